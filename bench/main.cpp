@@ -1,0 +1,65 @@
+#include <QApplication>
+#include <armadillo>
+#include <fmt/format.h>
+
+#include "budget.h"
+#include "platform/numeric/linear_algebra.h"
+
+namespace {
+
+constexpr double referenceYardstick = 50;
+
+/// The best of five 1000 x 1000 matrix products, in milliseconds.
+double measureYardstick() {
+    const arma::mat factor(1000, 1000, arma::fill::randu);
+    double best = arma::datum::inf;
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        arma::wall_clock clock;
+        clock.tic();
+        const arma::mat product = factor * factor;
+        benchmark::DoNotOptimize(product.memptr());
+        best = std::min(best, 1000 * clock.toc());
+    }
+    return best;
+}
+
+/// Prints each measurement beside its budget, scaled to this machine's speed.
+class BudgetReporter : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override {
+        const double yardstick = measureYardstick();
+        scale_ = yardstick / referenceYardstick;
+        fmt::print("Yardstick: {:.1f} ms (reference {} ms)\n\n", yardstick, referenceYardstick);
+        fmt::print("{:<48}{:>12}{:>10}{:>10}\n", "milliseconds", "measured", "budget", "scaled");
+        return true;
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            if (run.error_occurred) {
+                fmt::print("{:<48}failed: {}\n", name, run.error_message);
+                continue;
+            }
+            const double measured = run.GetAdjustedRealTime();
+            const double budget = run.counters.at("budget");
+            fmt::print("{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}\n", name, measured, budget, budget * scale_,
+                       measured > budget * scale_ ? "  OVER" : "");
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    double scale_ = 1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QApplication application(argc, argv);
+    brevak::computeOnOneThread();
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+}
