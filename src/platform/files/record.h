@@ -1,0 +1,198 @@
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+#include "platform/files/value.h"
+
+// Typed records to and from Values. A record lists its fields once, in the order of the file:
+//
+//     static void fields(auto& self, auto&& field) { field("w", self.w); field("r", self.r); }
+//
+// A field may be a number (also bool, an integer or an enum), a std::string, a matrix or vector, another
+// record, a std::vector of records (a 1 x n record array), a std::vector of anything else (a 1 x n list), a
+// std::optional (left out when absent) or a Value. For any other form, specialise Stored.
+
+namespace brevak {
+
+/// A stored value that is not of the kind or shape expected.
+class Misfit : public std::runtime_error {
+public:
+    using runtime_error::runtime_error;
+};
+
+/// How a type is stored: `static Value write(const T&)` and `static T read(const Value&)`.
+template <class T>
+struct Stored;
+
+template <class T>
+Value toValue(const T& item) {
+    return Stored<T>::write(item);
+}
+
+/// Throws Misfit, naming the field, when `value` has another kind or lacks a field. Extra fields are ignored.
+template <class T>
+T fromValue(const Value& value) {
+    return Stored<T>::read(value);
+}
+
+namespace stored {
+
+struct AnyField {
+    void operator()(const char*, auto&) const {}
+};
+
+template <class T>
+concept TypedRecord = requires(T& record) {
+    T::fields(record, AnyField{});
+};
+
+template <class T>
+constexpr bool isOptional = false;
+template <class T>
+constexpr bool isOptional<std::optional<T>> = true;
+
+// Each of these throws Misfit.
+const arma::mat& matrixIn(const Value& value);
+double numberIn(const Value& value);
+double wholeNumberIn(const Value& value, double lowest, double highest);
+arma::vec vectorIn(const Value& value);
+const Record& recordsIn(const Value& value);
+const Record& singleRecordIn(const Value& value);
+const List& listIn(const Value& value);
+/// Passes the field to `read`, and adds its name to a Misfit. Does nothing for an absent optional field.
+void readField(const Record& records, arma::uword element, const char* name, bool optional,
+               const std::function<void(const Value&)>& read);
+
+/// Joins single records into a 1 x n array. A field that an element lacks is empty there.
+Record recordArray(std::vector<Record> elements);
+
+template <TypedRecord T>
+Record writeRecord(const T& item) {
+    Record record;
+    T::fields(item, [&]<class Field>(const char* name, const Field& field) {
+        if constexpr (isOptional<Field>) {
+            if (!field) return;
+        }
+        record.add(name, toValue(field));
+    });
+    return record;
+}
+
+template <TypedRecord T>
+T readRecord(const Record& records, arma::uword element) {
+    T item{};
+    T::fields(item, [&]<class Field>(const char* name, Field& field) {
+        readField(records, element, name, isOptional<Field>,
+                  [&](const Value& value) { field = fromValue<Field>(value); });
+    });
+    return item;
+}
+
+}  // namespace stored
+
+template <>
+struct Stored<Value> {
+    static Value write(const Value& value) { return value; }
+    static Value read(const Value& value) { return value; }
+};
+
+template <>
+struct Stored<double> {
+    static Value write(double number) { return arma::mat(1, 1, arma::fill::value(number)); }
+    static double read(const Value& value) { return stored::numberIn(value); }
+};
+
+template <std::integral T>
+struct Stored<T> {
+    static Value write(T number) { return toValue(static_cast<double>(number)); }
+    static T read(const Value& value) {
+        using Limits = std::numeric_limits<T>;
+        return static_cast<T>(stored::wholeNumberIn(value, static_cast<double>(Limits::lowest()),
+                                                    static_cast<double>(Limits::max())));
+    }
+};
+
+/// An enum is stored as its number; whoever loads it checks that the number is a known one.
+template <class T>
+requires std::is_enum_v<T>
+struct Stored<T> {
+    static Value write(T code) { return toValue(static_cast<std::underlying_type_t<T>>(code)); }
+    static T read(const Value& value) { return T{fromValue<std::underlying_type_t<T>>(value)}; }
+};
+
+template <>
+struct Stored<std::string> {
+    static Value write(const std::string& text) { return text; }
+    static std::string read(const Value& value);
+};
+
+template <>
+struct Stored<arma::mat> {
+    static Value write(const arma::mat& matrix) { return matrix; }
+    static arma::mat read(const Value& value) { return stored::matrixIn(value); }
+};
+
+template <>
+struct Stored<arma::vec> {
+    static Value write(const arma::vec& column) { return arma::mat(column); }
+    static arma::vec read(const Value& value) { return stored::vectorIn(value); }
+};
+
+template <>
+struct Stored<arma::rowvec> {
+    static Value write(const arma::rowvec& row) { return arma::mat(row); }
+    static arma::rowvec read(const Value& value) { return stored::vectorIn(value).t(); }
+};
+
+/// On its own, an absent value is the empty matrix. That also reads as absent, unless it is a valid T.
+template <class T>
+struct Stored<std::optional<T>> {
+    static Value write(const std::optional<T>& item) { return item ? toValue(*item) : Value{}; }
+    static std::optional<T> read(const Value& value) {
+        if ((std::is_scalar_v<T> || stored::TypedRecord<T>)&&value.empty()) return std::nullopt;
+        return fromValue<T>(value);
+    }
+};
+
+template <stored::TypedRecord T>
+struct Stored<T> {
+    static Value write(const T& item) { return stored::writeRecord(item); }
+    static T read(const Value& value) { return stored::readRecord<T>(stored::singleRecordIn(value), 0); }
+};
+
+template <class T>
+struct Stored<std::vector<T>> {
+    static Value write(const std::vector<T>& items) {
+        if constexpr (stored::TypedRecord<T>) {
+            std::vector<Record> elements;
+            elements.reserve(items.size());
+            for (const T& item : items) elements.push_back(stored::writeRecord(item));
+            return stored::recordArray(std::move(elements));
+        } else {
+            List list{.rows = items.empty() ? 0U : 1U, .columns = items.size()};
+            for (const T& item : items) list.items.push_back(toValue(item));
+            return list;
+        }
+    }
+
+    static std::vector<T> read(const Value& value) {
+        std::vector<T> items;
+        if (value.empty()) return items;
+        if constexpr (stored::TypedRecord<T>) {
+            const Record& records = stored::recordsIn(value);
+            for (arma::uword i = 0; i < records.rows * records.columns; ++i) {
+                items.push_back(stored::readRecord<T>(records, i));
+            }
+        } else {
+            for (const Value& item : stored::listIn(value).items) items.push_back(fromValue<T>(item));
+        }
+        return items;
+    }
+};
+
+}  // namespace brevak

@@ -1,0 +1,105 @@
+#include "platform/numeric/linear_algebra.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "platform/numeric/ordering.h"
+
+extern "C" {
+void openblas_set_num_threads(int count);
+// Armadillo's own pivoted QR forms the whole m x m factor Q; this applies it without forming it.
+void dormqr_(const char* side, const char* transpose, const int* m, const int* n, const int* k,
+             const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
+             const int* workSize, int* info, std::size_t sideLength, std::size_t transposeLength);
+}
+
+namespace brevak {
+namespace {
+
+arma::mat notANumber(arma::uword rows, arma::uword columns) {
+    return arma::mat(rows, columns, arma::fill::value(arma::datum::nan));
+}
+
+arma::mat solveSquare(const arma::mat& a, const arma::mat& b) {
+    using namespace arma::solve_opts;
+    arma::mat x;
+    const bool solved = arma::solve(x, a, b, fast + no_approx + no_band + no_sympd + no_trimat);
+    return solved ? x : notANumber(a.n_cols, b.n_cols);
+}
+
+arma::mat basicSolution(arma::mat qr, arma::mat b) {
+    int rows = static_cast<int>(qr.n_rows);
+    int columns = static_cast<int>(qr.n_cols);
+    const int sides = static_cast<int>(b.n_cols);
+    const int steps = std::min(rows, columns);
+    constexpr int blockSize = 64;
+    int workSize = (std::max(columns, sides) + blockSize + 1) * (blockSize + 2);
+    int info = 0;
+    std::vector<int> pivots(columns);
+    std::vector<double> tau(steps);
+    std::vector<double> work(workSize);
+
+    arma::lapack::geqp3(&rows, &columns, qr.memptr(), &rows, pivots.data(), tau.data(), work.data(),
+                        &workSize, &info);
+    dormqr_("L", "T", &rows, &sides, &steps, qr.memptr(), &rows, tau.data(), b.memptr(), &rows, work.data(),
+            &workSize, &info, 1, 1);
+
+    const double tolerance = std::max(rows, columns) * arma::datum::eps * std::abs(qr(0, 0));
+    int rank = 0;
+    while (rank < steps && std::abs(qr(rank, rank)) > tolerance) ++rank;
+
+    arma::mat x(qr.n_cols, b.n_cols, arma::fill::zeros);
+    for (int side = 0; side < sides; ++side) {
+        for (int i = rank - 1; i >= 0; --i) {
+            double rest = b(i, side);
+            for (int j = i + 1; j < rank; ++j) rest -= qr(i, j) * x(pivots[j] - 1, side);
+            x(pivots[i] - 1, side) = rest / qr(i, i);
+        }
+    }
+    return x;
+}
+
+}  // namespace
+
+arma::mat mldivide(const arma::mat& a, const arma::mat& b) {
+    if (a.n_rows != b.n_rows) throw std::invalid_argument("Matrix dimensions must agree.");
+    if (a.is_empty() || b.is_empty()) return arma::zeros(a.n_cols, b.n_cols);
+    if (!a.is_finite()) return notANumber(a.n_cols, b.n_cols);
+    return a.is_square() ? solveSquare(a, b) : basicSolution(a, b);
+}
+
+arma::mat pinv(const arma::mat& a) {
+    if (a.is_empty()) return arma::zeros(a.n_cols, a.n_rows);
+    arma::mat u;
+    arma::vec s;
+    arma::mat v;
+    if (!a.is_finite() || !arma::svd_econ(u, s, v, a)) return notANumber(a.n_cols, a.n_rows);
+
+    const double tolerance = static_cast<double>(std::max(a.n_rows, a.n_cols)) * arma::datum::eps * s[0];
+    for (arma::uword i = 0; i < s.n_elem; ++i) v.col(i) *= s[i] > tolerance ? 1 / s[i] : 0;
+    return v * u.t();
+}
+
+Eigenpairs eig(const arma::mat& symmetric) {
+    Eigenpairs pairs;
+    if (!symmetric.is_finite() || !arma::eig_sym(pairs.values, pairs.vectors, symmetric)) {
+        return {notANumber(symmetric.n_rows, 1), notANumber(symmetric.n_rows, symmetric.n_rows)};
+    }
+    pairs.values = arma::reverse(pairs.values);
+    pairs.vectors = arma::fliplr(pairs.vectors);
+    makeLargestEntriesPositive(pairs.vectors);
+    return pairs;
+}
+
+void makeLargestEntriesPositive(arma::mat& vectors) {
+    for (arma::uword column = 0; column < vectors.n_cols; ++column) {
+        const arma::uword largest = maximum(arma::abs(vectors.col(column))).index;
+        if (vectors(largest, column) < 0) vectors.col(column) *= -1;
+    }
+}
+
+void computeOnOneThread() {
+    openblas_set_num_threads(1);
+}
+
+}  // namespace brevak

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <armadillo>
+
+namespace brevak {
+
+/// Normalised by N - 1; 0 for a single value and NaN for none.
+double standardDeviation(const arma::mat& values);
+
+/// The norm of the errors over the square root of their number.
+double rmse(const arma::mat& errors);
+
+/// The non-dimensional error index: the RMSE over the standard deviation of the targets.
+double ndei(const arma::mat& errors, const arma::mat& targets);
+
+}  // namespace brevak

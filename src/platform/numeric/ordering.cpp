@@ -1,0 +1,73 @@
+#include "platform/numeric/ordering.h"
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace brevak {
+namespace {
+
+/// The best of `count` values that lie `stride` apart.
+template <class Better>
+Extreme firstBest(const double* values, arma::uword count, arma::uword stride, Better better) {
+    if (count == 0) throw std::invalid_argument("There are no values to compare.");
+    arma::uword first = 0;
+    while (first < count && std::isnan(values[first * stride])) ++first;
+    if (first == count) return {arma::datum::nan, 0};
+
+    Extreme best{values[first * stride], first};
+    for (arma::uword i = first + 1; i < count; ++i) {
+        if (better(values[i * stride], best.value)) best = {values[i * stride], i};
+    }
+    return best;
+}
+
+template <class Better>
+arma::rowvec columnBest(const arma::mat& values, Better better) {
+    arma::rowvec best(values.n_cols);
+    for (arma::uword column = 0; column < values.n_cols; ++column) {
+        best[column] = firstBest(values.colptr(column), values.n_rows, 1, better).value;
+    }
+    return best;
+}
+
+}  // namespace
+
+arma::uvec sortOrder(const arma::mat& values, SortDirection direction) {
+    const double sign = direction == SortDirection::Ascending ? 1 : -1;
+    std::vector<Extreme> keys(values.n_elem);
+    for (arma::uword i = 0; i < values.n_elem; ++i) keys[i] = {sign * values[i], i};
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Extreme& a, const Extreme& b) { return sortsBefore(a.value, b.value); });
+
+    arma::uvec order(values.n_elem);
+    std::ranges::transform(keys, order.begin(), &Extreme::index);
+    return order;
+}
+
+Extreme minimum(const arma::mat& values) {
+    return firstBest(values.memptr(), values.n_elem, 1, std::less{});
+}
+
+Extreme maximum(const arma::mat& values) {
+    return firstBest(values.memptr(), values.n_elem, 1, std::greater{});
+}
+
+arma::rowvec columnMinima(const arma::mat& values) {
+    return columnBest(values, std::less{});
+}
+
+arma::rowvec columnMaxima(const arma::mat& values) {
+    return columnBest(values, std::greater{});
+}
+
+arma::uvec rowMaximumIndices(const arma::mat& values) {
+    arma::uvec indices(values.n_rows);
+    for (arma::uword row = 0; row < values.n_rows; ++row) {
+        indices[row] = firstBest(values.memptr() + row, values.n_cols, values.n_rows, std::greater{}).index;
+    }
+    return indices;
+}
+
+}  // namespace brevak

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string_view>
+
+namespace brevak {
+
+/// Unwinds a run whose window has been closed. It is no std::exception, so the handlers that report a failed
+/// run let it pass.
+struct Cancelled {};
+
+/// Where a long computation says that it is alive and how far it has come. This base class ignores all of it;
+/// a window's Progress repaints and shows a progress window.
+class Progress {
+public:
+    virtual ~Progress() = default;
+
+    /// Lets the windows repaint, and may throw Cancelled. Costs a few nanoseconds when nothing is due, so
+    /// call it once per sample or iteration of any loop that can run long.
+    virtual void pulse() {}
+
+    /// For callers that have no window.
+    static Progress& none();
+
+private:
+    friend class Waitbar;
+    virtual void open(std::string_view /*message*/) {}
+    virtual void move(double /*fraction*/) {}
+    virtual void close() noexcept {}
+};
+
+/// A progress window that lasts as long as this object. Only the outermost of nested bars is shown, and only
+/// once the run has lasted long enough to be noticed.
+class Waitbar {
+public:
+    Waitbar(Progress& progress, std::string_view message) : progress_(progress) { progress_.open(message); }
+    ~Waitbar() { progress_.close(); }
+    Waitbar(const Waitbar&) = delete;
+    Waitbar& operator=(const Waitbar&) = delete;
+
+    /// Moves the bar to `done` of `total`, and pulses.
+    void update(double done, double total) {
+        progress_.move(done / total);
+        progress_.pulse();
+    }
+
+private:
+    Progress& progress_;
+};
+
+}  // namespace brevak

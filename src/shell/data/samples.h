@@ -1,0 +1,36 @@
+#pragma once
+
+#include <armadillo>
+
+#include "platform/numeric/random.h"
+
+// Small functions over data matrices: one sample per row, the target in the last column.
+
+namespace brevak {
+
+/// All columns but the last, and the last. Both throw when there are no columns.
+arma::mat inputsOf(const arma::mat& data);
+arma::vec targetsOf(const arma::mat& data);
+
+/// The rows in random order; draws one uniform number per row.
+arma::mat shuffle(const arma::mat& data, Random& random);
+
+enum class SplitType { Percent, NumSamples };
+
+struct SplitParts {
+    arma::mat drawn;
+    arma::mat rest;
+};
+
+/// Draws `amount` percent of the rows (rounded) or `amount` rows (its whole part). Both parts come out in
+/// random order. Throws when that is more rows than there are.
+SplitParts split(const arma::mat& data, double amount, Random& random, SplitType type = SplitType::Percent);
+
+/// The inputs whose entry of `mask` is 1, then the target. Throws when the mask is too short or selects none.
+arma::mat ammend_data(const arma::mat& data, const arma::mat& mask);
+
+/// Whether the value, or every value, is whole. NaN is not; Inf is.
+bool isint(double value);
+bool isint(const arma::mat& values);
+
+}  // namespace brevak

@@ -1,0 +1,59 @@
+#include "platform/numeric/linear_algebra.h"
+#include "platform/numeric/measures.h"
+#include "platform/numeric/ordering.h"
+#include "support/fixtures.h"
+
+namespace brevak {
+namespace {
+
+using test::near;
+using testing::ElementsAre;
+const double nan = arma::datum::nan;
+
+std::vector<arma::uword> listed(const arma::uvec& indices) {
+    return {indices.begin(), indices.end()};
+}
+
+TEST(Ordering, SortsStablyWithNaNLastInBothDirections) {
+    const arma::vec values{2, nan, 1, 2, -arma::datum::inf};
+    EXPECT_THAT(listed(sortOrder(values)), ElementsAre(4, 2, 0, 3, 1));
+    EXPECT_THAT(listed(sortOrder(values, SortDirection::Descending)), ElementsAre(0, 3, 2, 4, 1));
+}
+
+TEST(Ordering, ExtremesSkipNaNAndTakeTheFirstTie) {
+    const arma::mat values{{nan, 3, 3}, {1, nan, 0}, {nan, nan, nan}};
+    EXPECT_THAT(listed(rowMaximumIndices(values)), ElementsAre(1, 0, 0));
+    EXPECT_TRUE(near(columnMinima(values), {1, 3, 0}));
+    EXPECT_EQ(maximum(values).index, 3U);
+    EXPECT_TRUE(std::isnan(minimum(values.row(2)).value));
+    EXPECT_THROW(minimum({}), std::invalid_argument);
+}
+
+TEST(LeftDivision, GivesTheBasicSolutionOfAnUnderdeterminedSystem) {
+    const arma::mat data = test::example("mackey_glass.txt").head_rows(3);
+    const arma::mat x = mldivide(arma::join_rows(arma::ones(3), data.head_cols(4)), data.col(4));
+    EXPECT_TRUE(near(x, arma::vec{0, -0.201473, -2.080078, 0, 3.047331}, 1e-6));
+    EXPECT_EQ(x[0], 0);
+}
+
+TEST(LeftDivision, DropsDependentColumnsAndMarksSingularSystems) {
+    EXPECT_TRUE(near(mldivide({{1, 2}, {2, 4}, {3, 6}}, arma::vec{2, 4, 6}), arma::vec{0, 1}));
+    EXPECT_TRUE(near(mldivide({{2, 1}, {1, 3}}, arma::vec{4, 7}), arma::vec{1, 2}));
+    EXPECT_FALSE(mldivide({{1, 2}, {2, 4}}, arma::vec{1, 1}).is_finite());
+    EXPECT_FALSE(mldivide({{1, nan}, {2, 4}, {0, 1}}, arma::vec{1, 1, 1}).is_finite());
+}
+
+TEST(LinearAlgebra, PseudoInverseAndEigenpairs) {
+    EXPECT_TRUE(near(pinv(arma::mat{{1, 2}, {2, 4}}), {{0.04, 0.08}, {0.08, 0.16}}));
+    const Eigenpairs pairs = eig({{5, -2}, {-2, 2}});
+    EXPECT_TRUE(near(pairs.values, arma::vec{6, 1}));
+    EXPECT_TRUE(near(pairs.vectors * std::sqrt(5), {{2, 1}, {-1, 2}}));
+}
+
+TEST(Measures, NdeiUsesTheSampleDeviation) {
+    EXPECT_DOUBLE_EQ(ndei(arma::vec{3, -3, 3}, arma::vec{0, 2, 4}), 1.5);
+    EXPECT_EQ(ndei(arma::vec{3}, arma::vec{1}), arma::datum::inf);
+}
+
+}  // namespace
+}  // namespace brevak

@@ -1,0 +1,64 @@
+#include "support/fixtures.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace brevak::test {
+namespace {
+
+// Tests start in the project's folder, and some leave it.
+const std::filesystem::path examples = std::filesystem::absolute("examples");
+
+}  // namespace
+
+std::filesystem::path examplePath(const std::string& name) {
+    return examples / name;
+}
+
+arma::mat example(const std::string& name) {
+    arma::mat data;
+    if (!data.load(examplePath(name).string(), arma::raw_ascii)) {
+        throw std::runtime_error("Cannot read " + examplePath(name).string() +
+                                 "; run from the project's folder.");
+    }
+    return data;
+}
+
+testing::AssertionResult near(const arma::mat& actual, const arma::mat& expected, double tolerance) {
+    if (arma::size(actual) != arma::size(expected)) {
+        return testing::AssertionFailure()
+               << "the size is " << arma::size(actual) << ", not " << arma::size(expected);
+    }
+    for (arma::uword i = 0; i < actual.n_elem; ++i) {
+        const double a = actual[i];
+        const double b = expected[i];
+        if (a == b || std::abs(a - b) <= tolerance || (std::isnan(a) && std::isnan(b))) continue;
+        return testing::AssertionFailure()
+               << "(" << i % actual.n_rows << ", " << i / actual.n_rows << ") is " << a << ", not " << b;
+    }
+    return testing::AssertionSuccess();
+}
+
+ScratchFolder::ScratchFolder() {
+    // The point in the name catches code that takes a folder's point for a file's extension.
+    std::string name = std::filesystem::temp_directory_path() / "brevak.XXXXXX";
+    if (!mkdtemp(name.data())) throw std::runtime_error("Cannot create " + name);
+    path_ = name;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path ScratchFolder::write(const std::string& name, std::string_view content) const {
+    std::ofstream(path_ / name, std::ios::binary) << content;
+    return path_ / name;
+}
+
+std::string ScratchFolder::read(const std::string& name) const {
+    std::ifstream file(path_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+}  // namespace brevak::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <armadillo>
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <string>
+
+namespace brevak::test {
+
+/// The absolute path of a file of examples/, and its matrix: example("iris.txt").
+std::filesystem::path examplePath(const std::string& name);
+arma::mat example(const std::string& name);
+
+/// Equal in shape and, within `tolerance`, in every value; NaN equals NaN. EXPECT_TRUE(near(a, b)).
+testing::AssertionResult near(const arma::mat& actual, const arma::mat& expected, double tolerance = 1e-12);
+
+/// A folder that is removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    /// Writes a file and gives its path.
+    std::filesystem::path write(const std::string& name, std::string_view content) const;
+    std::string read(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace brevak::test
