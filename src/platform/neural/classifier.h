@@ -1,0 +1,63 @@
+#pragma once
+
+#include <armadillo>
+#include <optional>
+
+#include "platform/files/record.h"
+
+namespace brevak {
+
+/// An optional field that files hold as the empty matrix, instead of leaving it out.
+template <class T>
+struct OrEmpty : std::optional<T> {
+    using std::optional<T>::optional;
+};
+
+template <class T>
+struct Stored<OrEmpty<T>> {
+    static Value write(const OrEmpty<T>& item) { return item ? toValue(*item) : Value{}; }
+    static OrEmpty<T> read(const Value& value) {
+        if (value.empty()) return {};
+        return fromValue<T>(value);
+    }
+};
+
+/// A network with one output per class, as the classification windows keep and save it.
+template <class Net>
+struct ClassifierRecord {
+    std::optional<arma::uword> noclass;  ///< number of classes; absent until a network has been trained
+    OrEmpty<Net> net;                    ///< empty after a reset
+
+    static void fields(auto& self, auto&& field) {
+        field("noclass", self.noclass);
+        field("net", self.net);
+    }
+};
+
+/// Throws Misfit unless a loaded record's network, if it has one, is sound and has an output for each class.
+template <class Net>
+requires requires(Net net) {
+    net.nout;
+}
+void checkModel(const ClassifierRecord<Net>& record) {
+    if (!record.net) return;
+    checkModel(*record.net);
+    if (record.net->nout == 0 || record.noclass.value_or(record.net->nout) != record.net->nout) {
+        throw Misfit("the network should have one output for each class");
+    }
+}
+
+/// The class of each row of network outputs: the column, from 1, of its first largest value.
+arma::vec winningClasses(const arma::mat& outputs);
+
+struct Confusion {
+    arma::mat counts;  ///< (i, j): the samples of true class i that were given class j
+    double percentCorrect;
+    double numberCorrect;
+};
+
+/// Compares outputs `y` with one-of-k targets `t`; throws when their sizes differ. Matrices of one column, or
+/// of none, are read as two classes: a value above 0.5 is class 2.
+Confusion confmat(const arma::mat& y, const arma::mat& t);
+
+}  // namespace brevak

@@ -1,0 +1,106 @@
+#include "platform/neural/mlp.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/neural/consist.h"
+#include "platform/neural/mlp_pass.h"
+
+namespace brevak {
+namespace {
+
+constexpr std::array<std::string_view, 3> outputFunctionNames{"linear", "logistic", "softmax"};
+
+std::optional<OutputFunction> outputFunctionNamed(std::string_view name) {
+    const auto found = std::ranges::find(outputFunctionNames, name);
+    if (found == outputFunctionNames.end()) return std::nullopt;
+    return static_cast<OutputFunction>(found - outputFunctionNames.begin());
+}
+
+arma::uword weightCount(const MlpNetwork& net) {
+    return (net.nin + 1) * net.nhidden + (net.nhidden + 1) * net.nout;
+}
+
+MlpPass passOver(const MlpNetwork& net, const arma::mat& x) {
+    MlpPass pass(x);
+    pass.forward(net);
+    return pass;
+}
+
+}  // namespace
+
+Value Stored<OutputFunction>::write(OutputFunction function) {
+    return std::string(outputFunctionNames.at(static_cast<std::size_t>(function)));
+}
+
+OutputFunction Stored<OutputFunction>::read(const Value& value) {
+    const auto name = fromValue<std::string>(value);
+    if (const auto function = outputFunctionNamed(name)) return *function;
+    throw Misfit("Unknown activation function " + name);
+}
+
+MlpNetwork mlp(arma::uword nin, arma::uword nhidden, arma::uword nout, std::string_view outfunc,
+               Random& random) {
+    const auto function = outputFunctionNamed(outfunc);
+    if (!function) throw std::invalid_argument("Undefined output function. Exiting.");
+
+    const auto draw = [&](arma::uword rows, arma::uword columns, arma::uword fanIn) -> arma::mat {
+        return random.normalMatrix(rows, columns) / std::sqrt(static_cast<double>(fanIn + 1));
+    };
+    MlpNetwork net{.nin = nin, .nhidden = nhidden, .nout = nout, .outfn = *function};
+    net.nwts = weightCount(net);
+    net.w1 = draw(nin, nhidden, nin);
+    net.b1 = draw(1, nhidden, nin);
+    net.w2 = draw(nhidden, nout, nhidden);
+    net.b2 = draw(1, nout, nhidden);
+    return net;
+}
+
+void checkModel(const MlpNetwork& net) {
+    if (const std::string problem = consist(net, "mlp"); !problem.empty()) throw Misfit(problem);
+    checkWeights("w1", net.w1, net.nin, net.nhidden);
+    checkWeights("b1", net.b1, 1, net.nhidden);
+    checkWeights("w2", net.w2, net.nhidden, net.nout);
+    checkWeights("b2", net.b2, 1, net.nout);
+    if (net.nwts != weightCount(net)) throw Misfit("the field nwts is not the number of weights");
+    if (net.mask) checkWeights("mask", *net.mask, net.nwts, 1);
+}
+
+arma::mat mlpfwd(const MlpNetwork& net, const arma::mat& x) {
+    return passOver(net, x).outputs();
+}
+
+double mlperr(const MlpNetwork& net, const arma::mat& x, const arma::mat& t) {
+    return passOver(net, x).error(net, t);
+}
+
+arma::vec mlpgrad(const MlpNetwork& net, const arma::mat& x, const arma::mat& t) {
+    return passOver(net, x).gradient(net, t);
+}
+
+arma::vec mlppak(const MlpNetwork& net) {
+    requireConsistent(net, "mlp");
+    return arma::join_cols(arma::vectorise(net.w1), net.b1.t(), arma::vectorise(net.w2), net.b2.t());
+}
+
+MlpNetwork mlpunpak(MlpNetwork net, const arma::vec& w) {
+    requireConsistent(net, "mlp");
+    if (w.n_elem != net.nwts) throw std::invalid_argument("Invalid weight vector length");
+    WeightReader reader(w);
+    net.w1 = reader.take(net.nin, net.nhidden);
+    net.b1 = reader.take(1, net.nhidden);
+    net.w2 = reader.take(net.nhidden, net.nout);
+    net.b2 = reader.take(1, net.nout);
+    return net;
+}
+
+arma::vec netpak(const MlpNetwork& net) {
+    return markedWeights(mlppak(net), net.mask);
+}
+
+MlpNetwork netunpak(const MlpNetwork& net, const arma::vec& w) {
+    return mlpunpak(net, withMarkedWeights(mlppak(net), net.mask, w));
+}
+
+}  // namespace brevak

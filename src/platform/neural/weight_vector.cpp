@@ -1,0 +1,37 @@
+#include "platform/neural/weight_vector.h"
+
+#include <fmt/format.h>
+#include <stdexcept>
+
+#include "platform/files/record.h"
+
+namespace brevak {
+
+arma::vec markedWeights(const arma::vec& all, const WeightMask& mask) {
+    return mask ? arma::vec(all(arma::find(*mask))) : all;
+}
+
+arma::vec withMarkedWeights(arma::vec all, const WeightMask& mask, const arma::vec& marked) {
+    if (!mask) return marked;
+    const arma::uvec places = arma::find(*mask);
+    if (places.n_elem != marked.n_elem) {
+        throw std::invalid_argument("Weight vector length does not match mask length");
+    }
+    all(places) = marked;
+    return all;
+}
+
+arma::mat WeightReader::take(arma::uword rows, arma::uword columns) {
+    arma::mat matrix(rows, columns);
+    for (double& weight : matrix) weight = weights_(taken_++);
+    return matrix;
+}
+
+void checkWeights(const char* name, const arma::mat& weights, arma::uword rows, arma::uword columns) {
+    if (weights.n_rows != rows || weights.n_cols != columns) {
+        throw Misfit(fmt::format("the field {} should be {} x {}", name, rows, columns));
+    }
+    if (!weights.is_finite()) throw Misfit(fmt::format("the field {} is not finite", name));
+}
+
+}  // namespace brevak
