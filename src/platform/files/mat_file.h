@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files/value.h"
+
+// Level 5 MAT-files. Every failure throws a std::runtime_error that names the file.
+
+namespace brevak {
+
+struct Variable {
+    std::string name;
+    Value value;
+};
+
+/// The variables in the order of the file, compressed or not. Numbers of every class become doubles, and a
+/// text of several rows becomes a list of its rows. Refuses a damaged file, and what a Value cannot hold:
+/// sparse, complex or more than two-dimensional arrays, and objects.
+std::vector<Variable> readMatFile(const std::filesystem::path& path);
+
+/// The first variable alone, whatever kinds the others are. Throws when there is none.
+Variable readFirstMatVariable(const std::filesystem::path& path);
+
+/// Writes the file whole or not at all.
+void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>& variables);
+
+}  // namespace brevak

@@ -1,0 +1,86 @@
+#include <array>
+
+#include "platform/files/mat_check.h"
+#include "platform/files/mat_file.h"
+#include "platform/files/matio_handles.h"
+#include "platform/files/whole_file.h"
+#include "platform/text/unicode.h"
+
+namespace brevak {
+namespace {
+
+void require(bool written) {
+    if (!written) throw std::runtime_error("The data could not be stored");
+}
+
+MatioArray newArray(const char* name, matio_classes kind, matio_types type, std::array<std::size_t, 2> size,
+                    const void* data, int flags = 0) {
+    MatioArray array(Mat_VarCreate(name, kind, type, 2, size.data(), const_cast<void*>(data), flags));
+    require(array != nullptr);
+    return array;
+}
+
+/// The array borrows the matrices of `value`. Nested arrays have no name.
+MatioArray arrayFrom(const Value& value, const char* name = nullptr);
+
+MatioArray arrayOf(const arma::mat& matrix, const char* name) {
+    return newArray(name, MAT_C_DOUBLE, MAT_T_DOUBLE, {matrix.n_rows, matrix.n_cols}, matrix.memptr(),
+                    MAT_F_DONT_COPY_DATA);
+}
+
+MatioArray arrayOf(const Logical& logical, const char* name) {
+    std::vector<std::uint8_t> flags;
+    for (const double flag : logical.values) flags.push_back(flag != 0);
+    return newArray(name, MAT_C_UINT8, MAT_T_UINT8, {logical.values.n_rows, logical.values.n_cols},
+                    flags.data(), MAT_F_LOGICAL);
+}
+
+MatioArray arrayOf(const std::string& text, const char* name) {
+    const std::u16string units = toUtf16(text);
+    return newArray(name, MAT_C_CHAR, MAT_T_UTF16, {units.empty() ? 0U : 1U, units.size()}, units.data());
+}
+
+MatioArray arrayOf(const Record& record, const char* name) {
+    const std::size_t fields = record.names.size();
+    require(record.values.size() == record.rows * record.columns * fields);
+    std::vector<const char*> names;
+    for (const std::string& field : record.names) names.push_back(field.c_str());
+    std::array<std::size_t, 2> size{record.rows, record.columns};
+    MatioArray array(Mat_VarCreateStruct(name, 2, size.data(), names.data(), fields));
+    require(array != nullptr);
+    for (std::size_t i = 0; i < record.values.size(); ++i) {
+        Mat_VarSetStructFieldByIndex(array.get(), i % fields, i / fields,
+                                     arrayFrom(record.values[i]).release());
+    }
+    return array;
+}
+
+MatioArray arrayOf(const List& list, const char* name) {
+    require(list.items.size() == list.rows * list.columns);
+    MatioArray array = newArray(name, MAT_C_CELL, MAT_T_CELL, {list.rows, list.columns}, nullptr);
+    int position = 0;
+    for (const Value& item : list.items) Mat_VarSetCell(array.get(), position++, arrayFrom(item).release());
+    return array;
+}
+
+MatioArray arrayFrom(const Value& value, const char* name) {
+    return std::visit([&](const auto& content) { return arrayOf(content, name); }, value);
+}
+
+}  // namespace
+
+void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>& variables) {
+    replaceFile(path, [&](const std::filesystem::path& temporary) {
+        MatioFile file(Mat_CreateVer(temporary.c_str(), nullptr, MAT_FT_MAT5));
+        require(file != nullptr);
+        for (const auto& [name, value] : variables) {
+            require(Mat_VarWrite(file.get(), arrayFrom(value, name.c_str()).get(), MAT_COMPRESSION_NONE) ==
+                    0);
+        }
+        file.reset();
+        // matio does not notice a full disk, so look at what arrived.
+        require(checkMatFile(readWholeFile(temporary), variables.size()) == variables.size());
+    });
+}
+
+}  // namespace brevak

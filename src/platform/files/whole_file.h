@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+// Files are read whole, and written whole or not at all: the content goes into a temporary file, which then
+// takes the place of the target. Every failure throws a std::runtime_error that names the file.
+
+namespace brevak {
+
+std::string readWholeFile(const std::filesystem::path& path);
+
+void writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+/// For content that is too large to build in memory first.
+void streamWholeFile(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write);
+
+/// For writers that open the file themselves: `fill` is given an empty file, and throws if it fails.
+/// A write-protected target is refused; one that is replaced keeps its permissions and symbolic links.
+void replaceFile(const std::filesystem::path& path,
+                 const std::function<void(const std::filesystem::path& temporary)>& fill);
+
+}  // namespace brevak

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/files/value.h"
+
+namespace brevak {
+
+/// `value` as one XML element tree, its lines ended by line feeds. The root is named after `label`, with "_"
+/// for whatever a name cannot hold, or "root" when the label is empty.
+std::string xml_format(const Value& value, std::string_view label);
+
+/// Writes that text with CR LF line ends, whole or not at all. Throws std::runtime_error.
+void writeXmlFile(const std::filesystem::path& path, const Value& value, std::string_view label);
+
+}  // namespace brevak

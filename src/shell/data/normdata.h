@@ -1,0 +1,27 @@
+#pragma once
+
+#include <armadillo>
+#include <string_view>
+
+namespace brevak {
+
+enum class Normalisation { Linear, Log2, Log10 };
+
+/// The scaled matrix, and what the user is to be told about it.
+struct NormalisedData {
+    arma::mat data;
+    bool zerosReplaced = false;  ///< zerosReplacedText is due, as a warning
+    bool zeroRange = false;      ///< zeroRangeText is due, as a message that is waited for
+};
+
+inline constexpr std::string_view zerosReplacedText = "Value of zero is found and replaced with 1.0000e-010";
+inline constexpr std::string_view zeroRangeText =
+    "Data cannot be normalised. A variable with 0 range detected. This may cause problem with some of the "
+    "Brevak modules.";
+
+/// Linear: scales each column to 0..1, skipping NaN, and leaves a constant column as it is.
+/// Log2 and Log10: the logarithm of every value, with 1e-10 for 0, unless all columns are constant; only a
+/// constant first column counts as zero range. Throws std::domain_error for a negative value.
+NormalisedData normdata(arma::mat data, Normalisation option = Normalisation::Linear);
+
+}  // namespace brevak

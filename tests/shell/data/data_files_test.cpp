@@ -1,0 +1,149 @@
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include "platform/files/mat_file.h"
+#include "shell/data/readers.h"
+#include "shell/data/saveascii.h"
+#include "support/fixtures.h"
+
+namespace brevak {
+namespace {
+
+using test::near;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+const double nan = arma::datum::nan;
+const double inf = arma::datum::inf;
+
+using Reader = arma::mat (*)(const std::filesystem::path&);
+
+class DataFiles : public testing::Test {
+protected:
+    ~DataFiles() override { std::cout.rdbuf(realConsole_); }
+
+    arma::mat read(Reader reader, std::string_view content) { return reader(folder.write("data", content)); }
+
+    void expectRefusal(Reader reader, std::string_view content, int line) {
+        const std::string text =
+            fmt::format("{}: Error while reading file at line {}.", (folder / "data").string(), line);
+        EXPECT_THAT([&] { read(reader, content); }, ThrowsMessage<std::runtime_error>(HasSubstr(text)))
+            << content;
+    }
+
+    test::ScratchFolder folder;
+    std::ostringstream console;
+
+private:
+    std::streambuf* realConsole_ = std::cout.rdbuf(console.rdbuf());
+};
+
+TEST_F(DataFiles, TextIsOneSamplePerLine) {
+    for (const char* content : {"1 2\n3 -4", " 1\t+2 \r\n3e0 -4.\r\n\r\n\n",
+                                "1 2\n3-4\n\nInformation: 2 rows", "\xEF\xBB\xBF 1 2\n3 -4 end"}) {
+        EXPECT_TRUE(near(read(loadascii, content), {{1, 2}, {3, -4}})) << content;
+    }
+    EXPECT_THAT(console.str(), HasSubstr("Finished data loading at line: 2\n"));
+}
+
+TEST_F(DataFiles, TextThatWouldBeScrambledIsRefusedWithItsLine) {
+    const std::pair<const char*, int> cases[] = {{"", 1},
+                                                 {"\n1 2", 1},
+                                                 {"a b\n1 2", 1},
+                                                 {"1,2,3", 1},
+                                                 {"1 2\n3", 2},
+                                                 {"1 2\n3 4 5", 2},
+                                                 {"1 2\n3 x\n5 6", 2},
+                                                 {"1 2\n \n3 4", 2},
+                                                 {"1 2\n3 4\n\n5 6", 3},
+                                                 {"1 2 3 4 5 6\n1\n1\n1", 2}};
+    for (const auto& [content, line] : cases) expectRefusal(loadascii, content, line);
+}
+
+TEST_F(DataFiles, CsvPlacesWithoutANumberAreNaN) {
+    EXPECT_TRUE(near(read(loadcsv, "a,b\r\n 1 ,,3,4\r\n5,6x,\n"),
+                     {{nan, nan, nan, nan}, {1, nan, 3, 4}, {5, nan, nan, nan}}));
+    EXPECT_TRUE(read(loadcsv, "a,b\nc,d").is_empty());
+    expectRefusal(loadcsv, "", 1);
+    expectRefusal(loadcsv, "1,2\n3\n", 2);
+    expectRefusal(loadcsv, "1,2\n\n", 2);
+
+    std::string lopsided(10'000, ',');
+    for (int line = 0; line < 10'000; ++line) lopsided += "\n,";
+    EXPECT_THROW(read(loadcsv, lopsided), std::runtime_error);
+}
+
+TEST_F(DataFiles, AMatFileGivesItsFirstVariable) {
+    const std::filesystem::path path = folder / "data.mat";
+    writeMatFile(path, {{"z", Logical{arma::rowvec{1, 0}}}, {"a", arma::mat(3, 3)}});
+    EXPECT_TRUE(near(loadmat(path), arma::rowvec{1, 0}));
+    writeMatFile(path, {{"z", Record{}}, {"a", arma::mat(3, 3)}});
+    EXPECT_THROW(loadmat(path), std::runtime_error);
+    writeMatFile(path, {});
+    EXPECT_THROW(loadmat(path), std::runtime_error);
+}
+
+TEST_F(DataFiles, AMissingFileOrAFolderDoesNotExist) {
+    for (const Reader reader : {loadascii, loadcsv, loadmat}) {
+        for (const std::filesystem::path& path : {folder / "absent", folder.path()}) {
+            EXPECT_THAT([&] { reader(path); },
+                        ThrowsMessage<std::runtime_error>(path.string() + ": File does not exist"));
+        }
+    }
+}
+
+TEST_F(DataFiles, SavedTextIsInExponentFormAndReadsBack) {
+    const arma::mat data{{1, -2.5e-300, 1234567.5}, {nan, inf, -inf}};
+    ASSERT_TRUE(saveascii(folder / "out.txt", data));
+    EXPECT_EQ(folder.read("out.txt"), "1.000000e+00 -2.500000e-300 1.234568e+06 \nNaN Inf -Inf \n");
+    EXPECT_TRUE(near(loadascii(folder / "out.txt"), data, 0.5));
+
+    ASSERT_TRUE(saveascii(folder / "out.txt", arma::mat(3, 0)));
+    EXPECT_EQ(folder.read("out.txt"), "\n");
+    EXPECT_FALSE(saveascii(folder / "absent/out.txt", data));
+}
+
+/// One to three changes: a flipped bit, a telling byte, a cut, a gap or a repeat.
+std::string mutated(std::string bytes, std::mt19937& random) {
+    using namespace std::string_view_literals;
+    constexpr std::string_view telling = "\0\1\2\4\6\x08\x0E\x7F\x80\xFF\n\r ,-.e"sv;
+    for (auto changes = random() % 3 + 1; changes > 0 && !bytes.empty(); --changes) {
+        const std::size_t at = random() % bytes.size();
+        switch (random() % 8) {
+            case 0: bytes.resize(at); break;
+            case 1: bytes.erase(at, random() % 9); break;
+            case 2: bytes.insert(at, bytes.substr(at, random() % 17)); break;
+            case 3:
+            case 4: bytes[at] = static_cast<char>(bytes[at] ^ 1 << random() % 8); break;
+            default: bytes[at] = telling[random() % telling.size()];
+        }
+    }
+    return bytes;
+}
+
+TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {
+    const arma::mat matrix{{1, 2, 3}, {4, 5, 6}};
+    const Record records{
+        {"a", "b"}, {matrix, std::string("text"), Logical{matrix}, List{{Value{}}, 1, 1}}, 1, 2};
+    writeMatFile(folder / "matrix.mat", {{"x", matrix}});
+    writeMatFile(folder / "records.mat", {{"x", records}});
+    const std::pair<Reader, std::string> seeds[] = {{loadascii, "1 2.5 -3\n4e2 NaN 6\r\n7 8 -9999\n"},
+                                                    {loadcsv, "a,b,c\n1,2.5,-3\r\n4e2,,6\n"},
+                                                    {loadmat, folder.read("matrix.mat")},
+                                                    {loadmat, folder.read("records.mat")}};
+    std::mt19937 random(1);
+    for (const auto& [reader, seed] : seeds) {
+        for (int round = 0; round < 2000; ++round) {
+            const std::string bytes = mutated(seed, random);
+            try {
+                EXPECT_LE(read(reader, bytes).n_elem, bytes.size() * bytes.size());
+            } catch (const std::runtime_error& error) {
+                EXPECT_THAT(error.what(), testing::StartsWith((folder / "data").string()));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brevak
