@@ -1,9 +1,23 @@
 #include "platform/numeric/measures.h"
 
+#include <algorithm>
+#include <span>
+
 namespace brevak {
 
 double standardDeviation(const arma::mat& values) {
     return values.is_empty() ? arma::datum::nan : arma::stddev(arma::vectorise(values));
+}
+
+arma::rowvec columnMeans(const arma::mat& values) {
+    arma::rowvec means(values.n_cols);
+    for (arma::uword j = 0; j < values.n_cols; ++j) {
+        const std::span column(values.colptr(j), values.n_rows);
+        const bool constant =
+            !column.empty() && std::ranges::adjacent_find(column, std::not_equal_to{}) == column.end();
+        means[j] = constant ? column.front() : arma::accu(values.col(j)) / static_cast<double>(values.n_rows);
+    }
+    return means;
 }
 
 double rmse(const arma::mat& errors) {
