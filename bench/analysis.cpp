@@ -1,0 +1,35 @@
+#include <sstream>
+
+#include "budget.h"
+#include "features/bicluster.h"
+#include "features/correlation.h"
+#include "platform/neural/pca.h"
+#include "platform/numeric/random.h"
+#include "projection/nlda.h"
+
+using namespace brevak;
+
+BUDGET(pca_5000x1000, 450) {
+    const arma::mat data = Random(1).normalMatrix(5000, 1000);
+    for (auto _ : state) benchmark::DoNotOptimize(pca(data));
+}
+
+BUDGET(correlation_5000x1000, 400) {
+    const arma::mat data = Random(1).normalMatrix(5000, 1000);
+    for (auto _ : state) benchmark::DoNotOptimize(features::corrcoef(data));
+}
+
+BUDGET(lda_2000x100, 60) {
+    Random random(1);
+    const arma::vec labels = arma::ceil(5 * random.uniformMatrix(2000, 1));
+    const arma::mat data = arma::join_rows(random.normalMatrix(2000, 100), labels);
+    for (auto _ : state) benchmark::DoNotOptimize(projection::nlda(data));
+}
+
+BUDGET(bicluster_2000x50, 80) {
+    const arma::mat data = Random(1).normalMatrix(2000, 50);
+    for (auto _ : state) {
+        std::ostringstream console;
+        benchmark::DoNotOptimize(features::bicluster(data, 0.5, console));
+    }
+}

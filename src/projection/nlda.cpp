@@ -1,0 +1,133 @@
+#include "projection/nlda.h"
+
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "platform/numeric/linear_algebra.h"
+#include "platform/numeric/measures.h"
+#include "shell/data/label_groups.h"
+#include "shell/data/samples.h"
+
+// The scatter matrices are never formed, as that would square their condition. With W = R'R within the
+// classes and B = MM' between them, a direction d = inv(R) y of unit y scores |G'y|^2, where G = inv(R)'M,
+// and it is orthogonal to an earlier vector e when y is orthogonal to inv(R)'e. So each step takes the
+// leading left singular vector of G, and then projects that constraint out of G.
+
+namespace brevak::projection {
+namespace {
+
+[[noreturn]] void fail(const std::string& reason) {
+    throw std::runtime_error("Output discrim_val of nlda was not assigned: " + reason);
+}
+
+/// The upper triangular R with R'R = A'A, for a matrix A that is at least as tall as wide.
+arma::mat triangularRoot(const arma::mat& a) {
+    arma::mat q;
+    arma::mat r;
+    arma::qr_econ(q, r, a);
+    return r;
+}
+
+struct Scatter {
+    arma::mat within;   ///< each sample less the mean of its class
+    arma::mat between;  ///< M, with at most as many columns as rows
+};
+
+Scatter scatterOf(const arma::mat& inputs, const std::vector<LabelGroup>& classes) {
+    const arma::rowvec mean = columnMeans(inputs);
+    Scatter scatter{arma::mat(arma::size(inputs)), arma::mat(inputs.n_cols, classes.size())};
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        const arma::mat members = inputs.rows(classes[c].rows);
+        const arma::rowvec classMean = columnMeans(members);
+        scatter.within.rows(classes[c].rows) = members.each_row() - classMean;
+        scatter.between.col(c) = std::sqrt(members.n_rows) * (classMean - mean).t();
+    }
+    if (classes.size() > inputs.n_cols) scatter.between = triangularRoot(scatter.between.t()).t();
+    return scatter;
+}
+
+/// inv(R). Fails when only rounding is left of a variable once those before it are accounted for.
+arma::mat whiteningOf(const arma::mat& within) {
+    const arma::mat root = triangularRoot(within);
+    const arma::vec lengths = arma::sqrt(arma::sum(arma::square(root), 0)).t();
+    const arma::vec rounding = static_cast<double>(within.n_rows) * arma::datum::eps * lengths;
+    if (!root.is_square() || !arma::all(arma::abs(root.diag()) > rounding)) {
+        fail("the scatter within the classes is singular.");
+    }
+    return arma::inv(arma::trimatu(root));
+}
+
+/// A growing set of orthonormal vectors.
+class Constraints {
+public:
+    explicit Constraints(arma::uword dimension) : vectors_(dimension, dimension) {}
+
+    /// The part of `vector` that is orthogonal to them all. The second pass removes the rounding of the
+    /// first.
+    arma::vec freePartOf(arma::vec vector) const {
+        const auto basis = vectors_.head_cols(count_);
+        for (int pass = 0; pass < 2; ++pass) vector -= basis * (basis.t() * vector);
+        return vector;
+    }
+
+    /// Some unit vector orthogonal to them all: the free part of the axis that they cover least.
+    arma::vec anyFreeDirection() const {
+        arma::vec axis(vectors_.n_rows);
+        axis(arma::index_min(arma::sum(arma::square(vectors_), 1))) = 1;
+        return arma::normalise(freePartOf(axis));
+    }
+
+    /// Adds the direction that is new in `vector`, and returns it.
+    arma::vec add(const arma::vec& vector) {
+        const arma::vec direction = arma::normalise(freePartOf(vector));
+        vectors_.col(count_++) = direction;
+        return direction;
+    }
+
+private:
+    arma::mat vectors_;
+    arma::uword count_ = 0;
+};
+
+Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma::uword count,
+                      Progress& progress) {
+    arma::mat g = whitening.t() * between;
+    const double negligible = static_cast<double>(g.n_rows) * arma::datum::eps * arma::norm(g, "fro");
+    Constraints constraints(g.n_rows);
+    Discriminants found{arma::rowvec(count), arma::mat(g.n_rows, count)};
+    for (arma::uword k = 0; k < count; ++k) {
+        progress.pulse();
+        arma::vec y = constraints.freePartOf(g * eig(g.t() * g).vectors.col(0));
+        if (arma::norm(y) > negligible) {
+            found.discrim_val(k) = arma::dot(y, y);
+        } else {
+            y = constraints.anyFreeDirection();  // no direction is left that separates anything
+        }
+        found.discrim_vec.col(k) = arma::normalise(whitening * y);
+
+        const arma::vec constraint = constraints.add(whitening.t() * found.discrim_vec.col(k));
+        g -= constraint * (constraint.t() * g);
+    }
+    makeLargestEntriesPositive(found.discrim_vec);
+    return found;
+}
+
+}  // namespace
+
+Discriminants nlda(const arma::mat& sample, std::optional<arma::uword> discrim_vec_n, Progress& progress) {
+    const std::vector<LabelGroup> classes = groupByLabel(targetsOf(sample));
+    if (classes.size() < 2) {
+        std::cout << "Error: initial training data set contains only one class data!!" << std::endl;
+        fail("the data contain only one class.");
+    }
+    const arma::mat inputs = inputsOf(sample);
+    if (inputs.is_empty()) fail("the data contain no variables.");
+    if (!inputs.is_finite()) fail("the data contain values that are not finite.");
+
+    const Scatter scatter = scatterOf(inputs, classes);
+    return deflate(whiteningOf(scatter.within), scatter.between, discrim_vec_n.value_or(inputs.n_cols),
+                   progress);
+}
+
+}  // namespace brevak::projection

@@ -1,0 +1,32 @@
+#include "projection/projection.h"
+
+#include "platform/neural/pca.h"
+#include "projection/nlda.h"
+#include "shell/data/samples.h"
+
+namespace brevak::projection {
+namespace {
+
+Projection onComponents(const arma::mat& analysed, arma::vec output) {
+    Eigenpairs components = pca(analysed);
+    return {analysed * components.vectors, std::move(components.values), std::move(components.vectors),
+            std::move(output)};
+}
+
+}  // namespace
+
+arma::mat Projection::leading(arma::uword count) const {
+    const arma::mat columns = ndata.head_cols(count);
+    return output.is_empty() ? columns : arma::join_rows(columns, output);
+}
+
+Projection principalProjection(const arma::mat& data, bool hasOutput) {
+    return hasOutput ? onComponents(inputsOf(data), targetsOf(data)) : onComponents(data, {});
+}
+
+Projection discriminantProjection(const arma::mat& data, Progress& progress) {
+    const auto [values, vectors] = nlda(data, std::nullopt, progress);
+    return {arma::join_rows(inputsOf(data) * vectors, targetsOf(data)), values.t(), vectors};
+}
+
+}  // namespace brevak::projection

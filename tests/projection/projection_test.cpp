@@ -1,0 +1,24 @@
+#include "projection/projection.h"
+
+#include "support/fixtures.h"
+
+namespace brevak::projection {
+namespace {
+
+using test::near;
+
+TEST(Projection, ProjectsIrisOnItsComponentsWithoutCentring) {
+    const arma::mat iris = test::example("iris.txt");
+    const Projection projection = principalProjection(iris, true);
+    EXPECT_TRUE(near(projection.eigval, arma::vec{4.22824, 0.242671, 0.0782095, 0.0238351}, 5e-6));
+    EXPECT_TRUE(near(projection.ndata * projection.eigvec.t(), iris.head_cols(4)));
+    EXPECT_TRUE(near(projection.leading(2), arma::join_rows(projection.ndata.head_cols(2), iris.col(4))));
+}
+
+TEST(Projection, FindsNoVarianceInConstantColumns) {
+    const arma::mat constant(3, 2, arma::fill::value(0.1));
+    EXPECT_TRUE(near(principalProjection(constant, false).eigval, arma::vec{0, 0}, 0));
+}
+
+}  // namespace
+}  // namespace brevak::projection
