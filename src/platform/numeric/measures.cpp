@@ -20,6 +20,10 @@ arma::rowvec columnMeans(const arma::mat& values) {
     return means;
 }
 
+double mae(const arma::mat& errors) {
+    return arma::accu(arma::abs(errors)) / static_cast<double>(errors.n_elem);
+}
+
 double rmse(const arma::mat& errors) {
     return std::sqrt(arma::accu(arma::square(errors)) / static_cast<double>(errors.n_elem));
 }

@@ -11,6 +11,9 @@ double standardDeviation(const arma::mat& values);
 /// of its sum, so that it centres to exact zeros.
 arma::rowvec columnMeans(const arma::mat& values);
 
+/// The mean absolute error.
+double mae(const arma::mat& errors);
+
 /// The norm of the errors over the square root of their number.
 double rmse(const arma::mat& errors);
 

@@ -1,0 +1,94 @@
+#include "learners/regression.h"
+
+#include <fmt/format.h>
+
+#include "platform/numeric/linear_algebra.h"
+#include "platform/numeric/measures.h"
+#include "platform/numeric/ordering.h"
+#include "platform/text/numbers.h"
+#include "shell/data/samples.h"
+
+namespace brevak::learners {
+namespace {
+
+constexpr double scaledLowest = 2;
+constexpr double scaledHighest = 6;
+
+arma::mat designMatrix(const arma::mat& inputs) {
+    return arma::join_rows(arma::ones(inputs.n_rows), inputs);
+}
+
+arma::vec rescaled(const arma::vec& values, double lowest, double highest, double newLowest,
+                   double newHighest) {
+    return newLowest + (values - lowest) * (newHighest - newLowest) / (highest - lowest);
+}
+
+arma::mat logInputs(const arma::mat& data, const LogRegModel& model) {
+    arma::mat inputs = inputsOf(data);
+    for (arma::uword i = 0; i < inputs.n_cols; ++i) {
+        inputs.col(i) = arma::log(
+            rescaled(inputs.col(i), model.Mini(i), model.Maxi(i), model.MinInput(i), model.MaxInput(i)));
+    }
+    return inputs;
+}
+
+}  // namespace
+
+MlrCoefficients mlrfit(const arma::mat& inputs, const arma::mat& targets) {
+    return mldivide(designMatrix(inputs), targets);
+}
+
+arma::mat mlrout(const MlrCoefficients& coefficients, const arma::mat& inputs) {
+    return designMatrix(inputs) * coefficients;
+}
+
+std::string mlrformula(const MlrCoefficients& coefficients) {
+    std::string text = "Formula: Output = " + num2str(coefficients(0, 0));
+    for (arma::uword i = 1; i < coefficients.n_rows; ++i)
+        text += fmt::format("+ {}*X{}", num2str(coefficients(i, 0)), i);
+    return text;
+}
+
+std::string mlrclassformula(const MlrCoefficients& coefficients) {
+    std::string text;
+    for (arma::uword output = 0; output < coefficients.n_cols; ++output) {
+        text += fmt::format("Output {} = {}", output + 1, num2str(coefficients(0, output)));
+        for (arma::uword i = 1; i < coefficients.n_rows; ++i) {
+            text += fmt::format("+ ({}*X{}) ", num2str(coefficients(i, output)), i);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+LogRegModel logres1(const arma::mat& data) {
+    const arma::mat inputs = inputsOf(data);
+    const arma::vec targets = targetsOf(data);
+    if (inputs.is_empty()) throw std::invalid_argument("The dataset has no inputs.");
+
+    LogRegModel model{.MaxInput = arma::rowvec(inputs.n_cols, arma::fill::value(scaledHighest)),
+                      .MinInput = arma::rowvec(inputs.n_cols, arma::fill::value(scaledLowest)),
+                      .MaxTeach = scaledHighest,
+                      .MinTeach = scaledLowest,
+                      .Maxi = columnMaxima(inputs),
+                      .Mini = columnMinima(inputs),
+                      .Maxt = maximum(targets).value,
+                      .Mint = minimum(targets).value};
+    model.LogB = mlrfit(logInputs(data, model),
+                        arma::log(rescaled(targets, model.Mint, model.Maxt, model.MinTeach, model.MaxTeach)));
+    model = logres1s(data, std::move(model));
+    model.Nume = "logres1";
+    return model;
+}
+
+LogRegModel logres1s(const arma::mat& data, LogRegModel model) {
+    const arma::vec scaled = arma::exp(mlrout(model.LogB, logInputs(data, model)));
+    model.Nume = "logres1s";
+    model.Out = rescaled(scaled, model.MinTeach, model.MaxTeach, model.Mint, model.Maxt);
+    model.Errs = model.Out - targetsOf(data);
+    model.MAE = mae(model.Errs);
+    model.RMSE = rmse(model.Errs);
+    return model;
+}
+
+}  // namespace brevak::learners

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <armadillo>
+#include <string>
+
+// Neither fit tests its data: a singular system or a constant column gives NaN, for the caller to judge.
+
+namespace brevak::learners {
+
+/// (1 + inputs) x outputs, the bias row first.
+using MlrCoefficients = arma::mat;
+
+/// Multiple linear regression, by least squares.
+MlrCoefficients mlrfit(const arma::mat& inputs, const arma::mat& targets);
+arma::mat mlrout(const MlrCoefficients& coefficients, const arma::mat& inputs);
+
+/// The formula of the first output on one line, and of every output on a line each.
+std::string mlrformula(const MlrCoefficients& coefficients);
+std::string mlrclassformula(const MlrCoefficients& coefficients);
+
+/// A power law between inputs and a target that are each scaled to a positive range, and its last results.
+struct LogRegModel {
+    std::string Nume;                   ///< the function that gave the results
+    arma::rowvec MaxInput, MinInput;    ///< the scaled range of each input
+    double MaxTeach = 0, MinTeach = 0;  ///< the scaled range of the target
+    arma::rowvec Maxi, Mini;            ///< the training range of each input
+    double Maxt = 0, Mint = 0;          ///< the training range of the target
+    arma::vec LogB;                     ///< the logarithm of the factor, then an exponent per input
+    arma::vec Out;
+    arma::vec Errs;  ///< output minus target
+    double MAE = 0, RMSE = 0;
+
+    static void fields(auto& self, auto&& field) {
+        field("Nume", self.Nume);
+        field("MaxInput", self.MaxInput);
+        field("MinInput", self.MinInput);
+        field("MaxTeach", self.MaxTeach);
+        field("MinTeach", self.MinTeach);
+        field("Maxi", self.Maxi);
+        field("Mini", self.Mini);
+        field("Maxt", self.Maxt);
+        field("Mint", self.Mint);
+        field("LogB", self.LogB);
+        field("Out", self.Out);
+        field("Errs", self.Errs);
+        field("MAE", self.MAE);
+        field("RMSE", self.RMSE);
+    }
+};
+
+/// Fits a power law; the last column of `data` holds the targets.
+LogRegModel logres1(const arma::mat& data);
+/// Applies `model`. An input more than half its range below the training range gives NaN.
+LogRegModel logres1s(const arma::mat& data, LogRegModel model);
+
+}  // namespace brevak::learners

@@ -1,0 +1,121 @@
+#include "learners/svm.h"
+
+#include <iostream>
+
+#include "learners/svm_solver.h"
+#include "platform/numeric/ordering.h"
+#include "shell/data/class_coding.h"
+#include "shell/data/samples.h"
+
+namespace brevak::learners {
+namespace {
+
+constexpr double reducedFraction = 0.5;
+
+/// Trains one two-class classifier on labels of +1 and -1, and appends it to `model`.
+void svmtrain(SvmModel& model, const arma::mat& samples, const arma::vec& signs, Kernel kernel,
+              Random& random, Progress& progress) {
+    const double nu = EstNuLong(samples, signs, random);
+    const ReducedKernel reduced = kernel.code == KernelCode::Linear
+                                      ? ReducedKernel{.K = samples}
+                                      : bvak_svmkernel(samples, reducedFraction, kernel, random, progress);
+    if (!reduced.K.is_finite())
+        throw std::runtime_error("The kernel values are not finite. Try another kernel parameter.");
+    const Hyperplane plane = bvak_svmcore(reduced.K, signs, nu, progress);
+
+    model.w = arma::join_rows(model.w, plane.w);
+    model.gamma = arma::join_rows(model.gamma, arma::rowvec{plane.gamma});
+    model.SVs = arma::join_rows(model.SVs, reduced.Abar);
+    model.Ns = arma::join_rows(model.Ns, arma::rowvec{static_cast<double>(reduced.Abar.n_cols)});
+    model.para = arma::join_cols(model.para, arma::rowvec{static_cast<double>(kernel.code), kernel.mu});
+}
+
+SvmModel bvak_svmtrain(const arma::mat& samples, const arma::vec& labels, Kernel kernel, Random& random,
+                       Progress& progress) {
+    if (samples.n_rows != labels.n_elem) {
+        throw std::invalid_argument(" Error: different number of training patterns and their labels.");
+    }
+    if (labels.is_empty() || !isint(labels) || labels.min() != 1) {
+        throw std::invalid_argument(std::string(dataTestText(DataTestCode::LabelGap)));
+    }
+    SvmModel model{.noclass = classCount(labels)};
+    if (model.noclass == 1)
+        std::cout << "Warning: your samples are all from one class. Thus, 1-SVM is adopted\\n.\n";
+
+    const arma::uword classifiers = model.noclass > 2 ? model.noclass : 1;
+    for (arma::uword positive = 1; positive <= classifiers; ++positive) {
+        const arma::vec signs =
+            2 * arma::conv_to<arma::vec>::from(labels == static_cast<double>(positive)) - 1;
+        svmtrain(model, samples, signs, kernel, random, progress);
+    }
+    return model;
+}
+
+/// The decision values of one classifier, whose reduced set starts at column `first` of SVs.
+arma::vec bvak_svmclasscore(const arma::mat& samples, const SvmModel& model, arma::uword classifier,
+                            arma::uword first, Progress& progress) {
+    const Kernel kernel{static_cast<KernelCode>(model.para(classifier, 0)), model.para(classifier, 1)};
+    if (kernel.code == KernelCode::Linear) return samples * model.w.col(classifier) - model.gamma(classifier);
+    const arma::mat reducedSet = model.SVs.head_cols(first + model.w.n_rows).eval().tail_cols(model.w.n_rows);
+    return svmkernel(samples, reducedSet, kernel, progress) * model.w.col(classifier) -
+           model.gamma(classifier);
+}
+
+}  // namespace
+
+bool SvmModel::consistent() const {
+    const arma::uword classifiers = Ns.n_elem;
+    if (noclass == 0 || classifiers != (noclass > 2 ? noclass : 1) || w.n_cols != classifiers ||
+        gamma.n_elem != classifiers || arma::size(para) != arma::size(classifiers, 2)) {
+        return false;
+    }
+    const auto allAre = [this](KernelCode code) {
+        return arma::all(para.col(0) == static_cast<double>(code));
+    };
+    if (allAre(KernelCode::Linear)) return true;
+    return (allAre(KernelCode::Polynomial) || allAre(KernelCode::Gaussian)) &&
+           arma::all(Ns == static_cast<double>(w.n_rows)) && SVs.n_cols == w.n_elem;
+}
+
+SvmModel bvak_svmchoice(const arma::mat& samples, const arma::vec& labels, KernelChoice choice,
+                        double parameter, Random& random, Progress& progress) {
+    Kernel kernel{choice == KernelChoice::Gaussian ? KernelCode::Gaussian : KernelCode::Polynomial,
+                  parameter};
+    if (choice == KernelChoice::Linear) kernel = {};
+    return bvak_svmtrain(samples, labels, kernel, random, progress);
+}
+
+SvmDecisions bvak_svmclass(const arma::mat& samples, const SvmModel& model, Progress& progress) {
+    if (!model.consistent()) throw std::invalid_argument("There is no trained support vector model.");
+    arma::mat values(samples.n_rows, model.Ns.n_elem);
+    for (arma::uword classifier = 0; classifier < values.n_cols; ++classifier) {
+        values.col(classifier) =
+            bvak_svmclasscore(samples, model, classifier, classifier * model.w.n_rows, progress);
+    }
+    const arma::uvec classes = values.n_cols > 1 ? rowMaximumIndices(values) : arma::uvec(values < 0);
+    return {arma::conv_to<arma::vec>::from(classes) + 1, values.t()};
+}
+
+std::string_view dataTestText(DataTestCode code) {
+    switch (code) {
+        case DataTestCode::Usable: break;
+        case DataTestCode::LabelsNotOneRow: return "Error 1:label data should be one row.";
+        case DataTestCode::HasNaN: return "Error 2:dataset contains missing value NaN.";
+        case DataTestCode::HasInf: return "Error 3:dataset contains missing value Inf or -Inf.";
+        case DataTestCode::LabelGap:
+            return "Error 4:Label data should be 1,2...,n without interval greater than 1";
+    }
+    return {};
+}
+
+DataTest bvak_dattest(const arma::mat& samples, const arma::mat& labels) {
+    if (labels.n_rows != 1) return {DataTestCode::LabelsNotOneRow};
+    const arma::vec column = labels.t();
+    if (samples.has_nan()) return {DataTestCode::HasNaN, column};
+    if (samples.has_inf()) return {DataTestCode::HasInf, column};
+    if (arma::any(arma::diff(arma::vec(column(sortOrder(column)))) > 1))
+        return {DataTestCode::LabelGap, column};
+    return {DataTestCode::Usable, column + (arma::any(column == 0) ? 1 : 0)};
+}
+
+}  // namespace brevak::learners

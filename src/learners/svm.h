@@ -1,0 +1,65 @@
+#pragma once
+
+#include <armadillo>
+#include <string_view>
+
+#include "learners/svm_kernel.h"
+
+// The support vector classifier. Samples are rows here, as everywhere; only a model stores them as columns.
+
+namespace brevak::learners {
+
+/// One two-class classifier for up to two classes (positive for class 1), else one per class against the
+/// rest.
+struct SvmModel {
+    arma::mat w;  ///< a column per classifier: weights of its reduced set, or of the features if linear
+    arma::rowvec gamma;  ///< thresholds
+    arma::mat SVs;       ///< the reduced sets side by side, a sample per column; empty if linear
+    arma::rowvec Ns;     ///< the size of each reduced set
+    arma::mat para;      ///< a row per classifier: KernelCode and kernel parameter
+    arma::uword noclass = 0;
+
+    static void fields(auto& self, auto&& field) {
+        field("w", self.w);
+        field("gamma", self.gamma);
+        field("SVs", self.SVs);
+        field("Ns", self.Ns);
+        field("para", self.para);
+        field("noclass", self.noclass);
+    }
+
+    /// Whether the shapes and codes agree with each other, as they must in a loaded model.
+    bool consistent() const;
+};
+
+/// In the order in which windows offer them, which is not that of KernelCode.
+enum class KernelChoice { Polynomial = 1, Gaussian = 2, Linear = 3 };
+
+/// Trains on labels that are whole and start at 1; any others throw the text of DataTestCode::LabelGap.
+/// `parameter` is the polynomial's degree or the Gaussian's factor. Each classifier draws its own random half
+/// of the samples as its reduced set.
+SvmModel bvak_svmchoice(const arma::mat& samples, const arma::vec& labels, KernelChoice choice,
+                        double parameter, Random& random, Progress& progress = Progress::none());
+
+struct SvmDecisions {
+    arma::vec labels;  ///< from 1; a single classifier's decision value of exactly 0 counts as class 1
+    arma::mat scores;  ///< decision values, a row per classifier and a column per sample
+};
+
+SvmDecisions bvak_svmclass(const arma::mat& samples, const SvmModel& model,
+                           Progress& progress = Progress::none());
+
+enum class DataTestCode { Usable, LabelsNotOneRow, HasNaN, HasInf, LabelGap };
+
+/// What to tell the user of a failed test.
+std::string_view dataTestText(DataTestCode code);
+
+struct DataTest {
+    DataTestCode code = DataTestCode::Usable;
+    arma::vec labels;  ///< of usable data: raised by 1 if one of them is 0
+};
+
+/// Tests that the samples are finite and that `labels`, one row, skip no class.
+DataTest bvak_dattest(const arma::mat& samples, const arma::mat& labels);
+
+}  // namespace brevak::learners

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <armadillo>
+
+#include "platform/numeric/progress.h"
+#include "platform/numeric/random.h"
+
+namespace brevak::learners {
+
+/// A row x has the decision value x w - gamma.
+struct Hyperplane {
+    arma::vec w;
+    double gamma = 0;
+    int iteration = 0;  ///< Newton iterations taken
+};
+
+struct NewtonSettings {
+    double tol = 1e-5;  ///< on the squared lengths of the gradient and of the direction
+    int maxIter = 30;
+};
+
+/// Minimises (nu |hinge losses|^2 + |w|^2 + gamma^2) / 2 from zero, by generalised Newton steps with an
+/// Armijo search. `labels` are +1 or -1; a row with any other label takes no part.
+Hyperplane bvak_svmcore(const arma::mat& rows, const arma::vec& labels, double nu, Progress& progress,
+                        const NewtonSettings& settings = {});
+
+/// Estimates the loss weight nu from at most 200 random samples; 1 when no positive estimate settles.
+double EstNuLong(const arma::mat& samples, const arma::vec& labels, Random& random);
+
+}  // namespace brevak::learners

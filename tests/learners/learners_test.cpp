@@ -1,0 +1,120 @@
+#include "learners/neighbours.h"
+#include "learners/regression.h"
+#include "learners/svm.h"
+#include "learners/svm_solver.h"
+#include "platform/numeric/ordering.h"
+#include "shell/data/samples.h"
+#include "support/fixtures.h"
+
+namespace brevak::learners {
+namespace {
+
+using test::example;
+using test::near;
+
+TEST(LinearRegression, WritesItsFormulas) {
+    const arma::mat data = example("mackey_glass.txt");
+    EXPECT_EQ(mlrformula(mlrfit(inputsOf(data), targetsOf(data))),
+              "Formula: Output = 0.93924+ -0.30639*X1+ -0.0083473*X2+ -0.55352*X3+ 0.85785*X4");
+    EXPECT_EQ(mlrformula(mlrfit(arma::mat(2, 0), arma::vec{1, 3})), "Formula: Output = 2");
+    EXPECT_EQ(mlrclassformula({{2, 1}, {0.5, -1}}), "Output 1 = 2+ (0.5*X1) \nOutput 2 = 1+ (-1*X1) \n");
+}
+
+TEST(PowerLaw, FitsTheSeriesAndGivesNaNWhereItHasNoValue) {
+    arma::mat data = example("mackey_glass.txt");
+    const LogRegModel model = logres1(data);
+    EXPECT_TRUE(near(model.LogB, arma::vec{1.428264, -0.390779, 0.215583, -0.746550, 0.916200}, 1e-6));
+    EXPECT_NEAR(model.RMSE, 0.114218, 1e-6);
+    EXPECT_TRUE(logres1s({-10, 1, 1, 1, 1}, model).Out.has_nan());
+    EXPECT_ANY_THROW(logres1s(data.tail_cols(4), model));
+    data.col(1).fill(3);
+    EXPECT_TRUE(logres1(data).Out.has_nan());
+}
+
+TEST(WeightedNeighbours, PredictsTheSeries) {
+    const arma::mat data = example("mackey_glass.txt");
+    EXPECT_NEAR(wknn0(data, data, 3).RMSE, 0.00807965, 1e-8);
+    EXPECT_EQ(wknn0(data.head_rows(5), data).K, 5);
+    EXPECT_ANY_THROW(wknn0(data, data, 0.5));
+    EXPECT_ANY_THROW(wknn0(data.tail_cols(4), data));
+}
+
+TEST(WeightedNeighbours, AgreesWithAFullSortDespiteTiesNaNAndOutlyingQueries) {
+    Random random(3);
+    arma::mat training = arma::round(random.uniformMatrix(70, 4) * 4);
+    training(2, 0) = arma::datum::nan;
+    const arma::mat queries = arma::round(random.uniformMatrix(40, 4) * 8 - 2);
+    const arma::vec predicted = wknn0(training, queries, 5.5).Out;
+
+    for (arma::uword row = 0; row < queries.n_rows; ++row) {
+        arma::mat points = inputsOf(arma::join_cols(training, queries.row(row)));
+        points.each_row() -= columnMinima(points);
+        points.each_row() /= columnMaxima(points);
+        arma::vec squares(training.n_rows, arma::fill::zeros);
+        for (arma::uword i = 0; i < 3; ++i) squares += arma::square(points.col(i).head(70) - points(70, i));
+        const arma::vec distances = arma::sqrt(squares) / std::sqrt(3);
+        const arma::uvec nearest = sortOrder(distances).head(5);
+        const arma::vec weights = arma::square(1 - (distances(nearest) - distances(nearest[0])));
+        EXPECT_NEAR(predicted[row], arma::dot(weights, targetsOf(training)(nearest)) / arma::accu(weights),
+                    1e-12);
+    }
+}
+
+TEST(NeighbourClassifiers, VoteOrAverage) {
+    const arma::mat training{{0, 3}, {1, 3}, {3, 1}, {4, 1}};
+    const arma::mat queries{{2, 1}, {0, 3}};
+    EXPECT_TRUE(near(knnc3(queries, training, 9).Out, arma::vec{1, 1}));
+    EXPECT_EQ(knnc3(queries, training, 1).CorrectRate, 50);
+    EXPECT_TRUE(near(wknnc(queries, training, 2, 0.5).Out, arma::vec{2, 3}));
+    EXPECT_ANY_THROW(wknnc(queries, training, 9, 0.5));
+}
+
+double accuracy(const arma::mat& data, KernelChoice choice, double parameter) {
+    Random random(1);
+    const SvmModel model = bvak_svmchoice(inputsOf(data), targetsOf(data), choice, parameter, random);
+    return arma::mean(
+        arma::conv_to<arma::vec>::from(bvak_svmclass(inputsOf(data), model).labels == targetsOf(data)));
+}
+
+TEST(SupportVectors, SeparateTheExamplesWithEveryKernel) {
+    const arma::mat iris = example("iris.txt");
+    Random random(1);
+    const SvmModel linear = bvak_svmchoice(inputsOf(iris), targetsOf(iris), KernelChoice::Linear, 7, random);
+    EXPECT_TRUE(near(linear.gamma, {-0.104097, -1.575361, 1.896429}, 1e-6));
+    EXPECT_TRUE(near(linear.para, arma::zeros(3, 2)));
+    EXPECT_NEAR(accuracy(iris, KernelChoice::Linear, 0), 145.0 / 150, 1e-12);
+    EXPECT_GT(accuracy(iris, KernelChoice::Gaussian, 1), 0.9);
+    EXPECT_EQ(accuracy(iris.head_rows(100), KernelChoice::Gaussian, 1), 1);
+    EXPECT_EQ(accuracy(iris.head_rows(1), KernelChoice::Gaussian, 1), 1);
+    EXPECT_GT(accuracy(example("wine.txt"), KernelChoice::Polynomial, 2), 0.6);
+}
+
+TEST(SupportVectors, SumThePolynomialPerFeature) {
+    EXPECT_TRUE(
+        near(svmkernel(arma::rowvec{1, 2}, arma::vec{3, 4}, {KernelCode::Polynomial, 2}, Progress::none()),
+             arma::vec{16.0 + 81}));
+}
+
+TEST(SupportVectors, RefuseWhatCannotBeLearned) {
+    Random random(1);
+    const arma::mat corners{{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+    EXPECT_EQ(EstNuLong(corners, {1, 1, -1, -1}, random), 1);
+    for (const arma::vec& labels : {arma::vec{2, 2, 3, 3}, arma::vec{1, 1.5, 2, 2}}) {
+        EXPECT_THAT([&] { bvak_svmchoice(corners, labels, KernelChoice::Linear, 0, random); },
+                    testing::ThrowsMessage<std::invalid_argument>(testing::StartsWith("Error 4")));
+    }
+    EXPECT_ANY_THROW(bvak_svmchoice(corners * 3, {1, 1, 2, 2}, KernelChoice::Polynomial, 0.5, random));
+}
+
+TEST(SupportVectors, TestTheirData) {
+    const arma::vec samples{1, 2, 3};
+    EXPECT_TRUE(near(bvak_dattest(samples, {0, 1, 2}).labels, arma::vec{1, 2, 3}));
+    EXPECT_EQ(bvak_dattest(samples, samples).code, DataTestCode::LabelsNotOneRow);
+    EXPECT_EQ(bvak_dattest(arma::vec{arma::datum::inf, arma::datum::nan, 0}, {1, 2, 3}).code,
+              DataTestCode::HasNaN);
+    EXPECT_EQ(bvak_dattest(samples / 0.0, {1, 2, 3}).code, DataTestCode::HasInf);
+    EXPECT_EQ(bvak_dattest(samples, {1, 3, 3}).code, DataTestCode::LabelGap);
+}
+
+}  // namespace
+}  // namespace brevak::learners
