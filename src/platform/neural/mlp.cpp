@@ -1,22 +1,15 @@
 #include "platform/neural/mlp.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "platform/neural/consist.h"
+#include "platform/neural/enum_names.h"
 #include "platform/neural/mlp_pass.h"
 
 namespace brevak {
 namespace {
 
-constexpr std::array<std::string_view, 3> outputFunctionNames{"linear", "logistic", "softmax"};
-
-std::optional<OutputFunction> outputFunctionNamed(std::string_view name) {
-    const auto found = std::ranges::find(outputFunctionNames, name);
-    if (found == outputFunctionNames.end()) return std::nullopt;
-    return static_cast<OutputFunction>(found - outputFunctionNames.begin());
-}
+const EnumNames<OutputFunction> outputFunctions{"linear", "logistic", "softmax"};
 
 arma::uword weightCount(const MlpNetwork& net) {
     return (net.nin + 1) * net.nhidden + (net.nhidden + 1) * net.nout;
@@ -31,24 +24,20 @@ MlpPass passOver(const MlpNetwork& net, const arma::mat& x) {
 }  // namespace
 
 Value Stored<OutputFunction>::write(OutputFunction function) {
-    return std::string(outputFunctionNames.at(static_cast<std::size_t>(function)));
+    return outputFunctions.write(function);
 }
 
 OutputFunction Stored<OutputFunction>::read(const Value& value) {
-    const auto name = fromValue<std::string>(value);
-    if (const auto function = outputFunctionNamed(name)) return *function;
-    throw Misfit("Unknown activation function " + name);
+    return outputFunctions.read(value, "Unknown activation function ");
 }
 
 MlpNetwork mlp(arma::uword nin, arma::uword nhidden, arma::uword nout, std::string_view outfunc,
                Random& random) {
-    const auto function = outputFunctionNamed(outfunc);
-    if (!function) throw std::invalid_argument("Undefined output function. Exiting.");
-
     const auto draw = [&](arma::uword rows, arma::uword columns, arma::uword fanIn) -> arma::mat {
         return random.normalMatrix(rows, columns) / std::sqrt(static_cast<double>(fanIn + 1));
     };
-    MlpNetwork net{.nin = nin, .nhidden = nhidden, .nout = nout, .outfn = *function};
+    MlpNetwork net{.nin = nin, .nhidden = nhidden, .nout = nout};
+    net.outfn = outputFunctions.parse(outfunc, "Undefined output function. Exiting.");
     net.nwts = weightCount(net);
     net.w1 = draw(nin, nhidden, nin);
     net.b1 = draw(1, nhidden, nin);

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/neural/consist.h"
-#include "platform/neural/tanh.h"
+#include "platform/neural/vectorised.h"
 
 namespace brevak {
 namespace {
@@ -20,7 +20,8 @@ void applySoftmax(arma::mat& sums) {
     // Within these limits a row's total neither overflows nor vanishes.
     const double lowest = std::log(Limits::min());
     const double highest = std::log(Limits::max()) - std::log(static_cast<double>(sums.n_cols));
-    for (double& sum : sums) sum = std::exp(std::clamp(sum, lowest, highest));
+    for (double& sum : sums) sum = std::clamp(sum, lowest, highest);
+    applyExp(sums);
     const arma::vec totals = arma::clamp(arma::sum(sums, 1), 0.0, Limits::max());
     sums.each_col() /= totals;
 }

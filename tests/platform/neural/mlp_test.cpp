@@ -2,7 +2,7 @@
 
 #include "platform/neural/classifier.h"
 #include "platform/neural/consist.h"
-#include "platform/neural/tanh.h"
+#include "platform/neural/vectorised.h"
 #include "support/fixtures.h"
 
 namespace brevak::test {
@@ -11,7 +11,7 @@ namespace {
 using testing::ElementsAre;
 using testing::ThrowsMessage;
 
-TEST(Tanh, AgreesWithTheLibraryOverTheWholeRange) {
+TEST(Vectorised, TanhAgreesWithTheLibraryOverTheWholeRange) {
     const arma::vec magnitudes =
         arma::join_cols(arma::logspace(-300, 300, 2001), arma::linspace(0, 25, 20001));
     const arma::mat values = arma::join_rows(magnitudes, -magnitudes);
@@ -24,6 +24,20 @@ TEST(Tanh, AgreesWithTheLibraryOverTheWholeRange) {
     arma::mat special = arma::repmat(arma::rowvec{inf, -inf, arma::datum::nan, 1}, 9, 1);
     applyTanh(special, {0, 0, 0, -1});
     EXPECT_TRUE(near(special, arma::repmat(arma::rowvec{1, -1, arma::datum::nan, 0}, 9, 1), 0));
+}
+
+TEST(Vectorised, ExpAgreesWithTheLibraryAndOverflowsAndUnderflowsLikeIt) {
+    const arma::vec values = arma::linspace(-745, 709.7, 30001);
+    arma::mat actual = values;
+    applyExp(actual);
+    const arma::vec expected = arma::exp(values);
+    const double denormal = std::numeric_limits<double>::denorm_min();
+    EXPECT_TRUE(arma::all(arma::vec(arma::abs(actual - expected)) <= 5e-16 * expected + denormal));
+
+    const double inf = arma::datum::inf;
+    arma::mat special{inf, 1e300, 710, 0, -746, -1e300, -inf, arma::datum::nan};
+    applyExp(special);
+    EXPECT_TRUE(near(special, arma::rowvec{inf, inf, inf, 1, 0, 0, 0, arma::datum::nan}, 0));
 }
 
 TEST(Mlp, PacksItsWeightsColumnByColumn) {
