@@ -1,0 +1,56 @@
+#include "networks/kmeans.h"
+
+#include <stdexcept>
+
+#include "networks/distances.h"
+#include "platform/numeric/ordering.h"
+
+namespace brevak::networks {
+namespace {
+
+/// Assigns the points in `post`, moves each centre to the mean of its points and gives the error before the
+/// move.
+double runCycle(arma::mat& centres, arma::mat& post, const arma::mat& data, const arma::mat& d2) {
+    const arma::uvec nearest = rowMaximumIndices(-d2);
+    arma::mat sums(arma::size(centres), arma::fill::zeros);
+    double error = 0;
+    post.zeros();
+    for (arma::uword point = 0; point < data.n_rows; ++point) {
+        post(point, nearest[point]) = 1;
+        error += d2(point, nearest[point]);
+        for (arma::uword i = 0; i < data.n_cols; ++i) sums(nearest[point], i) += data(point, i);
+    }
+
+    const arma::rowvec counts = arma::sum(post, 0);
+    for (arma::uword j = 0; j < centres.n_rows; ++j) {
+        if (counts[j] > 0) centres.row(j) = sums.row(j) / counts[j];
+    }
+    return error;
+}
+
+}  // namespace
+
+KMeansResult kmeans1(arma::mat centres, const arma::mat& data, TrainingOptions options, Random& random,
+                     Progress& progress) {
+    requireSameDimension(data, centres);
+    if (centres.n_rows > data.n_rows) throw std::invalid_argument("More centres than data");
+    if (options.randomStart) centres = data.rows(random.randperm(data.n_rows).head(centres.n_rows));
+
+    const SquaredDistances distances(data);
+    arma::mat post(data.n_rows, centres.n_rows, arma::fill::zeros);
+    std::vector<double> errlog;
+    bool converged = false;
+    for (std::int64_t cycle = 1; !converged && options.allowsCycle(cycle); ++cycle) {
+        progress.pulse();
+        const arma::mat previous = centres;
+        const double error = runCycle(centres, post, data, distances.to(centres));
+        options.printCycle(cycle, error);
+        converged = cycle > 1 && options.converged(centres - previous, error - errlog.back());
+        errlog.push_back(error);
+        options.finalError = error;
+    }
+    if (!converged) options.warnOutOfCycles();
+    return {std::move(centres), options, std::move(post), std::move(errlog)};
+}
+
+}  // namespace brevak::networks

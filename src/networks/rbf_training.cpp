@@ -1,0 +1,127 @@
+#include "networks/rbf_training.h"
+
+#include <fmt/format.h>
+#include <stdexcept>
+
+#include "networks/distances.h"
+#include "networks/mixture_training.h"
+#include "platform/neural/consist.h"
+#include "platform/neural/pca.h"
+
+namespace brevak::networks {
+namespace {
+
+constexpr TrainingOptions kmoptions{.display = Display::Silent, .cycles = 5};
+
+/// The hidden activations and a column of ones. The outputs are this times the output layer, which here is
+/// one matrix: w2 above b2.
+arma::mat designMatrix(const RbfNetwork& net, const arma::mat& x) {
+    return arma::join_rows(hiddenActivations(net, x), arma::ones(x.n_rows));
+}
+
+arma::mat leastSquaresLayer(const RbfNetwork& net, const arma::mat& x, const arma::mat& t) {
+    const arma::mat phi = designMatrix(net, x);
+    if (!net.alpha) return pinv(phi) * t;
+    if (net.alpha->n_elem != 1) throw std::invalid_argument("Only scalar alpha allowed");
+
+    arma::mat hessian = phi.t() * phi;
+    hessian.diag() += net.alpha->front();
+    return pinv(hessian) * (phi.t() * t);
+}
+
+arma::mat distancesWithin(const arma::mat& points) {
+    return arma::sqrt(dist2(points, points));
+}
+
+/// The outputs of a "neuroscale" layer, and how far their distances are from the wanted ones.
+struct Embedding {
+    Embedding(arma::mat weights, const arma::mat& phi, const arma::mat& wanted)
+        : layer(std::move(weights)),
+          outputs(phi * layer),
+          distances(distancesWithin(outputs)),
+          error(arma::accu(arma::square(wanted - distances)) / 2) {}
+
+    /// The negative gradient of the error over the outputs.
+    arma::mat descent(const arma::mat& wanted) const {
+        const arma::mat strain = (wanted - distances) / arma::mat(distances).replace(0, 1);
+        return -2 * (strain.t() * outputs - outputs.each_col() % arma::sum(strain, 0).t());
+    }
+
+    arma::mat layer;
+    arma::mat outputs;
+    arma::mat distances;
+    double error;
+};
+
+/// Fits the layer again and again to "shadow targets": the outputs moved down the gradient by a step that
+/// grows while that lowers the error.
+arma::mat shadowTargetsLayer(const RbfNetwork& net, TrainingOptions& options, const arma::mat& x,
+                             const arma::mat& wanted, Progress& progress) {
+    constexpr double k_up = 1.2;
+    constexpr double k_down = 0.1;
+    double eta = 0.1;
+
+    const arma::mat phi = designMatrix(net, x);
+    const arma::mat phiDag = pinv(phi);
+    arma::mat start = arma::join_cols(net.w2, net.b2);
+    if (options.principalStart)
+        start = phiDag * ((x.each_row() - arma::mean(x, 0)) * pca(x, net.nout).vectors);
+
+    Embedding best(start, phi, wanted);
+    options.finalError = best.error;
+    for (std::int64_t cycle = 1; options.allowsCycle(cycle); ++cycle) {
+        progress.pulse();
+        Embedding trial(phiDag * (best.outputs + eta * best.descent(wanted)), phi, wanted);
+        if (trial.error > best.error) {
+            eta *= k_down;
+        } else {
+            eta *= k_up;
+            options.finalError = trial.error;
+            if (cycle > 1 && options.converged(trial.layer - best.layer, trial.error - best.error))
+                return trial.layer;
+            best = std::move(trial);
+        }
+        if (options.display != Display::Warnings)
+            fmt::print("Cycle {:4} Error {:11.6f}\n", cycle, best.error);
+    }
+    options.warnOutOfCycles();
+    return best.layer;
+}
+
+}  // namespace
+
+TrainedRbf rbftrain(RbfNetwork net, TrainingOptions options, const arma::mat& x, const arma::mat& t,
+                    Random& random, Progress& progress, const std::optional<TrainingOptions>& setbfoptions) {
+    const bool linear = net.outfn == RbfOutput::Linear;
+    linear ? requireConsistent(net, "rbf", x, t) : requireConsistent(net, "rbf", x);
+    requireFiniteData(x, t);
+
+    options.cycles = options.cycleLimit();
+    if (!options.keepBasis)
+        net = rbfsetbf(std::move(net), setbfoptions.value_or(options), x, random, progress);
+
+    const arma::mat layer =
+        linear ? leastSquaresLayer(net, x, t)
+               : shadowTargetsLayer(net, options, x, t.is_empty() ? distancesWithin(x) : t, progress);
+    net.w2 = layer.head_rows(net.nhidden);
+    net.b2 = layer.row(net.nhidden);
+    requireFiniteResult(rbfpak(net));
+    return {std::move(net), options};
+}
+
+RbfNetwork rbfsetbf(RbfNetwork net, const TrainingOptions& options, const arma::mat& x, Random& random,
+                    Progress& progress) {
+    requireConsistent(net, "rbf", x);
+    GaussianMixture mix =
+        gmminit(gmm(net.nin, net.nhidden, "spherical", random), x, kmoptions, random, progress);
+    net.c = gmmem(std::move(mix), x, options, progress).mix.centres;
+    return rbfsetfw(std::move(net), options.widthScale);
+}
+
+RbfNetwork rbfsetfw(RbfNetwork net, double scale) {
+    if (net.actfn != BasisFunction::Gaussian) return net;
+    net.wi.fill(scale > 0 ? scale * arma::mean(nearestCentreDistances(net.c)) : dist2(net.c, net.c).max());
+    return net;
+}
+
+}  // namespace brevak::networks
