@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/numeric/measures.h"
+#include "platform/numeric/covariance.h"
 
 namespace brevak {
 namespace {
@@ -11,12 +11,6 @@ constexpr const char* badCount = "Number of PCs must be integer, >0, < dim";
 
 void checkCount(arma::uword count, arma::uword columns) {
     if (count < 1 || count > columns) throw std::invalid_argument(badCount);
-}
-
-/// Exactly 0 in the row and column of a constant variable.
-arma::mat covarianceOf(const arma::mat& data) {
-    const arma::mat centred = data.each_row() - columnMeans(data);
-    return centred.t() * centred / std::max(static_cast<double>(data.n_rows) - 1, 1.0);
 }
 
 Eigenpairs leading(const Eigenpairs& pairs, arma::uword count) {
@@ -33,7 +27,7 @@ Eigenpairs eigdec(const arma::mat& symmetric, std::optional<arma::uword> count) 
 
 Eigenpairs pca(const arma::mat& data, std::optional<arma::uword> count) {
     if (data.is_empty() || (data.n_rows == 1 && data.n_cols > 1)) throw std::invalid_argument(badCount);
-    return eigdec(covarianceOf(data), count);
+    return eigdec(covariance(data), count);
 }
 
 PrincipalSubspace ppca(const arma::mat& covariance, arma::uword count) {

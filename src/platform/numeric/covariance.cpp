@@ -1,0 +1,39 @@
+#include "platform/numeric/covariance.h"
+
+#include "platform/numeric/measures.h"
+
+namespace brevak {
+namespace {
+
+/// Samples are centred this many at a time: a centred copy of them all would cost as much as the product.
+constexpr arma::uword blockRows = 384;
+
+/// Adds `weight` B'B to the upper triangle of `sum`, without a temporary.
+void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum) {
+    const auto rows = static_cast<arma::blas_int>(block.n_rows);
+    const auto columns = static_cast<arma::blas_int>(block.n_cols);
+    const double keep = 1;
+    arma::blas::syrk("U", "T", &columns, &rows, &weight, block.memptr(), &rows, &keep, sum.memptr(),
+                     &columns);
+}
+
+}  // namespace
+
+arma::mat covariance(const arma::mat& data, Progress& progress) {
+    arma::mat sum(data.n_cols, data.n_cols);
+    if (data.is_empty()) return sum;
+
+    const arma::rowvec means = columnMeans(data);
+    const double weight = 1 / std::max(static_cast<double>(data.n_rows) - 1, 1.0);
+    arma::mat block;
+    for (arma::uword first = 0; first < data.n_rows; first += blockRows) {
+        progress.pulse();
+        block = data.rows(first, std::min(first + blockRows, data.n_rows) - 1);
+        block.each_row() -= means;
+        addCrossProducts(block, weight, sum);
+    }
+    sum = arma::symmatu(sum);
+    return sum;
+}
+
+}  // namespace brevak
