@@ -1,18 +1,10 @@
 #include "features/correlation.h"
 
 #include "features/significance.h"
-#include "platform/numeric/measures.h"
+#include "platform/numeric/covariance.h"
 
 namespace brevak::features {
 namespace {
-
-/// Each column centred and scaled to unit length, so that its products with the others are coefficients.
-/// A constant column becomes NaN.
-arma::mat standardised(const arma::mat& data) {
-    arma::mat columns = data.each_row() - columnMeans(data);
-    columns.each_col([](arma::vec& column) { column /= arma::norm(column); });
-    return columns;
-}
 
 std::vector<CorrelationCell> columnOf(const Correlations& correlations, arma::uword variable) {
     std::vector<CorrelationCell> cells;
@@ -30,19 +22,20 @@ bool passes(const CorrelationCell& cell, CutOffs cutOffs) {
 }  // namespace
 
 Correlations corrcoef(const arma::mat& data, Progress& progress) {
-    const arma::mat columns = standardised(data);
-    arma::mat corr = columns.t() * columns;
+    arma::mat corr = covariance(data, progress);
     arma::mat prob(arma::size(corr));
-
+    const arma::vec deviations = arma::sqrt(corr.diag());
     for (arma::uword j = 0; j < corr.n_cols; ++j) {
         progress.pulse();
         for (arma::uword i = 0; i < j; ++i) {
-            corr(i, j) = std::clamp(corr(i, j), -1.0, 1.0);
+            corr(i, j) = std::clamp(corr(i, j) / (deviations(i) * deviations(j)), -1.0, 1.0);
             prob(i, j) = pValue(corr(i, j), data.n_rows);
         }
-        corr(j, j) = prob(j, j) = corr(j, j) > 0 ? 1 : arma::datum::nan;
+        corr(j, j) = prob(j, j) = deviations(j) > 0 ? 1 : arma::datum::nan;
     }
-    return {arma::symmatu(corr), arma::symmatu(prob)};
+    corr = arma::symmatu(corr);
+    prob = arma::symmatu(prob);
+    return {std::move(corr), std::move(prob)};
 }
 
 std::vector<CorrelationCell> selectByCorrelation(const Correlations& correlations, arma::uword variable,

@@ -1,14 +1,10 @@
 #include "features/residue.h"
 
-#include <array>
 #include <numeric>
 #include <span>
 
 namespace brevak::features {
 namespace {
-
-/// Rows are scored this many at a time, so that their sums need not wait for one another.
-constexpr std::size_t blockRows = 4;
 
 std::vector<arma::uword> firstPositions(arma::uword count) {
     std::vector<arma::uword> positions(count);
@@ -40,46 +36,56 @@ struct Terms {
     double aIJ;
 };
 
-/// Adds `Count` rows to the sums of the columns.
-template <std::size_t Count>
-[[gnu::always_inline]] inline void addRows(const arma::mat& transposed, const arma::uword* rows,
-                                           double* __restrict sums) {
-    for (arma::uword j = 0; j < transposed.n_rows; ++j) {
-        for (std::size_t i = 0; i < Count; ++i) sums[j] += transposed.at(j, rows[i]);
-    }
+/// Four neighbouring values of a row, in one vector register.
+constexpr arma::uword lanes = 4;
+using Pack [[gnu::vector_size(lanes * sizeof(double)), gnu::aligned(alignof(double)), gnu::may_alias]] =
+    double;
+
+const Pack& packAt(const double* values) {
+    return *reinterpret_cast<const Pack*>(values);
 }
 
-/// Adds the squared residues of `Count` rows to the sums of the columns, and writes those of the rows.
-template <std::size_t Count>
-[[gnu::always_inline]] inline void addResidues(const Terms& terms, const arma::uword* rows,
-                                               double* __restrict rowSums, double* __restrict columnSums) {
-    std::array<double, Count> sums{};
-    for (arma::uword j = 0; j < terms.transposed.n_rows; ++j) {
-        for (std::size_t i = 0; i < Count; ++i) {
-            const double residue =
-                terms.transposed.at(j, rows[i]) - terms.aiJ[rows[i]] - terms.aIj[j] + terms.aIJ;
-            sums[i] += residue * residue;
-            columnSums[j] += residue * residue;
-        }
-    }
-    std::ranges::copy(sums, rowSums);
+Pack& packAt(double* values) {
+    return *reinterpret_cast<Pack*>(values);
 }
 
+/// Adds each of `rows` to the sums of the columns.
 [[gnu::target_clones("avx2", "default")]] void sumColumns(const arma::mat& transposed,
                                                           std::span<const arma::uword> rows, double* sums) {
-    std::size_t i = 0;
-    for (; i + blockRows <= rows.size(); i += blockRows) addRows<blockRows>(transposed, &rows[i], sums);
-    for (; i < rows.size(); ++i) addRows<1>(transposed, &rows[i], sums);
+    const arma::uword width = transposed.n_rows;
+    for (const arma::uword row : rows) {
+        const double* values = transposed.colptr(row);
+        arma::uword j = 0;
+        for (; j + lanes <= width; j += lanes) packAt(sums + j) += packAt(values + j);
+        for (; j < width; ++j) sums[j] += values[j];
+    }
 }
 
+/// Adds the squared residues of each of `rows` to the sums of the columns, and writes the sum of each row.
 [[gnu::target_clones("avx2", "default")]] void sumResidues(const Terms& terms,
                                                            std::span<const arma::uword> rows, double* rowSums,
                                                            double* columnSums) {
-    std::size_t i = 0;
-    for (; i + blockRows <= rows.size(); i += blockRows) {
-        addResidues<blockRows>(terms, &rows[i], rowSums + i, columnSums);
+    const arma::uword width = terms.aIj.n_elem;
+    const double* aIj = terms.aIj.memptr();
+    const double aIJ = terms.aIJ;
+    for (const arma::uword row : rows) {
+        const double* values = terms.transposed.colptr(row);
+        const double aiJ = terms.aiJ[row];
+        double sum = 0;
+        arma::uword j = 0;
+        for (; j + lanes <= width; j += lanes) {
+            const Pack residues = packAt(values + j) - aiJ - packAt(aIj + j) + aIJ;
+            const Pack squares = residues * residues;
+            packAt(columnSums + j) += squares;
+            sum = sum + squares[0] + squares[1] + squares[2] + squares[3];
+        }
+        for (; j < width; ++j) {
+            const double residue = values[j] - aiJ - aIj[j] + aIJ;
+            columnSums[j] += residue * residue;
+            sum += residue * residue;
+        }
+        *rowSums++ = sum;
     }
-    for (; i < rows.size(); ++i) addResidues<1>(terms, &rows[i], rowSums + i, columnSums);
 }
 
 }  // namespace

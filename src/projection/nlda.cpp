@@ -66,6 +66,7 @@ public:
     /// The part of `vector` that is orthogonal to them all. The second pass removes the rounding of the
     /// first.
     arma::vec freePartOf(arma::vec vector) const {
+        if (count_ == 0) return vector;
         const auto basis = vectors_.head_cols(count_);
         for (int pass = 0; pass < 2; ++pass) vector -= basis * (basis.t() * vector);
         return vector;

@@ -1,6 +1,7 @@
 #include "features/correlation.h"
 
 #include "features/significance.h"
+#include "platform/numeric/random.h"
 #include "support/fixtures.h"
 
 namespace brevak::features {
@@ -15,6 +16,11 @@ TEST(Correlation, CorrelatesIris) {
     EXPECT_NEAR(prob(0, 1), 0.151898, 5e-7);
     EXPECT_NEAR(corr(4, 3), 0.956547, 5e-7);
     EXPECT_NEAR(prob(4, 3), 4.15531e-81, 5e-87);
+}
+
+TEST(Correlation, CoversEverySampleOfALongDatasetFarFromZero) {
+    const arma::mat data = Random(1).normalMatrix(1000, 3);
+    EXPECT_TRUE(test::near(corrcoef(data + 1e6).corr, arma::cor(data), 1e-9));
 }
 
 TEST(Correlation, KeepsConstantVariablesApartAndPerfectOnesInRange) {
