@@ -1,0 +1,134 @@
+#include "platform/plot/brushes.h"
+
+namespace brevak {
+namespace {
+
+void strokeRun(QPainter& painter, const QPolygonF& run, QPen pen) {
+    constexpr qsizetype mostJoined = 200;
+    constexpr qsizetype mostThick = 1500;
+    if (run.size() > mostThick && pen.widthF() < 2) pen.setWidth(1);
+    painter.setPen(pen);
+    // Joining the segments of a thick jagged line takes Qt seconds, and nobody sees the joints.
+    if (run.size() <= mostJoined || pen.widthF() <= 1 || pen.style() != Qt::SolidLine)
+        return painter.drawPolyline(run);
+    for (qsizetype i = 1; i < run.size(); ++i) painter.drawLine(run[i - 1], run[i]);
+}
+
+void paintSymbol(QPainter& painter, Symbol symbol, double r) {
+    const double diagonal = r * 0.8;
+    if (symbol == Symbol::Cross || symbol == Symbol::Star) {
+        painter.drawLines({QLineF(-diagonal, -diagonal, diagonal, diagonal),
+                           QLineF(-diagonal, diagonal, diagonal, -diagonal)});
+    }
+    if (symbol == Symbol::Plus || symbol == Symbol::Star)
+        painter.drawLines({QLineF(-r, 0, r, 0), QLineF(0, -r, 0, r)});
+    switch (symbol) {
+        case Symbol::Point: painter.drawEllipse(QPointF(), r / 2.5, r / 2.5); break;
+        case Symbol::Circle: painter.drawEllipse(QPointF(), r, r); break;
+        case Symbol::Square: painter.drawRect(QRectF(-r, -r, 2 * r, 2 * r)); break;
+        case Symbol::Diamond:
+            painter.drawPolygon(QPolygonF({{-r, 0}, {0, -1.2 * r}, {r, 0}, {0, 1.2 * r}}));
+            break;
+        case Symbol::Triangle:
+            painter.drawPolygon(QPolygonF({{-r, diagonal}, {0, -r}, {r, diagonal}}));
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+QColor toQColor(Colour colour) {
+    const auto part = [](double value) { return value > 0 ? static_cast<float>(std::min(value, 1.0)) : 0.F; };
+    return QColor::fromRgbF(part(colour.red), part(colour.green), part(colour.blue));
+}
+
+QPen penFor(Colour colour, LineStyle style, double width) {
+    constexpr Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::NoPen};
+    return {toQColor(colour), width, styles[static_cast<int>(style)], Qt::FlatCap, Qt::RoundJoin};
+}
+
+void paintPolyline(QPainter& painter, const Line& line, const PointAt& pointAt) {
+    if (line.style == LineStyle::None) return;
+    const QPen pen = penFor(line.colour, line.style, line.width);
+    QPolygonF run;
+    QPointF top, bottom, last;  // of the points that follow run.back() in its pixel column
+    int skipped = 0;
+    const auto closeColumn = [&] {
+        if (skipped > 1) run << top << bottom;
+        if (skipped > 0) run << last;
+        skipped = 0;
+    };
+    for (arma::uword i = 0; i <= line.y.n_elem; ++i) {
+        const std::optional<QPointF> point = i < line.y.n_elem ? pointAt(i) : std::nullopt;
+        if (point && !run.isEmpty() && std::abs(point->x() - run.back().x()) < 1) {
+            if (skipped == 0 || point->y() < top.y()) top = *point;
+            if (skipped == 0 || point->y() > bottom.y()) bottom = *point;
+            last = *point;
+            ++skipped;
+            continue;
+        }
+        closeColumn();
+        if (point) {
+            run << *point;
+        } else if (!run.isEmpty()) {
+            // A point with no neighbour would be invisible.
+            if (run.size() == 1) Stamp(painter, Symbol::Point, line.colour, 7, true).paint(painter, run[0]);
+            strokeRun(painter, std::exchange(run, {}), pen);
+        }
+    }
+}
+
+void paintTexts(QPainter& painter, const Texts& texts, const PointAt& pointAt) {
+    if (!texts.visible) return;
+    QFont font = painter.font();
+    font.setPointSizeF(std::max(texts.fontSize, 1.0));
+    font.setBold(texts.bold);
+    font.setItalic(texts.italic);
+    painter.setFont(font);
+    painter.setPen(toQColor(texts.colour));
+
+    const QFontMetricsF metrics(font);
+    const QRectF area = painter.clipBoundingRect();
+    const arma::uword count =
+        texts.texts.empty() ? texts.y.n_elem : std::min<arma::uword>(texts.y.n_elem, texts.texts.size());
+    for (arma::uword i = 0; i < count; ++i) {
+        const std::optional<QPointF> point = pointAt(i);
+        if (!point || !area.contains(*point)) continue;
+        const QString text =
+            texts.texts.empty() ? QString::number(i + 1) : QString::fromStdString(texts.texts[i]);
+        const QPointF offset = texts.centred
+                                   ? QPointF(-metrics.horizontalAdvance(text) / 2, metrics.capHeight() / 2)
+                                   : QPointF(5, -3);
+        painter.drawText(*point + offset, text);
+    }
+}
+
+Stamp::Stamp(const QPainter& painter, Symbol symbol, Colour colour, double size, bool filled) {
+    constexpr double largest = 200;
+    size = size > 1 ? std::min(size, largest) : 1;
+    radius_ = static_cast<int>(size * 0.6) + 2;
+    const double ratio = painter.device()->devicePixelRatio();
+    image_ = QImage(QSize(2 * radius_ + 1, 2 * radius_ + 1) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image_.setDevicePixelRatio(ratio);
+    image_.fill(Qt::transparent);
+
+    QPainter own(&image_);
+    own.setRenderHint(QPainter::Antialiasing);
+    own.translate(radius_ + 0.5, radius_ + 0.5);
+    own.setPen(QPen(toQColor(colour), 1.3));
+    if (filled || symbol == Symbol::Point) own.setBrush(toQColor(colour));
+    paintSymbol(own, symbol, size / 2);
+}
+
+void Stamp::paint(QPainter& painter, QPointF centre) const {
+    painter.drawImage(centre.toPoint() - QPoint(radius_, radius_), image_);
+}
+
+Palette::Palette(const ColourMap& map, Range limits) : lower_(limits.lower) {
+    for (const Colour& colour : map) entries_.push_back(toQColor(colour).rgb());
+    if (entries_.empty()) entries_.push_back(qRgb(0, 0, 0));
+    scale_ = static_cast<double>(entries_.size()) / limits.size();
+}
+
+}  // namespace brevak

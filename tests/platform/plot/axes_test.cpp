@@ -1,0 +1,121 @@
+#include "platform/plot/axes.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "platform/plot/limits.h"
+#include "platform/plot/projection.h"
+#include "support/fixtures.h"
+#include "support/windows/driver.h"
+
+namespace brevak {
+namespace {
+
+/// A plot of every kind over a matrix of at least three columns.
+std::map<std::string, Plot> gallery(const arma::mat& data) {
+    const arma::vec a = data.col(0);
+    const arma::vec b = data.col(1);
+    const arma::mat few = data.head_rows(std::min<arma::uword>(data.n_rows, 6));
+    std::map<std::string, Plot> plots;
+    plots["lines"] = {
+        .title = "Lines",
+        .x = {.label = "Sample", .grid = true},
+        .y = {.label = "Value", .grid = true},
+        .items = {Markers{.y = a, .colour = colours::red, .symbol = Symbol::Point, .name = "Desired Output"},
+                  Line{.y = b, .name = "Actual Output"},
+                  Line{.y = data.col(2), .colour = seriesColour(2), .style = LineStyle::Dashed, .width = 3}}};
+    plots["bars"] = {.items = {Bars{.heights = few.head_cols(2), .names = {"First", "Second"}},
+                               ErrorBars{.y = few.col(0), .error = few.col(2), .colour = colours::black},
+                               Polygon{.y = few.col(2), .fill = colours::yellow}}};
+    plots["cells"] = {.x = {.label = "Column", .opposite = true},
+                      .y = {.ticks = Ticks::numbered(few.n_rows), .reversed = true},
+                      .items = {Cells{.values = few, .outlined = true},
+                                Texts{.x = few.col(2), .y = few.col(1), .centred = true}},
+                      .colourMap = blueWhiteRedMap(),
+                      .colourBar = Axis{},
+                      .equalScales = true};
+    const Plot solid{.x = {.label = "Variable 1", .grid = true},
+                     .y = {.label = "Variable 2", .grid = true},
+                     .z = {.label = "Variable 3", .grid = true},
+                     .view = View{}};
+    (plots["scatter3"] = solid).add(Markers{.x = a, .y = b, .z = data.col(2), .filled = true});
+    (plots["surface"] = solid).add(Surface{.z = data});
+    plots["surface"].colourBar = Axis{};
+    return plots;
+}
+
+int colouredPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) count += image.pixelColor(x, y).saturation() > 120;
+    }
+    return count;
+}
+
+class Plots : public testing::Test {
+protected:
+    Plots() {
+        axes.resize(560, 400);
+        axes.show();
+    }
+    Axes axes;
+};
+
+TEST_F(Plots, EveryKindIsPainted) {
+    for (auto& [name, plot] : gallery(test::example("iris.txt"))) {
+        axes.draw(plot);
+        EXPECT_GT(colouredPixels(axes.image()), 200) << name;
+        test::Driver(axes).screenshot("plot_" + name);
+    }
+    axes.clear();
+    EXPECT_LT(colouredPixels(axes.image()), 5);
+}
+
+TEST_F(Plots, AnyDataCanBePainted) {
+    const double inf = arma::datum::inf;
+    for (const arma::mat& data :
+         {arma::mat(0, 3), arma::mat(1, 3), arma::mat(4, 3, arma::fill::value(arma::datum::nan)),
+          arma::mat{{1e308, -inf, 1e-320}, {-1e308, 1, 0}, {inf, 1 + 1e-15, 0}}}) {
+        for (auto& [name, plot] : gallery(data)) {
+            axes.draw(plot);
+            EXPECT_FALSE(axes.image().isNull()) << name;
+        }
+    }
+}
+
+TEST_F(Plots, ADragZoomsAndOnlyAClickInsideCounts) {
+    axes.draw({.items = {Line{.y = {1, 3, 2}}}, .zoom = true});
+    const QImage whole = axes.image();
+    const QSignalSpy clicks(&axes, &Axes::clickedInside);
+    QWidget* chart = axes.childAt(9, 9);
+
+    QTest::mouseClick(chart, Qt::LeftButton, {}, {2, 2});
+    QTest::mousePress(chart, Qt::LeftButton, {}, {200, 50});
+    QTest::mouseMove(chart, {300, 150});
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, {300, 150});
+    test::settle();
+    EXPECT_NE(axes.image(), whole);
+    EXPECT_EQ(clicks.count(), 0);
+
+    QTest::mouseClick(chart, Qt::RightButton);
+    QTest::mouseClick(chart, Qt::LeftButton);
+    EXPECT_EQ(axes.image(), whole);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(PlotGeometry, LimitsAndViews) {
+    EXPECT_EQ(widenedRange({0, arma::datum::nan, 20}), (Range{-1, 21}));
+    EXPECT_EQ(limitsOf({.y = {.limits = Range{5, 5}}, .items = {Line{.y = {5, 5}}}}).y, (Range{4, 6}));
+    EXPECT_EQ(classColour(2, 3), colours::blue);
+
+    const Projection view({0, 0, 600, 600}, {}, {});
+    const QPointF centre = view.pixel({});
+    EXPECT_GT(view.pixel({0.5, 0, 0}).x(), centre.x());  // x runs right and away, y left and away
+    EXPECT_LT(view.pixel({0, 0.5, 0}).x(), centre.x());
+    EXPECT_LT(view.nearness({0.5, 0.5, 0}), 0);
+    EXPECT_TRUE(view.covers(centre));
+    EXPECT_FALSE(view.covers({70, 15}));
+}
+
+}  // namespace
+}  // namespace brevak
