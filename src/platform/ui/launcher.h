@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+// Brevak's own files, and programs outside it. Nothing here passes through a shell.
+
+namespace brevak {
+
+/// A picture, icon or page: in the working folder if it is there, else in the resource folder.
+std::filesystem::path resourcePath(const std::filesystem::path& name);
+
+/// Opens a page such as "doc/About.htm" in the desktop's viewer, without waiting.
+void openPage(const std::filesystem::path& name);
+
+/// Starts a program of the working folder and leaves it running. Does nothing when it is not there.
+void startProgram(const std::filesystem::path& name);
+
+}  // namespace brevak

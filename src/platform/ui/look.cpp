@@ -1,0 +1,50 @@
+#include "platform/ui/look.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+
+namespace brevak {
+namespace {
+
+constexpr const char* styleSheet = R"(
+    QGroupBox {
+        background: white; border: 1px solid #d3d9e0; border-radius: 6px;
+        padding-top: 20px; font-weight: bold;
+    }
+    QGroupBox::title { subcontrol-origin: padding; left: 9px; top: 6px; color: #1d4e7c; }
+    QGroupBox::title:disabled { color: #98a1ab; }
+    QListView { outline: 0; }
+    QLineEdit:read-only { background: #f3f5f8; border: 1px solid #d3d9e0; border-radius: 2px; padding: 2px; }
+    QPushButton[role="primary"] {
+        background: #2468a5; color: white; font-weight: bold;
+        border: 1px solid #1d568a; border-radius: 3px; padding: 4px 16px;
+    }
+    QPushButton[role="primary"]:hover, QPushButton[role="primary"]:focus { background: #2f7bbf; }
+    QPushButton[role="primary"]:pressed { background: #1d568a; }
+    QPushButton[role="primary"]:disabled { background: #c3cfdb; border-color: #b4c0cc; }
+    QLabel[role="status"] { border-top: 1px solid #d3d9e0; padding-top: 5px; color: #39434e; }
+    QLabel[role="value"] { font-weight: bold; }
+    QLabel[role="hint"] { color: #66717d; }
+)";
+
+}  // namespace
+
+void applyLook() {
+    QApplication::setStyle("Fusion");
+    QPalette palette(QColor(0xf4f6f8), QColor(0xedf0f4));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(role, QColor(0x1c232b));
+        palette.setColor(QPalette::Disabled, role, QColor(0x98a1ab));
+    }
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0xf3f5f8));
+    palette.setColor(QPalette::AlternateBase, QColor(0xf6f8fa));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x98a1ab));
+    palette.setColor(QPalette::Highlight, QColor(0x2468a5));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    QApplication::setPalette(palette);
+    qApp->setStyleSheet(styleSheet);
+}
+
+}  // namespace brevak

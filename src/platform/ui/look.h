@@ -1,0 +1,10 @@
+#pragma once
+
+namespace brevak {
+
+/// Gives the running application Brevak's style and colours. A layout marks a widget with the dynamic
+/// property `role`: "primary" for a window's main button, "status" for its status line, "value" for a
+/// read-out and "hint" for a remark.
+void applyLook();
+
+}  // namespace brevak

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/plot/axes.h"
+#include "platform/ui/window.h"
+
+namespace brevak {
+
+/// The plot copy: shows what `source` shows, or `plot` in its place, in a window of its own, which lives
+/// until it is closed, and puts a picture of it on the clipboard.
+void enlarge(const Axes& source);
+void enlarge(const Axes& source, Plot plot);
+
+}  // namespace brevak

@@ -1,0 +1,73 @@
+#include "platform/ui/slider.h"
+
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/window.h"
+
+namespace brevak {
+
+Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setTracking(false);
+    setLimits(0, 1, 0);
+    connect(this, &QSlider::valueChanged, this, [this](int steps) {
+        number_ = std::min(lowest_ + steps * step_, highest_);
+        emit moved();
+    });
+}
+
+void Slider::setLimits(double lowest, double highest, double step) {
+    constexpr double mostSteps = 1e9;
+    lowest_ = lowest;
+    highest_ = std::max(lowest, highest);
+    const double range = highest_ - lowest_;
+    step_ = std::max(step > 0 ? step : range / 100, range / mostSteps);
+
+    const QSignalBlocker silence(this);
+    setRange(0, range > 0 && std::isfinite(range) ? static_cast<int>(std::ceil(range / step_ - 1e-9)) : 0);
+    setPageStep(std::max(1, maximum() / 10));
+    setNumber(number_);
+}
+
+void Slider::setNumber(double number) {
+    if (std::isnan(number)) return;
+    number_ = std::clamp(number, lowest_, highest_);
+    const QSignalBlocker silence(this);
+    setValue(maximum() > 0 ? static_cast<int>(std::lround((number_ - lowest_) / step_)) : 0);
+}
+
+double Slider::nearestStep(double number) const {
+    return maximum() > 0 ? lowest_ + std::round((number - lowest_) / step_) * step_ : lowest_;
+}
+
+SliderBox::SliderBox(Window& window, Slider* slider, QLineEdit* box, const std::function<void()>& changed)
+    : slider_(slider), box_(box) {
+    window.on(slider, [pair = *this, changed] {
+        pair.setNumber(pair.number());
+        changed();
+    });
+    window.on(box, [pair = *this, changed] {
+        const std::optional<double> typed = typedNumber(pair.box_);
+        pair.setNumber(typed ? pair.slider_->nearestStep(*typed) : pair.number());
+        if (typed) changed();
+    });
+}
+
+void SliderBox::setNumber(double number) const {
+    slider_->setNumber(number);
+    box_->setText(toText(slider_->number()));
+}
+
+void SliderBox::setLimits(double lowest, double highest, double step) const {
+    slider_->setLimits(lowest, highest, step);
+    setNumber(number());
+}
+
+void SliderBox::setEnabled(bool enabled) const {
+    slider_->setEnabled(enabled);
+    box_->setEnabled(enabled);
+}
+
+}  // namespace brevak

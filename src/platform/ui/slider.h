@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QSlider>
+#include <functional>
+
+class QLineEdit;
+
+namespace brevak {
+
+class Window;
+
+/// A horizontal slider over real values. Its limits may be equal.
+class Slider : public QSlider {
+    Q_OBJECT
+
+public:
+    explicit Slider(QWidget* parent = nullptr);
+
+    /// The user moves by `step`, or by a hundredth of the range for 0. The number is held to the new limits.
+    void setLimits(double lowest, double highest, double step = 1);
+    double lowest() const { return lowest_; }
+    double highest() const { return highest_; }
+
+    double number() const { return number_; }
+    /// Holds `number` to the limits, but not to the steps. NaN changes nothing.
+    void setNumber(double number);
+    /// The step nearest to `number`.
+    double nearestStep(double number) const;
+
+signals:
+    /// The user has stepped the slider, or let go of it at another place.
+    void moved();
+
+private:
+    double lowest_ = 0;
+    double highest_ = 1;
+    double step_ = 1;
+    double number_ = 0;
+};
+
+/// A slider and the edit box beside it, showing one number.
+class SliderBox {
+public:
+    /// Keeps the two alike and calls `changed` when the user has worked either. A typed number is held to the
+    /// slider's limits and steps; any other text gives way to the number that was there.
+    SliderBox(
+        Window& window, Slider* slider, QLineEdit* box, const std::function<void()>& changed = [] {});
+
+    double number() const { return slider_->number(); }
+    void setNumber(double number) const;
+    void setLimits(double lowest, double highest, double step = 1) const;
+    void setEnabled(bool enabled) const;
+
+private:
+    Slider* slider_;
+    QLineEdit* box_;
+};
+
+}  // namespace brevak

@@ -1,0 +1,178 @@
+#include "platform/ui/window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <iostream>
+
+#include "platform/plot/axes.h"
+#include "platform/ui/list_box.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/window_progress.h"
+
+namespace brevak {
+namespace {
+
+constexpr const char* usableWhileBusy = "usableWhileBusy";
+
+/// Releases are not among these, so that the gesture that began a run can still end.
+bool beginsInput(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+           type == QEvent::KeyPress || type == QEvent::Wheel || type == QEvent::ContextMenu;
+}
+
+bool isUsableWhileBusy(const QWidget* widget) {
+    if (qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QScrollBar*>(widget)) return true;
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget->property(usableWhileBusy).toBool()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Window::Window() : progress_(std::make_unique<WindowProgress>(*this)) {}
+
+Window::~Window() {
+    // Destroying the controls moves the focus, which must not commit an edit into what is left of the window.
+    dismissed_ = true;
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+}
+
+void Window::on(QObject* control, Callback callback, WhileBusy whileBusy) {
+    const auto run = [this, callback = std::move(callback), whileBusy] {
+        commitPendingEdit();
+        guard(callback, whileBusy);
+    };
+    if (whileBusy == WhileBusy::Allow) control->setProperty(usableWhileBusy, true);
+
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        connect(button, &QAbstractButton::clicked, this, run);
+    } else if (auto* item = qobject_cast<QAction*>(control)) {
+        connect(item, &QAction::triggered, this, run);
+    } else if (auto* popup = qobject_cast<QComboBox*>(control)) {
+        connect(popup, &QComboBox::activated, this, run);
+    } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
+        connect(box, &QLineEdit::editingFinished, this, [box, run] {
+            if (!box->isModified()) return;
+            box->setModified(false);
+            run();
+        });
+    } else if (auto* list = qobject_cast<ListBox*>(control)) {
+        connect(list, &ListBox::chosen, this, run);
+    } else if (auto* slider = qobject_cast<Slider*>(control)) {
+        connect(slider, &Slider::moved, this, run);
+    } else if (auto* axes = qobject_cast<Axes*>(control)) {
+        connect(axes, &Axes::clickedInside, this, run);
+    } else {
+        throw std::logic_error("The control " + control->objectName().toStdString() + " takes no callback.");
+    }
+}
+
+// A menu or a shortcut leaves the focus in an edit box, whose text the command must nevertheless see.
+void Window::commitPendingEdit() {
+    auto* box = qobject_cast<QLineEdit*>(focusWidget());
+    if (box && box->isModified()) emit box->editingFinished();
+}
+
+void Window::guard(const Callback& command, WhileBusy whileBusy) {
+    if (dismissed_ || (busy() && whileBusy == WhileBusy::Ignore)) return;
+    if (depth_++ == 0) {
+        qApp->installEventFilter(this);
+        progress_->restart();
+    }
+    try {
+        command();
+    } catch (const Cancelled&) {
+        // The window has been closed, so there is nobody to tell.
+    } catch (const std::exception& error) {
+        std::cerr << "Error: " << error.what() << '\n';
+        if (!dismissed_) errordlg(*this, errorText(error));
+    }
+    if (--depth_ == 0) {
+        qApp->removeEventFilter(this);
+        if (dismissed_) deleteLater();
+    }
+}
+
+void Window::allowWhileBusy(QWidget* control) {
+    control->setProperty(usableWhileBusy, true);
+}
+
+bool Window::eventFilter(QObject* target, QEvent* event) {
+    if (!beginsInput(event->type())) return false;
+    const auto* widget = qobject_cast<QWidget*>(target);
+    return widget && widget->window() == this && !isUsableWhileBusy(widget);
+}
+
+Progress& Window::progress() {
+    return *progress_;
+}
+
+void Window::drawnow() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    repaint();
+}
+
+void Window::waitUntil(const std::function<bool()>& done) {
+    while (!dismissed_ && !done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (dismissed_) throw Cancelled{};
+}
+
+int Window::waitFor(QDialog& dialog) {
+    if (dismissed_) throw Cancelled{};
+    QEventLoop loop;
+    int result = QDialog::Rejected;
+    connect(&dialog, &QDialog::finished, &loop, [&](int code) {
+        result = code;
+        loop.quit();
+    });
+    dialog.show();
+    loop.exec(QEventLoop::DialogExec);
+    if (dismissed_) throw Cancelled{};
+    return result;
+}
+
+void Window::dismiss() {
+    if (std::exchange(dismissed_, true)) return;
+    for (QDialog* dialog : findChildren<QDialog*>()) dialog->reject();
+    hide();
+    if (!busy()) deleteLater();
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+    closeRequested();
+    event->setAccepted(dismissed_);
+}
+
+QWidget* centrefig(QWidget* window) {
+    if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+    const QRect screen = window->screen()->availableGeometry();
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen.center());
+    // On a screen too small for the window, the title bar stays within reach.
+    window->move(frame.left(), std::max(frame.top(), screen.top()));
+    bringForward(window);
+    return window;
+}
+
+void bringForward(QWidget* window) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QString errorText(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error)) return "There is not enough memory for this command.";
+    return QString::fromUtf8(error.what());
+}
+
+}  // namespace brevak

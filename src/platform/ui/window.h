@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "platform/numeric/progress.h"
+
+class QDialog;
+
+namespace brevak {
+
+class WindowProgress;
+
+/// A top-level window whose callbacks run behind a guard.
+///
+/// While a callback runs the window is busy. Events are still handled wherever the callback waits or reports
+/// progress, but the window takes no other command. Closing a busy window hides it, unwinds the callback with
+/// Cancelled and only then deletes the window, so a callback never outlives its window.
+class Window : public QMainWindow {
+public:
+    using Callback = std::function<void()>;
+    enum class WhileBusy { Ignore, Allow };
+
+    Window();
+    ~Window() override;
+
+    /// Runs `callback` through the guard when the user, never the code, works `control`: presses a button,
+    /// picks a menu item or popup item (also the same again), commits a changed edit box, chooses in a
+    /// ListBox, moves a Slider, or clicks inside an Axes.
+    void on(QObject* control, Callback callback, WhileBusy whileBusy = WhileBusy::Ignore);
+
+    template <class Self>
+    void on(QObject* control, void (Self::*callback)(), WhileBusy whileBusy = WhileBusy::Ignore) {
+        on(control, std::bind_front(callback, static_cast<Self*>(this)), whileBusy);
+    }
+
+    /// Runs a command. An error that escapes it ends that command only, and is shown in an error dialog.
+    void guard(const Callback& command, WhileBusy whileBusy = WhileBusy::Ignore);
+
+    /// Keeps a control, or a container of controls, without a callback usable during a run.
+    static void allowWhileBusy(QWidget* control);
+
+    /// What to hand to a long computation.
+    Progress& progress();
+    /// Paints the window now, as before a single long library call.
+    void drawnow();
+    /// Holds the running callback until `done`, or until the dialog ends, giving its result. Other windows
+    /// stay usable unless the dialog is modal. Both throw Cancelled when this window is closed meanwhile.
+    void waitUntil(const std::function<bool()>& done);
+    int waitFor(QDialog& dialog);
+
+    /// Called once by whoever creates the window, when its constructors have run.
+    virtual void created() {}
+
+    /// Closes the window and its dialogs without asking.
+    void dismiss();
+    bool dismissed() const { return dismissed_; }
+    bool busy() const { return depth_ > 0; }
+
+protected:
+    /// The user asks to close the window.
+    virtual void closeRequested() { dismiss(); }
+
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* target, QEvent* event) override;
+
+private:
+    void commitPendingEdit();
+
+    std::unique_ptr<WindowProgress> progress_;
+    int depth_ = 0;  ///< callbacks on the stack
+    bool dismissed_ = false;
+};
+
+/// Shows a window in the middle of the screen, in front of the others.
+QWidget* centrefig(QWidget* window);
+/// Shows a window where it is, in front of the others.
+void bringForward(QWidget* window);
+
+/// What to tell the user of an error.
+QString errorText(const std::exception& error);
+
+}  // namespace brevak

@@ -1,0 +1,64 @@
+#include "platform/ui/window_progress.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "platform/ui/window.h"
+
+namespace brevak {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto pulseInterval = 50ms;
+constexpr auto barDelay = 400ms;
+
+}  // namespace
+
+void WindowProgress::restart() {
+    nextPulse_ = Clock::now() + pulseInterval;
+}
+
+void WindowProgress::pulse() {
+    if (const Clock::time_point now = Clock::now(); now >= nextPulse_) {
+        if (openBars_ > 0 && now >= showBarAt_ && !window_.dismissed()) showBar();
+        QCoreApplication::processEvents();
+        restart();
+    }
+    if (window_.dismissed()) throw Cancelled{};
+}
+
+void WindowProgress::open(std::string_view message) {
+    if (openBars_++ > 0) return;
+    message_ = QString::fromUtf8(message);
+    fraction_ = 0;
+    showBarAt_ = Clock::now() + barDelay;
+}
+
+void WindowProgress::move(double fraction) {
+    if (openBars_ == 1 && fraction >= 0) fraction_ = std::min(fraction, 1.0);
+}
+
+void WindowProgress::close() noexcept {
+    if (--openBars_ == 0) delete std::exchange(dialog_, nullptr);
+}
+
+void WindowProgress::showBar() {
+    if (!dialog_) {
+        dialog_ = new QDialog(&window_);
+        dialog_->setObjectName("waitbar");
+        dialog_->setWindowTitle("Progress");
+        dialog_->setAttribute(Qt::WA_ShowWithoutActivating);
+        dialog_->setMinimumWidth(360);
+        bar_ = new QProgressBar;
+        auto* layout = new QVBoxLayout(dialog_);
+        layout->addWidget(new QLabel(message_));
+        layout->addWidget(bar_);
+        dialog_->show();
+    }
+    bar_->setValue(static_cast<int>(100 * fraction_));
+}
+
+}  // namespace brevak

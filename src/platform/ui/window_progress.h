@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+
+#include "platform/numeric/progress.h"
+
+class QDialog;
+class QProgressBar;
+
+namespace brevak {
+
+class Window;
+
+/// The Progress of a window: handles events twenty times a second, shows the progress window of a run that
+/// lasts, and throws Cancelled once the window has been closed.
+class WindowProgress : public Progress {
+public:
+    explicit WindowProgress(Window& window) : window_(window) {}
+
+    /// A command begins: nothing is due yet.
+    void restart();
+    void pulse() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void open(std::string_view message) override;
+    void move(double fraction) override;
+    void close() noexcept override;
+    void showBar();
+
+    Window& window_;
+    Clock::time_point nextPulse_;
+    Clock::time_point showBarAt_;
+    int openBars_ = 0;
+    QString message_;
+    double fraction_ = 0;
+    QDialog* dialog_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+};
+
+}  // namespace brevak
