@@ -4,6 +4,7 @@
 
 #include "budget.h"
 #include "platform/numeric/linear_algebra.h"
+#include "platform/ui/look.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QApplication application(argc, argv);
+    brevak::applyLook();
     brevak::computeOnOneThread();
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -12,7 +12,7 @@ endfunction()
 
 set(core_headers <armadillo> <fmt/format.h> <filesystem> <functional> <optional> <span> <variant>)
 brevak_precompile(with_core HEADERS ${core_headers} LINKS Armadillo fmt::fmt)
-brevak_precompile(with_qt HEADERS ${core_headers} <QtWidgets> LINKS with_core Qt6::Widgets)
+brevak_precompile(with_qt HEADERS ${core_headers} <QtWidgets> LINKS with_core Qt6::Widgets Qt6::PrintSupport)
 
 function(brevak_fill_target name folder base)
     file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)

@@ -1,0 +1,23 @@
+#include <QApplication>
+#include <QTimer>
+
+#include "app/modules.h"
+#include "platform/numeric/linear_algebra.h"
+#include "platform/ui/look.h"
+
+int main(int argc, char** argv) {
+    const QApplication application(argc, argv);
+    QApplication::setApplicationName("Brevak");
+    QApplication::setQuitOnLastWindowClosed(false);
+    brevak::applyLook();
+    brevak::computeOnOneThread();
+
+    std::optional<std::filesystem::path> dataFile;
+    if (argc > 1) dataFile = argv[1];
+
+    brevak::Workspace workspace;
+    auto& window = workspace.create<brevak::MainWindow>(brevak::modules());
+    QObject::connect(&window, &QObject::destroyed, [] { QCoreApplication::exit(); });
+    QTimer::singleShot(0, &window, [&] { window.start(dataFile); });
+    return QApplication::exec();
+}

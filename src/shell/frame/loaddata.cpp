@@ -1,0 +1,112 @@
+#include "shell/frame/loaddata.h"
+
+#include "platform/ui/choosers.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/messages.h"
+#include "shell/data/cleaning.h"
+#include "shell/data/readers.h"
+#include "shell/dialogs/question.h"
+
+namespace brevak {
+namespace {
+
+struct FileData {
+    arma::mat matrix;
+    MissingMarker marker = MissingMarker::Minus9999;
+};
+
+FileData readDataFile(Window& owner, const std::filesystem::path& file) {
+    const QString name = toText(file.filename()).toLower();
+    if (!name.contains('.')) {
+        throw std::runtime_error(file.string() +
+                                 ": The name of a data file needs an extension, such as .txt");
+    }
+    if (name.endsWith(".mat")) return {loadmat(file), MissingMarker::NaN};
+    if (!name.endsWith(".csv")) return {loadascii(file)};
+
+    FileData data{loadcsv(file)};
+    if (data.matrix.is_empty()) {
+        errordlg(owner, "The file contains non-numeric data and caused data loading error.  \n");
+    }
+    return data;
+}
+
+/// Offers to remove the columns of zero range, and gives the numbers of those removed.
+arma::rowvec cleandata(Window& owner, arma::mat& matrix) {
+    const arma::uvec constant = zeroRangeColumns(matrix);
+    if (constant.is_empty()) return {};
+    const QString answer =
+        brevakquestdlg(owner,
+                       "Feature with zero range is detected. It may cause some Brevak modules to "
+                       "behave incorrectly. Would you like to have these variables removed?",
+                       "Zero range variable detected", {"Yes", "No"}, "Yes");
+    if (answer != "Yes") return {};
+    matrix.shed_cols(constant);
+    return arma::conv_to<arma::rowvec>::from(constant) + 1;
+}
+
+void addLoaded(Window& owner, DatasetList& list, Dataset dataset) {
+    const std::optional<std::size_t> namesake = list.find(dataset.name);
+    if (!namesake) return list.append(std::move(dataset));
+
+    const QString answer =
+        brevakquestdlg(owner, "A dataset with the same filename exists. What would you like to do?",
+                       "Duplicate filename", {"Replace", "Rename", "Cancel"}, "Replace");
+    if (answer == "Replace") {
+        list.replace(*namesake, std::move(dataset));
+    } else if (answer == "Rename") {
+        const std::string taken = dataset.name;
+        while (dataset.name == taken) {
+            dataset.name =
+                inputdlg(owner, "Please enter the different filename.", "Rename").value_or("").toStdString();
+        }
+        list.append(std::move(dataset));
+    }
+}
+
+void load(Window& owner, DatasetList& list, const std::filesystem::path& file) {
+    FileData data = readDataFile(owner, file);
+    const arma::rowvec removedColumns = cleandata(owner, data.matrix);
+    TreatedData treated = treatMissingValues(std::move(data.matrix), data.marker);
+
+    // Nothing can fail from here on, so a failed load leaves the list as it was.
+    if (!removedColumns.is_empty()) list.append({"features_removed.txt", removedColumns});
+    addLoaded(owner, list, {file.filename().string(), std::move(treated.data)});
+    if (treated.removed.is_empty() && treated.filled == 0) return;
+    brevakquestdlg(
+        owner,
+        "Missing Values detected, treatment applied. One or more samples are removed because they "
+        "contain multiple missing values." +
+            toText(treated.filled) +
+            " samples with single missing value have been treated by approximate its value using the "
+            "closest 5 samples.",
+        "Missing Value", {"OK"}, "OK");
+    list.append(
+        {"samples_removed.txt", treated.removed.is_empty() ? arma::mat() : arma::mat(treated.removed)});
+}
+
+}  // namespace
+
+bool loaddata(Window& owner, Workspace& workspace, const std::filesystem::path& file) {
+    try {
+        workspace.cpath = std::filesystem::absolute(file).parent_path();
+        load(owner, workspace.brevakdata, file);
+        return true;
+    } catch (const std::exception& error) {
+        errordlg(owner, errorText(error), "Data Not Loaded");
+        return false;
+    }
+}
+
+bool loaddata(Window& owner, Workspace& workspace) {
+    const auto file = uigetfile(owner, "Please select a data file.",
+                                {{"Recognisable Data Files (*.txt,*.mat,*.csv)", "*.txt *.mat *.csv"},
+                                 {"TXT files(*.txt)", "*.txt"},
+                                 {"MAT files (*.mat)", "*.mat"},
+                                 {"CSV files (*.csv)", "*.csv"},
+                                 {"All Files (*.*)", "*"}},
+                                workspace.cpath);
+    return file && loaddata(owner, workspace, *file);
+}
+
+}  // namespace brevak

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <fmt/format.h>
+#include <optional>
+
+#include "platform/files/record.h"
+#include "platform/ui/choosers.h"
+
+// The commands that put a model into a file and take it out again.
+
+namespace brevak {
+
+/// Asks for a MAT-file and writes `model` to it as `variable`. Throws when it cannot be written.
+void saveModel(Window& owner, const QString& title, const std::string& variable, const Value& model,
+               const SaveOptions& options = {});
+
+/// The value of `variable` in a MAT-file, or of the first variable for an empty name. Throws Misfit when
+/// there is none.
+Value readVariable(const std::filesystem::path& file, std::string_view variable);
+
+/// Asks for a MAT-file and reads its `variable` as a Model; nothing when cancelled. `check` is given the
+/// model and throws Misfit if its kind or shapes are wrong. A file that does not fit throws a message that
+/// names it.
+template <class Model>
+std::optional<Model> loadModel(Window& owner, const QString& title, std::string_view variable, auto&& check) {
+    const auto file = uigetfile(owner, title, ".mat");
+    if (!file) return std::nullopt;
+    try {
+        auto model = fromValue<Model>(readVariable(*file, variable));
+        check(model);
+        return model;
+    } catch (const Misfit& misfit) {
+        throw Misfit(
+            fmt::format("{} does not fit this window: {}.", file->filename().string(), misfit.what()));
+    }
+}
+
+enum class Export { Written, Failed, Cancelled };
+
+/// Asks for an XML file and writes `data` to it under a root element named after `label`.
+Export savexml(Window& owner, std::string_view label, const Value& data);
+
+}  // namespace brevak

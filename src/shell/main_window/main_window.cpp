@@ -1,0 +1,127 @@
+#include "shell/main_window/main_window.h"
+
+#include "platform/files/mat_file.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/launcher.h"
+#include "platform/ui/messages.h"
+#include "shell/data/saveascii.h"
+#include "shell/dialogs/about.h"
+#include "shell/dialogs/question.h"
+#include "shell/frame/loaddata.h"
+#include "shell/frame/model_files.h"
+#include "ui_brevakv6.h"
+
+namespace brevak {
+namespace {
+
+constexpr const char* firstRunMarker = "used.mat";
+constexpr const char* getStartedPage = "doc/getstarted.htm";
+
+bool hasRunBefore() {
+    try {
+        readMatFile(firstRunMarker);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Workspace& workspace, const std::vector<Module>& modules)
+    : workspace_(workspace), ui_(std::make_unique<Ui::brevakv6>()) {
+    ui_->setupUi(this);
+    datasets_.emplace(workspace, ui_->availabledatasets);
+
+    on(ui_->FileLoad, [this] { loaddata(*this, workspace_); });
+    on(ui_->FileSave, &MainWindow::btn_save_Callback);
+    on(ui_->btn_save, &MainWindow::btn_save_Callback);
+    on(ui_->FileSaveProject, &MainWindow::FileSaveProject_Callback);
+    on(ui_->BrevakAbout, [this] { centrefig(&workspace_.open<AboutWindow>()); });
+    on(ui_->mExit, &MainWindow::closeRequested, WhileBusy::Allow);
+    connectModules(modules);
+    connectOutsideCommands();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connectModules(const std::vector<Module>& modules) {
+    for (const Module& module : modules) {
+        auto* item = findChild<QAction*>(module.tag);
+        if (!item) throw std::logic_error(std::string("The main window has no menu item ") + module.tag);
+        item->setEnabled(true);
+        on(item, [this, open = module.open] { open(workspace_); });
+    }
+
+    const auto announce = [this](QAction* item, const QString& release) {
+        const QString text =
+            "This module is under development. It is scheduled for the " + release + " release.";
+        on(item, [this, text] { centrefig(helpdlg(*this, text)); });
+    };
+    for (QAction* item : {ui_->mESOM, ui_->mknnclass, ui_->mHClass, ui_->mHReg}) announce(item, "future");
+    announce(ui_->mSVMReg, "next");
+}
+
+void MainWindow::connectOutsideCommands() {
+    on(ui_->Doc, [] { openPage("doc/brevakv6.htm"); });
+    on(ui_->mDoc_getstarted, [] { openPage(getStartedPage); });
+    on(ui_->ImageProcessing, [] { startProgram("ImageSoftware/Image_Brevak.exe"); });
+    on(ui_->HImageProcessing, [] { startProgram("ImageHardware/Image_Brevak.exe"); });
+}
+
+void MainWindow::start(const std::optional<std::filesystem::path>& dataFile) {
+    centrefig(this);
+    guard([this] {
+        ui_->axes3->load("logo4.jpg");
+        ui_->axes4->load("ostra_logo.jpg");
+        ui_->axes6->load("fig.jpg");
+    });
+    if (dataFile) guard([&] { loaddata(*this, workspace_, *dataFile); });
+    guard([this] { askOnFirstRun(); });
+}
+
+void MainWindow::askOnFirstRun() {
+    if (hasRunBefore()) return;
+    const QString answer = brevakquestdlg(
+        *this, "First time using Brevak? Would you like to start with the \"Get Started\" guide?",
+        "New User?", {"Yes", "No"}, "No");
+    if (answer == "Yes") openPage(getStartedPage);
+    writeMatFile(firstRunMarker, {{"x", toValue(1)}});
+}
+
+void MainWindow::closeRequested() {
+    const auto askAndQuit = [this] {
+        if (brevakquestdlg(*this, "Are you sure you want to quit Brevak?", "Quit", {"Yes", "No"}, "No") ==
+            "Yes") {
+            Workspace::dismissAllWindows();
+        }
+    };
+    guard(askAndQuit, WhileBusy::Allow);
+}
+
+void MainWindow::btn_save_Callback() {
+    if (workspace_.brevakdata.empty()) {
+        return uiwait(warndlg(*this, "The available datasets is empty.", "Data Not Saved"));
+    }
+    for (const std::size_t position : datasets_->selection()) {
+        const Dataset dataset = workspace_.brevakdata.at(position);
+        const QString name = toText(dataset.name);
+        const auto file = uiputfile(*this, "Saving " + name, ".txt", {name.section('.', 0, 0) + ".txt"});
+        if (!file) return;
+        if (saveascii(*file, dataset.matrix())) {
+            uiwait(warndlg(*this, name + " is now saved in " + toText(*file) + ".", "Data Saved"));
+        } else {
+            uiwait(warndlg(
+                *this,
+                "Unable to Save File. Please make sure the selected destination file is not currently "
+                "in use or write protected.",
+                "Data Not Saved"));
+        }
+    }
+}
+
+void MainWindow::FileSaveProject_Callback() {
+    saveModel(*this, "Save Project", "brevakdata", workspace_.brevakdata.table());
+}
+
+}  // namespace brevak

@@ -1,0 +1,203 @@
+#include "shell/frame/module_window.h"
+
+#include <QTest>
+#include <QtWidgets>
+
+#include "platform/ui/list_box.h"
+#include "platform/ui/slider.h"
+#include "shell/dialogs/menudlg.h"
+#include "shell/dialogs/question.h"
+#include "shell/frame/adddata.h"
+#include "shell/frame/model_files.h"
+#include "support/windows/window_test.h"
+
+namespace brevak {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+/// The least window on the frame; each test says what its Start does.
+class Probe : public ModuleWindow {
+public:
+    explicit Probe(Workspace& workspace) : ModuleWindow(workspace) {
+        setWindowTitle("Brevak - Probe");
+        setCentralWidget(new QWidget);
+        new QVBoxLayout(centralWidget());
+        auto* button = control<QPushButton>("btn_start");
+        auto* axes = control<Axes>("axes1");
+        axes->setMinimumSize(400, 300);
+        button->setEnabled(false);
+        addDatasetPanel({.list = control<ListBox>("availabledatasets"),
+                         .samples = control<QLabel>("txt_samples"),
+                         .start = button,
+                         .selected = [axes](const Dataset& dataset) {
+                             Plot plot;
+                             plot.add(Line{.y = dataset.matrix().col(0)});
+                             axes->draw(plot);
+                         }});
+        on(button, [this] { start(); });
+        onLoad(control<QPushButton>("loadfile"));
+        copyOnClick(axes);
+        SliderBox(*this, control<Slider>("slider"), control<QLineEdit>("edit"), [this] {
+            ++changes;
+        }).setLimits(1, 9);
+    }
+
+    Callback start;
+    int changes = 0;
+
+private:
+    template <class Control>
+    Control* control(const char* tag) {
+        auto* made = new Control;
+        made->setObjectName(tag);
+        centralWidget()->layout()->addWidget(made);
+        return made;
+    }
+};
+
+class Frame : public test::WindowTest {
+protected:
+    Frame() { add("first", arma::vec{1, 2, 3}); }
+
+    void run(Window::Callback start) {
+        probe.start = std::move(start);
+        window.choose("availabledatasets", 0);
+        window.press("btn_start");
+    }
+
+    Probe& probe = workspace.open<Probe>();
+    test::Driver window{probe};
+};
+
+TEST_F(Frame, FollowsTheDatasetListAndSelectsWhatItLoads) {
+    add("second", arma::mat());
+    EXPECT_THAT(window.items("availabledatasets"), ElementsAre("first", "second"));
+    EXPECT_EQ(window.chosen("availabledatasets"), 0);
+    window.choose("availabledatasets", "second");  // the window's own step fails on it, silently
+    EXPECT_EQ(window.text("txt_samples"), "0");
+
+    user.answerFile(test::examplePath("iris.txt"));
+    window.press("loadfile");
+    EXPECT_EQ(window.text("availabledatasets"), "iris.txt");
+    EXPECT_EQ(window.text("txt_samples"), "150");
+    EXPECT_EQ(&workspace.open<Probe>(), &probe);
+
+    workspace.brevakdata.clear();
+    EXPECT_THAT(window.items("availabledatasets"), ElementsAre(" "));
+}
+
+TEST_F(Frame, AnErrorEndsOnlyItsCommand) {
+    run([&] {
+        const Waitbar bar(probe.progress(), "Working");
+        throw std::runtime_error("It went wrong.");
+    });
+    EXPECT_THAT(user.messages(), ElementsAre("It went wrong."));
+    EXPECT_FALSE(probe.busy());
+}
+
+TEST_F(Frame, ARunTakesNoOtherCommandAndClosingUnwindsIt) {
+    int starts = 0;
+    bool sawProgressWindow = false;
+    run([&] {
+        ++starts;
+        Waitbar bar(probe.progress(), "Working");
+        while (!probe.findChild<QDialog*>("waitbar")) bar.update(1, 2);
+        sawProgressWindow = true;
+        window.press("btn_start");
+        QTest::keyClicks(&window.get<QLineEdit>("edit"), "5");
+        EXPECT_EQ(window.text("edit"), "1");
+        meanwhile([&] { window.close(); });
+        for (;;) bar.update(1, 2);
+    });
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(sawProgressWindow);
+    EXPECT_EQ(workspace.find<Probe>(), nullptr);
+    EXPECT_TRUE(workspace.selectors().empty());
+}
+
+TEST_F(Frame, QuittingEndsACommandThatWaitsForADialog) {
+    user.answerWith([](QDialog&) { Workspace::dismissAllWindows(); });
+    run([&] {
+        menudlg(probe, {{"Which?", {"a", "b"}}});
+        ADD_FAILURE() << "The command went on.";
+    });
+    EXPECT_FALSE(window.isOpen());
+}
+
+TEST_F(Frame, DialogsAnswerToTheKeyboard) {
+    const auto key = [this](Qt::Key code) {
+        user.answerWith([code](QDialog& dialog) { QTest::keyClick(dialog.focusWidget(), code); });
+    };
+    for (const Qt::Key code : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape}) {
+        const bool confirms = code != Qt::Key_Escape;
+        key(code);
+        EXPECT_EQ(brevakquestdlg(probe, "Sure?", "Quit", {"Yes", "No"}, "No"), confirms ? "No" : "");
+        key(code);
+        EXPECT_EQ(menudlg(probe, {{"Which?", {"a", "b"}}}), confirms ? QStringList{"a"} : QStringList{});
+    }
+}
+
+TEST_F(Frame, AClickCopiesOnlyAPlotThatShowsSomething) {
+    window.click("axes1");
+    EXPECT_TRUE(test::windowsTitled(" Probe").empty());
+    window.choose("availabledatasets", 0);
+    window.click("axes1");
+    ASSERT_EQ(test::windowsTitled(" Probe").size(), 1U);
+    EXPECT_FALSE(test::windowsTitled(" Probe")[0].plot("axes").empty());
+    EXPECT_GT(QGuiApplication::clipboard()->image().width(), 700);
+}
+
+TEST_F(Frame, ASliderAndItsBoxStayAlikeAndFireOnlyForTheUser) {
+    EXPECT_EQ(probe.changes, 0);
+    for (const auto& [typed, shown] : {std::pair{"4.4", "4"}, {"exit(1)", "4"}, {"99", "9"}}) {
+        window.type("edit", typed);
+        EXPECT_EQ(window.text("edit"), shown);
+    }
+    QTest::keyClick(&window.get<QLineEdit>("edit"), Qt::Key_Return);
+    QTest::keyClick(&window.get<Slider>("slider"), Qt::Key_Left);
+    EXPECT_EQ(window.text("edit"), "8");
+    EXPECT_EQ(probe.changes, 3);
+}
+
+TEST_F(Frame, AResultIsAddedUnderAFreeNameOrReplacesItsNamesake) {
+    user.answerText("FIRST");
+    user.answer("Rename");
+    user.answerText("First");
+    user.answerText("second");
+    adddata(probe, workspace, arma::vec{7});
+    user.answerText("FIRST");
+    user.answer("Replace");
+    adddata(probe, workspace, arma::vec{8});
+    user.answerText("second");
+    user.answer("Rename");
+    user.cancel();
+    adddata(probe, workspace, arma::vec{9});
+
+    EXPECT_THAT(datasetNames(), ElementsAre("FIRST", "second"));
+    EXPECT_EQ(workspace.brevakdata.at(0).matrix()[0], 8);
+    EXPECT_EQ(lastDataset()[0], 7);
+}
+
+TEST_F(Frame, ModelFilesGetTheirExtensionAndAreCheckedOnLoading) {
+    const auto load = [&](const char* variable) {
+        user.answerFile(folder / "model.mat");
+        return loadModel<double>(probe, "Open", variable, [](double) {});
+    };
+    user.answerFile(folder / "model");
+    saveModel(probe, "Save As", "net", toValue(1));
+    user.answerFile(folder / "model");
+    user.answer("No");
+    saveModel(probe, "Save As", "net", toValue(2));
+    EXPECT_EQ(load("net"), 1);
+    EXPECT_THAT([&] { load("res"); }, testing::ThrowsMessage<Misfit>(HasSubstr("no variable res")));
+
+    user.answerFile(folder / "missing/model");
+    EXPECT_EQ(savexml(probe, "Data", toValue(1)), Export::Failed);
+    user.cancel();
+    EXPECT_EQ(savexml(probe, "Data", toValue(1)), Export::Cancelled);
+}
+
+}  // namespace
+}  // namespace brevak

@@ -1,0 +1,177 @@
+#include "support/windows/driver.h"
+
+#include <QTest>
+#include <QtWidgets>
+#include <gmock/gmock.h>
+
+#include "platform/ui/list_box.h"
+#include "platform/ui/slider.h"
+
+namespace brevak::test {
+namespace {
+
+/// Whether a widget that shows a text on one line is too narrow or too low for it.
+bool isClipped(const QWidget& widget) {
+    const auto* label = qobject_cast<const QLabel*>(&widget);
+    if (label && label->wordWrap()) return label->heightForWidth(label->width()) > label->height();
+    if (!label && !qobject_cast<const QAbstractButton*>(&widget)) return false;
+    if (qobject_cast<const QToolButton*>(&widget)) return false;
+    const bool squareButton = !label && widget.minimumWidth() == widget.maximumWidth();
+    return !squareButton && widget.width() < widget.minimumSizeHint().width();
+}
+
+}  // namespace
+
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::vector<Driver> windowsTitled(const std::string& title) {
+    std::vector<Driver> found;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle().toStdString() == title) found.emplace_back(*widget);
+    }
+    return found;
+}
+
+QWidget& Driver::window() const {
+    if (!window_) throw std::logic_error("The window has been closed.");
+    return *window_;
+}
+
+QObject& Driver::find(const std::string& tag) const {
+    const QList<QObject*> controls = window().findChildren<QObject*>(QString::fromStdString(tag));
+    if (controls.isEmpty()) throw std::logic_error("There is no control " + tag);
+    for (QObject* control : controls) {
+        if (control->property("visible").toBool()) return *control;
+    }
+    return *controls.front();
+}
+
+QObject& Driver::usable(const std::string& tag) const {
+    if (!enabled(tag) || !visible(tag))
+        throw std::logic_error("The control " + tag + " is disabled or hidden.");
+    return find(tag);
+}
+
+void Driver::press(const std::string& tag) const {
+    QObject& control = usable(tag);
+    if (auto* item = qobject_cast<QAction*>(&control)) {
+        item->trigger();
+    } else {
+        dynamic_cast<QAbstractButton&>(control).click();
+    }
+    settle();
+}
+
+void Driver::type(const std::string& tag, const std::string& text) const {
+    auto& box = dynamic_cast<QLineEdit&>(usable(tag));
+    box.selectAll();
+    box.insert(QString::fromStdString(text));
+    emit box.editingFinished();
+    settle();
+}
+
+void Driver::choose(const std::string& tag, int position) const {
+    if (position < 0 || position >= std::ssize(items(tag)))
+        throw std::logic_error(tag + " has no such item.");
+    auto* popup = qobject_cast<QComboBox*>(&usable(tag));
+    if (!popup) return chooseLines(tag, {static_cast<std::size_t>(position)});
+    popup->setCurrentIndex(position);
+    emit popup->activated(position);
+    settle();
+}
+
+void Driver::choose(const std::string& tag, const std::string& text) const {
+    const std::vector<std::string> offered = items(tag);
+    choose(tag, static_cast<int>(std::ranges::find(offered, text) - offered.begin()));
+}
+
+void Driver::chooseLines(const std::string& tag, const std::vector<std::size_t>& lines) const {
+    auto& list = dynamic_cast<ListBox&>(usable(tag));
+    list.setSelectedLines(lines);
+    emit list.chosen();
+    settle();
+}
+
+void Driver::slide(const std::string& tag, double number) const {
+    auto& slider = dynamic_cast<Slider&>(usable(tag));
+    slider.setNumber(slider.nearestStep(number));
+    emit slider.moved();
+    settle();
+}
+
+void Driver::click(const std::string& tag, Qt::MouseButton button) const {
+    settle();
+    auto& widget = get<QWidget>(tag);
+    const QPoint middle = widget.rect().center();
+    QWidget* target = widget.childAt(middle) ? widget.childAt(middle) : &widget;
+    QTest::mouseClick(target, button, {}, target->mapFrom(&widget, middle));
+    settle();
+}
+
+void Driver::close() const {
+    window().close();
+    settle();
+}
+
+std::string Driver::text(const std::string& tag) const {
+    const QObject& control = find(tag);
+    if (qobject_cast<const ListBox*>(&control)) return items(tag).at(chosen(tag));
+    for (const char* property : {"text", "currentText", "plainText"}) {
+        if (control.property(property).isValid()) return control.property(property).toString().toStdString();
+    }
+    throw std::logic_error("The control " + tag + " has no text.");
+}
+
+std::vector<std::string> Driver::items(const std::string& tag) const {
+    const auto* popup = qobject_cast<QComboBox*>(&find(tag));
+    const QAbstractItemModel* model = popup ? popup->model() : get<QAbstractItemView>(tag).model();
+    std::vector<std::string> texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        texts.push_back(model->index(row, 0).data().toString().toStdString());
+    }
+    return texts;
+}
+
+int Driver::chosen(const std::string& tag) const {
+    if (const auto* popup = qobject_cast<QComboBox*>(&find(tag))) return popup->currentIndex();
+    const std::optional<std::size_t> line = get<ListBox>(tag).selected();
+    return line ? static_cast<int>(*line) : -1;
+}
+
+bool Driver::enabled(const std::string& tag) const {
+    return find(tag).property("enabled").toBool();
+}
+
+bool Driver::visible(const std::string& tag) const {
+    return find(tag).property("visible").toBool();
+}
+
+bool Driver::checked(const std::string& tag) const {
+    return find(tag).property("checked").toBool();
+}
+
+std::string Driver::title() const {
+    return window().windowTitle().toStdString();
+}
+
+void Driver::screenshot(const std::string& name) const {
+    settle();
+    const QPixmap picture = window().grab();
+    if (const QString folder = qEnvironmentVariable("BREVAK_SCREENSHOTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        picture.save(folder + '/' + QString::fromStdString(name) + ".png");
+    }
+
+    constexpr int titleAndTaskBars = 58;
+    EXPECT_LE(picture.width(), 1366) << name;
+    EXPECT_LE(picture.height(), 768 - titleAndTaskBars) << name;
+    for (const QWidget* widget : window().findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->window() != &window()) continue;
+        EXPECT_FALSE(isClipped(*widget)) << name << " clips " << widget->objectName().toStdString();
+    }
+}
+
+}  // namespace brevak::test

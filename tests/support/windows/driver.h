@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/plot/axes.h"
+
+namespace brevak::test {
+
+/// Works a window or dialog by the tags of its controls, as a user would. Working a control that is missing,
+/// hidden or disabled throws. Popup items and list lines count from 0.
+class Driver {
+public:
+    explicit Driver(QWidget& window) : window_(&window) {}
+
+    /// Clicks a button, check box or radio button, or picks a menu item.
+    void press(const std::string& tag) const;
+    /// Replaces the text of an edit box and commits it.
+    void type(const std::string& tag, const std::string& text) const;
+    /// Picks a popup item or list line by position or text.
+    void choose(const std::string& tag, int position) const;
+    void choose(const std::string& tag, const std::string& text) const;
+    void chooseLines(const std::string& tag, const std::vector<std::size_t>& lines) const;
+    void slide(const std::string& tag, double number) const;
+    /// Clicks the middle of any widget, such as a plot.
+    void click(const std::string& tag, Qt::MouseButton button = Qt::LeftButton) const;
+    /// Presses the window's close box.
+    void close() const;
+
+    /// The text of a label, box or button, or the chosen item of a popup or list.
+    std::string text(const std::string& tag) const;
+    std::vector<std::string> items(const std::string& tag) const;
+    int chosen(const std::string& tag) const;
+    bool enabled(const std::string& tag) const;
+    bool visible(const std::string& tag) const;
+    bool checked(const std::string& tag) const;
+    const Plot& plot(const std::string& tag) const { return get<Axes>(tag).plot(); }
+    std::string title() const;
+    bool isOpen() const { return window_ && window_->isVisible(); }
+
+    /// Expects the window to fit a 1366 x 768 screen with no caption clipped. Writes `name`.png into the
+    /// folder that the environment variable BREVAK_SCREENSHOTS names, if it is set.
+    void screenshot(const std::string& name) const;
+
+    QWidget& window() const;
+    template <class Control>
+    Control& get(const std::string& tag) const {
+        return dynamic_cast<Control&>(find(tag));
+    }
+
+private:
+    QObject& find(const std::string& tag) const;
+    QObject& usable(const std::string& tag) const;
+
+    QPointer<QWidget> window_;
+};
+
+/// Handles the pending events, deferred deletions included.
+void settle();
+
+/// The open top-level windows with this title.
+std::vector<Driver> windowsTitled(const std::string& title);
+
+}  // namespace brevak::test

@@ -1,0 +1,43 @@
+#include "support/windows/window_test.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace brevak::test {
+
+PageViewer::PageViewer() {
+    QDesktopServices::setUrlHandler("file", this, "open");
+}
+
+PageViewer::~PageViewer() {
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+void PageViewer::open(const QUrl& page) {
+    opened.push_back(page.fileName().toStdString());
+    EXPECT_TRUE(QFileInfo::exists(page.toLocalFile())) << opened.back() << " does not exist";
+}
+
+WindowTest::WindowTest() {
+    std::filesystem::current_path(folder.path());
+}
+
+WindowTest::~WindowTest() {
+    settle();
+    EXPECT_THAT(user.messages(), testing::IsEmpty()) << "The test did not expect these messages.";
+    EXPECT_EQ(user.dropUnusedAnswers(), 0U) << "No dialog asked for these answers.";
+    std::filesystem::current_path(projectFolder_);
+}
+
+std::vector<std::string> WindowTest::datasetNames() const {
+    std::vector<std::string> names;
+    for (const Dataset& dataset : workspace.brevakdata) names.push_back(dataset.name);
+    return names;
+}
+
+void WindowTest::meanwhile(std::function<void()> action) {
+    QTimer::singleShot(0, std::move(action));
+}
+
+}  // namespace brevak::test
