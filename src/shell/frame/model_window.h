@@ -1,0 +1,79 @@
+#pragma once
+
+#include <stdexcept>
+
+#include "shell/frame/network_files.h"
+#include "shell/frame/network_results.h"
+
+namespace brevak {
+
+enum class ModelChange { Trained, Loaded, Reset };
+
+/// A network window over a typed model. A window on it is a table of texts, a layout, and `train`, `predict`
+/// and `check`; a classifier adds `noclass`. The model changes only by a whole training, a load and Reset.
+template <class Model, class Results>
+class ModelWindow : public Results {
+protected:
+    /// The model lives in `kept`, a part of the workspace, and so outlives the window.
+    ModelWindow(Workspace& workspace, NetworkTexts texts, OrEmpty<Model>& kept)
+        : Results(workspace, std::move(texts)), model_(kept) {}
+    /// The model is lost with the window.
+    ModelWindow(Workspace& workspace, NetworkTexts texts)
+        : Results(workspace, std::move(texts)), model_(own_) {}
+
+    virtual Model train(const arma::mat& inputs, const arma::vec& targets) = 0;
+    /// A value, or a class from 1, for each sample.
+    virtual arma::vec predict(const Model& model, const arma::mat& inputs) = 0;
+    /// Throws Misfit unless a model that was just trained or read is finite and of sound shapes.
+    virtual void check(const Model& model) const = 0;
+
+    /// What Reset leaves of the model.
+    virtual OrEmpty<Model> afterReset() const { return {}; }
+    virtual Value exportedValue() const { return toValue(model_); }
+    virtual void modelChanged(ModelChange) {}
+
+    const OrEmpty<Model>& keptModel() const { return model_; }
+    /// The same for what cannot do without one: throws a message if there is none.
+    const Model& model() const {
+        if (!holdsNetwork(model_)) throw std::runtime_error("There is no model. Train or load one first.");
+        return *model_;
+    }
+
+private:
+    arma::vec trainModel(const arma::mat& inputs, const arma::vec& targets) final {
+        Model trained = train(inputs, targets);
+        check(trained);
+        arma::vec outputs = predict(trained, inputs);
+        model_ = std::move(trained);
+        modelChanged(ModelChange::Trained);
+        return outputs;
+    }
+
+    arma::vec runModel(const arma::mat& inputs) final { return predict(model(), inputs); }
+
+    void resetModel() final {
+        model_ = afterReset();
+        modelChanged(ModelChange::Reset);
+    }
+
+    void savenetwork_Callback() final { saveNetwork(*this, this->texts().variable, model_); }
+
+    void loadnetwork_Callback() final {
+        if (loadNetwork(*this, this->texts().variable, model_, [this](const Model& read) { check(read); })) {
+            modelChanged(ModelChange::Loaded);
+        }
+    }
+
+    void mExportNetwork_Callback() final { exportNetwork(*this, exportedValue(), this->texts().exported); }
+
+    OrEmpty<Model> own_;
+    OrEmpty<Model>& model_;
+};
+
+template <class Model>
+using PredictionWindow = ModelWindow<Model, PredictionResults>;
+
+template <class Model>
+using ClassificationWindow = ModelWindow<Model, ClassificationResults>;
+
+}  // namespace brevak

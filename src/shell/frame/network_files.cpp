@@ -1,0 +1,34 @@
+#include "shell/frame/network_files.h"
+
+#include "platform/ui/messages.h"
+#include "shell/data/saveascii.h"
+
+namespace brevak {
+
+void warnNothingToSave(Window& owner) {
+    uiwait(warndlg(owner,
+                   "The network is not created. please run this module at least once before saving it.",
+                   "Error on saving network"));
+}
+
+void saveOutputs(Window& owner, const arma::vec& outputs, const SaveOutputTexts& texts) {
+    QMessageBox* box = nullptr;
+    if (outputs.is_empty()) {
+        box = warndlg(owner, texts.missing);
+    } else if (const auto file = uiputfile(owner, texts.title, ".txt")) {
+        box = msgbox(owner, saveascii(*file, outputs) ? "Output data has been saved." : texts.failed);
+    }
+    if (box && texts.waits) uiwait(box);
+}
+
+void exportNetwork(Window& owner, const Value& network, const ExportTexts& texts) {
+    if (network.empty() && !texts.noModel.isEmpty()) {
+        warndlg(owner, texts.noModel);
+        return;
+    }
+    const Export outcome = savexml(owner, texts.label, network);
+    if (outcome == Export::Written) warndlg(owner, texts.method + " network was exported successfully");
+    if (outcome == Export::Failed) warndlg(owner, texts.method + " network could not be exported.");
+}
+
+}  // namespace brevak

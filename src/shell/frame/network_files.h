@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/neural/classifier.h"
+#include "shell/frame/model_files.h"
+#include "shell/frame/network_texts.h"
+
+// The file commands of the network windows.
+
+namespace brevak {
+
+/// Whether there is a model that can be run. A reset leaves some classifiers' records without a network.
+template <class Model>
+bool holdsNetwork(const OrEmpty<Model>& model) {
+    return model.has_value();
+}
+
+template <class Net>
+bool holdsNetwork(const OrEmpty<ClassifierRecord<Net>>& model) {
+    return model && model->net;
+}
+
+void warnNothingToSave(Window& owner);
+
+template <class Model>
+void saveNetwork(Window& owner, const std::string& variable, const OrEmpty<Model>& model) {
+    if (holdsNetwork(model)) {
+        saveModel(owner, "Save As", variable, toValue(model));
+    } else {
+        warnNothingToSave(owner);
+    }
+}
+
+/// Replaces `model` by that of a file, which may be the empty one, once `check` has not thrown Misfit for it.
+/// False when the chooser is cancelled.
+template <class Model>
+bool loadNetwork(Window& owner, const std::string& variable, OrEmpty<Model>& model, auto&& check) {
+    auto loaded = loadModel<OrEmpty<Model>>(owner, "Open Network", variable, [&](const OrEmpty<Model>& read) {
+        if (read) check(*read);
+    });
+    if (loaded) model = std::move(*loaded);
+    return loaded.has_value();
+}
+
+/// Writes the outputs or classes of a run to a text file, one per line.
+void saveOutputs(Window& owner, const arma::vec& outputs, const SaveOutputTexts& texts);
+
+void exportNetwork(Window& owner, const Value& network, const ExportTexts& texts);
+
+}  // namespace brevak

@@ -1,0 +1,135 @@
+#include "shell/frame/network_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <algorithm>
+
+#include "shell/data/samples.h"
+#include "shell/frame/network_files.h"
+#include "shell/frame/result_views.h"
+
+namespace brevak {
+namespace {
+
+/// For an empty tag, the one control of that class.
+template <class Control>
+Control* required(const QObject& window, const QString& tag = {}) {
+    auto* control = window.findChild<Control*>(tag);
+    if (!control) throw std::logic_error("The layout has no control " + tag.toStdString());
+    return control;
+}
+
+}  // namespace
+
+void NetworkWindow::connectControls() {
+    axes_ = required<Axes>(*this);
+    mode_ = required<QComboBox>(*this, "menu_mode");
+    views_ = required<QComboBox>(*this, "menu_visualise");
+    status_ = required<QLabel>(*this, "txt_status");
+    for (const char* tag : {"edit_accuracy", "edit_rmse", "edit_ndei"}) {
+        if (auto* box = findChild<QLineEdit*>(tag)) scoreBoxes_.push_back(box);
+    }
+
+    const auto control = [this](const char* tag) { return required<QWidget>(*this, tag); };
+    const auto command = [this](const char* tag) { return required<QAction>(*this, tag); };
+    auto* start = required<QAbstractButton>(*this, "btn_start");
+    addDatasetPanel({control("availabledatasets"), required<QLabel>(*this, "txt_variables"),
+                     required<QLabel>(*this, "txt_samples"), start,
+                     [this](const Dataset& dataset) { axes_->draw(lastColumnView(dataset.matrix())); }});
+    onLoad(command("loadfile"));
+    onRefresh(control("btn_refresh"));
+    onHelp(command("Doc"), texts_.help);
+    copyOnClick(axes_);
+
+    on(start, &NetworkWindow::btn_start_Callback);
+    on(control("btn_reset"), &NetworkWindow::btn_reset_Callback);
+    on(views_, &NetworkWindow::menu_visualise_Callback);
+    on(command("savenetwork"), &NetworkWindow::savenetwork_Callback);
+    on(command("loadnetwork"), &NetworkWindow::loadnetwork_Callback);
+    on(command(findChild<QAction*>("mSaveOutput") ? "mSaveOutput" : "mSavePOutput"),
+       [this] { saveOutputs(*this, res_, texts_.saveOutput); });
+    if (!texts_.exported.label.empty())
+        on(command("mExportNetwork"), &NetworkWindow::mExportNetwork_Callback);
+}
+
+void NetworkWindow::btn_start_Callback() {
+    const NetworkMode mode = chosenMode();
+    readParameters(mode);
+    views_->setEnabled(mode != NetworkMode::Recall);
+    for (QLineEdit* box : scoreBoxes_) box->setEnabled(mode != NetworkMode::Recall);
+
+    const RunTexts& texts = mode == NetworkMode::Train  ? texts_.train
+                            : mode == NetworkMode::Test ? texts_.test
+                                                        : texts_.recall;
+    try {
+        run(mode, texts);
+    } catch (const std::exception& error) {
+        if (texts.failure.kind == RunFailure::NotHandled) throw;
+        reportFailure(texts.failure, error);
+    }
+}
+
+void NetworkWindow::run(NetworkMode mode, const RunTexts& texts) {
+    showStatus(texts.started);
+    const Dataset dataset = selectedDataset();
+    const arma::mat& data = dataset.matrix();
+    if (data.is_empty()) throw std::invalid_argument("The dataset is empty.");
+
+    const bool recall = mode == NetworkMode::Recall;
+    const arma::mat inputs = recall ? data : inputsOf(data);
+    const std::optional<arma::vec> targets = acceptData(mode, inputs, recall ? arma::vec() : targetsOf(data));
+    if (!targets) return;
+
+    showStatus(texts.working);
+    drawnow();
+    if (recall) {
+        keepOutputs(runModel(inputs));
+        showRecall();
+    } else {
+        showResults(mode, *targets,
+                    mode == NetworkMode::Train ? trainModel(inputs, *targets) : runModel(inputs));
+    }
+    showStatus(texts.finished);
+}
+
+void NetworkWindow::reportFailure(const RunFailure& failure, const std::exception& error) {
+    showStatus(failure.status);
+    QMessageBox* box =
+        warndlg(*this, failure.kind == RunFailure::OwnText ? errorText(error) : failure.text, failure.title);
+    if (failure.waits) uiwait(box);
+}
+
+void NetworkWindow::btn_reset_Callback() {
+    axes_->draw(blankView());
+    res_.reset();
+    forgetTargets();
+    resetModel();
+    for (QLineEdit* box : scoreBoxes_) {
+        if (std::ranges::count(texts_.keptByReset, box->objectName()) == 0) box->clear();
+    }
+    showStatus(texts_.reset);
+}
+
+void NetworkWindow::menu_visualise_Callback() {
+    if (std::optional<Plot> plot = view(views_->currentIndex())) axes_->draw(std::move(*plot));
+}
+
+std::optional<Plot> NetworkWindow::trainingErrorView(const std::vector<double>& errorlog) {
+    if (chosenMode() == NetworkMode::Train) return errorLogView(arma::vec(errorlog));
+    warndlg(*this, "Learning Rate is only available in training mode");
+    return std::nullopt;
+}
+
+QLineEdit& NetworkWindow::scoreBox(const QString& tag) const {
+    return *required<QLineEdit>(*this, tag);
+}
+
+void NetworkWindow::showStatus(const QString& text) {
+    if (!text.isEmpty()) status_->setText(text);
+}
+
+NetworkMode NetworkWindow::chosenMode() const {
+    return static_cast<NetworkMode>(mode_->currentIndex());
+}
+
+}  // namespace brevak
