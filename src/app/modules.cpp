@@ -1,11 +1,19 @@
 #include "app/modules.h"
 
+#include "networks/windows/network_windows.h"
+
 namespace brevak {
 namespace {
 
 template <class W, auto... arguments>
 void centred(Workspace& workspace) {
     centrefig(&workspace.open<W>(arguments...));
+}
+
+/// For a module that keeps its window's class to itself.
+template <Window& (*open)(Workspace&)>
+void centred(Workspace& workspace) {
+    centrefig(&open(workspace));
 }
 
 }  // namespace
@@ -17,6 +25,10 @@ std::vector<Module> modules() {
         // Evolving predictors and clustering
 
         // Perceptron and radial basis networks
+        {"MLPClass", centred<networks::mlpclass>},
+        {"MLPReg", centred<networks::mlpreg>},
+        {"mRBFClass", centred<networks::rbfclass>},
+        {"RBFReg", centred<networks::rbfreg>},
 
         // Statistical and kernel learners
 

@@ -1,0 +1,110 @@
+#include "networks/rbf_training.h"
+#include "networks/windows/network_classifier_window.h"
+#include "networks/windows/network_windows.h"
+#include "networks/windows/training_parameters.h"
+#include "ui_rbfclass.h"
+#include "ui_rbfreg.h"
+
+namespace brevak::networks {
+namespace {
+
+struct KeptRbfNetworks {
+    OrEmpty<ClassifierRecord<RbfNetwork>> rbfclassnet;
+    OrEmpty<RbfNetwork> rbfregnet;
+};
+
+RbfNetwork trainNewRbf(ModuleWindow& window, const TrainingParameters& parameters, const arma::mat& inputs,
+                       const arma::mat& targets, arma::uword outputs) {
+    Random& random = window.workspace().random;
+    const RbfNetwork net = rbf(inputs.n_cols, parameters.hidden, outputs, parameters.function, random);
+    return rbftrain(net, parameters.options, inputs, targets, random, window.progress()).net;
+}
+
+NetworkTexts rbfclassTexts() {
+    NetworkTexts texts{.variable = "rbfclassnet",
+                       .help = "doc/rbfclass.htm",
+                       .test = {.started = "Testing Network", .finished = "Testing Finished"},
+                       .saveOutput = actualOutputTexts,
+                       .exported = {"RBF Classification Network Data", "RBF"}};
+    texts.train.failure = {.kind = RunFailure::OwnText, .status = "Error Occured"};
+    return texts;
+}
+
+class RbfClassWindow : public NetworkClassifierWindow<RbfNetwork> {
+public:
+    explicit RbfClassWindow(Workspace& workspace)
+        : NetworkClassifierWindow(workspace, rbfclassTexts(), workspace.kept<KeptRbfNetworks>().rbfclassnet) {
+        ui_.setupUi(this);
+        connectControls();
+    }
+
+private:
+    void readParameters(NetworkMode mode) override {
+        if (mode == NetworkMode::Train) parameters_ = trainingParameters(ui_);
+    }
+
+    RbfNetwork trainNetwork(const arma::mat& inputs, const arma::mat& targets, arma::uword outputs) override {
+        return trainNewRbf(*this, parameters_, inputs, targets, outputs);
+    }
+
+    arma::mat forward(const RbfNetwork& net, const arma::mat& inputs) const override {
+        return rbffwd(net, inputs);
+    }
+
+    void showRecall() override {
+        ClassificationResults::showRecall();
+        axes().change([](Plot& plot) { plot.zoom = true; });
+    }
+
+    Ui::rbfclass ui_;
+    TrainingParameters parameters_;
+};
+
+NetworkTexts rbfregTexts() {
+    return {.variable = "rbfregnet",
+            .help = "doc/rbfreg2.htm",
+            .train = {.started = "Training Network",
+                      .finished = "Network Training Finished",
+                      .failure = {RunFailure::NotHandled}},
+            .test = {.started = "Testing Network", .finished = "Test Finished"},
+            .reset = {},
+            .keptByReset = {"edit_ndei"},
+            .exported = {"RBF Prediction Network Data", "RBF"}};
+}
+
+class RbfRegWindow : public PredictionWindow<RbfNetwork> {
+public:
+    explicit RbfRegWindow(Workspace& workspace)
+        : ModelWindow(workspace, rbfregTexts(), workspace.kept<KeptRbfNetworks>().rbfregnet) {
+        ui_.setupUi(this);
+        connectControls();
+    }
+
+private:
+    void readParameters(NetworkMode mode) override {
+        if (mode == NetworkMode::Train) parameters_ = trainingParameters(ui_);
+    }
+
+    RbfNetwork train(const arma::mat& inputs, const arma::vec& targets) override {
+        return trainNewRbf(*this, parameters_, inputs, targets, 1);
+    }
+
+    arma::vec predict(const RbfNetwork& net, const arma::mat& inputs) override { return rbffwd(net, inputs); }
+
+    void check(const RbfNetwork& net) const override { checkPredictor(net); }
+
+    Ui::rbfreg ui_;
+    TrainingParameters parameters_;
+};
+
+}  // namespace
+
+Window& rbfclass(Workspace& workspace) {
+    return workspace.open<RbfClassWindow>();
+}
+
+Window& rbfreg(Workspace& workspace) {
+    return workspace.open<RbfRegWindow>();
+}
+
+}  // namespace brevak::networks
