@@ -11,6 +11,9 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::SizeIs;
 
+// Every window test program links this file, and most have no network windows.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(NetworkWindowTest);
+
 std::string networkCaseName(const testing::TestParamInfo<NetworkCase>& info) {
     return info.param.name;
 }
