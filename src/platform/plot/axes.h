@@ -20,6 +20,10 @@ public:
     const Plot& plot() const { return plot_; }
     void draw(Plot plot);
     void clear() { draw({}); }
+    /// Keeps the title and the axes with their labels.
+    void clearItems() {
+        change([](Plot& plot) { plot.items.clear(); });
+    }
     /// Changes the plot in place.
     void change(const std::function<void(Plot&)>& edit);
 

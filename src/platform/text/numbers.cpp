@@ -44,6 +44,13 @@ std::string withDecimals(double value, int decimals) {
     return std::isfinite(value) ? fmt::format("{:.{}f}", value, decimals) : nonFiniteText(value);
 }
 
+std::vector<std::string> alignedCount(std::size_t count) {
+    const std::size_t width = fmt::formatted_size("{}", count);
+    std::vector<std::string> texts(count);
+    for (std::size_t i = 0; i < count; ++i) texts[i] = fmt::format("{:>{}}", i + 1, width);
+    return texts;
+}
+
 std::optional<double> takeNumber(std::string_view& text) {
     const char* first = text.data();
     const char* last = first + text.size();

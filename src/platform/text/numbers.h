@@ -21,6 +21,9 @@ std::string int2str(double value);
 /// Exactly `decimals` places, as %f writes them.
 std::string withDecimals(double value, int decimals);
 
+/// The numbers 1 to `count`, each right-aligned to the width of the last.
+std::vector<std::string> alignedCount(std::size_t count);
+
 /// Reads the number that `text` starts with, and removes it from `text`.
 std::optional<double> takeNumber(std::string_view& text);
 

@@ -11,17 +11,21 @@ void enlarge(const Axes& source) {
 }
 
 void enlarge(const Axes& source, Plot plot) {
-    constexpr QSize size(800, 600);
     constexpr qsizetype programPrefix = std::string_view("Brevak -").size();
+    showPlotCopy(source.window()->windowTitle().mid(programPrefix), std::move(plot));
+}
+
+void showPlotCopy(const QString& title, Plot plot, const QString& axesTag) {
+    constexpr QSize size(800, 600);
 
     auto* window = new Window;
     window->setObjectName("plotcopy");
-    window->setWindowTitle(source.window()->windowTitle().mid(programPrefix));
+    window->setWindowTitle(title);
     window->setCentralWidget(new QWidget);
     window->resize(size);
 
     auto* axes = new Axes;
-    axes->setObjectName("axes");
+    axes->setObjectName(axesTag);
     axes->draw(std::move(plot));
     (new QVBoxLayout(window->centralWidget()))->addWidget(axes);
     window->show();

@@ -10,4 +10,7 @@ namespace brevak {
 void enlarge(const Axes& source);
 void enlarge(const Axes& source, Plot plot);
 
+/// The same for a plot that no window shows yet. `axesTag` names the new plot.
+void showPlotCopy(const QString& title, Plot plot, const QString& axesTag = "axes");
+
 }  // namespace brevak

@@ -18,7 +18,7 @@ Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     });
 }
 
-void Slider::setLimits(double lowest, double highest, double step) {
+void Slider::setLimits(double lowest, double highest, double step, double troughStep) {
     constexpr double mostSteps = 1e9;
     lowest_ = lowest;
     highest_ = std::max(lowest, highest);
@@ -27,7 +27,8 @@ void Slider::setLimits(double lowest, double highest, double step) {
 
     const QSignalBlocker silence(this);
     setRange(0, range > 0 && std::isfinite(range) ? static_cast<int>(std::ceil(range / step_ - 1e-9)) : 0);
-    setPageStep(std::max(1, maximum() / 10));
+    const double troughSteps = troughStep > 0 ? std::round(troughStep / step_) : maximum() / 10;
+    setPageStep(static_cast<int>(std::clamp(troughSteps, 1.0, mostSteps)));
     setNumber(number_);
 }
 
@@ -42,16 +43,20 @@ double Slider::nearestStep(double number) const {
     return maximum() > 0 ? lowest_ + std::round((number - lowest_) / step_) * step_ : lowest_;
 }
 
-SliderBox::SliderBox(Window& window, Slider* slider, QLineEdit* box, const std::function<void()>& changed)
+SliderBox::SliderBox(Window& window, Slider* slider, QLineEdit* box, const std::function<void()>& changed,
+                     Typing typing)
     : slider_(slider), box_(box) {
     window.on(slider, [pair = *this, changed] {
         pair.setNumber(pair.number());
         changed();
     });
-    window.on(box, [pair = *this, changed] {
+    window.on(box, [pair = *this, changed, typing] {
         const std::optional<double> typed = typedNumber(pair.box_);
-        pair.setNumber(typed ? pair.slider_->nearestStep(*typed) : pair.number());
-        if (typed) changed();
+        if (!typed) return pair.setNumber(pair.number());
+        pair.slider_->setNumber(typing.rounded ? pair.slider_->nearestStep(*typed) : *typed);
+        // A number that stands as typed keeps all its digits.
+        if (typing.rounded || pair.number() != *typed) pair.setNumber(pair.number());
+        if (typing.notifies) changed();
     });
 }
 
@@ -60,8 +65,8 @@ void SliderBox::setNumber(double number) const {
     box_->setText(toText(slider_->number()));
 }
 
-void SliderBox::setLimits(double lowest, double highest, double step) const {
-    slider_->setLimits(lowest, highest, step);
+void SliderBox::setLimits(double lowest, double highest, double step, double troughStep) const {
+    slider_->setLimits(lowest, highest, step, troughStep);
     setNumber(number());
 }
 

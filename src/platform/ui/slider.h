@@ -16,8 +16,9 @@ class Slider : public QSlider {
 public:
     explicit Slider(QWidget* parent = nullptr);
 
-    /// The user moves by `step`, or by a hundredth of the range for 0. The number is held to the new limits.
-    void setLimits(double lowest, double highest, double step = 1);
+    /// The user moves by `step`, or by a hundredth of the range for 0; a click in the trough moves by
+    /// `troughStep`, or by a tenth of the range for 0. The number is held to the new limits.
+    void setLimits(double lowest, double highest, double step = 1, double troughStep = 0);
     double lowest() const { return lowest_; }
     double highest() const { return highest_; }
 
@@ -38,17 +39,24 @@ private:
     double number_ = 0;
 };
 
+/// What becomes of a number typed into a SliderBox.
+struct Typing {
+    bool rounded = true;   ///< to the slider's steps
+    bool notifies = true;  ///< else it only moves the slider
+};
+
 /// A slider and the edit box beside it, showing one number.
 class SliderBox {
 public:
     /// Keeps the two alike and calls `changed` when the user has worked either. A typed number is held to the
-    /// slider's limits and steps; any other text gives way to the number that was there.
+    /// slider's limits; any other text gives way to the number that was there.
     SliderBox(
-        Window& window, Slider* slider, QLineEdit* box, const std::function<void()>& changed = [] {});
+        Window& window, Slider* slider, QLineEdit* box, const std::function<void()>& changed = [] {},
+        Typing typing = {});
 
     double number() const { return slider_->number(); }
     void setNumber(double number) const;
-    void setLimits(double lowest, double highest, double step = 1) const;
+    void setLimits(double lowest, double highest, double step = 1, double troughStep = 0) const;
     void setEnabled(bool enabled) const;
 
 private:
