@@ -1,6 +1,12 @@
 #include "app/modules.h"
 
+#include "features/windows/bicluster_window.h"
+#include "features/windows/class_distribution_window.h"
+#include "features/windows/correlation_window.h"
+#include "features/windows/snr_window.h"
 #include "networks/windows/network_windows.h"
+#include "projection/windows/lda_window.h"
+#include "projection/windows/pca_window.h"
 
 namespace brevak {
 namespace {
@@ -33,6 +39,13 @@ std::vector<Module> modules() {
         // Statistical and kernel learners
 
         // Feature and projection analysis
+        {"snr", centred<features::SnrWindow>},
+        {"Correlation", centred<features::CorrelationWindow>},
+        {"mcdist", centred<features::ClassDistributionWindow>},
+        {"mBiCluster", centred<features::BiclusterWindow>},
+        {"bicluster", centred<features::BiclusterWindow>},
+        {"PCA_visualisation", centred<projection::PcaWindow>},
+        {"mLDA", centred<projection::LdaWindow>},
 
         // Visualisation
 

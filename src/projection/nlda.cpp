@@ -1,7 +1,6 @@
 #include "projection/nlda.h"
 
 #include <iostream>
-#include <stdexcept>
 #include <string>
 
 #include "platform/numeric/linear_algebra.h"
@@ -17,8 +16,9 @@
 namespace brevak::projection {
 namespace {
 
+template <class Failure = std::runtime_error>
 [[noreturn]] void fail(const std::string& reason) {
-    throw std::runtime_error("Output discrim_val of nlda was not assigned: " + reason);
+    throw Failure("Output discrim_val of nlda was not assigned: " + reason);
 }
 
 /// The upper triangular R with R'R = A'A, for a matrix A that is at least as tall as wide.
@@ -53,7 +53,7 @@ arma::mat whiteningOf(const arma::mat& within) {
     const arma::vec lengths = arma::sqrt(arma::sum(arma::square(root), 0)).t();
     const arma::vec rounding = static_cast<double>(within.n_rows) * arma::datum::eps * lengths;
     if (!root.is_square() || !arma::all(arma::abs(root.diag()) > rounding)) {
-        fail("the scatter within the classes is singular.");
+        fail<SingularScatter>("the scatter within the classes is singular.");
     }
     return arma::inv(arma::trimatu(root));
 }

@@ -2,10 +2,16 @@
 
 #include <armadillo>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/numeric/progress.h"
 
 namespace brevak::projection {
+
+/// A variable is constant within every class or a combination of others, or there are too few samples.
+struct SingularScatter : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 struct Discriminants {
     arma::rowvec discrim_val;  ///< per vector, the scatter between the classes over that within them
@@ -17,7 +23,7 @@ struct Discriminants {
 /// distinct value in the last column of `sample` is a class.
 ///
 /// Throws for fewer than two classes (which is also reported on the console), for variables that are not
-/// finite, and when the scatter within the classes is singular.
+/// finite, and for a singular scatter within the classes.
 Discriminants nlda(const arma::mat& sample, std::optional<arma::uword> discrim_vec_n = std::nullopt,
                    Progress& progress = Progress::none());
 

@@ -1,5 +1,7 @@
 #include "projection/projection.h"
 
+#include <stdexcept>
+
 #include "platform/neural/pca.h"
 #include "projection/nlda.h"
 #include "shell/data/samples.h"
@@ -9,6 +11,8 @@ namespace {
 
 Projection onComponents(const arma::mat& analysed, arma::vec output) {
     Eigenpairs components = pca(analysed);
+    if (!components.values.is_finite())
+        throw std::domain_error("The data contain values that are not finite.");
     return {analysed * components.vectors, std::move(components.values), std::move(components.vectors),
             std::move(output)};
 }

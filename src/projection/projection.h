@@ -18,6 +18,7 @@ struct Projection {
 };
 
 /// On the principal components. With `hasOutput`, the last column is not analysed and becomes the output.
+/// Throws when the analysed values are not all finite.
 Projection principalProjection(const arma::mat& data, bool hasOutput);
 
 /// On the discriminant vectors. The labels follow the projections as the last column of `ndata`.
