@@ -61,14 +61,17 @@ std::runtime_error writingError(const fs::path& path, std::string_view reason) {
 
 }  // namespace
 
-std::string readWholeFile(const fs::path& path) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);  // also fails for a folder or a pipe
+std::ifstream openToRead(const fs::path& path) {
+    std::error_code ignored;
     std::ifstream file;
-    if (!error) file.open(path, std::ios::binary);
+    if (fs::is_regular_file(path, ignored)) file.open(path, std::ios::binary);
     if (!file.is_open()) throw std::runtime_error(path.string() + ": File does not exist");
+    return file;
+}
 
-    std::string bytes(size, '\0');
+std::string readWholeFile(const fs::path& path) {
+    std::ifstream file = openToRead(path);
+    std::string bytes(fs::file_size(path), '\0');
     if (!file.read(bytes.data(), std::ssize(bytes))) {
         throw std::runtime_error(path.string() + ": Error while reading file");
     }

@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
-// Files are read whole, and written whole or not at all: the content goes into a temporary file, which then
+// Files are written whole or not at all: the content goes into a temporary file, which then
 // takes the place of the target. Every failure throws a std::runtime_error that names the file.
 
 namespace brevak {
 
 std::string readWholeFile(const std::filesystem::path& path);
+
+/// For a file that is too large to hold in memory. Refuses a folder or a pipe.
+std::ifstream openToRead(const std::filesystem::path& path);
 
 void writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
 

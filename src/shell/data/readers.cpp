@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <fstream>
 #include <iostream>
 
 #include "platform/files/mat_file.h"
@@ -16,28 +17,52 @@ namespace fs = std::filesystem;
 /// One long line among many short ones could ask for a table far beyond the size of its file.
 constexpr std::size_t mostPlacesPerByte = 100;
 
-/// `row` counts from 0.
-[[noreturn]] void refuse(const fs::path& path, std::size_t row, std::string_view reason) {
-    throw std::runtime_error(
-        fmt::format("{}: Error while reading file at line {}. {}", path.string(), row + 1, reason));
-}
+/// The lines of a text file without their line ends, one at a time: reading a large file twice like this is
+/// quicker than finding the memory for it.
+class Lines {
+public:
+    explicit Lines(const fs::path& path)
+        : path_(path), file_(openToRead(path)), bytes_(fs::file_size(path)) {}
 
-std::string_view withoutByteOrderMark(std::string_view text) {
-    constexpr std::string_view mark = "\xEF\xBB\xBF";
-    return text.starts_with(mark) ? text.substr(mark.size()) : text;
-}
+    std::size_t bytes() const { return bytes_; }
+    bool atEnd() { return file_.peek() == std::ifstream::traits_type::eof(); }
 
-/// Removes from `text` and gives what lies before the first `separator`, which is dropped.
-std::string_view takeUpTo(std::string_view& text, char separator) {
-    const std::string_view front = text.substr(0, text.find(separator));
-    text.remove_prefix(std::min(front.size() + 1, text.size()));
-    return front;
-}
+    /// Valid until the next call; empty past the end.
+    std::string_view next() {
+        constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+        ++number_;
+        if (!std::getline(file_, line_)) line_.clear();
+        if (file_.bad()) refuse("The file cannot be read.");
+        std::string_view line = line_;
+        if (number_ == 1 && line.starts_with(byteOrderMark)) line.remove_prefix(byteOrderMark.size());
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        return line;
+    }
 
-std::string_view takeLine(std::string_view& text) {
-    std::string_view line = takeUpTo(text, '\n');
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return line;
+    void rewind() {
+        file_.clear();
+        file_.seekg(0);
+        number_ = 0;
+    }
+
+    /// Throws the reading error for the line last given.
+    [[noreturn]] void refuse(std::string_view reason) const {
+        throw std::runtime_error(
+            fmt::format("{}: Error while reading file at line {}. {}", path_.string(), number_, reason));
+    }
+
+private:
+    fs::path path_;
+    std::ifstream file_;
+    std::size_t bytes_;
+    std::string line_;
+    std::size_t number_ = 0;
+};
+
+std::string_view takeField(std::string_view& line) {
+    const std::string_view field = line.substr(0, line.find(','));
+    line.remove_prefix(std::min(field.size() + 1, line.size()));
+    return field;
 }
 
 bool isWhiteSpace(char c) {
@@ -59,15 +84,18 @@ void takeNumbers(std::string_view& line, std::vector<double>& numbers) {
 }
 
 /// Counts the lines before the first empty one, and checks that no more samples follow it.
-std::size_t countSamples(const fs::path& path, std::string_view text) {
+std::size_t countSamples(Lines& lines) {
     std::size_t samples = 0;
-    while (!takeLine(text).empty()) ++samples;
-    if (samples == 0) refuse(path, 0, "The line is empty.");
+    while (!lines.next().empty()) ++samples;
+    if (samples == 0) lines.refuse("The line is empty.");
 
-    skipWhiteSpace(text);
-    if (takeNumber(text) && (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front())))) {
-        refuse(path, samples, "The line is empty, but more numbers follow.");
+    std::string_view rest;
+    while (rest.empty() && !lines.atEnd()) skipWhiteSpace(rest = lines.next());
+    // A word such as "Information" only begins like a number.
+    if (takeNumber(rest) && (rest.empty() || !std::isalpha(static_cast<unsigned char>(rest.front())))) {
+        lines.refuse("Numbers follow an empty line.");
     }
+    lines.rewind();
     return samples;
 }
 
@@ -75,42 +103,42 @@ bool holdsDigit(std::string_view text) {
     return text.find_first_of("0123456789") != std::string_view::npos;
 }
 
-arma::SizeMat csvSize(const fs::path& path, std::string_view text) {
-    const std::size_t mostPlaces = mostPlacesPerByte * text.size();
+arma::SizeMat csvSize(Lines& lines) {
     std::size_t rows = 0;
     std::size_t columns = 0;
     do {
-        const std::size_t commas = std::ranges::count(takeLine(text), ',');
-        if (commas == 0) refuse(path, rows, "The line holds no comma.");
+        const std::size_t commas = std::ranges::count(lines.next(), ',');
+        if (commas == 0) lines.refuse("The line holds no comma.");
         columns = std::max(columns, commas + 1);
-        if ((rows + 1) * columns > mostPlaces) refuse(path, rows, "The lines differ too much in length.");
         ++rows;
-    } while (!text.empty());
+        if (rows * columns > mostPlacesPerByte * lines.bytes())
+            lines.refuse("The lines differ too much in length.");
+    } while (!lines.atEnd());
+    lines.rewind();
     return arma::size(rows, columns);
 }
 
 }  // namespace
 
 arma::mat loadascii(const fs::path& path) {
-    const std::string bytes = readWholeFile(path);
-    std::string_view text = withoutByteOrderMark(bytes);
-    const std::size_t samples = countSamples(path, text);
+    Lines lines(path);
+    const std::size_t samples = countSamples(lines);
 
     arma::mat data;
     std::vector<double> numbers;
     for (std::size_t row = 0; row < samples; ++row) {
-        std::string_view line = takeLine(text);
+        std::string_view line = lines.next();
         takeNumbers(line, numbers);
         if (!line.empty() && (row + 1 < samples || holdsDigit(line))) {
-            refuse(path, row, "The line holds text that is not a number.");
+            lines.refuse("The line holds text that is not a number.");
         }
-        if (numbers.empty()) refuse(path, row, "The line holds no number.");
+        if (numbers.empty()) lines.refuse("The line holds no number.");
         if (row == 0) {
             // Every number takes a byte, so a file too small for full rows fails before it outgrows these.
-            data.set_size(std::min(samples, bytes.size() / numbers.size()), numbers.size());
+            data.set_size(std::min(samples, lines.bytes() / numbers.size()), numbers.size());
         }
         if (numbers.size() != data.n_cols) {
-            refuse(path, row, fmt::format("Expected {} numbers but found {}.", data.n_cols, numbers.size()));
+            lines.refuse(fmt::format("Expected {} numbers but found {}.", data.n_cols, numbers.size()));
         }
         for (arma::uword column = 0; column < data.n_cols; ++column) data(row, column) = numbers[column];
     }
@@ -119,15 +147,12 @@ arma::mat loadascii(const fs::path& path) {
 }
 
 arma::mat loadcsv(const fs::path& path) {
-    const std::string bytes = readWholeFile(path);
-    std::string_view text = withoutByteOrderMark(bytes);
-
-    arma::mat data(csvSize(path, text), arma::fill::none);
+    Lines lines(path);
+    arma::mat data(csvSize(lines), arma::fill::none);
     for (arma::uword row = 0; row < data.n_rows; ++row) {
-        std::string_view line = takeLine(text);
-        for (arma::uword column = 0; column < data.n_cols; ++column) {
-            data(row, column) = str2double(takeUpTo(line, ','));
-        }
+        std::string_view line = lines.next();
+        for (arma::uword column = 0; column < data.n_cols; ++column)
+            data(row, column) = str2double(takeField(line));
     }
     if (std::all_of(data.begin(), data.end(), [](double value) { return std::isnan(value); })) data.reset();
     return data;

@@ -56,7 +56,7 @@ TEST_F(DataFiles, TextThatWouldBeScrambledIsRefusedWithItsLine) {
                                                  {"1 2\n3 4 5", 2},
                                                  {"1 2\n3 x\n5 6", 2},
                                                  {"1 2\n \n3 4", 2},
-                                                 {"1 2\n3 4\n\n5 6", 3},
+                                                 {"1 2\n3 4\n\n5 6", 4},
                                                  {"1 2 3 4 5 6\n1\n1\n1", 2}};
     for (const auto& [content, line] : cases) expectRefusal(loadascii, content, line);
 }
