@@ -12,6 +12,11 @@ namespace {
 
 using Parts = std::vector<arma::uvec>;
 
+/// Unlike a subview, this is sound for an empty `order` too.
+arma::uvec slice(const arma::uvec& order, arma::uword from, arma::uword to) {
+    return std::vector(order.begin() + from, order.begin() + to);
+}
+
 Parts sequentialFolds(const arma::uvec& order, arma::uword folds) {
     const double size = static_cast<double>(order.n_elem) / static_cast<double>(folds);
     const auto boundary = [&](arma::uword fold) {
@@ -19,7 +24,7 @@ Parts sequentialFolds(const arma::uvec& order, arma::uword folds) {
     };
     Parts parts;
     for (arma::uword fold = 0; fold < folds; ++fold) {
-        parts.emplace_back(order.memptr() + boundary(fold), boundary(fold + 1) - boundary(fold));
+        parts.push_back(slice(order, boundary(fold), boundary(fold + 1)));
     }
     return parts;
 }
@@ -62,7 +67,7 @@ Parts cvsplitRows(arma::uword rows, double nfold, SplitMode mode, Random& random
     }
     const auto held = static_cast<arma::uword>(std::round(nfold * static_cast<double>(rows)));
     if (mode == SplitMode::Interleave) return interleavedHoldOut(rows, held);
-    return {order.head(held), order.tail(rows - held)};
+    return {slice(order, 0, held), slice(order, held, rows)};
 }
 
 std::vector<arma::mat> cvsplit(const arma::mat& data, double nfold, SplitMode mode, Random& random) {
