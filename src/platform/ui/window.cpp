@@ -69,6 +69,8 @@ void Window::on(QObject* control, Callback callback, WhileBusy whileBusy) {
         connect(list, &ListBox::chosen, this, run);
     } else if (auto* slider = qobject_cast<Slider*>(control)) {
         connect(slider, &Slider::moved, this, run);
+    } else if (auto* bar = qobject_cast<QScrollBar*>(control)) {
+        connect(bar, &QScrollBar::actionTriggered, this, run);
     } else if (auto* axes = qobject_cast<Axes*>(control)) {
         connect(axes, &Axes::clickedInside, this, run);
     } else {

@@ -27,7 +27,7 @@ public:
 
     /// Runs `callback` through the guard when the user, never the code, works `control`: presses a button,
     /// picks a menu item or popup item (also the same again), commits a changed edit box, chooses in a
-    /// ListBox, moves a Slider, or clicks inside an Axes.
+    /// ListBox, moves a Slider or a scroll bar (read its sliderPosition), or clicks inside an Axes.
     void on(QObject* control, Callback callback, WhileBusy whileBusy = WhileBusy::Ignore);
 
     template <class Self>
