@@ -1,6 +1,5 @@
 #include "shell/data/normdata.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "platform/numeric/ordering.h"
@@ -10,37 +9,58 @@ namespace {
 
 constexpr double zeroStandIn = 1e-10;
 
-void takeLogarithm(NormalisedData& result, Normalisation option) {
-    for (double& value : result.data) {
+/// Gives whether a zero was replaced.
+bool takeLogarithm(std::span<double> values, Normalisation option) {
+    bool replaced = false;
+    for (double& value : values) {
         if (value < 0) throw std::domain_error("The logarithm of a negative value cannot be taken.");
         if (value == 0) {
             value = zeroStandIn;
-            result.zerosReplaced = true;
+            replaced = true;
         }
         value = option == Normalisation::Log2 ? std::log2(value) : std::log10(value);
     }
+    return replaced;
 }
 
 }  // namespace
 
 NormalisedData normdata(arma::mat data, Normalisation option) {
-    NormalisedData result{std::move(data)};
-    if (result.data.is_empty()) return result;
+    const NormalisationNotices notices = normaliseTogether({&data, 1}, data.n_cols, option);
+    return {notices, std::move(data)};
+}
 
-    const arma::rowvec minima = columnMinima(result.data);
-    const arma::rowvec ranges = columnMaxima(result.data) - minima;
-    for (arma::uword column = 0; column < ranges.n_elem; ++column) {
-        if (ranges[column] == 0) {
-            result.zeroRange = true;
-        } else if (option == Normalisation::Linear) {
-            result.data.col(column) -= minima[column];
-            result.data.col(column) /= ranges[column];
-        } else {
-            takeLogarithm(result, option);
-            break;
-        }
+NormalisationNotices normaliseTogether(std::span<arma::mat> parts, arma::uword columns,
+                                       Normalisation option) {
+    std::vector<arma::mat*> filled;
+    arma::mat extremes;
+    for (arma::mat& part : parts) {
+        if (part.is_empty()) continue;
+        filled.push_back(&part);
+        extremes = arma::join_cols(extremes, columnMinima(part), columnMaxima(part));
     }
-    return result;
+    NormalisationNotices notices;
+    if (filled.empty()) return notices;
+
+    const arma::rowvec minima = columnMinima(extremes);
+    const arma::rowvec ranges = columnMaxima(extremes) - minima;
+    const arma::uvec varying = arma::find(ranges.head(columns) != 0);
+    if (option == Normalisation::Linear) {
+        notices.zeroRange = varying.n_elem < columns;
+        for (arma::mat* part : filled) {
+            for (const arma::uword column : varying) {
+                part->col(column) -= minima[column];
+                part->col(column) /= ranges[column];
+            }
+        }
+        return notices;
+    }
+    notices.zeroRange = columns > 0 && ranges[0] == 0;
+    if (varying.is_empty()) return notices;
+    for (arma::mat* part : filled) {
+        if (takeLogarithm({part->memptr(), part->n_rows * columns}, option)) notices.zerosReplaced = true;
+    }
+    return notices;
 }
 
 }  // namespace brevak

@@ -1,17 +1,21 @@
 #pragma once
 
 #include <armadillo>
+#include <span>
 #include <string_view>
 
 namespace brevak {
 
 enum class Normalisation { Linear, Log2, Log10 };
 
-/// The scaled matrix, and what the user is to be told about it.
-struct NormalisedData {
-    arma::mat data;
+/// What the user is to be told about a normalisation.
+struct NormalisationNotices {
     bool zerosReplaced = false;  ///< zerosReplacedText is due, as a warning
     bool zeroRange = false;      ///< zeroRangeText is due, as a message that is waited for
+};
+
+struct NormalisedData : NormalisationNotices {
+    arma::mat data;
 };
 
 inline constexpr std::string_view zerosReplacedText = "Value of zero is found and replaced with 1.0000e-010";
@@ -23,5 +27,8 @@ inline constexpr std::string_view zeroRangeText =
 /// Log2 and Log10: the logarithm of every value, with 1e-10 for 0, unless all columns are constant; only a
 /// constant first column counts as zero range. Throws std::domain_error for a negative value.
 NormalisedData normdata(arma::mat data, Normalisation option = Normalisation::Linear);
+
+/// Normalises the first `columns` columns of several matrices in place, as if their rows were one matrix.
+NormalisationNotices normaliseTogether(std::span<arma::mat> parts, arma::uword columns, Normalisation option);
 
 }  // namespace brevak

@@ -97,7 +97,7 @@ QString brevakquestdlg(Window& owner, const QString& question, const QString& ti
     buttons->setSpacing(8);
     buttons->addStretch();
     for (qsizetype i = 0; i < labels.size(); ++i) {
-        auto* button = new QPushButton(labels[i]);
+        auto* button = new QPushButton(QString(labels[i]).replace('&', "&&"));  // a name has no mnemonic
         button->setObjectName(QString("Btn%1").arg(i + 1));
         button->setAutoDefault(labels.contains(defaultLabel));
         buttons->addWidget(button);

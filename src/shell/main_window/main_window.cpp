@@ -9,6 +9,8 @@
 #include "shell/dialogs/question.h"
 #include "shell/frame/loaddata.h"
 #include "shell/frame/model_files.h"
+#include "shell/main_window/dataset_commands.h"
+#include "shell/main_window/right_click_help.h"
 #include "ui_brevakv6.h"
 
 namespace brevak {
@@ -40,6 +42,7 @@ MainWindow::MainWindow(Workspace& workspace, const std::vector<Module>& modules)
     on(ui_->BrevakAbout, [this] { centrefig(&workspace_.open<AboutWindow>()); });
     on(ui_->mExit, &MainWindow::closeRequested, WhileBusy::Allow);
     connectModules(modules);
+    connectDatasetCommands();
     connectOutsideCommands();
 }
 
@@ -60,6 +63,26 @@ void MainWindow::connectModules(const std::vector<Module>& modules) {
     };
     for (QAction* item : {ui_->mESOM, ui_->mknnclass, ui_->mHClass, ui_->mHReg}) announce(item, "future");
     announce(ui_->mSVMReg, "next");
+}
+
+void MainWindow::connectDatasetCommands() {
+    const CommandContext context{*this, workspace_, *datasets_};
+    on(ui_->btn_deletedata, std::bind_front(btn_deletedata_Callback, context));
+    on(ui_->btn_deleteall, std::bind_front(btn_deleteall_Callback, context));
+    on(ui_->btn_rename, std::bind_front(btn_rename_Callback, context));
+    on(ui_->btn_view, std::bind_front(btn_view_Callback, context));
+    on(ui_->btn_split, std::bind_front(btn_split_Callback, context, ui_->edit_percent));
+    on(ui_->btn_normalise, std::bind_front(btn_normalise_Callback, context));
+    on(ui_->btn_transpose, std::bind_front(btn_transpose_Callback, context));
+    on(ui_->btn_join, std::bind_front(btn_join_Callback, context));
+    on(ui_->btn_extract, std::bind_front(btn_extract_Callback, context));
+    on(ui_->btn_multiply, std::bind_front(btn_multiply_Callback, context));
+
+    ui_->slider_percentage->setLimits(0, 100);
+    ui_->slider_percentage->setNumber(numberIn(ui_->edit_percent));
+    on(ui_->slider_percentage,
+       [this] { ui_->edit_percent->setText(toText(ui_->slider_percentage->number())); });
+    connectRightClickHelp(*this);
 }
 
 void MainWindow::connectOutsideCommands() {

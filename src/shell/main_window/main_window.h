@@ -28,6 +28,7 @@ public:
 
 private:
     void connectModules(const std::vector<Module>& modules);
+    void connectDatasetCommands();
     void connectOutsideCommands();
     void askOnFirstRun();
     void closeRequested() override;

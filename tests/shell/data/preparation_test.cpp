@@ -44,19 +44,23 @@ TEST(Normdata, ScalesAndSaysWhatIsDue) {
     struct Case {
         arma::mat data;
         Normalisation option;
-        NormalisedData expected;
+        arma::mat scaled;
+        NormalisationNotices expected;
     };
     using enum Normalisation;
     const Case cases[] = {
-        {{{1, 2}, {3, 2}, {nan, 2}, {5, 2}}, Linear, {{{0, 2}, {0.5, 2}, {nan, 2}, {1, 2}}, false, true}},
-        {{{0, 10}, {100, 10}}, Log10, {{{-10, 1}, {2, 1}}, true, false}},
-        {{{4, 1}, {4, 8}}, Log2, {{{2, 0}, {2, 3}}, false, true}},
-        {{{4, 0}, {4, 0}}, Log2, {{{4, 0}, {4, 0}}, false, true}},
-        {arma::mat(0, 2), Linear, {arma::mat(0, 2), false, false}},
+        {{{1, 2}, {3, 2}, {nan, 2}, {5, 2}},
+         Linear,
+         {{0, 2}, {0.5, 2}, {nan, 2}, {1, 2}},
+         {.zeroRange = true}},
+        {{{0, 10}, {100, 10}}, Log10, {{-10, 1}, {2, 1}}, {.zerosReplaced = true}},
+        {{{4, 1}, {4, 8}}, Log2, {{2, 0}, {2, 3}}, {.zeroRange = true}},
+        {{{4, 0}, {4, 0}}, Log2, {{4, 0}, {4, 0}}, {.zeroRange = true}},
+        {arma::mat(0, 2), Linear, arma::mat(0, 2), {}},
     };
-    for (const auto& [data, option, expected] : cases) {
+    for (const auto& [data, option, scaled, expected] : cases) {
         const NormalisedData result = normdata(data, option);
-        EXPECT_TRUE(near(result.data, expected.data));
+        EXPECT_TRUE(near(result.data, scaled));
         EXPECT_EQ(result.zerosReplaced, expected.zerosReplaced) << data;
         EXPECT_EQ(result.zeroRange, expected.zeroRange) << data;
     }
