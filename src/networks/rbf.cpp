@@ -23,19 +23,13 @@ arma::uword weightCount(BasisFunction function, arma::uword nin, arma::uword nhi
 }  // namespace
 
 RbfNetwork rbf(arma::uword nin, arma::uword nhidden, arma::uword nout, std::string_view rbfunc,
-               Random& random, std::string_view outfunc, const std::optional<RbfPrior>& prior,
+               Random& random, std::string_view outfunc, const std::optional<WeightPrior>& prior,
                const std::optional<arma::mat>& beta) {
     RbfNetwork net{.nin = nin, .nhidden = nhidden, .nout = nout, .beta = beta};
     net.actfn = basisFunctions.parse(rbfunc, "Undefined activation function.");
     net.outfn = rbfOutputs.parse(outfunc, "Undefined output function.");
     net.nwts = weightCount(net.actfn, nin, nhidden, nout);
-    if (prior) {
-        if (!prior->index && prior->alpha.n_elem != 1) {
-            throw std::invalid_argument("prior must be a scalar or a structure");
-        }
-        net.alpha = prior->alpha;
-        net.index = prior->index;
-    }
+    if (prior) prior->applyTo(net);
 
     net = rbfunpak(net, random.normalMatrix(net.nwts, 1));
     net.wi.ones();
@@ -50,8 +44,8 @@ arma::vec rbfprior(std::string_view rbfunc, arma::uword nin, arma::uword nhidden
     return mask;
 }
 
-RbfPrior rbfprior(std::string_view rbfunc, arma::uword nin, arma::uword nhidden, arma::uword nout, double aw2,
-                  double ab2) {
+WeightPrior rbfprior(std::string_view rbfunc, arma::uword nin, arma::uword nhidden, arma::uword nout,
+                     double aw2, double ab2) {
     const arma::vec outputLayer = rbfprior(rbfunc, nin, nhidden, nout);
     arma::vec biases(outputLayer.n_elem, arma::fill::zeros);
     biases.tail(nout).ones();

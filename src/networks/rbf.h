@@ -58,24 +58,18 @@ struct RbfNetwork {
     }
 };
 
-/// A single coefficient for the whole output layer, or several with an index.
-struct RbfPrior {
-    arma::vec alpha;
-    std::optional<arma::mat> index;
-};
-
 /// A new network with normally drawn weights and widths of 1. Throws for a name that is not known.
 RbfNetwork rbf(arma::uword nin, arma::uword nhidden, arma::uword nout, std::string_view rbfunc,
                Random& random, std::string_view outfunc = "linear",
-               const std::optional<RbfPrior>& prior = std::nullopt,
+               const std::optional<WeightPrior>& prior = std::nullopt,
                const std::optional<arma::mat>& beta = std::nullopt);
 
 /// The mask of the output layer of such a network.
 arma::vec rbfprior(std::string_view rbfunc, arma::uword nin, arma::uword nhidden, arma::uword nout);
 
 /// The prior that gives its output weights the coefficient `aw2` and its output biases `ab2`.
-RbfPrior rbfprior(std::string_view rbfunc, arma::uword nin, arma::uword nhidden, arma::uword nout, double aw2,
-                  double ab2);
+WeightPrior rbfprior(std::string_view rbfunc, arma::uword nin, arma::uword nhidden, arma::uword nout,
+                     double aw2, double ab2);
 
 /// Throws Misfit unless a loaded record is a radial basis network whose sizes and weights agree.
 void checkModel(const RbfNetwork& net);

@@ -79,7 +79,7 @@ TEST(RbfTraining, ReachesTheKnownFits) {
 
 TEST(RbfTraining, ScalesWidthsRegularisesAndHandsBackReusableOptions) {
     Random random(3);
-    RbfNetwork net = rbf(1, 3, 1, "gaussian", random, "linear", RbfPrior{{0.5}});
+    RbfNetwork net = rbf(1, 3, 1, "gaussian", random, "linear", WeightPrior{{0.5}});
     net.c = arma::vec{0, 1, 3};
     EXPECT_TRUE(near(rbfsetfw(net, 0).wi, {9, 9, 9}));
     EXPECT_TRUE(near(rbfsetfw(net, 2).wi, {4, 4, 4}));

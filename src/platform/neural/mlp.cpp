@@ -32,13 +32,14 @@ OutputFunction Stored<OutputFunction>::read(const Value& value) {
 }
 
 MlpNetwork mlp(arma::uword nin, arma::uword nhidden, arma::uword nout, std::string_view outfunc,
-               Random& random) {
+               Random& random, const std::optional<WeightPrior>& prior, std::optional<double> beta) {
     const auto draw = [&](arma::uword rows, arma::uword columns, arma::uword fanIn) -> arma::mat {
         return random.normalMatrix(rows, columns) / std::sqrt(static_cast<double>(fanIn + 1));
     };
-    MlpNetwork net{.nin = nin, .nhidden = nhidden, .nout = nout};
+    MlpNetwork net{.nin = nin, .nhidden = nhidden, .nout = nout, .beta = beta};
     net.outfn = outputFunctions.parse(outfunc, "Undefined output function. Exiting.");
     net.nwts = weightCount(net);
+    if (prior) prior->applyTo(net);
     net.w1 = draw(nin, nhidden, nin);
     net.b1 = draw(1, nhidden, nin);
     net.w2 = draw(nhidden, nout, nhidden);
@@ -53,6 +54,8 @@ void checkModel(const MlpNetwork& net) {
     checkWeights("w2", net.w2, net.nhidden, net.nout);
     checkWeights("b2", net.b2, 1, net.nout);
     if (net.nwts != weightCount(net)) throw Misfit("the field nwts is not the number of weights");
+    if (net.alpha) checkWeights("alpha", *net.alpha, net.index ? net.index->n_cols : 1, 1);
+    if (net.index) checkWeights("index", *net.index, net.nwts, net.index->n_cols);
     if (net.mask) checkWeights("mask", *net.mask, net.nwts, 1);
 }
 

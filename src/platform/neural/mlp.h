@@ -30,10 +30,13 @@ struct MlpNetwork {
     arma::uword nout = 0;
     arma::uword nwts = 0;  ///< number of weights, biases included
     OutputFunction outfn = OutputFunction::Linear;
-    arma::mat w1;     ///< nin x nhidden
-    arma::rowvec b1;  ///< hidden biases
-    arma::mat w2;     ///< nhidden x nout
-    arma::rowvec b2;  ///< output biases
+    std::optional<arma::vec> alpha;  ///< with index, the WeightPrior
+    std::optional<arma::mat> index;
+    arma::mat w1;                ///< nin x nhidden
+    arma::rowvec b1;             ///< hidden biases
+    arma::mat w2;                ///< nhidden x nout
+    arma::rowvec b2;             ///< output biases
+    std::optional<double> beta;  ///< the precision of the output noise; multiplies the data error
     WeightMask mask;
 
     static void fields(auto& self, auto&& field) {
@@ -43,10 +46,13 @@ struct MlpNetwork {
         field("nout", self.nout);
         field("nwts", self.nwts);
         field("outfn", self.outfn);
+        field("alpha", self.alpha);
+        field("index", self.index);
         field("w1", self.w1);
         field("b1", self.b1);
         field("w2", self.w2);
         field("b2", self.b2);
+        field("beta", self.beta);
         field("mask", self.mask);
     }
 };
@@ -54,7 +60,8 @@ struct MlpNetwork {
 /// A new network. Its weights are normal draws, in the order of the weight vector, over the square root of
 /// their unit's fan-in plus one. Throws unless `outfunc` names an output function.
 MlpNetwork mlp(arma::uword nin, arma::uword nhidden, arma::uword nout, std::string_view outfunc,
-               Random& random);
+               Random& random, const std::optional<WeightPrior>& prior = std::nullopt,
+               std::optional<double> beta = std::nullopt);
 
 /// Throws Misfit unless a loaded record is a perceptron whose sizes and weights agree.
 void checkModel(const MlpNetwork& net);
@@ -62,7 +69,8 @@ void checkModel(const MlpNetwork& net);
 /// The outputs, one row per sample.
 arma::mat mlpfwd(const MlpNetwork& net, const arma::mat& x);
 
-/// Half the sum of squared errors for linear outputs, the cross-entropy for the others.
+/// Half the sum of squared errors for linear outputs, the cross-entropy for the others. A prior adds half of
+/// each squared weight times its coefficient.
 double mlperr(const MlpNetwork& net, const arma::mat& x, const arma::mat& t);
 
 /// The gradient of `mlperr` over the weights of `netpak`.

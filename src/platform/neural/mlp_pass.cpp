@@ -47,6 +47,24 @@ double softmaxCrossEntropy(const arma::mat& y, const arma::mat& t) {
     return error;
 }
 
+/// The prior's coefficient for each weight.
+arma::vec priorCoefficients(const MlpNetwork& net) {
+    return net.index.value_or(arma::ones(net.nwts, 1)) * net.alpha.value();
+}
+
+/// The whole error, and its gradient over all weights, from their data terms.
+double errbayes(const MlpNetwork& net, double dataError) {
+    const double priorError =
+        net.alpha ? arma::dot(priorCoefficients(net), arma::square(mlppak(net))) / 2 : 0;
+    return net.beta.value_or(1) * dataError + priorError;
+}
+
+arma::vec gbayes(const MlpNetwork& net, const arma::vec& dataGradient) {
+    arma::vec gradient = net.beta.value_or(1) * dataGradient;
+    if (net.alpha) gradient += priorCoefficients(net) % mlppak(net);
+    return gradient;
+}
+
 }  // namespace
 
 void MlpPass::forward(const MlpNetwork& net) {
@@ -63,9 +81,9 @@ void MlpPass::forward(const MlpNetwork& net) {
 
 double MlpPass::error(const MlpNetwork& net, const arma::mat& t) const {
     requireConsistent(net, "mlp", x_, t);
-    if (net.outfn == OutputFunction::Logistic) return logisticCrossEntropy(sums_, t);
-    if (net.outfn == OutputFunction::Softmax) return softmaxCrossEntropy(outputs_, t);
-    return arma::accu(arma::square(outputs_ - t)) / 2;
+    if (net.outfn == OutputFunction::Logistic) return errbayes(net, logisticCrossEntropy(sums_, t));
+    if (net.outfn == OutputFunction::Softmax) return errbayes(net, softmaxCrossEntropy(outputs_, t));
+    return errbayes(net, arma::accu(arma::square(outputs_ - t)) / 2);
 }
 
 arma::vec MlpPass::gradient(const MlpNetwork& net, const arma::mat& t) {
@@ -79,7 +97,7 @@ arma::vec MlpPass::gradient(const MlpNetwork& net, const arma::mat& t) {
     slopes.b1 = arma::sum(hiddenDeltas_, 0);
     slopes.w2 = hidden_.t() * outputDeltas_;
     slopes.b2 = arma::sum(outputDeltas_, 0);
-    return netpak(slopes);
+    return markedWeights(gbayes(net, mlppak(slopes)), net.mask);
 }
 
 }  // namespace brevak

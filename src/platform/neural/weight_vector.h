@@ -2,6 +2,7 @@
 
 #include <armadillo>
 #include <optional>
+#include <stdexcept>
 
 // A network's weights as one vector: its weight matrices one after the other, each column by column.
 
@@ -16,6 +17,19 @@ arma::vec markedWeights(const arma::vec& all, const WeightMask& mask);
 /// `all` with its marked entries replaced by `marked`; `marked` itself when there is no mask. Throws when the
 /// mask marks another number of weights.
 arma::vec withMarkedWeights(arma::vec all, const WeightMask& mask, const arma::vec& marked);
+
+/// Penalises large weights: by one coefficient, or by several, each with a column of `index` that marks the
+/// weights it governs.
+struct WeightPrior {
+    arma::vec alpha;
+    std::optional<arma::mat> index;
+
+    void applyTo(auto& net) const {
+        if (!index && alpha.n_elem != 1) throw std::invalid_argument("prior must be a scalar or a structure");
+        net.alpha = alpha;
+        net.index = index;
+    }
+};
 
 /// Cuts consecutive matrices from a weight vector.
 class WeightReader {

@@ -54,12 +54,12 @@ TEST(Mlp, PacksItsWeightsColumnByColumn) {
                 ThrowsMessage<std::exception>("Undefined output function. Exiting."));
 }
 
-TEST(Mlp, GradientIsTheSlopeOfTheErrorForTheMarkedWeights) {
+TEST(Mlp, GradientIsTheSlopeOfTheErrorUnderAPriorAndAMask) {
     Random random(2);
     const arma::mat x = random.normalMatrix(4, 3);
     const arma::mat t{{1, 0}, {0, 1}, {0, 1}, {1, 0}};
     for (const char* function : {"linear", "logistic", "softmax"}) {
-        MlpNetwork net = mlp(3, 2, 2, function, random);
+        MlpNetwork net = mlp(3, 2, 2, function, random, WeightPrior{{0.1, 0.3}, arma::eye(14, 2)}, 2);
         net.mask = arma::ones(net.nwts);
         (*net.mask)[1] = 0;
         const arma::vec w = netpak(net);
