@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "networks/mlp_training.h"
-#include "networks/windows/network_classifier_window.h"
+#include "networks/windows/network_models.h"
 #include "networks/windows/network_windows.h"
 #include "networks/windows/training_parameters.h"
 #include "platform/numeric/measures.h"

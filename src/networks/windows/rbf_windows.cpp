@@ -1,5 +1,5 @@
 #include "networks/rbf_training.h"
-#include "networks/windows/network_classifier_window.h"
+#include "networks/windows/network_models.h"
 #include "networks/windows/network_windows.h"
 #include "networks/windows/training_parameters.h"
 #include "ui_rbfclass.h"

@@ -26,10 +26,15 @@ std::optional<Plot> PredictionResults::view(int item) {
 
 void ClassificationResults::showResults(NetworkMode, const arma::vec& targets, const arma::vec& outputs) {
     const arma::uword classes = noclass(targets);
-    const Confusion confusion = confmat(onetom(outputs, classes), onetom(targets, classes));
+    const arma::mat codedTargets = onetom(targets, classes);
+    // Labels beyond the model's classes cannot be counted, but the outputs can still be saved.
+    keepOutputs(outputs);
+    forgetTargets();
+    axes().clear();
+
+    const Confusion confusion = confmat(onetom(outputs, classes), codedTargets);
     // confmat would count a lone class as the second of two.
     counts_ = classes == 1 ? arma::mat{confusion.numberCorrect} : confusion.counts;
-    keepOutputs(outputs);
     scoreBox("edit_accuracy").setText(toText(confusion.percentCorrect) + " %");
     menu_visualise_Callback();
 }

@@ -136,6 +136,39 @@ TEST_F(NetworkWindows, RadialBasisPredictorsResetKeepsTheNdeiAndTheStatus) {
     EXPECT_EQ(window.text("txt_status"), "Network Training Finished");
 }
 
+TEST_F(NetworkWindows, OddDatasetsEitherTrainOrSayWhyNot) {
+    const double nan = arma::datum::nan;
+    const arma::mat datasets[] = {arma::vec{1, 2, 1, 2},
+                                  arma::rowvec{3, 1},
+                                  arma::ones(5, 3),
+                                  {{0, 2}, {1, 3}, {2, 3}},
+                                  {{nan, 1}, {1, 2}, {2, 1}}};
+    for (const NetworkCase& own : windows) {
+        for (const arma::mat& data : datasets) {
+            const Driver window = openOn(data, own.open);
+            window.type("edit_hidden", "1");
+            window.press("btn_start");
+            const bool trained = window.text("txt_status") == own.finished[0];
+            EXPECT_EQ(user.messages().size(), trained ? 0 : 1) << own.name << data;
+            EXPECT_FALSE(trained && data.has_nan()) << own.name;
+            window.close();
+        }
+    }
+}
+
+TEST_F(NetworkWindows, ASingleClassIsDrawnAsClassOneAndOtherLabelsFailItsTest) {
+    const Driver window = openOn({{0, 1}, {1, 1}}, networks::mlpclass);
+    window.press("btn_start");
+    EXPECT_THAT(window.plot("mlpclassaxes").get<Texts>().texts, ElementsAre("2"));
+
+    add("more classes", {{0, 1}, {1, 2}});
+    window.choose("availabledatasets", 1);
+    window.choose("menu_mode", "Test");
+    window.press("btn_start");
+    EXPECT_THAT(user.messages(), ElementsAre("Outputs and targets are different sizes"));
+    EXPECT_EQ(window.text("edit_accuracy"), "100 %");
+}
+
 TEST_F(NetworkWindows, ClosingTheWindowEndsATrainingWithoutAModel) {
     const Driver window = openOn(example("iris.txt"), networks::mlpclass);
     window.type("edit_cycle", "1e9");
