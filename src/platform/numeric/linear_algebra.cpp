@@ -80,6 +80,15 @@ arma::mat pinv(const arma::mat& a) {
     return v * u.t();
 }
 
+arma::mat invOrPinv(const arma::mat& square) {
+    arma::mat inverse;
+    if (square.is_finite() && arma::inv(inverse, square)) {
+        const double condition = arma::norm(square, 1) * arma::norm(inverse, 1);
+        if (condition * static_cast<double>(square.n_rows) * arma::datum::eps < 1) return inverse;
+    }
+    return brevak::pinv(square);
+}
+
 Eigenpairs eig(const arma::mat& symmetric) {
     Eigenpairs pairs;
     if (!symmetric.is_finite() || !arma::eig_sym(pairs.values, pairs.vectors, symmetric)) {

@@ -14,6 +14,9 @@ arma::mat mldivide(const arma::mat& a, const arma::mat& b);
 /// The pseudo-inverse, by SVD with the tolerance max(m, n) * eps * largest singular value.
 arma::mat pinv(const arma::mat& a);
 
+/// The inverse, or the pseudo-inverse of a matrix that is singular to working precision.
+arma::mat invOrPinv(const arma::mat& square);
+
 struct Eigenpairs {
     arma::vec values;   ///< descending
     arma::mat vectors;  ///< one unit column per value, its largest entry positive

@@ -1,0 +1,90 @@
+#include "ecos/denfis/inference.h"
+
+#include "platform/numeric/ordering.h"
+
+// The shapes of a model are checked when it is loaded, so the loops here index without checks.
+
+namespace brevak::ecos {
+namespace {
+
+double denfis1_faia(const DenfisModel& model, const arma::rowvec& point, arma::uword rule) {
+    double strength = 1;
+    for (arma::uword k = 0; k < point.n_elem; ++k) {
+        const double offset = point[k] - model.Rm.at(rule, k);
+        const double width = model.Sigma.at(rule, k);
+        strength = strength * model.Ra.at(rule, k) * std::exp(-(offset * offset) / (2 * width * width));
+    }
+    return strength;
+}
+
+}  // namespace
+
+void denfisDistances(const arma::mat& centres, const arma::rowvec& point, arma::vec& distances) {
+    if (centres.n_cols != point.n_elem)
+        throw std::invalid_argument("The data do not have the model's inputs.");
+    const double divisor = std::sqrt(static_cast<double>(point.n_elem));
+    distances.set_size(centres.n_rows);
+    for (arma::uword row = 0; row < centres.n_rows; ++row) {
+        double sum = 0;
+        for (arma::uword k = 0; k < point.n_elem; ++k) {
+            const double offset = point[k] - centres.at(row, k);
+            sum += offset * offset;
+        }
+        distances[row] = std::sqrt(sum) / divisor;
+    }
+}
+
+double functionValue(const arma::vec& function, const arma::rowvec& point) {
+    double value = function(0);
+    for (arma::uword k = 0; k < point.n_elem; ++k) value += point[k] * function(k + 1);
+    return value;
+}
+
+void Inference::chooseNearest(const DenfisModel& model) {
+    const auto count = static_cast<std::size_t>(std::clamp(model.MofN, 1.0, static_cast<double>(model.rn)));
+    denfisDistances(model.Rm, point_, distances_);
+    votes_.clear();
+    for (arma::uword rule = 0; rule < distances_.n_elem; ++rule) {
+        std::size_t place = votes_.size();
+        while (place > 0 && sortsBefore(distances_[rule], distances_[votes_[place - 1].rule])) --place;
+        if (place == count) continue;
+        if (votes_.size() < count) votes_.push_back({rule});
+        for (std::size_t later = votes_.size() - 1; later > place; --later)
+            votes_[later].rule = votes_[later - 1].rule;
+        votes_[place].rule = rule;
+    }
+}
+
+double Inference::output(const DenfisModel& model, const arma::mat& inputs, arma::uword row) {
+    point_ = inputs.row(row);
+    chooseNearest(model);
+    totalStrength_ = 0;
+    for (Vote& vote : votes_) {
+        vote.strength = denfis1_faia(model, point_, vote.rule);
+        vote.value = functionValue(model.Fun[vote.rule], point_);
+        totalStrength_ += vote.strength;
+    }
+    if (totalStrength_ == 0) return output_ = votes_.front().value;
+    output_ = 0;
+    for (const Vote& vote : votes_) output_ += vote.value * vote.strength / totalStrength_;
+    return output_;
+}
+
+void Inference::denfis1_learn(DenfisModel& model, double target) const {
+    if (totalStrength_ == 0) return;
+    for (const Vote& vote : votes_) {
+        const double slope = (output_ - target) * vote.strength / totalStrength_ * (vote.value - output_);
+        for (arma::uword k = 0; k < point_.n_elem; ++k) {
+            double& centre = model.Rm.at(vote.rule, k);
+            double& width = model.Sigma.at(vote.rule, k);
+            double& amplitude = model.Ra.at(vote.rule, k);
+            const double offset = point_[k] - centre;
+            centre -= model.Hm * slope * offset / (width * width);
+            width -= model.Hsig * slope * offset * offset / (width * width * width);
+            amplitude =
+                std::max(std::min(amplitude - model.Ha * slope / amplitude, model.MaxRa), model.MinRa);
+        }
+    }
+}
+
+}  // namespace brevak::ecos

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <armadillo>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brevak::ecos {
+
+/// What is left out keeps the model's value; what is given is held to the limits shown.
+struct DenfisParameters {
+    std::optional<double> dthr;       ///< 0.02 to 0.5
+    std::optional<double> epochs;     ///< 1 to 500; a new model only
+    std::optional<double> reepochs;   ///< 1 to 500
+    std::optional<double> reepochs1;  ///< 1 to 10; a new model only
+    std::optional<double> online;
+    std::optional<double> forgetfact;  ///< 0.5 to 1
+    std::optional<double> dispmode;
+    std::optional<double> minnums;  ///< the inputs plus 3, to the number of samples
+    std::optional<double> mofn;     ///< 2 or more
+    std::optional<double> ndeidisp;
+};
+
+/// Fuzzy rules, each a Gaussian per input and a linear function, with the data and results of the last run.
+/// Values are in scaled units (inputs 0 to 1, target 1 to 2) unless their name begins with Ori.
+struct DenfisModel {
+    double Ha = 0.3, Hm = 0.05, Hsig = 0.5;  ///< learning rates of Ra, Rm and Sigma
+    double Epochs = 50;
+    double Dthr = 0.1;    ///< a sample farther than this from every rule makes a new one
+    double MofN = 3;      ///< rules that form an output
+    double MinNumS = 24;  ///< least samples behind a rule's function
+    double ForgetFact = 0.95;
+    double FindBinary = 1;
+    double OnLine = 1;  ///< above 0: re-train sample by sample; else in ReEpochs passes
+    double ReEpochs = 50;
+    double ReEpochs1 = 20;                ///< tuning steps per sample when re-training on line
+    double TrainTime = 0, Time0 = 0;      ///< processor seconds: in all, and at the start of the last run
+    arma::uword Nd = 0, Nx = 0, Ine = 0;  ///< samples, columns, inputs
+    arma::uword TrainSap = 0;             ///< samples learned in all
+    std::string Model = "Brevak_denfis1";
+    std::string Module = "Training";
+    arma::rowvec MaxInput, MinInput;
+    double MaxTeach = 2, MinTeach = 1;
+    double DistType = 3;
+    double DispMode = 1;                        ///< not 0: a progress window; 1: also a report on the console
+    double RangeExti = 0.05, RangeExtt = 0.05;  ///< margins of the input and target ranges
+    double NdeiDisp = 1;                        ///< not 0: compute the NDEI; above 0: also report it
+    double Sigma0 = 0.5, Ra0 = 0.95, MaxRa = 1, MinRa = 0.5;
+    arma::mat OriInput;
+    arma::vec OriTeach;
+    arma::rowvec BinaryV;     ///< numbers of the two-valued inputs
+    arma::rowvec Maxi, Mini;  ///< input ranges, in data units
+    arma::mat Input;
+    arma::mat Teach;             ///< a column after the first training, else a row
+    double Maxt = 0, Mint = 0;   ///< target range, in data units
+    arma::uword rn = 0;          ///< rules
+    arma::mat Rm0, Rm;           ///< centres as created and as tuned, a row per rule
+    arma::mat Ra, Sigma;         ///< amplitudes and widths
+    std::vector<arma::mat> P;    ///< per rule, the inverse normal matrix of its fit
+    std::vector<arma::vec> Fun;  ///< per rule, the intercept and the coefficients
+    arma::rowvec Forget;
+    arma::rowvec LearnRmse;  ///< per pass, then per on-line re-training
+    arma::mat OriSigma0, OriSigma, OriRm0, OriRm;
+    arma::rowvec y, Oriy;  ///< outputs
+    arma::rowvec Abse;     ///< output minus target, in data units
+    double Rmse = 0;
+    std::optional<double> Ndei;
+    std::string ExtractedRules;      ///< the rules as one text
+    std::vector<std::string> ExtRn;  ///< as lines
+    std::string DispRules;           ///< as lines that end in "|"
+    std::optional<arma::vec> Ry;     ///< after a recall: every rule's function at the last sample
+
+    static void fields(auto& self, auto&& field) {
+        field("Ha", self.Ha);
+        field("Hm", self.Hm);
+        field("Hsig", self.Hsig);
+        field("Epochs", self.Epochs);
+        field("Dthr", self.Dthr);
+        field("MofN", self.MofN);
+        field("MinNumS", self.MinNumS);
+        field("ForgetFact", self.ForgetFact);
+        field("FindBinary", self.FindBinary);
+        field("OnLine", self.OnLine);
+        field("ReEpochs", self.ReEpochs);
+        field("ReEpochs1", self.ReEpochs1);
+        field("TrainTime", self.TrainTime);
+        field("Time0", self.Time0);
+        field("Nd", self.Nd);
+        field("Nx", self.Nx);
+        field("Ine", self.Ine);
+        field("TrainSap", self.TrainSap);
+        field("Model", self.Model);
+        field("Module", self.Module);
+        field("MaxInput", self.MaxInput);
+        field("MinInput", self.MinInput);
+        field("MaxTeach", self.MaxTeach);
+        field("MinTeach", self.MinTeach);
+        field("DistType", self.DistType);
+        field("DispMode", self.DispMode);
+        field("RangeExti", self.RangeExti);
+        field("RangeExtt", self.RangeExtt);
+        field("NdeiDisp", self.NdeiDisp);
+        field("Sigma0", self.Sigma0);
+        field("Ra0", self.Ra0);
+        field("MaxRa", self.MaxRa);
+        field("MinRa", self.MinRa);
+        field("OriInput", self.OriInput);
+        field("OriTeach", self.OriTeach);
+        field("BinaryV", self.BinaryV);
+        field("Maxi", self.Maxi);
+        field("Mini", self.Mini);
+        field("Input", self.Input);
+        field("Teach", self.Teach);
+        field("Maxt", self.Maxt);
+        field("Mint", self.Mint);
+        field("rn", self.rn);
+        field("Rm0", self.Rm0);
+        field("Rm", self.Rm);
+        field("Ra", self.Ra);
+        field("Sigma", self.Sigma);
+        field("P", self.P);
+        field("Fun", self.Fun);
+        field("Forget", self.Forget);
+        field("LearnRmse", self.LearnRmse);
+        field("OriSigma0", self.OriSigma0);
+        field("OriSigma", self.OriSigma);
+        field("OriRm0", self.OriRm0);
+        field("OriRm", self.OriRm);
+        field("y", self.y);
+        field("Oriy", self.Oriy);
+        field("Abse", self.Abse);
+        field("Rmse", self.Rmse);
+        field("Ndei", self.Ndei);
+        field("ExtractedRules", self.ExtractedRules);
+        field("ExtRn", self.ExtRn);
+        field("DispRules", self.DispRules);
+        field("Ry", self.Ry);
+    }
+
+    /// Whether the shapes agree with the counts, as they must in a loaded model.
+    bool consistent() const;
+    bool finite() const;
+};
+
+}  // namespace brevak::ecos

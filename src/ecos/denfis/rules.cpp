@@ -1,0 +1,75 @@
+#include "ecos/denfis/rules.h"
+
+#include "ecos/denfis/inference.h"
+#include "platform/numeric/linear_algebra.h"
+#include "platform/numeric/ordering.h"
+
+namespace brevak::ecos {
+namespace {
+
+void addPremise(DenfisModel& model, const arma::rowvec& centre) {
+    model.Rm0.insert_rows(model.rn, centre);
+    model.Rm.insert_rows(model.rn, centre);
+    model.Ra.insert_rows(model.rn, model.Ra0 * arma::ones(1, model.Ine));
+    model.Sigma.insert_rows(model.rn, model.Sigma0 * arma::ones(1, model.Ine));
+    model.Forget = arma::join_rows(model.Forget, arma::rowvec{model.ForgetFact});
+    ++model.rn;
+}
+
+/// Fits the next rule on every sample closer than Dthr and the next one, and on at least MinNumS.
+void denfis1_LinearFun(DenfisModel& model) {
+    arma::vec distances;
+    denfisDistances(model.Input, model.Rm.row(model.Fun.size()), distances);
+    const auto wanted =
+        std::max(static_cast<arma::uword>(std::ceil(model.MinNumS)), arma::accu(distances < model.Dthr) + 1);
+    const arma::uvec taken = sortOrder(distances).head(std::min(wanted, model.Nd));
+
+    const arma::mat design = arma::join_rows(arma::ones(taken.n_elem), model.Input.rows(taken));
+    model.P.push_back(invOrPinv(design.t() * design));
+    model.Fun.emplace_back(model.P.back() * (design.t() * model.Teach(taken)));
+}
+
+void updateFunction(DenfisModel& model, arma::uword rule, arma::uword sample, double weight) {
+    const arma::vec x = arma::join_cols(arma::ones(1), model.Input.row(sample).t());
+    arma::mat& p = model.P[rule];
+    const arma::vec gain = weight * p * x;
+    const arma::rowvec xp = x.t() * p;
+    p = (p - gain * xp / (model.ForgetFact + weight * arma::dot(xp, x))) / model.ForgetFact;
+    model.Fun[rule] += weight * p * x * (model.Teach(sample) - arma::dot(x, model.Fun[rule]));
+}
+
+}  // namespace
+
+void denfis1_partition(DenfisModel& model, Progress& progress) {
+    addPremise(model, model.Input.row(0));
+    arma::rowvec point;
+    arma::vec distances;
+    for (arma::uword sample = 1; sample < model.Nd; ++sample) {
+        progress.pulse();
+        point = model.Input.row(sample);
+        denfisDistances(model.Rm0, point, distances);
+        if (minimum(distances).value > model.Dthr) addPremise(model, point);
+    }
+    while (model.Fun.size() < model.rn) {
+        progress.pulse();
+        denfis1_LinearFun(model);
+    }
+}
+
+void evolveRules(DenfisModel& model, arma::uword sample) {
+    arma::vec distances;
+    denfisDistances(model.Rm0, model.Input.row(sample), distances);
+    const Extreme nearest = minimum(distances);
+    const double weight = std::max(1 - nearest.value, 0.0);
+    if (nearest.value > model.Dthr) {
+        addPremise(model, model.Input.row(sample));
+        model.P.push_back(model.P[nearest.index]);
+        model.Fun.push_back(model.Fun[nearest.index]);
+        return updateFunction(model, model.rn - 1, sample, weight);
+    }
+    for (arma::uword rule = 0; rule < model.rn; ++rule) {
+        if (distances[rule] <= model.Dthr) updateFunction(model, rule, sample, weight);
+    }
+}
+
+}  // namespace brevak::ecos

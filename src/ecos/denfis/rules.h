@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ecos/denfis/model.h"
+#include "platform/numeric/progress.h"
+
+// Where rules and their functions come from. Both work on the model's own Input and Teach.
+
+namespace brevak::ecos {
+
+/// Makes the rules of a new model in one pass, and fits each one's function to the samples nearest to it.
+void denfis1_partition(DenfisModel& model, Progress& progress);
+
+/// Lets one sample found a new rule, or else update the functions of the rules within reach, by weighted
+/// recursive least squares.
+void evolveRules(DenfisModel& model, arma::uword sample);
+
+}  // namespace brevak::ecos
