@@ -1,0 +1,146 @@
+#pragma once
+
+#include <armadillo>
+#include <optional>
+
+namespace brevak::ecos {
+
+enum class EfunnVersion { Basic = 1, SelfTuning = 2, TakagiSugeno = 3 };
+
+/// What is left out keeps the network's value; what is given is held to the limits shown.
+struct EfunnParameters {
+    std::optional<double> sthr;       ///< 0.4 to 0.99
+    std::optional<double> errthr;     ///< 0.01 to 0.6
+    std::optional<double> mf;         ///< 2 to 11; a new network only
+    std::optional<double> lr1, lr2;   ///< 0 to 0.6
+    std::optional<double> pruning;    ///< at most 1
+    std::optional<double> nodeage;    ///< 10 or more
+    std::optional<double> aggintev;   ///< accepted; nothing aggregates
+    std::optional<double> maxfield;   ///< 0 to 1
+    std::optional<double> mofn;       ///< 1 to 12
+    std::optional<double> epochs;     ///< 1 to 500
+    std::optional<double> recurrent;  ///< at most 1; a new network only
+    std::optional<double> dispmode;   ///< at most 1
+    std::optional<double> ndeidisp;
+    std::optional<double> version;  ///< an EfunnVersion; a new network only
+};
+
+/// Rule nodes over inputs and a target scaled to [0, 1], with the data and results of the last training.
+struct EfunnNetwork {
+    double Sthr = 0.9;              ///< least activation at which a node learns a sample
+    double Errthr = 0.1;            ///< largest error of the winning output membership at which it does
+    arma::uword MF = 3;             ///< membership functions per variable
+    double Lr1 = 0.01, Lr2 = 0.01;  ///< learning rates of w1 and w2
+    double Pruning = -1;            ///< above 0: the least mean activation that keeps an old node
+    double NodeAge = 60;            ///< a node is old after this many samples
+    double MaxField = 0.5;          ///< largest radius of a self-tuning node
+    arma::uword MofN = 3;           ///< nodes that form a self-tuning output
+    arma::uword Epochs = 1;
+    double Recurrent = 0;  ///< 1: the basic version takes its previous output as one more input
+    double DispMode = 1;   ///< not 0: a progress window; 1: also a report on the console
+    double NdeiDisp = 0;   ///< above 0: the reports give the NDEI
+    EfunnVersion Version = EfunnVersion::Basic;
+    double RangeExt = 0.05;  ///< margin of the ranges
+    double Counter = 20;
+    double TrainTime = 0, Time0 = 0;  ///< processor seconds; TrainTime is 0 only before the first training
+    arma::uword TrainSap = 0;         ///< samples learned in all
+    arma::uword Nd = 0, Nx = 0, Ine = 0;  ///< samples, columns, inputs
+    arma::rowvec Maxi, Mini;              ///< input ranges
+    double Maxt = 0, Mint = 0;            ///< target range
+    arma::mat Input;
+    arma::vec Teach, OriTeach;    ///< targets, scaled and as given
+    arma::uword rn = 0, nrn = 0;  ///< nodes: now, and ever created
+    arma::mat crn;                ///< per node: 1, the sample that created it, its creation number
+    arma::mat prn;                ///< per pruned node: the last two of those
+    arma::mat arn;                ///< aggregated nodes: none
+    arma::rowvec taa1, age;       ///< per node: summed activation, samples seen
+    arma::rowvec lrate, exAccomBy, sthr, maxRadius;  ///< per self-tuning node
+    arma::mat w1, w2;      ///< per node: memberships of its centre and of its output
+    arma::rowvec w3;       ///< centres of the membership functions
+    arma::mat cw1;         ///< per node: its crisp centre
+    arma::rowvec ExtRn;    ///< if not empty, the numbers of the only nodes that further training keeps
+    arma::vec abserr;      ///< output minus target
+    arma::vec rmse, ndei;  ///< over the samples so far
+    arma::vec Out;
+    double Rmse = 0, Ndei = 0;
+    arma::vec Abse;  ///< absolute errors
+    arma::vec Oriy;  ///< as Out
+
+    static void fields(auto& self, auto&& field) {
+        field("Sthr", self.Sthr);
+        field("Errthr", self.Errthr);
+        field("MF", self.MF);
+        field("Lr1", self.Lr1);
+        field("Lr2", self.Lr2);
+        field("Pruning", self.Pruning);
+        field("NodeAge", self.NodeAge);
+        field("MaxField", self.MaxField);
+        field("MofN", self.MofN);
+        field("Epochs", self.Epochs);
+        field("Recurrent", self.Recurrent);
+        field("DispMode", self.DispMode);
+        field("NdeiDisp", self.NdeiDisp);
+        field("Version", self.Version);
+        field("RangeExt", self.RangeExt);
+        field("Counter", self.Counter);
+        field("TrainTime", self.TrainTime);
+        field("Time0", self.Time0);
+        field("TrainSap", self.TrainSap);
+        field("Nd", self.Nd);
+        field("Nx", self.Nx);
+        field("Ine", self.Ine);
+        field("Maxi", self.Maxi);
+        field("Mini", self.Mini);
+        field("Maxt", self.Maxt);
+        field("Mint", self.Mint);
+        field("Input", self.Input);
+        field("Teach", self.Teach);
+        field("OriTeach", self.OriTeach);
+        field("rn", self.rn);
+        field("nrn", self.nrn);
+        field("crn", self.crn);
+        field("prn", self.prn);
+        field("arn", self.arn);
+        field("taa1", self.taa1);
+        field("age", self.age);
+        field("lrate", self.lrate);
+        field("exAccomBy", self.exAccomBy);
+        field("sthr", self.sthr);
+        field("maxRadius", self.maxRadius);
+        field("w1", self.w1);
+        field("w2", self.w2);
+        field("w3", self.w3);
+        field("cw1", self.cw1);
+        field("ExtRn", self.ExtRn);
+        field("abserr", self.abserr);
+        field("rmse", self.rmse);
+        field("ndei", self.ndei);
+        field("Out", self.Out);
+        field("Rmse", self.Rmse);
+        field("Ndei", self.Ndei);
+        field("Abse", self.Abse);
+        field("Oriy", self.Oriy);
+    }
+
+    bool feedsBack() const { return Recurrent == 1 && Version == EfunnVersion::Basic; }
+    /// Whether the shapes agree with the counts, as they must in a loaded network.
+    bool consistent() const;
+    bool finite() const { return w1.is_finite() && w2.is_finite() && Out.is_finite(); }
+};
+
+/// A recall. Its fields mean what the network's do.
+struct EfunnResult {
+    arma::uword Nd = 0, Nx = 0, Ine = 0;
+    double NdeiDisp = 0;
+    arma::vec ndei;  ///< 0 unless NdeiDisp is above 0
+    arma::mat OriInput, Input;
+    arma::vec OriTeach, Teach;
+    double Time0 = 0;  ///< processor seconds taken
+    arma::vec rmse, abserr, Out;
+    arma::uword rn = 0;
+    arma::vec Abse;
+    double Rmse = 0, Ndei = 0;
+    arma::vec Oriy;
+};
+
+}  // namespace brevak::ecos

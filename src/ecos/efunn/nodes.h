@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ecos/efunn/network.h"
+
+// What training and recall share: scaling, memberships, the nodes' answer to a sample, and running errors.
+
+namespace brevak::ecos {
+
+/// Holds a value to [0, 1]; NaN stays.
+inline double satlin(double value) {
+    return value <= 0 ? 0 : value >= 1 ? 1 : value;
+}
+
+arma::mat scaledInputs(const EfunnNetwork& network, const arma::mat& inputs);
+double scaledTarget(const EfunnNetwork& network, double target);
+double inTargetUnits(const EfunnNetwork& network, double output);
+
+/// The degrees of each value in `mf` triangles that span [0, 1], or as much more as these values need.
+void efunnf3_ffy(const arma::rowvec& values, arma::uword mf, arma::rowvec& degrees);
+
+/// The crisp value of `network.MF` degrees in a row of `degrees`, from column `first`.
+double defuzzified(const EfunnNetwork& network, const arma::mat& degrees, arma::uword row,
+                   arma::uword first = 0);
+
+/// One sample as the nodes see it. Its buffers serve sample after sample.
+struct Match {
+    arma::rowvec point;  ///< the scaled inputs, then any output fed back
+    arma::rowvec EX;     ///< their memberships
+    arma::vec D;         ///< the fuzzy distance to each node
+    arma::vec A1;        ///< each node's activation, 1 - D
+
+    /// `previousOutput`, in target units, counts only for a network that feeds back.
+    void fuzzify(const EfunnNetwork& network, const arma::mat& inputs, arma::uword row,
+                 double previousOutput);
+    void measure(const EfunnNetwork& network, bool clamped);
+
+    /// Scaled outputs: the winner's own times its activation; or that of a linear function fitted to the
+    /// Ine + 4 nearest nodes, or to all if there are fewer.
+    double winnerOutput(const EfunnNetwork& network) const;
+    double localFunctionOutput(const EfunnNetwork& network) const;
+};
+
+struct RunningErrors {
+    arma::vec rmse;
+    arma::vec ndei;  ///< stays as it was while the targets so far are all but constant
+};
+
+/// The error measures over the first 1, 2, ... samples. The first entries repeat the second.
+RunningErrors runningErrors(const arma::vec& errors, const arma::vec& targets, bool ndeiStartsAsRmse);
+
+/// Prints a console report: the version, `heading`, then `lines`.
+void printReport(const EfunnNetwork& network, std::string_view heading,
+                 const std::vector<std::string>& lines);
+
+}  // namespace brevak::ecos
