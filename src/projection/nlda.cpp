@@ -21,12 +21,18 @@ template <class Failure = std::runtime_error>
     throw Failure("Output discrim_val of nlda was not assigned: " + reason);
 }
 
-/// The upper triangular R with R'R = A'A, for a matrix A that is at least as tall as wide.
-arma::mat triangularRoot(const arma::mat& a) {
-    arma::mat q;
-    arma::mat r;
-    arma::qr_econ(q, r, a);
-    return r;
+/// The upper triangular R with R'R = A'A, for a matrix A that is at least as tall as wide. Armadillo's own QR
+/// would take as long again to form Q.
+arma::mat triangularRoot(arma::mat a) {
+    constexpr arma::blas_int blockSize = 64;
+    auto rows = static_cast<arma::blas_int>(a.n_rows);
+    auto columns = static_cast<arma::blas_int>(a.n_cols);
+    arma::blas_int workSize = blockSize * columns;
+    arma::blas_int info = 0;
+    arma::vec tau(a.n_cols);
+    arma::vec work(workSize);
+    arma::lapack::geqrf(&rows, &columns, a.memptr(), &rows, tau.memptr(), work.memptr(), &workSize, &info);
+    return arma::trimatu(a.head_rows(a.n_cols));
 }
 
 struct Scatter {
@@ -49,10 +55,12 @@ Scatter scatterOf(const arma::mat& inputs, const std::vector<LabelGroup>& classe
 
 /// inv(R). Fails when only rounding is left of a variable once those before it are accounted for.
 arma::mat whiteningOf(const arma::mat& within) {
+    if (within.n_rows <= within.n_cols)
+        fail<SingularScatter>("there are too few samples for so many variables.");
     const arma::mat root = triangularRoot(within);
     const arma::vec lengths = arma::sqrt(arma::sum(arma::square(root), 0)).t();
     const arma::vec rounding = static_cast<double>(within.n_rows) * arma::datum::eps * lengths;
-    if (!root.is_square() || !arma::all(arma::abs(root.diag()) > rounding)) {
+    if (!arma::all(arma::abs(root.diag()) > rounding)) {
         fail<SingularScatter>("the scatter within the classes is singular.");
     }
     return arma::inv(arma::trimatu(root));

@@ -9,8 +9,8 @@
 namespace brevak::projection {
 namespace {
 
-Projection onComponents(const arma::mat& analysed, arma::vec output) {
-    Eigenpairs components = pca(analysed);
+Projection onComponents(const arma::mat& analysed, arma::vec output, Progress& progress) {
+    Eigenpairs components = pca(analysed, std::nullopt, progress);
     if (!components.values.is_finite())
         throw std::domain_error("The data contain values that are not finite.");
     return {analysed * components.vectors, std::move(components.values), std::move(components.vectors),
@@ -24,8 +24,9 @@ arma::mat Projection::leading(arma::uword count) const {
     return output.is_empty() ? columns : arma::join_rows(columns, output);
 }
 
-Projection principalProjection(const arma::mat& data, bool hasOutput) {
-    return hasOutput ? onComponents(inputsOf(data), targetsOf(data)) : onComponents(data, {});
+Projection principalProjection(const arma::mat& data, bool hasOutput, Progress& progress) {
+    return hasOutput ? onComponents(inputsOf(data), targetsOf(data), progress)
+                     : onComponents(data, {}, progress);
 }
 
 Projection discriminantProjection(const arma::mat& data, Progress& progress) {

@@ -19,7 +19,7 @@ struct Projection {
 
 /// On the principal components. With `hasOutput`, the last column is not analysed and becomes the output.
 /// Throws when the analysed values are not all finite.
-Projection principalProjection(const arma::mat& data, bool hasOutput);
+Projection principalProjection(const arma::mat& data, bool hasOutput, Progress& progress = Progress::none());
 
 /// On the discriminant vectors. The labels follow the projections as the last column of `ndata`.
 Projection discriminantProjection(const arma::mat& data, Progress& progress = Progress::none());

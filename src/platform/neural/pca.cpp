@@ -25,9 +25,9 @@ Eigenpairs eigdec(const arma::mat& symmetric, std::optional<arma::uword> count) 
     return leading(eig(symmetric), wanted);
 }
 
-Eigenpairs pca(const arma::mat& data, std::optional<arma::uword> count) {
+Eigenpairs pca(const arma::mat& data, std::optional<arma::uword> count, Progress& progress) {
     if (data.is_empty() || (data.n_rows == 1 && data.n_cols > 1)) throw std::invalid_argument(badCount);
-    return eigdec(covariance(data), count);
+    return eigdec(covariance(data, progress), count);
 }
 
 PrincipalSubspace ppca(const arma::mat& covariance, arma::uword count) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/numeric/linear_algebra.h"
+#include "platform/numeric/progress.h"
 
 namespace brevak {
 
@@ -13,7 +14,8 @@ Eigenpairs eigdec(const arma::mat& symmetric, std::optional<arma::uword> count =
 
 /// The same for the covariance matrix of `data`, one sample per row. Also throws for a single sample of
 /// several variables.
-Eigenpairs pca(const arma::mat& data, std::optional<arma::uword> count = std::nullopt);
+Eigenpairs pca(const arma::mat& data, std::optional<arma::uword> count = std::nullopt,
+               Progress& progress = Progress::none());
 
 struct PrincipalSubspace {
     double noise;  ///< the mean of the eigenvalues that are left out

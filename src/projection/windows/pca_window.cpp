@@ -34,7 +34,7 @@ PcaWindow::PcaWindow(Workspace& workspace)
 PcaWindow::~PcaWindow() = default;
 
 Projection PcaWindow::project(const arma::mat& data) {
-    return principalProjection(data, ui_->chk_output->isChecked());
+    return principalProjection(data, ui_->chk_output->isChecked(), progress());
 }
 
 bool PcaWindow::coloursByClass() const {
