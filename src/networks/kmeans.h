@@ -17,7 +17,7 @@ struct KMeansResult {
 
 /// Batch k-means on points in rows, from the given centres or, with `options.randomStart`, from as many
 /// distinct random points. Ties go to the first centre, and a centre without points stays where it is. Throws
-/// when the dimensions differ or there are more centres than points.
+/// when the dimensions differ or are 0, or there are more centres than points.
 KMeansResult kmeans1(arma::mat centres, const arma::mat& data, TrainingOptions options, Random& random,
                      Progress& progress = Progress::none());
 
