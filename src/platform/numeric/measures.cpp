@@ -10,11 +10,11 @@ double standardDeviation(const arma::mat& values) {
 }
 
 arma::rowvec columnMeans(const arma::mat& values) {
-    arma::rowvec means(values.n_cols);
+    arma::rowvec means(values.n_cols, arma::fill::value(arma::datum::nan));
+    if (values.is_empty()) return means;
     for (arma::uword j = 0; j < values.n_cols; ++j) {
         const std::span column(values.colptr(j), values.n_rows);
-        const bool constant =
-            !column.empty() && std::ranges::adjacent_find(column, std::not_equal_to{}) == column.end();
+        const bool constant = std::ranges::adjacent_find(column, std::not_equal_to{}) == column.end();
         means[j] = constant ? column.front() : arma::accu(values.col(j)) / static_cast<double>(values.n_rows);
     }
     return means;
