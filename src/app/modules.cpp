@@ -4,6 +4,7 @@
 #include "features/windows/class_distribution_window.h"
 #include "features/windows/correlation_window.h"
 #include "features/windows/snr_window.h"
+#include "learners/windows/learner_windows.h"
 #include "networks/windows/network_windows.h"
 #include "projection/windows/lda_window.h"
 #include "projection/windows/pca_window.h"
@@ -37,6 +38,11 @@ std::vector<Module> modules() {
         {"RBFReg", centred<networks::rbfreg>},
 
         // Statistical and kernel learners
+        {"MLRReg", centred<learners::mlrreg>},
+        {"mMLRClass", centred<learners::mlrclass>},
+        {"mlogreg", centred<learners::logreg>},
+        {"mknnreg", centred<learners::knnreg>},
+        {"mSVMClass", centred<learners::svmclassgui>},
 
         // Feature and projection analysis
         {"snr", centred<features::SnrWindow>},

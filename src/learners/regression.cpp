@@ -91,4 +91,11 @@ LogRegModel logres1s(const arma::mat& data, LogRegModel model) {
     return model;
 }
 
+std::string powerLawFormula(const LogRegModel& model) {
+    std::string text = fmt::format("Formula: Output = {} ", num2str(std::exp(model.LogB(0))));
+    for (arma::uword i = 1; i < model.LogB.n_elem; ++i)
+        text += fmt::format("* ( X{}^{} ) ", i, num2str(model.LogB[i]));
+    return text;
+}
+
 }  // namespace brevak::learners

@@ -53,4 +53,7 @@ LogRegModel logres1(const arma::mat& data);
 /// Applies `model`. An input more than half its range below the training range gives NaN.
 LogRegModel logres1s(const arma::mat& data, LogRegModel model);
 
+/// The law as it holds between the scaled variables.
+std::string powerLawFormula(const LogRegModel& model);
+
 }  // namespace brevak::learners

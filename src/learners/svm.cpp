@@ -96,6 +96,15 @@ SvmDecisions bvak_svmclass(const arma::mat& samples, const SvmModel& model, Prog
     return {arma::conv_to<arma::vec>::from(classes) + 1, values.t()};
 }
 
+arma::vec scoreProfile(const arma::mat& scores) {
+    if (scores.is_empty()) return {};
+    const arma::mat series = scores.n_cols == 1 ? scores : scores.t();
+    const arma::vec profile = scores.n_rows == 1
+                                  ? arma::vec(arma::abs(series))
+                                  : arma::vec((columnMaxima(series) - columnMinima(series)).t());
+    return profile / maximum(profile).value;
+}
+
 std::string_view dataTestText(DataTestCode code) {
     switch (code) {
         case DataTestCode::Usable: break;

@@ -49,6 +49,10 @@ struct SvmDecisions {
 SvmDecisions bvak_svmclass(const arma::mat& samples, const SvmModel& model,
                            Progress& progress = Progress::none());
 
+/// Decision values in brief, the largest scaled to 1: of one classifier, each sample's magnitude; of several,
+/// each one's spread over the samples, or for a single sample the spread over them.
+arma::vec scoreProfile(const arma::mat& scores);
+
 enum class DataTestCode { Usable, LabelsNotOneRow, HasNaN, HasInf, LabelGap };
 
 /// What to tell the user of a failed test.

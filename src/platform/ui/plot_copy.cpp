@@ -16,8 +16,13 @@ void enlarge(const Axes& source, Plot plot) {
 }
 
 void showPlotCopy(const QString& title, Plot plot, const QString& axesTag) {
-    constexpr QSize size(800, 600);
+    Axes& axes = showPlot(title, std::move(plot));
+    axes.setObjectName(axesTag);
+    QGuiApplication::clipboard()->setImage(axes.image());
+}
 
+Axes& showPlot(const QString& title, Plot plot) {
+    constexpr QSize size(800, 600);
     auto* window = new Window;
     window->setObjectName("plotcopy");
     window->setWindowTitle(title);
@@ -25,11 +30,11 @@ void showPlotCopy(const QString& title, Plot plot, const QString& axesTag) {
     window->resize(size);
 
     auto* axes = new Axes;
-    axes->setObjectName(axesTag);
+    axes->setObjectName("axes");
     axes->draw(std::move(plot));
     (new QVBoxLayout(window->centralWidget()))->addWidget(axes);
     window->show();
-    QGuiApplication::clipboard()->setImage(axes->image());
+    return *axes;
 }
 
 }  // namespace brevak

@@ -13,4 +13,7 @@ void enlarge(const Axes& source, Plot plot);
 /// The same for a plot that no window shows yet. `axesTag` names the new plot.
 void showPlotCopy(const QString& title, Plot plot, const QString& axesTag = "axes");
 
+/// Only shows the plot in such a window, and leaves the clipboard alone.
+Axes& showPlot(const QString& title, Plot plot);
+
 }  // namespace brevak

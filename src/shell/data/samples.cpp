@@ -21,6 +21,10 @@ arma::vec targetsOf(const arma::mat& data) {
     return data.col(inputCount(data));
 }
 
+arma::mat withPlaceholderTarget(const arma::mat& inputs) {
+    return arma::join_rows(inputs, arma::zeros(inputs.n_rows));
+}
+
 arma::mat shuffle(const arma::mat& data, Random& random) {
     return data.rows(random.randperm(data.n_rows));
 }

@@ -12,6 +12,9 @@ namespace brevak {
 arma::mat inputsOf(const arma::mat& data);
 arma::vec targetsOf(const arma::mat& data);
 
+/// `inputs` with a last column of zeros, for a learner that wants a target even when it only recalls.
+arma::mat withPlaceholderTarget(const arma::mat& inputs);
+
 /// The rows in random order; draws one uniform number per row.
 arma::mat shuffle(const arma::mat& data, Random& random);
 

@@ -1,0 +1,57 @@
+#include "learners/regression.h"
+#include "learners/windows/learner_windows.h"
+#include "shell/data/samples.h"
+#include "shell/frame/model_window.h"
+#include "ui_logreg.h"
+
+namespace brevak::learners {
+namespace {
+
+NetworkTexts logregTexts() {
+    return {.variable = "logregnet",
+            .help = "doc/logreg.htm",
+            .train = {.started = "Training Network", .finished = "Network Training Finished"},
+            .test = {.started = "Testing Network", .finished = "Network Testing Finished"},
+            .reset = {}};
+}
+
+class LogRegWindow : public PredictionWindow<LogRegModel> {
+public:
+    explicit LogRegWindow(Workspace& workspace)
+        : ModelWindow(workspace, logregTexts(), workspace.kept<OrEmpty<LogRegModel>>()) {
+        ui_.setupUi(this);
+        connectControls();
+    }
+
+private:
+    LogRegModel train(const arma::mat& inputs, const arma::vec& targets) override {
+        return logres1(arma::join_rows(inputs, targets));
+    }
+
+    arma::vec predict(const LogRegModel& model, const arma::mat& inputs) override {
+        return logres1s(withPlaceholderTarget(inputs), model).Out;
+    }
+
+    void check(const LogRegModel& model) const override {
+        for (const arma::rowvec* limits : {&model.MaxInput, &model.MinInput, &model.Maxi, &model.Mini}) {
+            if (limits->n_elem + 1 != model.LogB.n_elem)
+                throw Misfit("each input should have its ranges and an exponent");
+        }
+        if (!model.LogB.is_finite()) throw Misfit("the coefficients are not finite");
+    }
+
+    void modelChanged(ModelChange change) override {
+        if (change == ModelChange::Trained) ui_.edit_formula->setPlainText(toText(powerLawFormula(model())));
+        if (change == ModelChange::Reset) ui_.edit_formula->setPlainText("Formula :");
+    }
+
+    Ui::logreg ui_;
+};
+
+}  // namespace
+
+Window& logreg(Workspace& workspace) {
+    return workspace.open<LogRegWindow>();
+}
+
+}  // namespace brevak::learners

@@ -1,0 +1,127 @@
+#include "learners/windows/learner_windows.h"
+
+#include "support/windows/network_window_test.h"
+
+namespace brevak::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::StartsWith;
+
+const NetworkCase windows[] = {{"mlrreg",
+                                learners::mlrreg,
+                                "Brevak - Multiple Regression",
+                                "mlrregaxes",
+                                false,
+                                {"Formula Created and Tested", "Test Finished", "Recall Finished"},
+                                "mSaveOutput"},
+                               {"mlrclass",
+                                learners::mlrclass,
+                                "Brevak - Multiple Regression for Classification",
+                                "ldaclassaxes",
+                                true,
+                                {"Formula created successfully", "Testing Finished", "Recalling Finished"},
+                                "mSaveOutput"},
+                               {"logreg",
+                                learners::logreg,
+                                "Brevak - Logarithmic Regression for Prediction",
+                                "logregaxes",
+                                false,
+                                {"Network Training Finished", "Network Testing Finished", "Recall Finished"},
+                                "mSaveOutput"},
+                               {"knnreg",
+                                learners::knnreg,
+                                "Brevak - KNN for Prediction",
+                                "knnregaxes",
+                                false,
+                                {"Training Finished", "Testing Finished", "Recall Finished"},
+                                "mSavePOutput",
+                                "KNN"},
+                               {.name = "svmclassgui",
+                                .open = learners::svmclassgui,
+                                .title = "Brevak - Support Vector Machine for Classification",
+                                .axes = "svmclassaxes",
+                                .classifier = true,
+                                .finished = {"Training Finished", "Testing Finished", "Recall Finished"},
+                                .exportMethod = "SVM",
+                                .variable = "svmnet",
+                                .modelOutlivesWindow = false}};
+
+INSTANTIATE_TEST_SUITE_P(Learners, NetworkWindowTest, testing::ValuesIn(windows), networkCaseName);
+
+class LearnerWindows : public WindowTest {
+protected:
+    void start(const Driver& window, const std::string& mode, const arma::mat& data) {
+        add("data", data);
+        window.choose("availabledatasets", static_cast<int>(workspace.brevakdata.size()) - 1);
+        window.choose("menu_mode", mode);
+        window.press("btn_start");
+    }
+
+    const arma::mat iris = example("iris.txt");
+    const arma::mat series = example("mackey_glass.txt");
+};
+
+TEST_F(LearnerWindows, RegressionsShowTheirScoresAndFormulas) {
+    const Driver linear(learners::mlrreg(workspace));
+    start(linear, "Train", series);
+    EXPECT_EQ(linear.text("edit_rmse"), "0.096624");
+    EXPECT_EQ(linear.text("edit_ndei"), "0.42636");
+    EXPECT_THAT(linear.text("edit_formula"), StartsWith("Formula: Output = 0.93924+ -0.30639*X1"));
+    start(linear, "Test", series);
+    linear.choose("menu_visualise", 1);
+    EXPECT_GE(linear.plot("mlrregaxes").get<Line>().y.min(), 0);
+
+    const Driver powerLaw(learners::logreg(workspace));
+    start(powerLaw, "Train", series);
+    EXPECT_THAT(powerLaw.text("edit_formula"),
+                StartsWith("Formula: Output = 4.1715 * ( X1^-0.39078 ) * ( X2^0.21558 ) "));
+
+    const Driver classifier(learners::mlrclass(workspace));
+    start(classifier, "Train", iris);
+    EXPECT_EQ(classifier.text("edit_accuracy"), "84.6667 %");
+}
+
+TEST_F(LearnerWindows, AFitThatIsNotFiniteOrLabelsThatDoNotFitKeepThePreviousModel) {
+    arma::mat constant = iris;
+    constant.col(0).fill(1);
+    arma::mat withNaN = iris;
+    withNaN(3, 1) = arma::datum::nan;
+    const arma::mat fromTwo = iris.tail_rows(100);
+    for (const auto& [open, data] : {std::pair{&learners::logreg, constant},
+                                     {&learners::mlrreg, withNaN},
+                                     {&learners::mlrclass, fromTwo}}) {
+        const Driver window(open(workspace));
+        start(window, "Train", iris);
+        const std::string formula = window.text("edit_formula");
+        start(window, "Train", data);
+        EXPECT_THAT(user.messages(), ElementsAre(StartsWith("Unable to process data")));
+        EXPECT_EQ(window.text("edit_formula"), formula);
+        start(window, "Test", iris);
+    }
+}
+
+TEST_F(LearnerWindows, TheSupportVectorWindowTestsItsDataAndProfilesItsScores) {
+    const Driver window(learners::svmclassgui(workspace));
+    window.type("edit_parameter", "nonsense");
+    window.choose("menu_kernal", "Linear");
+    EXPECT_FALSE(window.enabled("edit_parameter"));
+    start(window, "Train", iris);
+    EXPECT_EQ(window.text("edit_accuracy"), "96.6667 %");
+
+    start(window, "Test", iris.head_rows(100));  // lacks the top class
+    EXPECT_EQ(window.text("txt_status"), "Testing Finished");
+    start(window, "Train", iris.tail_rows(100));
+    start(window, "Recall", iris.head_cols(4) / 0.0);
+    EXPECT_THAT(user.messages(), ElementsAre(StartsWith("Error 4"), StartsWith("Error 3")));
+
+    start(window, "Recall", iris.head_cols(4));
+    ASSERT_EQ(windowsTitled("Score Profile").size(), 1U);
+    user.answerText("scores");
+    window.press("mSaveScores");
+    EXPECT_EQ(arma::size(lastDataset()), arma::size(3, 1));
+    EXPECT_EQ(lastDataset().max(), 1);
+}
+
+}  // namespace
+}  // namespace brevak::test
