@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "platform/numeric/linear_algebra.h"
+#include "platform/numeric/memberships.h"
 #include "platform/numeric/ordering.h"
 
 namespace brevak::ecos {
@@ -12,13 +13,6 @@ namespace {
 double spanOf(double lowest, double highest) {
     constexpr double spanOfAConstant = 0.005;
     return highest == lowest ? spanOfAConstant : highest - lowest;
-}
-
-double triangle(double value, double centre, double halfWidth) {
-    if (value == centre) return 1;
-    if (value > centre - halfWidth && value < centre) return (value - (centre - halfWidth)) / halfWidth;
-    if (value > centre && value < centre + halfWidth) return (centre + halfWidth - value) / halfWidth;
-    return 0;
 }
 
 }  // namespace
@@ -41,16 +35,6 @@ double inTargetUnits(const EfunnNetwork& network, double output) {
     return output * spanOf(network.Mint, network.Maxt) + network.Mint;
 }
 
-void efunnf3_ffy(const arma::rowvec& values, arma::uword mf, arma::rowvec& degrees) {
-    const double lowest = std::fmin(0, minimum(values).value);
-    const double delta = (std::fmax(1, maximum(values).value) - lowest) / static_cast<double>(mf - 1);
-    degrees.set_size(values.n_elem * mf);
-    for (arma::uword i = 0; i < values.n_elem; ++i) {
-        for (arma::uword k = 0; k < mf; ++k)
-            degrees[i * mf + k] = triangle(values[i], static_cast<double>(k) * delta + lowest, delta);
-    }
-}
-
 double defuzzified(const EfunnNetwork& network, const arma::mat& degrees, arma::uword row,
                    arma::uword first) {
     double value = 0;
@@ -63,7 +47,7 @@ void Match::fuzzify(const EfunnNetwork& network, const arma::mat& inputs, arma::
     point.set_size(network.Ine + (network.feedsBack() ? 1 : 0));
     point.head(network.Ine) = inputs.row(row);
     if (network.feedsBack()) point.back() = scaledTarget(network, previousOutput);
-    efunnf3_ffy(point, network.MF, EX);
+    brevak::fuzzify(point, network.MF, EX);
 }
 
 void Match::measure(const EfunnNetwork& network, bool clamped) {

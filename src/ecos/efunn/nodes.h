@@ -15,9 +15,6 @@ arma::mat scaledInputs(const EfunnNetwork& network, const arma::mat& inputs);
 double scaledTarget(const EfunnNetwork& network, double target);
 double inTargetUnits(const EfunnNetwork& network, double output);
 
-/// The degrees of each value in `mf` triangles that span [0, 1], or as much more as these values need.
-void efunnf3_ffy(const arma::rowvec& values, arma::uword mf, arma::rowvec& degrees);
-
 /// The crisp value of `network.MF` degrees in a row of `degrees`, from column `first`.
 double defuzzified(const EfunnNetwork& network, const arma::mat& degrees, arma::uword row,
                    arma::uword first = 0);

@@ -4,6 +4,7 @@
 #include "ecos/efunn/nodes.h"
 #include "platform/numeric/cputime.h"
 #include "platform/numeric/measures.h"
+#include "platform/numeric/memberships.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/parameters.h"
 #include "platform/text/numbers.h"
@@ -86,7 +87,7 @@ private:
     void fuzzify(arma::uword sample) {
         match_.fuzzify(network_, network_.Input, sample,
                        sample > 0 ? network_.Out[sample - 1] : outputBefore_);
-        efunnf3_ffy({network_.Teach[sample]}, network_.MF, TE_);
+        brevak::fuzzify(arma::rowvec{network_.Teach[sample]}, network_.MF, TE_);
     }
 
     void present(arma::uword sample) {

@@ -29,6 +29,10 @@ arma::mat shuffle(const arma::mat& data, Random& random) {
     return data.rows(random.randperm(data.n_rows));
 }
 
+arma::mat withoutRow(const arma::mat& data, arma::uword row) {
+    return arma::join_cols(data.head_rows(row), data.tail_rows(data.n_rows - row - 1));
+}
+
 SplitParts split(const arma::mat& data, double amount, Random& random, SplitType type) {
     const auto rows = static_cast<double>(data.n_rows);
     const double wanted = type == SplitType::Percent ? std::round(rows * amount / 100) : std::floor(amount);

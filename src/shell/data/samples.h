@@ -18,6 +18,9 @@ arma::mat withPlaceholderTarget(const arma::mat& inputs);
 /// The rows in random order; draws one uniform number per row.
 arma::mat shuffle(const arma::mat& data, Random& random);
 
+/// The training rows of a leave-one-out fold.
+arma::mat withoutRow(const arma::mat& data, arma::uword row);
+
 enum class SplitType { Percent, NumSamples };
 
 struct SplitParts {

@@ -1,0 +1,79 @@
+#include "ecos/classifiers/distances.h"
+
+#include <array>
+#include <numeric>
+
+namespace brevak::ecos {
+namespace {
+
+constexpr std::size_t blockPoints = 16;
+
+double squaredLength(std::span<const double> point) {
+    return std::inner_product(point.begin(), point.end(), point.begin(), 0.0);
+}
+
+[[gnu::target_clones("avx2", "default")]] void measureBlocks(const double* blocks,
+                                                             const double* squaredLengths,
+                                                             std::span<const double> sample, double divisor,
+                                                             std::span<double> distances) {
+    const double own = squaredLength(sample);
+    for (std::size_t first = 0; first < distances.size(); first += blockPoints) {
+        std::array<double, blockPoints> sums{};
+        for (const double value : sample) {
+#pragma GCC unroll 16
+            for (std::size_t i = 0; i < blockPoints; ++i) sums[i] += blocks[i] * value;
+            blocks += blockPoints;
+        }
+        for (std::size_t i = 0; i < blockPoints; ++i) {
+            sums[i] = std::sqrt(std::abs(squaredLengths[first + i] + own - 2 * sums[i])) / divisor;
+        }
+        std::ranges::copy(sums, &distances[first]);
+    }
+}
+
+}  // namespace
+
+void PointTable::add(std::span<const double> point) {
+    if (point.size() != dimension_)
+        throw std::invalid_argument("A and B should have the same number of features");
+    const std::size_t place = count_ % blockPoints;
+    if (place == 0) {
+        blocks_.resize((count_ + blockPoints) * dimension_);
+        squaredLengths_.resize(count_ + blockPoints);
+        distances_.resize(count_ + blockPoints);
+    }
+    for (std::size_t k = 0; k < dimension_; ++k)
+        blocks_[(count_ - place) * dimension_ + k * blockPoints + place] = point[k];
+    squaredLengths_[count_++] = squaredLength(point);
+}
+
+std::span<const double> PointTable::distancesTo(std::span<const double> sample) {
+    if (sample.size() != dimension_)
+        throw std::invalid_argument("A and B should have the same number of features");
+    measureBlocks(blocks_.data(), squaredLengths_.data(), sample, divisor_, distances_);
+    return std::span(distances_).first(count_);
+}
+
+arma::mat euc(const arma::mat& a, const arma::mat& b) {
+    if (a.n_cols != b.n_cols) throw std::invalid_argument("A and B should have the same number of features");
+    if (a.n_rows != 1 && b.n_rows != 1 && a.n_rows != b.n_rows) {
+        throw std::invalid_argument("A and B should have the same number of samples or have a single sample "
+                                    "in A and many samples in B");
+    }
+    const arma::mat points = a.t();
+    const arma::mat samples = b.t();
+    PointTable table(a.n_cols, 1);
+    for (arma::uword point = 0; point < a.n_rows; ++point) table.add(columnOf(points, point));
+    arma::mat distances(a.n_rows, b.n_rows);
+    for (arma::uword sample = 0; sample < b.n_rows; ++sample) {
+        std::ranges::copy(table.distancesTo(columnOf(samples, sample)), distances.colptr(sample));
+    }
+    return distances;
+}
+
+arma::vec ndist(const arma::mat& data, const arma::rowvec& sample, Distance type) {
+    if (type == Distance::Euclidean) return euc(data, sample);
+    return arma::sum(arma::abs(data.each_row() - sample), 1);
+}
+
+}  // namespace brevak::ecos

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <armadillo>
+#include <span>
+#include <vector>
+
+namespace brevak::ecos {
+
+/// Points laid out to measure one sample against all of them at once.
+///
+/// A distance is sqrt|a.a + b.b - 2 a.b| / divisor, each sum taken in the order of the coordinates. A radius
+/// that grew to a sample is later compared with that sample's distance, so a pair must always give the same
+/// bits, whatever else the table holds and whatever the processor.
+class PointTable {
+public:
+    PointTable(arma::uword dimension, double divisor) : dimension_(dimension), divisor_(divisor) {}
+
+    void add(std::span<const double> point);
+    /// One distance per point, valid until the next call.
+    std::span<const double> distancesTo(std::span<const double> sample);
+
+private:
+    arma::uword dimension_;
+    double divisor_;
+    std::size_t count_ = 0;
+    std::vector<double> blocks_;  ///< of several points each, coordinate by coordinate
+    std::vector<double> squaredLengths_;
+    std::vector<double> distances_;
+};
+
+inline std::span<const double> columnOf(const arma::mat& matrix, arma::uword column) {
+    return {matrix.colptr(column), matrix.n_rows};
+}
+
+/// The Euclidean distances between the rows of `a` (result rows) and of `b` (result columns). One of the two
+/// must be a single row, or both of one size.
+arma::mat euc(const arma::mat& a, const arma::mat& b);
+
+enum class Distance { Euclidean, Manhattan };
+
+/// The distance of `sample` to each row of `data`.
+arma::vec ndist(const arma::mat& data, const arma::rowvec& sample, Distance type);
+
+}  // namespace brevak::ecos

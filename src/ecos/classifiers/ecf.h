@@ -1,0 +1,153 @@
+#pragma once
+
+#include <armadillo>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/numeric/progress.h"
+
+// The evolving classifier function. The last column of `data` holds whole labels; inside a network the
+// classes are numbered from 1, as label - MinOutput + 1.
+
+namespace brevak::ecos {
+
+/// What is left out keeps the network's value; what is given is held to the limits shown.
+struct EcfParameters {
+    std::optional<arma::rowvec> wvs;  ///< a weight per input
+    std::optional<double> maxfield;   ///< 0.02 to 1
+    std::optional<double> minfield;   ///< 0 or more; above MaxField it becomes MaxField - 0.02
+    std::optional<double> epochs;     ///< 1 to 20
+    std::optional<double> mofn;       ///< 1 or more
+    std::optional<double> mf;         ///< at most 11; a new network only; throws below 1 or fractional
+    std::optional<double> disttype;   ///< 1 to 3; a new network only
+    std::optional<double> dispmode;   ///< at most 1
+    std::optional<double> rangeext;   ///< 0 to 0.4; a new network only
+};
+
+/// The rule nodes of one class, in the order of their creation.
+struct EcfNodeSet {
+    arma::mat w;                 ///< centres: a fuzzified sample per row
+    arma::rowvec order;          ///< creation numbers over the whole network
+    arma::vec r;                 ///< radii, which may be negative
+    arma::vec maxr;              ///< their ceilings
+    arma::uword rn = 0;          ///< nodes
+    arma::mat barycenter;        ///< the mean of each node's list; for an empty list, the first node's centre
+    std::vector<arma::mat> exc;  ///< per node, a row for each sample it took: the sample, then its number
+    arma::mat w2;                ///< the row 1, 0 per node
+    arma::rowvec exAccomBy;      ///< the length of each list after the last training
+    arma::mat w1;                ///< as w
+
+    static void fields(auto& self, auto&& field) {
+        field("w", self.w);
+        field("order", self.order);
+        field("r", self.r);
+        field("maxr", self.maxr);
+        field("rn", self.rn);
+        field("barycenter", self.barycenter);
+        field("exc", self.exc);
+        field("w2", self.w2);
+        field("exAccomBy", self.exAccomBy);
+        field("w1", self.w1);
+    }
+};
+
+/// A classifier, with the data and results of its last training or recall.
+struct EcfNetwork {
+    double MaxField = 0.6;   ///< largest radius
+    double MinField = 0.01;  ///< radius of a new node
+    double Epochs = 4;
+    arma::uword MF = 2;             ///< membership functions per input; 1 leaves the inputs as they are
+    double MofN = 3, DistType = 3;  ///< stored, and without effect
+    double RangeExt = 0.05;         ///< margin of the input ranges
+    double DispMode = 1;            ///< stored; nothing is printed
+    std::string Model = "ECF41";
+    std::string Module = "Training";
+    double TrainTime = 0;      ///< processor seconds of the last training
+    arma::uword TrainSap = 0;  ///< samples learned in all
+    double Time0 = 0;
+    arma::uword Nd = 0, Nx = 0, Ine = 0, NumC = 0;  ///< samples, columns, inputs, classes
+    arma::rowvec Wvs;                               ///< input weights
+    arma::rowvec Maxi, Mini;                        ///< input ranges
+    arma::mat Input;                                ///< scaled
+    arma::mat EX;                                   ///< fuzzified as one matrix; continued training leaves it
+    arma::vec Teach;                                ///< desired classes
+    double MinOutput = 1;                           ///< the label of class 1
+    std::vector<EcfNodeSet> w;                      ///< per class
+    arma::uword NumEles = 0;                        ///< length of a fuzzified sample
+    double SqrtNumEles = 0;                         ///< divides every distance
+    arma::uword rn = 0;                             ///< nodes of all classes
+    arma::mat Error;  ///< per misclassified sample: its number, desired class, predicted class, and 1, 2 or 3
+                      ///< for lying inside nodes of one class, of several, or of none
+    arma::mat Out;  ///< per sample: a score for each class, then the predicted class
+    arma::uword NumErr = 0;
+    double CorrectRate = 0;  ///< percent
+    arma::vec OriTeach;      ///< Teach of the last training
+
+    static void fields(auto& self, auto&& field) {
+        field("MaxField", self.MaxField);
+        field("MinField", self.MinField);
+        field("Epochs", self.Epochs);
+        field("MF", self.MF);
+        field("MofN", self.MofN);
+        field("DistType", self.DistType);
+        field("RangeExt", self.RangeExt);
+        field("DispMode", self.DispMode);
+        field("Model", self.Model);
+        field("Module", self.Module);
+        field("TrainTime", self.TrainTime);
+        field("TrainSap", self.TrainSap);
+        field("Time0", self.Time0);
+        field("Nd", self.Nd);
+        field("Nx", self.Nx);
+        field("Ine", self.Ine);
+        field("NumC", self.NumC);
+        field("Wvs", self.Wvs);
+        field("Maxi", self.Maxi);
+        field("Mini", self.Mini);
+        field("Input", self.Input);
+        field("EX", self.EX);
+        field("Teach", self.Teach);
+        field("MinOutput", self.MinOutput);
+        field("w", self.w);
+        field("NumEles", self.NumEles);
+        field("SqrtNumEles", self.SqrtNumEles);
+        field("rn", self.rn);
+        field("Error", self.Error);
+        field("Out", self.Out);
+        field("NumErr", self.NumErr);
+        field("CorrectRate", self.CorrectRate);
+        field("OriTeach", self.OriTeach);
+    }
+
+    /// Whether the shapes agree with the counts, as they must in a loaded network.
+    bool consistent() const;
+    arma::vec predictedClasses() const { return Out.tail_cols(1); }
+};
+
+/// Trains a new classifier.
+EcfNetwork ecf41(const arma::mat& data, const EcfParameters& parameters = {},
+                 Progress& progress = Progress::none());
+/// Goes on training `network`. Throws for other columns, or for a label outside its classes.
+EcfNetwork ecf41(const arma::mat& data, EcfNetwork network, const EcfParameters& parameters,
+                 Progress& progress = Progress::none());
+
+/// Recalls: `network` with the data and results of this run. The data are fuzzified as one matrix, so a value
+/// outside the training range shifts the memberships of every sample. A class without nodes scores 0.
+EcfNetwork ecf41s(const arma::mat& data, EcfNetwork network, Progress& progress = Progress::none());
+/// Only the Out of that recall, for rows of inputs.
+arma::mat ecfOutputs(const arma::mat& inputs, const EcfNetwork& network,
+                     Progress& progress = Progress::none());
+
+/// Counts per class, from class 1.
+struct ClassSummary {
+    arma::rowvec correct;
+    arma::rowvec wrong;
+    arma::rowvec event;  ///< samples tested
+};
+
+/// Counts the recall `result` of `data` in at least `classes` classes, numbered as the network numbers them.
+/// Samples whose label lies below the network's lowest are not counted.
+ClassSummary summaryn(const EcfNetwork& result, const arma::mat& data, arma::uword classes);
+
+}  // namespace brevak::ecos

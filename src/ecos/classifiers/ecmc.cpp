@@ -1,0 +1,253 @@
+#include "ecos/classifiers/ecmc.h"
+
+#include <fmt/format.h>
+
+#include "ecos/classifiers/distances.h"
+#include "ecos/classifiers/ecmc_building.h"
+#include "ecos/classifiers/preparation.h"
+#include "platform/numeric/cputime.h"
+#include "platform/numeric/ordering.h"
+#include "platform/numeric/parameters.h"
+#include "shell/data/class_coding.h"
+#include "shell/data/samples.h"
+
+namespace brevak::ecos {
+namespace {
+
+double euclidean(std::span<const double> a, std::span<const double> b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum);
+}
+
+/// Measures one sample after another against the nodes, and chooses its class.
+class Judge {
+public:
+    explicit Judge(const EcmcNetwork& network)
+        : network_(network), values_(network.NumC), scores_(network.NumC) {
+        for (const EcmcNodeSet& set : network.w) centres_.emplace_back(set.w.t());
+    }
+
+    /// By Euclidean distance; outside all nodes, by each class's MofN nearest centres.
+    arma::uword recall(std::span<const double> sample) {
+        const bool outside = measure(sample, euclidean) == 0;
+        return choose(
+            [&](arma::uword own) { return outside ? meanOfNearest(values_[own]) : nearestInside(own); });
+    }
+
+    /// By Manhattan distance; outside all nodes, by the distance beyond the boundaries. Gives the class and
+    /// the node that takes the sample: the nearest one if the class is the only one to contain it, else the
+    /// next.
+    std::pair<arma::uword, arma::uword> evaluate(std::span<const double> sample) {
+        const arma::uword containing = measure(sample, manhattan);
+        const arma::uword winner = choose([&](arma::uword own) {
+            return containing == 0 ? minimum(values_[own] -= network_.w[own].r).value : nearestInside(own);
+        });
+        arma::vec& values = values_[winner];
+        if (containing != 1) values[minimum(values).index] = network_.MaxField;
+        return {winner, minimum(values).index};
+    }
+
+private:
+    /// Fills the distances, and counts the classes that contain the sample.
+    arma::uword measure(std::span<const double> sample, auto distance) {
+        arma::uword containing = 0;
+        for (arma::uword own = 0; own < network_.NumC; ++own) {
+            const EcmcNodeSet& set = network_.w[own];
+            values_[own].set_size(set.rn);
+            bool inside = false;
+            for (arma::uword node = 0; node < set.rn; ++node) {
+                values_[own][node] = distance(columnOf(centres_[own], node), sample);
+                inside = inside || values_[own][node] < set.r(node);
+            }
+            if (inside) ++containing;
+        }
+        return containing;
+    }
+
+    arma::uword choose(auto scoreOf) {
+        for (arma::uword own = 0; own < network_.NumC; ++own)
+            scores_[own] = network_.w[own].rn > 0 ? scoreOf(own) : arma::datum::nan;
+        return minimum(scores_).index;
+    }
+
+    /// Leaves only the containing nodes' distances, the rest NaN.
+    double nearestInside(arma::uword own) {
+        for (arma::uword node = 0; node < values_[own].n_elem; ++node) {
+            if (!(values_[own][node] < network_.w[own].r(node))) values_[own][node] = arma::datum::nan;
+        }
+        return minimum(values_[own]).value;
+    }
+
+    /// A distance that has been picked counts as MaxField from then on.
+    double meanOfNearest(arma::vec& distances) const {
+        const double picks = std::min(network_.MofN, static_cast<double>(distances.n_elem));
+        double sum = 0;
+        for (int pick = 1; pick <= picks; ++pick)
+            sum += std::exchange(distances[minimum(distances).index], network_.MaxField);
+        return sum / picks;
+    }
+
+    const EcmcNetwork& network_;
+    std::vector<arma::mat> centres_;  ///< per class, as columns
+    std::vector<arma::vec> values_;   ///< per class and node
+    arma::vec scores_;
+};
+
+arma::mat networkInputs(const arma::mat& data, const EcmcNetwork& network) {
+    return network.Maxi && network.Mini && network.Norm
+               ? scaledInputs(inputsOf(data), *network.Mini, *network.Maxi, network.Wvs)
+               : inputsOf(data);
+}
+
+EcmcNetwork ecmc2_pre(const arma::mat& data, const EcmcParameters& parameters) {
+    requireColumns(data);
+    EcmcNetwork network{.Norm = parameters.norm.value_or(1) >= 0.5,
+                        .Time0 = cputime(),
+                        .Nd = data.n_rows,
+                        .Nx = data.n_cols,
+                        .Ine = data.n_cols - 1,
+                        .NumC = classCount(targetsOf(data)),
+                        .MinOutput = targetsOf(data).min()};
+    network.Wvs = parameters.wvs.value_or(arma::rowvec(network.Ine, arma::fill::ones));
+    setParameter(network.MaxField, parameters.maxfield, 0.05);
+    setParameter(network.MinField, parameters.minfield, 0, 0.02);
+    setParameter(network.MofN, parameters.mofn, 1);
+    setParameter(network.WThr, parameters.wthr, 0, 1);
+    setParameter(network.DispMode, parameters.dispmode, -arma::datum::inf, 1);
+    setParameter(network.RangeExt, parameters.rangeext, 0, 0.4);
+    if (network.Norm) {
+        const arma::rowvec lowest = columnMinima(data).head(network.Ine);
+        const arma::rowvec highest = columnMaxima(data).head(network.Ine);
+        network.Maxi = highest + (highest - lowest) * network.RangeExt;
+        network.Mini = lowest - (highest - lowest) * network.RangeExt;
+    }
+    network.Input = networkInputs(data, network);
+    network.OriTeach = network.Teach = classNumbers(data, network.MinOutput);
+    return network;
+}
+
+/// Makes every training sample a member of one node, and gives the errors of this evaluation.
+arma::mat ecmc2_eva1(EcmcNetwork& network, Progress& progress) {
+    std::vector<std::vector<std::vector<arma::uword>>> members;
+    for (const EcmcNodeSet& set : network.w) members.emplace_back(set.rn);
+    const arma::mat samples = network.Input.t();
+    arma::vec predicted(network.Nd);
+    Judge judge(network);
+    for (arma::uword sample = 0; sample < network.Nd; ++sample) {
+        progress.pulse();
+        const auto [own, node] = judge.evaluate(columnOf(samples, sample));
+        members[own][node].push_back(sample);
+        predicted[sample] = static_cast<double>(own + 1);
+    }
+
+    for (arma::uword own = 0; own < network.NumC; ++own) {
+        EcmcNodeSet& set = network.w[own];
+        set.barycenter.set_size(arma::size(set.w));
+        for (arma::uword node = 0; node < set.rn; ++node) {
+            const std::vector<arma::uword>& rows = members[own][node];
+            set.exc.push_back(rows.empty() ? arma::mat() : network.Input.rows(arma::uvec(rows)));
+            set.barycenter.row(node) =
+                rows.empty() ? arma::rowvec(set.w.row(0)) : arma::mean(set.exc.back(), 0);
+        }
+    }
+    return errorRows(network.Teach, predicted);
+}
+
+void reportErrors(std::string_view data, arma::uword samples, const arma::mat& errors) {
+    const double correct = percentCorrect(samples, errors.n_rows);
+    fmt::print(" \n    Simulating Results on {} Data\n", data);
+    fmt::print("    Correct:    {:3}   {:6.1f}%\n", samples - errors.n_rows, correct);
+    fmt::print("    InCorrect:  {:3}   {:6.1f}%\n", errors.n_rows, 100 - correct);
+    if (errors.is_empty()) return;
+    fmt::print("     No.      Desired      Actual\n");
+    for (arma::uword row = 0; row < errors.n_rows; ++row)
+        fmt::print("{:7}  {:9}  {:10}\n", errors(row, 0), errors(row, 1), errors(row, 2));
+    fmt::print(" \n");
+}
+
+void ecmc2_output(const EcmcNetwork& network, const arma::mat& errors) {
+    fmt::print(" \n    Training Results\n    Training time (CPU-time): {:8.1f}\n    Number of Nodes: {:6}\n",
+               network.TrainTime, network.rn);
+    for (arma::uword own = 0; own < network.NumC; ++own) {
+        const EcmcNodeSet& set = network.w[own];
+        fmt::print("    Nodes in Class {:2}:{:5}    ", own + 1, set.rn);
+        if (set.rn == 1) fmt::print("Field:{:6.2f}", set.r[0]);
+        if (set.rn > 1) fmt::print("MaxField:{:6.2f}    MinField:{:6.2f}", set.r.max(), set.r.min());
+        fmt::print("\n");
+    }
+    reportErrors("Training", network.Nd, errors);
+    fmt::print("    ECMC2 Classifying Completed\n \n");
+}
+
+arma::vec classesIn(const arma::mat& oneOfK) {
+    return arma::conv_to<arma::vec>::from(rowMaximumIndices(oneOfK)) + 1;
+}
+
+}  // namespace
+
+bool EcmcNetwork::consistent() const {
+    const auto isSound = [this](const EcmcNodeSet& set) {
+        return set.w.n_rows == set.rn && (set.rn == 0 || set.w.n_cols == Ine) && set.r.n_elem == set.rn &&
+               set.order.n_elem == set.rn && set.exc.size() == set.rn;
+    };
+    return Ine > 0 && rn > 0 && MofN >= 1 && w.size() == NumC && std::ranges::all_of(w, isSound) &&
+           (!Norm || (Maxi && Mini && Maxi->n_elem == Ine && Mini->n_elem == Ine && Wvs.n_elem >= Ine)) &&
+           Nd > 0 && arma::size(Out) == arma::size(Nd, NumC) && NumC > 0 && Teach.n_elem == Nd &&
+           arma::size(Input) == arma::size(Nd, Ine);
+}
+
+arma::vec EcmcNetwork::predictedClasses() const {
+    return classesIn(Out);
+}
+
+arma::vec EcmcResult::predictedClasses() const {
+    return classesIn(Out);
+}
+
+EcmcNetwork ecmc2(const arma::mat& data, const EcmcParameters& parameters, Progress& progress) {
+    EcmcNetwork network = ecmc2_pre(data, parameters);
+    if (network.DispMode == 1) fmt::print(" \n  ECM for Off-line Classification Ver.2\n");
+    ecmc2_train1(network, progress);
+    network.TrainTime = cputime() - network.Time0;
+    const arma::mat errors = ecmc2_eva1(network, progress);
+    if (network.DispMode == 1) ecmc2_output(network, errors);
+
+    EcmcResult recalled = ecmc2s(data, network, progress);
+    network.Error = std::move(recalled.Error);
+    network.Out = std::move(recalled.Out);
+    network.NumErr = recalled.NumErr;
+    network.CorrectRate = recalled.CorrectRate;
+    return network;
+}
+
+EcmcResult ecmc2s(const arma::mat& data, const EcmcNetwork& network, Progress& progress) {
+    requireColumns(data, network.Ine);
+    EcmcResult result{.DispMode = network.DispMode,
+                      .Nd = data.n_rows,
+                      .Nx = data.n_cols,
+                      .NumC = network.NumC,
+                      .Ine = network.Ine,
+                      .Input = networkInputs(data, network),
+                      .Teach = classNumbers(data, network.MinOutput),
+                      .Out = arma::zeros(data.n_rows, network.NumC)};
+    const arma::mat samples = result.Input.t();
+    Judge judge(network);
+    for (arma::uword sample = 0; sample < result.Nd; ++sample) {
+        progress.pulse();
+        result.Out(sample, judge.recall(columnOf(samples, sample))) = 1;
+    }
+    result.OriTeach = result.Teach;
+    result.Error = errorRows(result.Teach, result.predictedClasses());
+    result.NumErr = result.Error.n_rows;
+    result.CorrectRate = percentCorrect(result.Nd, result.NumErr);
+
+    if (network.DispMode == 1) {
+        fmt::print(" \n    ECMC2 Simulation\n");
+        reportErrors("Testing", result.Nd, result.Error);
+        fmt::print("    ECMC2 Simulation Completed \n \n");
+    }
+    return result;
+}
+
+}  // namespace brevak::ecos

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <armadillo>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/numeric/progress.h"
+
+// The classifier by evolving clustering. It builds its nodes by Manhattan distance and recalls by Euclidean
+// distance. Labels and classes are as in ecf.h.
+
+namespace brevak::ecos {
+
+/// What is left out keeps its default; what is given is held to the limits shown.
+struct EcmcParameters {
+    std::optional<arma::rowvec> wvs;  ///< a weight per input
+    std::optional<double> norm;       ///< 0.5 or more: scale the inputs
+    std::optional<double> maxfield;   ///< 0.05 or more
+    std::optional<double> minfield;   ///< 0 to 0.02
+    std::optional<double> mofn;       ///< 1 or more
+    std::optional<double> wthr;       ///< 0 to 1
+    std::optional<double> dispmode;   ///< at most 1
+    std::optional<double> rangeext;   ///< 0 to 0.4
+};
+
+/// The nodes of one class, in the order of their creation.
+struct EcmcNodeSet {
+    arma::mat w;                 ///< centres, one row per node
+    arma::vec r;                 ///< radii
+    arma::uword rn = 0;          ///< nodes
+    std::vector<arma::mat> exc;  ///< per node, the training samples assigned to it
+    arma::mat bc;                ///< the mean of the samples that each node grew over
+    arma::rowvec order;          ///< creation numbers over the whole network
+    arma::mat barycenter;        ///< the mean of each node's exc; for an empty one, the first node's centre
+
+    static void fields(auto& self, auto&& field) {
+        field("w", self.w);
+        field("r", self.r);
+        field("rn", self.rn);
+        field("exc", self.exc);
+        field("bc", self.bc);
+        field("order", self.order);
+        field("barycenter", self.barycenter);
+    }
+};
+
+/// A classifier, with its training data and their recall.
+struct EcmcNetwork {
+    double MaxField = 100;   ///< every radius stays below this
+    double MinField = 0.01;  ///< stored, and without effect
+    double MofN = 3;         ///< nodes per class that score a sample outside all nodes
+    double DispMode = 1;     ///< 1: reports on the console
+    bool Norm = true;        ///< the inputs are scaled
+    double RangeExt = 0.05;  ///< margin of the input ranges
+    std::string Model = "ECM for Classification";
+    std::string Module = "Training";
+    double TrainTime = 0, TrainSap = 0, Time0 = 0;
+    arma::uword Nd = 0, Nx = 0, Ine = 0, NumC = 0;  ///< samples, columns, inputs, classes
+    arma::rowvec Wvs;                               ///< input weights
+    std::optional<double> WThr;                     ///< stored, and without effect
+    arma::mat Input;
+    std::optional<arma::rowvec> Maxi, Mini;  ///< input ranges, if Norm
+    arma::vec Teach;                         ///< desired classes
+    double MinOutput = 1;                    ///< the label of class 1
+    std::vector<EcmcNodeSet> w;              ///< per class
+    arma::uword rn = 0;                      ///< nodes of all classes
+    arma::mat Error;  ///< per misclassified sample: its number, desired class and predicted class
+    arma::mat Out;    ///< predicted classes, one-of-k
+    arma::uword NumErr = 0;
+    double CorrectRate = 0;  ///< percent
+    arma::vec OriTeach;      ///< as Teach
+
+    static void fields(auto& self, auto&& field) {
+        field("MaxField", self.MaxField);
+        field("MinField", self.MinField);
+        field("MofN", self.MofN);
+        field("DispMode", self.DispMode);
+        field("Norm", self.Norm);
+        field("RangeExt", self.RangeExt);
+        field("Model", self.Model);
+        field("Module", self.Module);
+        field("TrainTime", self.TrainTime);
+        field("TrainSap", self.TrainSap);
+        field("Time0", self.Time0);
+        field("Nd", self.Nd);
+        field("Nx", self.Nx);
+        field("Ine", self.Ine);
+        field("NumC", self.NumC);
+        field("Wvs", self.Wvs);
+        field("WThr", self.WThr);
+        field("Input", self.Input);
+        field("Maxi", self.Maxi);
+        field("Mini", self.Mini);
+        field("Teach", self.Teach);
+        field("MinOutput", self.MinOutput);
+        field("w", self.w);
+        field("rn", self.rn);
+        field("Error", self.Error);
+        field("Out", self.Out);
+        field("NumErr", self.NumErr);
+        field("CorrectRate", self.CorrectRate);
+        field("OriTeach", self.OriTeach);
+    }
+
+    /// Whether the shapes agree with the counts, as they must in a loaded network.
+    bool consistent() const;
+    arma::vec predictedClasses() const;
+};
+
+/// A recall. Its fields mean what the network's do.
+struct EcmcResult {
+    double DispMode = 0;
+    std::string Module = "ECMC1 Testing";
+    arma::uword Nd = 0, Nx = 0, NumC = 0, Ine = 0;
+    arma::mat Input;
+    arma::vec Teach;
+    arma::mat Error, Out;
+    arma::uword NumErr = 0;
+    double CorrectRate = 0;
+    arma::vec OriTeach;
+
+    arma::vec predictedClasses() const;
+};
+
+/// Trains a new classifier, on at least two classes. There is no continued training.
+EcmcNetwork ecmc2(const arma::mat& data, const EcmcParameters& parameters = {},
+                  Progress& progress = Progress::none());
+EcmcResult ecmc2s(const arma::mat& data, const EcmcNetwork& network, Progress& progress = Progress::none());
+
+}  // namespace brevak::ecos

@@ -1,0 +1,129 @@
+#include "ecos/classifiers/distances.h"
+#include "ecos/classifiers/preparation.h"
+#include "ecos/classifiers/rules.h"
+#include "ecos/classifiers/validation.h"
+#include "platform/files/record.h"
+#include "support/fixtures.h"
+
+namespace brevak::ecos {
+namespace {
+
+using test::example;
+using test::near;
+using testing::ElementsAre;
+
+std::vector<arma::uword> nodeCounts(const auto& network) {
+    std::vector<arma::uword> counts;
+    for (const auto& set : network.w) counts.push_back(set.rn);
+    return counts;
+}
+
+double radiusSum(const auto& network) {
+    double sum = 0;
+    for (const auto& set : network.w) sum += arma::accu(set.r);
+    return sum;
+}
+
+TEST(Ecf, LearnsTheExamples) {
+    const arma::mat iris = example("iris.txt");
+    const EcfNetwork flowers = ecf41(iris);
+    EXPECT_THAT(nodeCounts(flowers), ElementsAre(1, 9, 9));
+    EXPECT_EQ(flowers.NumErr, 0U);
+    EXPECT_NEAR(radiusSum(flowers), 1.370478, 1e-6);
+
+    const auto wines = fromValue<EcfNetwork>(toValue(ecf41(example("wine.txt"))));
+    EXPECT_TRUE(wines.consistent());
+    EXPECT_THAT(nodeCounts(wines), ElementsAre(3, 14, 8));
+    EXPECT_TRUE(near(wines.Error.col(0), arma::vec{5, 22, 44}));
+    EXPECT_NEAR(radiusSum(wines), 3.441322, 1e-6);
+    EXPECT_TRUE(near(ecf41s(example("wine.txt"), wines).Out, wines.Out, 0));
+
+    const arma::uvec odd = arma::regspace<arma::uvec>(0, 2, 148);
+    const EcfNetwork half = ecf41(iris.rows(odd));
+    EXPECT_THAT(nodeCounts(half), ElementsAre(1, 5, 5));
+    EXPECT_EQ(ecf41s(iris.rows(odd + 1), half).NumErr, 7U);
+
+    const LooResult left = ecoscloo(iris, EcfParameters{});
+    EXPECT_EQ(left.Error.n_rows, 10U);
+    EXPECT_NEAR(left.AveRn, 18.86, 0.005);
+    EXPECT_DOUBLE_EQ(left.CorrectRate, 140.0 / 150);
+}
+
+TEST(Ecf, AClassWithoutNodesScoresZeroAndASumOfZeroStillDecides) {
+    const arma::mat data{{0, 2}, {0.2, 2}, {1, 4}};
+    const arma::mat out = ecf41s(arma::rowvec{0.7, 4}, ecf41(data)).Out;
+    EXPECT_EQ(out[1], 0);
+    EXPECT_NEAR(out[0] + out[2], 1, 1e-12);
+    EXPECT_EQ(out[3], 3);
+    // The second sample lies on the boundary of the only node, which grew to it.
+    EXPECT_TRUE(near(ecf41({{0, 1}, {0.3, 1}, {0.1, 1}}, {.maxfield = 1}).predictedClasses(), arma::ones(3)));
+}
+
+TEST(Ecf, ContinuedTrainingKeepsItsListsAndRefusesOtherClasses) {
+    const arma::mat iris = example("iris.txt");
+    const EcfNetwork continued = ecf41(iris.head_rows(10), ecf41(iris), {.minfield = 0.7, .mf = 5});
+    EXPECT_EQ(continued.TrainSap, 160U);
+    EXPECT_EQ(continued.MF, 2U);
+    EXPECT_DOUBLE_EQ(continued.MinField, 0.58);
+    const EcfNodeSet& first = continued.w[0];
+    EXPECT_EQ(first.exAccomBy[0], 60);
+    EXPECT_TRUE(near(first.barycenter, arma::mean(first.exc[0].head_cols(8), 0)));
+
+    EXPECT_ANY_THROW(ecf41(arma::rowvec{5, 3, 1, 0, 4}, continued, {}));
+    for (const double mf : {0.0, 2.5}) EXPECT_ANY_THROW(ecf41(iris, {.mf = mf}));
+    EXPECT_TRUE(classcheck(arma::vec{1.4, 1.6}));
+}
+
+TEST(Ecf, CountsGoByClassWhateverTheLabels) {
+    arma::mat iris = example("iris.txt");
+    iris.col(4) -= 1;
+    const EcfNetwork network = ecf41(iris);
+    const arma::mat upper = iris.tail_rows(70);
+    const ClassSummary summary = summaryn(ecf41s(upper, network), upper, 3);
+    EXPECT_TRUE(near(summary.event, {0, 20, 50}));
+    EXPECT_TRUE(near(summary.correct, summary.event));
+
+    const auto ignore = [](const EcfNetwork&, const std::vector<double>&) {};
+    EXPECT_GT(learnIncrementally(iris, network, ignore, Progress::none()).CorrectRate, 95);
+    EXPECT_TRUE(near(ecoscloo(iris.rows(49, 60), EcfParameters{}).predicted, 2 * arma::ones(12)));
+}
+
+TEST(Ecmc, LearnsWine) {
+    const auto network = fromValue<EcmcNetwork>(toValue(ecmc2(example("wine.txt"), {.dispmode = 0})));
+    EXPECT_TRUE(network.consistent());
+    EXPECT_THAT(nodeCounts(network), ElementsAre(11, 10, 5));
+    EXPECT_TRUE(near(network.Error.col(0), arma::vec{62, 71, 82, 84, 101}));
+    EXPECT_NEAR(radiusSum(network), 32.296450, 1e-6);
+}
+
+TEST(Ecmc, GrowsOverCoveredSamplesAndBearsConstantInputs) {
+    const EcmcNetwork network =
+        ecmc2({{0.1, 1}, {0.2, 1}, {0.35, 1}, {0.9, 3}}, {.norm = 0, .maxfield = 0.1, .dispmode = 0});
+    EXPECT_TRUE(near(network.w[0].w, arma::vec{0.15, 11.0 / 40}));
+    EXPECT_TRUE(near(network.w[0].r, arma::vec{0.05, 3.0 / 40}));
+    EXPECT_THAT(nodeCounts(network), ElementsAre(2, 0, 1));
+    EXPECT_EQ(ecmc2({{0, 7, 1}, {1, 7, 2}}, {.dispmode = 0}).NumErr, 0U);
+    EXPECT_ANY_THROW(ecmc2({{0, 1}, {1, 1}}, {.dispmode = 0}));
+}
+
+TEST(Rules, AreWrittenNodeByNode) {
+    const arma::mat data{{0, 1}, {1, 2}};
+    EXPECT_THAT(ecf4_extractRules(ecf41(data)),
+                ElementsAre("Rule 1:", "if ", "        X1 is ( 1: 0.95 )", "then    Class is [1]",
+                            "Radius = 0.010000 , 1 in Cluster", " ", "", "Rule 2:", "if ",
+                            "        X1 is ( 2: 0.95 )", "then    Class is [2]",
+                            "Radius = 0.010000 , 1 in Cluster", " "));
+    const std::vector<std::string> crisp = ecmc2_extractRules(ecmc2(data, {.dispmode = 0}));
+    ASSERT_EQ(crisp.size(), 13U);
+    EXPECT_EQ(crisp[2], "[0.05] and ");
+}
+
+TEST(Distances, OfOneSampleToMany) {
+    const arma::mat points{{0, 0}, {3, 4}};
+    EXPECT_TRUE(near(ndist(points, {3, 0}, Distance::Euclidean), arma::vec{3, 4}));
+    EXPECT_TRUE(near(ndist(points, {0, 0}, Distance::Manhattan), arma::vec{0, 7}));
+    EXPECT_ANY_THROW(euc(points, arma::zeros(3, 2)));
+}
+
+}  // namespace
+}  // namespace brevak::ecos
