@@ -23,7 +23,7 @@ std::vector<Variable> readMatFile(const std::filesystem::path& path);
 /// The first variable alone, whatever kinds the others are. Throws when there is none.
 Variable readFirstMatVariable(const std::filesystem::path& path);
 
-/// Writes the file whole or not at all.
+/// Writes the file whole or not at all. A column of texts of one length is stored as a text of several rows.
 void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>& variables);
 
 }  // namespace brevak

@@ -55,8 +55,25 @@ MatioArray arrayOf(const Record& record, const char* name) {
     return array;
 }
 
+/// Null unless the list is a column of several texts of one length.
+MatioArray textMatrixOf(const List& list, const char* name) {
+    if (list.rows < 2 || list.columns != 1) return nullptr;
+    std::vector<std::u16string> rows;
+    for (const Value& item : list.items) {
+        if (!item.as<std::string>() || item.empty()) return nullptr;
+        rows.push_back(toUtf16(*item.as<std::string>()));
+        if (rows.back().size() != rows.front().size()) return nullptr;
+    }
+    std::u16string units;
+    for (std::size_t column = 0; column < rows.front().size(); ++column) {
+        for (const std::u16string& row : rows) units += row[column];
+    }
+    return newArray(name, MAT_C_CHAR, MAT_T_UTF16, {rows.size(), rows.front().size()}, units.data());
+}
+
 MatioArray arrayOf(const List& list, const char* name) {
     require(list.items.size() == list.rows * list.columns);
+    if (MatioArray text = textMatrixOf(list, name)) return text;
     MatioArray array = newArray(name, MAT_C_CELL, MAT_T_CELL, {list.rows, list.columns}, nullptr);
     int position = 0;
     for (const Value& item : list.items) Mat_VarSetCell(array.get(), position++, arrayFrom(item).release());
