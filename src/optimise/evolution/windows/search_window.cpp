@@ -1,0 +1,100 @@
+#include "optimise/evolution/windows/search_window.h"
+
+#include <chrono>
+
+#include "platform/ui/choosers.h"
+
+namespace brevak::optimise {
+
+Plot progressPlot(const ScoreHistory& history, const std::string& scoreLabel, double repeats) {
+    Plot plot{.x = {.label = "Generations"}, .y = {.label = scoreLabel}};
+    if (history.record.empty()) return plot;
+    const arma::vec average = arma::vec(history.average) / repeats;
+    plot.add(Line{.y = arma::vec(history.record) / repeats, .colour = colours::magenta, .name = "Best"});
+    plot.add(ErrorBars{.y = average, .error = arma::vec(history.deviation) / repeats});
+    plot.add(Line{.y = average, .name = "Average"});
+    return plot;
+}
+
+/// The Progress of one search: shows its state when that is due, and holds it while the window is paused.
+class SearchWindow::Display : public Progress {
+public:
+    Display(SearchWindow& window, std::function<void()> show) : window_(window), show_(std::move(show)) {}
+
+    void pulse() override {
+        if (Clock::now() >= due_) {
+            show_();
+            due_ = Clock::now() + interval;
+        }
+        window_.progress().pulse();
+        if (window_.paused_) {
+            show_();
+            window_.waitUntil([this] { return !window_.paused_; });
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds interval{80};
+
+    SearchWindow& window_;
+    std::function<void()> show_;
+    Clock::time_point due_;
+};
+
+void SearchWindow::bindSearch(const SearchControls& controls) {
+    controls_ = controls;
+    allowWhileBusy(centralWidget());
+    on(controls.start, &SearchWindow::pushbutton1_Callback);
+    on(controls.pause, std::bind_front(&SearchWindow::setPaused, this, true), WhileBusy::Allow);
+    on(controls.resume, std::bind_front(&SearchWindow::setPaused, this, false), WhileBusy::Allow);
+    on(controls.close, &SearchWindow::dismiss, WhileBusy::Allow);
+}
+
+void SearchWindow::onNoteFile(QAbstractButton* button, const QString& extension,
+                              std::function<void(QString)> show) {
+    on(button, [this, extension, show = std::move(show)] {
+        if (const auto file = uigetfile(*this, "Select the Data File", extension)) {
+            show(toText(file->filename()));
+        }
+    });
+}
+
+void SearchWindow::runSearch(const std::function<void(const Search&)>& engine,
+                             const std::function<void(const SearchState&)>& show) {
+    setPaused(false);
+    SearchState state;
+    const auto showAll = [&] {
+        showCounters(state);
+        show(state);
+    };
+    Display display(*this, showAll);
+    try {
+        engine({state, workspace().random, display});
+    } catch (const std::exception&) {
+        showAll();
+        throw;
+    }
+    showAll();
+}
+
+bool SearchWindow::refuse(const std::vector<std::string>& reasons) {
+    for (const std::string& reason : reasons) uiwait(errordlg(*this, toText(reason)));
+    return !reasons.empty();
+}
+
+void SearchWindow::setPaused(bool paused) {
+    paused_ = paused;
+    controls_.pause->setEnabled(!paused);
+    controls_.resume->setEnabled(paused);
+}
+
+void SearchWindow::showCounters(const SearchState& state) const {
+    controls_.generationsLeft->setText(toText(state.generationsLeft));
+    controls_.individualsLeft->setText(toText(state.individualsLeft));
+    controls_.hours->setText(toText(state.timeLeft.hours));
+    controls_.minutes->setText(toText(state.timeLeft.minutes));
+    controls_.seconds->setText(toText(state.timeLeft.seconds));
+}
+
+}  // namespace brevak::optimise

@@ -1,0 +1,109 @@
+#include "optimise/general/problem.h"
+
+#include <array>
+#include <fmt/format.h>
+
+#include "platform/files/record.h"
+#include "platform/text/numbers.h"
+
+namespace brevak::optimise {
+namespace {
+
+std::string lineOf(const ProblemVariable& variable, std::size_t number) {
+    constexpr std::array names{"int", "real", "binary"};
+    if (!variable.defined) return fmt::format("Var {}:", number);
+    return fmt::format("Var {}:type:{}, range:{} to {}, bits: {}", number,
+                       names.at(static_cast<std::size_t>(variable.type) - 1), int2str(variable.range.lower),
+                       int2str(variable.range.upper), variable.bits);
+}
+
+struct ProblemFile {
+    Value info;  ///< a text with a row per variable
+    std::size_t total_var = 0;
+    arma::mat range;  ///< a row of lower and upper end per variable
+    arma::rowvec bits;
+    arma::rowvec var_type;
+    std::string FitFunc;
+
+    static void fields(auto& self, auto&& field) {
+        field("info", self.info);
+        field("total_var", self.total_var);
+        field("range", self.range);
+        field("bits", self.bits);
+        field("var_type", self.var_type);
+        field("FitFunc", self.FitFunc);
+    }
+};
+
+Value paddedRows(const std::vector<std::string>& lines) {
+    if (lines.size() == 1) return lines.front();
+    const std::size_t width = std::ranges::max(lines, {}, &std::string::size).size();
+    List rows{.rows = lines.size(), .columns = 1};
+    for (const std::string& line : lines) rows.items.emplace_back(fmt::format("{:<{}}", line, width));
+    return rows;
+}
+
+bool allWholeWithin(const arma::rowvec& values, double lowest, double highest) {
+    return arma::all(values == arma::round(arma::clamp(values, lowest, highest)));
+}
+
+void check(const ProblemFile& file) {
+    const std::size_t count = file.total_var;
+    if (count == 0 || count > mostVariables) throw Misfit("its number of variables is not usable");
+    if (arma::size(file.range) != arma::size(count, 2) || file.bits.n_elem != count ||
+        file.var_type.n_elem != count) {
+        throw Misfit("its ranges, bits and types are not one for each variable");
+    }
+    if (!file.range.is_finite() || !allWholeWithin(file.bits, 0, mostBits) ||
+        !allWholeWithin(file.var_type, 1, 3)) {
+        throw Misfit("a range, a number of bits or a type is not usable");
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> Problem::info() const {
+    std::vector<std::string> lines;
+    for (const ProblemVariable& variable : variables) lines.push_back(lineOf(variable, lines.size() + 1));
+    return lines;
+}
+
+std::size_t countVariables(std::string_view expression) {
+    const auto mentions = [&](char letter, std::size_t number) {
+        return expression.find(fmt::format("{}{}", letter, number)) != std::string_view::npos;
+    };
+    std::size_t count = 1;
+    while (mentions('X', count + 1) || mentions('x', count + 1)) ++count;
+    return count;
+}
+
+Value problemRecord(const Problem& problem) {
+    const std::size_t count = problem.variables.size();
+    if (count == 0) return Record{{"total_var", "FitFunc"}, {toValue(0), problem.FitFunc}};
+
+    ProblemFile file{paddedRows(problem.info()), count,          arma::mat(count, 2), arma::rowvec(count),
+                     arma::rowvec(count),        problem.FitFunc};
+    for (std::size_t i = 0; i < count; ++i) {
+        const ProblemVariable& variable = problem.variables[i];
+        file.range.row(i) = arma::rowvec{variable.range.lower, variable.range.upper};
+        file.bits(i) = static_cast<double>(variable.bits);
+        file.var_type(i) = static_cast<double>(variable.type);
+    }
+    return toValue(file);
+}
+
+Problem problemFrom(const Value& record) {
+    const auto file = fromValue<ProblemFile>(record);
+    check(file);
+    Problem problem{file.FitFunc};
+    for (std::size_t i = 0; i < file.total_var; ++i) {
+        ProblemVariable variable{static_cast<VarType>(file.var_type(i)),
+                                 {file.range(i, 0), file.range(i, 1)},
+                                 static_cast<std::size_t>(file.bits(i))};
+        variable.defined = variable != ProblemVariable{};
+        problem.variables.push_back(variable);
+    }
+    return problem;
+}
+
+}  // namespace brevak::optimise

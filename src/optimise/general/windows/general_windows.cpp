@@ -1,0 +1,193 @@
+#include "optimise/general/windows/general_windows.h"
+
+#include "optimise/evolution/windows/search_window.h"
+#include "optimise/evolution/windows/settings.h"
+#include "optimise/general/engines.h"
+#include "optimise/general/windows/population_lists.h"
+#include "optimise/general/windows/problem_editor.h"
+#include "ui_genes.h"
+#include "ui_genga.h"
+
+namespace brevak::optimise {
+namespace {
+
+/// What the two windows share: the problem, its file commands and the display of a search.
+class GeneralWindow : public SearchWindow {
+protected:
+    GeneralWindow(Workspace& workspace, Coding coding) : SearchWindow(workspace), coding_(coding) {}
+
+    void bindProblem(const ProblemControls& editor, const PopulationLists& lists) {
+        editor_.emplace(*this, editor, coding_);
+        lists_ = lists;
+        controls().chart->draw(progressPlot({}, "Score (%)"));
+    }
+
+    void onSaveProblem(QObject* command) {
+        on(command, [this] { editor_->save(); });
+    }
+
+    void onLoadProblem(QObject* command) {
+        on(command, [this] { editor_->load("Save data file"); });
+    }
+
+    void onNoteCsv(QAbstractButton* button, QLineEdit* name) {
+        onNoteFile(button, ".csv", std::bind_front(&QLineEdit::setText, name));
+    }
+
+    /// A copy, as the problem can be edited during a search. Throws a message if it has no variables.
+    Problem requiredProblem() const {
+        if (editor_->problem().variables.empty()) throw std::runtime_error("No equation defined");
+        return editor_->problem();
+    }
+
+    void prepareDisplay(const Problem& problem) const {
+        controls().genomeLength->setText(toText(genomeLength(problem, coding_)));
+        controls().bestScore->setText("0");
+        lists_.clear();
+    }
+
+    void showSearch(const Problem& problem, bool twoDecimals, const SearchState& state) const {
+        if (state.best) {
+            const double score = state.best->score;
+            controls().bestScore->setText(toText(twoDecimals ? std::floor(100 * score) / 100 : score));
+        }
+        if (!state.history.record.empty()) controls().chart->draw(progressPlot(state.history, "Score"));
+        lists_.show(problem, coding_, state);
+    }
+
+    ProblemEditor& editor() { return *editor_; }
+
+private:
+    Coding coding_;
+    std::optional<ProblemEditor> editor_;
+    PopulationLists lists_{};
+};
+
+class GenesWindow : public GeneralWindow {
+public:
+    explicit GenesWindow(Workspace& workspace) : GeneralWindow(workspace, Coding::Genes) {
+        ui_.setupUi(this);
+        bindSearch({.start = ui_.pushbutton1,
+                    .pause = ui_.pushbutton5,
+                    .resume = ui_.pushbutton6,
+                    .close = ui_.pushbutton7,
+                    .chart = ui_.axes1,
+                    .bestScore = ui_.text28,
+                    .genomeLength = ui_.text32,
+                    .generationsLeft = ui_.text30,
+                    .individualsLeft = ui_.text31,
+                    .hours = ui_.text25,
+                    .minutes = ui_.text26,
+                    .seconds = ui_.text27});
+        bindProblem({.expression = ui_.edit40,
+                     .count = ui_.edit38,
+                     .list = ui_.listbox1,
+                     .selector = ui_.popupmenu4,
+                     .type = ui_.popupmenu3,
+                     .lower = ui_.edit36,
+                     .upper = ui_.edit37,
+                     .bits = ui_.edit39,
+                     .apply = ui_.pushbutton8},
+                    PopulationLists::of(ui_));
+        StrategyControls::of(ui_).connect(*this);
+        onSaveProblem(ui_.pushbutton10);
+        onSaveProblem(ui_.SaveN);
+        onLoadProblem(ui_.LoadN);
+        on(ui_.pushbutton9, &GenesWindow::pushbutton9_Callback);
+        onHelp(ui_.About1, "doc/GenEsHelp.htm");
+        onHelp(ui_.Documentation1, "doc/About.htm");
+        bindNotes();
+    }
+
+private:
+    void bindNotes() {
+        onNoteCsv(ui_.pushbutton2, ui_.edit6);
+        onNoteCsv(ui_.pushbutton3, ui_.edit3);
+        onNoteCsv(ui_.pushbutton4, ui_.edit4);
+        makeExclusive(*this, {ui_.checkbox1, ui_.checkbox3});
+        makeExclusive(*this, {ui_.radiobutton1, ui_.radiobutton2, ui_.radiobutton3});
+        makeExclusive(*this, {ui_.radiobutton4, ui_.radiobutton5});
+        interlock(*this, ui_.checkbox6, {ui_.checkbox6}, {ui_.checkbox2});
+    }
+
+    void pushbutton9_Callback() {
+        if (editor().load("Load data file")) editor().applyAll();
+    }
+
+    void pushbutton1_Callback() override {
+        const Problem problem = requiredProblem();
+        const ESParm parm = StrategyControls::of(ui_).read(ui_.checkbox4->isChecked());
+        if (const auto fault = genes_errorcheck(problem, parm)) throw std::invalid_argument(*fault);
+        prepareDisplay(problem);
+        runSearch(std::bind_front(genes2, problem, parm),
+                  std::bind_front(&GenesWindow::showSearch, this, problem, false));
+    }
+
+    Ui::genes ui_;
+};
+
+class GengaWindow : public GeneralWindow {
+public:
+    explicit GengaWindow(Workspace& workspace) : GeneralWindow(workspace, Coding::Bits) {
+        ui_.setupUi(this);
+        bindSearch({.start = ui_.pushbutton1,
+                    .pause = ui_.pushbutton4,
+                    .resume = ui_.pushbutton5,
+                    .close = ui_.pushbutton3,
+                    .chart = ui_.axes1,
+                    .bestScore = ui_.text23,
+                    .genomeLength = ui_.text30,
+                    .generationsLeft = ui_.text28,
+                    .individualsLeft = ui_.text29,
+                    .hours = ui_.text25,
+                    .minutes = ui_.text26,
+                    .seconds = ui_.text27});
+        bindProblem({.expression = ui_.edit29,
+                     .count = ui_.edit30,
+                     .list = ui_.listbox1,
+                     .selector = ui_.popupmenu4,
+                     .type = ui_.popupmenu5,
+                     .lower = ui_.edit31,
+                     .upper = ui_.edit32,
+                     .bits = ui_.edit33,
+                     .apply = ui_.pushbutton9},
+                    PopulationLists::of(ui_));
+        GeneticControls::of(ui_).connect(*this, /*expectedFlips=*/1, /*exactFlips=*/0.01);
+        onSaveProblem(ui_.pushbutton10);
+        onSaveProblem(ui_.FuncSave);
+        onLoadProblem(ui_.pushbutton11);
+        onLoadProblem(ui_.FuncLoad);
+        onNoteCsv(ui_.pushbutton6, ui_.edit12);
+        onNoteCsv(ui_.pushbutton7, ui_.edit7);
+        onNoteCsv(ui_.pushbutton8, ui_.edit8);
+        onHelp(ui_.About1, "doc/GenGaHelp.htm");
+        onHelp(ui_.Documentation1, "doc/About.htm");
+    }
+
+private:
+    void pushbutton1_Callback() override {
+        const Problem problem = requiredProblem();
+        const GAParm parm = GeneticControls::of(ui_).read();
+        prepareDisplay(problem);
+        controls().generationsLeft->setText(toText(parm.NumEpochs));
+        controls().individualsLeft->setText(toText(parm.NumIndStr));
+        if (const auto fault = checkall(problem, parm)) throw std::invalid_argument(*fault);
+        const bool twoDecimals = parm.replacement == Replacement::Generational;
+        runSearch(std::bind_front(genga2, problem, parm),
+                  std::bind_front(&GengaWindow::showSearch, this, problem, twoDecimals));
+    }
+
+    Ui::genga ui_;
+};
+
+}  // namespace
+
+Window& genes(Workspace& workspace) {
+    return workspace.open<GenesWindow>();
+}
+
+Window& genga(Workspace& workspace) {
+    return workspace.open<GengaWindow>();
+}
+
+}  // namespace brevak::optimise

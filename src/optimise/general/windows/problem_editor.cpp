@@ -1,0 +1,116 @@
+#include "optimise/general/windows/problem_editor.h"
+
+#include "platform/ui/controls.h"
+#include "shell/frame/model_files.h"
+
+namespace brevak {
+
+template <>
+struct Stored<optimise::Problem> {
+    static optimise::Problem read(const Value& value) { return optimise::problemFrom(value); }
+};
+
+}  // namespace brevak
+
+namespace brevak::optimise {
+namespace {
+
+constexpr const char* fileVariable = "save_handles";
+
+}  // namespace
+
+ProblemEditor::ProblemEditor(Window& window, const ProblemControls& controls, Coding coding)
+    : window_(window), controls_(controls), coding_(coding) {
+    // A search works on its own copy of the problem.
+    const auto on = [&](QObject* control, void (ProblemEditor::*step)()) {
+        window.on(control, std::bind_front(step, this), Window::WhileBusy::Allow);
+    };
+    on(controls.expression, &ProblemEditor::enterExpression);
+    on(controls.count, &ProblemEditor::rebuild);
+    on(controls.list, &ProblemEditor::showSelected);
+    on(controls.apply, &ProblemEditor::apply);
+}
+
+void ProblemEditor::enterExpression() {
+    const std::string text = controls_.expression->text().toStdString();
+    // An empty list makes the next rebuild start afresh.
+    if (text.empty() && coding_ == Coding::Bits) return controls_.list->setLines({});
+    problem_.FitFunc = text;
+    controls_.count->setText(toText(countVariables(text)));
+    rebuild();
+}
+
+void ProblemEditor::rebuild() {
+    const bool afresh = controls_.list->lineCount() == 0;
+    const std::size_t count = wholeNumberIn(controls_.count, afresh ? 0 : 1, mostVariables);
+    if (afresh) problem_.variables.clear();
+    problem_.variables.resize(count);
+    showVariables();
+}
+
+void ProblemEditor::apply() {
+    const std::size_t count = wholeNumberIn(controls_.count, 0, mostVariables);
+    const auto type = static_cast<VarType>(controls_.type->currentIndex() + 1);
+    const bool hasBits = coding_ == Coding::Bits || type == VarType::Binary;
+    const ProblemVariable variable{.type = type,
+                                   .range = {numberIn(controls_.lower), numberIn(controls_.upper)},
+                                   .bits = hasBits ? wholeNumberIn(controls_.bits, 0, mostBits) : 1,
+                                   .defined = true};
+
+    if (count == 0 && controls_.list->lineCount() > 0) {
+        problem_.variables.clear();
+    } else if (count == 0 || count != controls_.list->lineCount()) {
+        throw std::runtime_error("Enter an expression or the number of variables first.");
+    } else {
+        problem_.variables.at(controls_.selector->currentIndex()) = variable;
+    }
+    controls_.list->setLines(toText(problem_.info()));
+}
+
+void ProblemEditor::applyAll() {
+    for (ProblemVariable& variable : problem_.variables) {
+        if (coding_ == Coding::Genes) variable.bits = variable.width();
+        variable.defined = true;
+    }
+    controls_.list->setLines(toText(problem_.info()));
+    controls_.list->select(problem_.variables.size() - 1);
+    showSelected();
+}
+
+void ProblemEditor::showVariables() {
+    controls_.selector->clear();
+    for (std::size_t i = 1; i <= problem_.variables.size(); ++i)
+        controls_.selector->addItem("Var " + toText(i));
+    controls_.list->setLines(toText(problem_.info()));
+    if (!problem_.variables.empty()) controls_.list->select(0);
+}
+
+void ProblemEditor::showSelected() {
+    const std::optional<std::size_t> line = controls_.list->selected();
+    if (!line) return;
+    const ProblemVariable& variable = problem_.variables.at(*line);
+    controls_.selector->setCurrentIndex(static_cast<int>(*line));
+    controls_.type->setCurrentIndex(static_cast<int>(variable.type) - 1);
+    controls_.lower->setText(toText(variable.range.lower));
+    controls_.upper->setText(toText(variable.range.upper));
+    if (coding_ == Coding::Bits) controls_.bits->setText(toText(variable.bits));
+}
+
+void ProblemEditor::save() const {
+    const Problem shown{controls_.expression->text().toStdString(), problem_.variables};
+    saveModel(window_, "Save data file", fileVariable, problemRecord(shown), {.addExtension = false});
+}
+
+bool ProblemEditor::load(const QString& title) {
+    // Reading a problem checks it.
+    const auto loaded = loadModel<Problem>(window_, title, fileVariable, [](const Problem&) {});
+    if (!loaded) return false;
+    problem_ = *loaded;
+    controls_.expression->setText(toText(problem_.FitFunc));
+    controls_.count->setText(toText(problem_.variables.size()));
+    showVariables();
+    showSelected();
+    return true;
+}
+
+}  // namespace brevak::optimise
