@@ -6,6 +6,7 @@
 #include "features/windows/snr_window.h"
 #include "learners/windows/learner_windows.h"
 #include "networks/windows/network_windows.h"
+#include "optimise/classifier/windows/classifier_optimisers.h"
 #include "optimise/general/windows/general_windows.h"
 #include "projection/windows/lda_window.h"
 #include "projection/windows/pca_window.h"
@@ -57,6 +58,8 @@ std::vector<Module> modules() {
         // Visualisation
 
         // Optimisers
+        {"ESECF", centred<optimise::es>},
+        {"GAECF", centred<optimise::ga>},
         {"mGES", centred<optimise::genes>},
         {"mGGA", centred<optimise::genga>},
 

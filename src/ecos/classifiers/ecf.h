@@ -79,7 +79,7 @@ struct EcfNetwork {
     arma::uword rn = 0;                             ///< nodes of all classes
     arma::mat Error;  ///< per misclassified sample: its number, desired class, predicted class, and 1, 2 or 3
                       ///< for lying inside nodes of one class, of several, or of none
-    arma::mat Out;  ///< per sample: a score for each class, then the predicted class
+    arma::mat Out;    ///< per sample: a score for each class, then the predicted class
     arma::uword NumErr = 0;
     double CorrectRate = 0;  ///< percent
     arma::vec OriTeach;      ///< Teach of the last training

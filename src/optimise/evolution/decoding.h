@@ -9,6 +9,17 @@
 
 namespace brevak::optimise {
 
+/// How a genome writes its variables, which lie side by side in it.
+enum class Coding {
+    Genes,  ///< a gene from 0 to 1 for each number of a variable's value
+    Bits    ///< each variable's own number of bits
+};
+
+/// The bit that a gene stands for, in either coding.
+inline double bitOf(double gene) {
+    return gene < 0.5 ? 0 : 1;
+}
+
 /// The ends of a variable's range. `lower` may be the greater; the values then run downwards.
 struct Bounds {
     double lower = 0;

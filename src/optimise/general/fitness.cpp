@@ -46,7 +46,7 @@ std::vector<double> decode(const Problem& problem, Coding coding, const Genome& 
         const std::span<const double> genes = rest.first(genesOf(variable, coding));
         rest = rest.subspan(genes.size());
         if (variable.type == VarType::Binary) {
-            for (const double gene : genes) values.push_back(gene < 0.5 ? 0 : 1);
+            for (const double gene : genes) values.push_back(bitOf(gene));
         } else {
             values.push_back(numberOf(variable, coding, genes));
         }

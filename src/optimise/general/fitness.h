@@ -5,12 +5,6 @@
 
 namespace brevak::optimise {
 
-/// How a genome writes a problem's variables, which lie side by side in it.
-enum class Coding {
-    Genes,  ///< a gene from 0 to 1 for each number of a variable's value
-    Bits    ///< each variable's own number of bits
-};
-
 std::size_t genomeLength(const Problem& problem, Coding coding);
 
 /// The values of the variables side by side, a binary variable giving one per bit.

@@ -5,7 +5,7 @@
 
 namespace brevak::optimise {
 
-/// The controls that every optimiser has, under tags of its own.
+/// The controls that every optimiser has. The two algorithms' layouts tag them differently.
 struct SearchControls {
     QAbstractButton* start;
     QAbstractButton* pause;
@@ -19,6 +19,36 @@ struct SearchControls {
     QLabel* hours;
     QLabel* minutes;
     QLabel* seconds;
+
+    static SearchControls ofStrategy(const auto& ui) {
+        return {.start = ui.pushbutton1,
+                .pause = ui.pushbutton5,
+                .resume = ui.pushbutton6,
+                .close = ui.pushbutton7,
+                .chart = ui.axes1,
+                .bestScore = ui.text28,
+                .genomeLength = ui.text32,
+                .generationsLeft = ui.text30,
+                .individualsLeft = ui.text31,
+                .hours = ui.text25,
+                .minutes = ui.text26,
+                .seconds = ui.text27};
+    }
+
+    static SearchControls ofGenetic(const auto& ui) {
+        return {.start = ui.pushbutton1,
+                .pause = ui.pushbutton4,
+                .resume = ui.pushbutton5,
+                .close = ui.pushbutton3,
+                .chart = ui.axes1,
+                .bestScore = ui.text23,
+                .genomeLength = ui.text30,
+                .generationsLeft = ui.text28,
+                .individualsLeft = ui.text29,
+                .hours = ui.text25,
+                .minutes = ui.text26,
+                .seconds = ui.text27};
+    }
 };
 
 /// The best score so far, and each generation's mean with its deviation, all divided by `repeats`.

@@ -67,18 +67,7 @@ class GenesWindow : public GeneralWindow {
 public:
     explicit GenesWindow(Workspace& workspace) : GeneralWindow(workspace, Coding::Genes) {
         ui_.setupUi(this);
-        bindSearch({.start = ui_.pushbutton1,
-                    .pause = ui_.pushbutton5,
-                    .resume = ui_.pushbutton6,
-                    .close = ui_.pushbutton7,
-                    .chart = ui_.axes1,
-                    .bestScore = ui_.text28,
-                    .genomeLength = ui_.text32,
-                    .generationsLeft = ui_.text30,
-                    .individualsLeft = ui_.text31,
-                    .hours = ui_.text25,
-                    .minutes = ui_.text26,
-                    .seconds = ui_.text27});
+        bindSearch(SearchControls::ofStrategy(ui_));
         bindProblem({.expression = ui_.edit40,
                      .count = ui_.edit38,
                      .list = ui_.listbox1,
@@ -130,18 +119,7 @@ class GengaWindow : public GeneralWindow {
 public:
     explicit GengaWindow(Workspace& workspace) : GeneralWindow(workspace, Coding::Bits) {
         ui_.setupUi(this);
-        bindSearch({.start = ui_.pushbutton1,
-                    .pause = ui_.pushbutton4,
-                    .resume = ui_.pushbutton5,
-                    .close = ui_.pushbutton3,
-                    .chart = ui_.axes1,
-                    .bestScore = ui_.text23,
-                    .genomeLength = ui_.text30,
-                    .generationsLeft = ui_.text28,
-                    .individualsLeft = ui_.text29,
-                    .hours = ui_.text25,
-                    .minutes = ui_.text26,
-                    .seconds = ui_.text27});
+        bindSearch(SearchControls::ofGenetic(ui_));
         bindProblem({.expression = ui_.edit29,
                      .count = ui_.edit30,
                      .list = ui_.listbox1,
