@@ -85,8 +85,11 @@ bool SearchWindow::refuse(const std::vector<std::string>& reasons) {
 
 void SearchWindow::setPaused(bool paused) {
     paused_ = paused;
-    controls_.pause->setEnabled(!paused);
-    controls_.resume->setEnabled(paused);
+    QAbstractButton* spent = paused ? controls_.pause : controls_.resume;
+    QAbstractButton* next = paused ? controls_.resume : controls_.pause;
+    next->setEnabled(true);
+    if (spent->hasFocus()) next->setFocus();  // or it would move on to Close
+    spent->setEnabled(false);
 }
 
 void SearchWindow::showCounters(const SearchState& state) const {
