@@ -24,7 +24,7 @@ public:
 private:
     friend class Waitbar;
     virtual void open(std::string_view /*message*/) {}
-    virtual void move(double /*fraction*/) {}
+    virtual void move(double /*fraction*/, std::string_view /*message*/) {}
     virtual void close() noexcept {}
 };
 
@@ -37,9 +37,9 @@ public:
     Waitbar(const Waitbar&) = delete;
     Waitbar& operator=(const Waitbar&) = delete;
 
-    /// Moves the bar to `done` of `total`, and pulses.
-    void update(double done, double total) {
-        progress_.move(done / total);
+    /// Moves the bar to `done` of `total`, changes its text if one is given, and pulses.
+    void update(double done, double total, std::string_view message = {}) {
+        progress_.move(done / total, message);
         progress_.pulse();
     }
 

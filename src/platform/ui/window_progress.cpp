@@ -37,8 +37,10 @@ void WindowProgress::open(std::string_view message) {
     showBarAt_ = Clock::now() + barDelay;
 }
 
-void WindowProgress::move(double fraction) {
-    if (openBars_ == 1 && fraction >= 0) fraction_ = std::min(fraction, 1.0);
+void WindowProgress::move(double fraction, std::string_view message) {
+    if (openBars_ != 1) return;
+    if (fraction >= 0) fraction_ = std::min(fraction, 1.0);
+    if (!message.empty()) message_ = QString::fromUtf8(message);
 }
 
 void WindowProgress::close() noexcept {
@@ -52,12 +54,14 @@ void WindowProgress::showBar() {
         dialog_->setWindowTitle("Progress");
         dialog_->setAttribute(Qt::WA_ShowWithoutActivating);
         dialog_->setMinimumWidth(360);
+        label_ = new QLabel(message_);
         bar_ = new QProgressBar;
         auto* layout = new QVBoxLayout(dialog_);
-        layout->addWidget(new QLabel(message_));
+        layout->addWidget(label_);
         layout->addWidget(bar_);
         dialog_->show();
     }
+    label_->setText(message_);
     bar_->setValue(static_cast<int>(100 * fraction_));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/numeric/progress.h"
 
 class QDialog;
+class QLabel;
 class QProgressBar;
 
 namespace brevak {
@@ -26,7 +27,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void open(std::string_view message) override;
-    void move(double fraction) override;
+    void move(double fraction, std::string_view message) override;
     void close() noexcept override;
     void showBar();
 
@@ -37,6 +38,7 @@ private:
     QString message_;
     double fraction_ = 0;
     QDialog* dialog_ = nullptr;
+    QLabel* label_ = nullptr;
     QProgressBar* bar_ = nullptr;
 };
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/files/record.h"
+
+namespace brevak {
+
+/// Lines of text, which files hold as a list of one column.
+struct TextLines : std::vector<std::string> {
+    TextLines() = default;
+    TextLines(std::vector<std::string> lines) : vector(std::move(lines)) {}
+};
+
+template <>
+struct Stored<TextLines> {
+    static Value write(const TextLines& lines) {
+        List list = std::get<List>(toValue<std::vector<std::string>>(lines));
+        std::swap(list.rows, list.columns);
+        return list;
+    }
+    static TextLines read(const Value& value) { return fromValue<std::vector<std::string>>(value); }
+};
+
+}  // namespace brevak
