@@ -1,0 +1,139 @@
+#include "ecos/classifier_windows/classification_window.h"
+
+#include "ecos/classifiers/ecf.h"
+#include "platform/files/mat_file.h"
+#include "platform/files/record.h"
+#include "support/windows/window_test.h"
+
+namespace brevak::ecos {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class Classification : public test::WindowTest {
+protected:
+    void start(const std::string& mode, const arma::mat& data) {
+        add("data", data);
+        window.choose("availabledatasets", static_cast<int>(workspace.brevakdata.size()) - 1);
+        window.choose("popupmenu3", mode);
+        window.press("BTNstart");
+    }
+
+    void useFile(const std::string& command, const std::string& name) {
+        user.answerFile(folder / name);
+        window.press(command);
+    }
+
+    const arma::mat iris = test::example("iris.txt");
+    const arma::mat wine = test::example("wine.txt");
+    test::Driver window{classcombo(workspace, ClassifierType::Ecf)};
+};
+
+TEST_F(Classification, RunsEveryModeAndDrawsEveryView) {
+    start("Train", iris);
+    EXPECT_EQ(window.text("text18"), "150  (100%)");
+    EXPECT_EQ(window.text("text16"), "19");
+    for (int view = 0; view < 6; ++view) {
+        window.choose("popupmenu4", view);
+        EXPECT_FALSE(window.plot("axes1").empty());
+        EXPECT_EQ(window.visible("CHKviewdata"), view == 3);
+        window.screenshot("ecf_view" + std::to_string(view + 1));
+    }
+
+    start("Leave-one-out", iris);
+    EXPECT_EQ(window.text("text18"), "140  (93%)");
+    EXPECT_EQ(window.items("popupmenu1").size(), 10U);
+    EXPECT_NE(window.text("text22"), window.text("text24"));
+
+    start("Recall", iris.head_cols(4));
+    EXPECT_FALSE(window.enabled("popupmenu4"));
+    useFile("SaveOutput", "classes");
+    EXPECT_THAT(folder.read("classes.txt"), StartsWith("1.000000e+00 \n"));
+
+    start("Incremental learning", iris);
+    EXPECT_EQ(window.text("text30"), "Incremental Learning Completed");
+    EXPECT_EQ(window.text("text12"), "149");
+}
+
+TEST_F(Classification, CountsByClassWhenLabelsDoNotStartAtOne) {
+    arma::mat shifted = wine;
+    shifted.tail_cols(1) += 4;
+    start("Train", shifted);
+    EXPECT_THAT(window.items("popupmenu1"), ElementsAre("5", "22", "44"));
+    start("Test", shifted.rows(20, 99));  // lacks the top class
+    window.choose("popupmenu4", "Accuracy per class");
+    EXPECT_TRUE(
+        test::near(window.plot("axes1").get<Bars>().heights, arma::vec{3700.0 / 39, 100, arma::datum::nan}));
+}
+
+TEST_F(Classification, RefusalsAndFailuresKeepTheModel) {
+    start("Test", iris);
+    start("Incremental learning", iris);
+    start("Train", iris / 2);
+    EXPECT_THAT(user.messages(),
+                ElementsAre("No Network to Test", StartsWith("Incremental learning requires"),
+                            StartsWith("Data is not classification data")));
+    start("Train", iris);
+    start("Test", wine);
+    start("Incremental learning", iris.tail_cols(3));
+    start("Train", iris * 2);
+    EXPECT_THAT(user.messages(),
+                ElementsAre("Too Many Variables", "Too Few Variables", HasSubstr("does not have")));
+    start("Test", iris);
+    EXPECT_EQ(window.text("text18"), "150  (100%)");
+}
+
+TEST_F(Classification, SavesLoadsAndExportsTheModelWithItsRules) {
+    start("Train", wine);
+    window.press("BTNrules");
+    const test::Driver rules = test::windowsTitled("Brevak - Rules").at(0);
+    rules.screenshot("rules");
+    user.answerFile(folder / "rules");
+    rules.press("btn_saverules");
+    EXPECT_THAT(folder.read("rules.txt"), StartsWith("Rule 1:\nif \n        X1 is ("));
+    useFile("Save", "wine");
+    useFile("ExportNetwork", "wine");
+    EXPECT_THAT(user.messages(), ElementsAre("Text saved.", HasSubstr("done successfully")));
+    EXPECT_EQ(std::get<Record>(readMatFile(folder / "wine.mat")[0].value).names.back(), "AllRules");
+
+    window.press("New");
+    window.press("Save");
+    EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("not created")));
+    useFile("LoadN", "wine.mat");
+    EXPECT_EQ(window.text("text18"), "175  (98%)");
+
+    writeMatFile(folder / "bare.mat", {{"res", toValue(ecf41(iris, {.mf = 1}))}});
+    useFile("LoadN", "bare.mat");
+    EXPECT_EQ(window.text("edit4"), "1");
+    start("Incremental learning", iris);  // goes on from the loaded model, not from the wine
+    EXPECT_EQ(window.text("text30"), "Incremental Learning Completed");
+}
+
+TEST_F(Classification, SwitchingTheTypeResetsTheWindow) {
+    start("Train", wine);
+    useFile("Save", "ecf");
+    EXPECT_EQ(&classcombo(workspace, ClassifierType::Ecmc), &window.window());
+    EXPECT_EQ(window.title(), "Brevak - ECMC");
+    EXPECT_FALSE(window.visible("edit4") || window.enabled("BTNrules"));
+    useFile("LoadN", "ecf.mat");
+    EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("does not fit")));
+
+    start("Train", wine);
+    start("Test", wine);
+    EXPECT_THAT(window.items("popupmenu1"), ElementsAre("62", "71", "82", "84", "101"));
+    EXPECT_EQ(window.text("text16"), "26");
+    window.choose("popupmenu4", "Samples and centres");
+    window.press("CHKcentresview");
+    window.screenshot("ecmc");
+    window.press("Documentation");
+    EXPECT_THAT(pages.opened, ElementsAre("EcmcHelp.htm"));
+
+    classcombo(workspace, ClassifierType::Ecf);
+    EXPECT_TRUE(window.visible("edit4"));
+    EXPECT_EQ(window.text("edit2"), "0.6");
+}
+
+}  // namespace
+}  // namespace brevak::ecos
