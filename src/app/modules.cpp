@@ -1,5 +1,7 @@
 #include "app/modules.h"
 
+#include "ecos/classifier_windows/classification_window.h"
+#include "ecos/predictor_windows/predictor_windows.h"
 #include "features/windows/bicluster_window.h"
 #include "features/windows/class_distribution_window.h"
 #include "features/windows/correlation_window.h"
@@ -30,8 +32,14 @@ void centred(Workspace& workspace) {
 std::vector<Module> modules() {
     return {
         // Evolving classifiers
+        {"ECF",
+         [](Workspace& workspace) { centrefig(&ecos::classcombo(workspace, ecos::ClassifierType::Ecf)); }},
+        {"ECMC",
+         [](Workspace& workspace) { centrefig(&ecos::classcombo(workspace, ecos::ClassifierType::Ecmc)); }},
 
         // Evolving predictors and clustering
+        {"mEfunnReg", centred<ecos::efunnreg>},
+        {"DENFIS", centred<ecos::denfisguiexe>},
 
         // Perceptron and radial basis networks
         {"MLPClass", centred<networks::mlpclass>},

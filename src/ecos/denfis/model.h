@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/text_lines.h"
+
 namespace brevak::ecos {
 
 /// What is left out keeps the model's value; what is given is held to the limits shown.
@@ -65,10 +67,10 @@ struct DenfisModel {
     arma::rowvec Abse;     ///< output minus target, in data units
     double Rmse = 0;
     std::optional<double> Ndei;
-    std::string ExtractedRules;      ///< the rules as one text
-    std::vector<std::string> ExtRn;  ///< as lines
-    std::string DispRules;           ///< as lines that end in "|"
-    std::optional<arma::vec> Ry;     ///< after a recall: every rule's function at the last sample
+    std::string ExtractedRules;   ///< the rules as one text
+    TextLines ExtRn;              ///< as lines
+    std::string DispRules;        ///< as lines that end in "|"
+    std::optional<arma::vec> Ry;  ///< after a recall: every rule's function at the last sample
 
     static void fields(auto& self, auto&& field) {
         field("Ha", self.Ha);

@@ -1,0 +1,236 @@
+#pragma once
+
+#include "ecos/predictor_windows/prediction.h"
+#include "platform/files/text_lines.h"
+#include "platform/numeric/measures.h"
+#include "platform/text/numbers.h"
+#include "shell/data/samples.h"
+#include "shell/frame/evolving_window.h"
+#include "shell/frame/model_files.h"
+
+namespace brevak::ecos {
+
+/// A model with what the window adds to it. Files from elsewhere hold the bare model.
+template <class Model>
+struct KeptPredictor {
+    struct Results {
+        double nodes = 1;
+        static void fields(auto& self, auto&& field) { field("nodes", self.nodes); }
+    };
+
+    Model model;
+    std::optional<bool> ExtRnFlag;  ///< the rules are out of date
+    std::optional<int> mode;        ///< the run that gave the model, from 1
+    std::optional<Results> results;
+    std::optional<TextLines> CellRules;
+
+    static void fields(auto& self, auto&& field) {
+        Model::fields(self.model, field);
+        field("ExtRnFlag", self.ExtRnFlag);
+        field("mode", self.mode);
+        field("results", self.results);
+        field("CellRules", self.CellRules);
+    }
+};
+
+inline EvolvingTexts predictorTexts() {
+    const QString mismatch = "Variable Size Mismatch. (The trained model requires %1 variables.) If you want "
+                             "to build a new model, click "
+                             "the \"reset\" button";
+    return {mismatch.arg("more"), mismatch.arg("less"),
+            "No Model. A trained model is needed to test the given dataset."};
+}
+
+/// Whether a learner shows its progress window and prints its report.
+enum class Display { Silent = 0, Shown = 1 };
+
+/// The window of a fuzzy predictor. A subclass adapts its learner and its parameter boxes.
+template <class Model, class Layout>
+class PredictorWindow : public EvolvingWindow {
+protected:
+    /// `stepStatus` is followed by the number of the sample being learned.
+    PredictorWindow(Workspace& workspace, EvolvingTexts texts, QString stepStatus)
+        : EvolvingWindow(workspace, std::move(texts)), stepStatus_(std::move(stepStatus)) {
+        ui.setupUi(this);
+    }
+
+    void connectPredictor(QComboBox* samples, const std::filesystem::path& help) {
+        connectControls({.datasets = {ui.availabledatasets, ui.text33, ui.text12, ui.btn_start},
+                         .refresh = ui.pushbutton3,
+                         .mode = ui.menu_mode,
+                         .rules = ui.btn_rules,
+                         .reset = ui.btn_reset,
+                         .status = ui.text30,
+                         .axes = ui.axes1,
+                         .views = ui.popupmenu4,
+                         .dataView = 2,
+                         .labelSwitches = {ui.CHKLabelSamples, ui.CHKLabelCentres},
+                         .samples = samples,
+                         .readouts = {ui.text16, ui.text18, ui.text36, ui.text22, ui.text24}},
+                        {AfterLoad::Always, AfterLoad::Always});
+        onHelp(ui.Documentation, help);
+    }
+
+    virtual void readParameters() = 0;
+    virtual void showParameters(const Model& model) = 0;
+    virtual Model trainNew(const arma::mat& data, Display display) = 0;
+    /// Goes on training with the typed parameters. A silent training may leave the rule texts behind.
+    virtual Model trainFurther(const arma::mat& data, Model model, Display display) = 0;
+    virtual Prediction trainingResult(const Model& model) const = 0;
+    /// A test uses the model as it is stored, a recall the typed parameters.
+    virtual Prediction recall(const arma::mat& data, const Model& model, RunMode mode) = 0;
+    virtual double predictRow(const arma::mat& row, const Model& model) = 0;
+    /// Completes the model of an incremental run, which predicted `rows` as `prediction` says.
+    virtual void finishIncremental(Model& /*model*/, const arma::mat& /*rows*/,
+                                   const Prediction& /*prediction*/) {}
+    virtual std::vector<std::string> ruleLines(Model& model) const = 0;
+
+    Layout ui;
+
+private:
+    std::optional<arma::uword> modelInputs() const override {
+        return kept_ ? std::optional(kept_->model.Ine) : std::nullopt;
+    }
+
+    bool prepareRun(RunMode mode, const arma::mat& data) override {
+        if (mode != RunMode::Test && mode != RunMode::Recall && !data.is_finite()) {
+            throw std::invalid_argument("The data hold values that are not finite.");
+        }
+        if (mode != RunMode::Test) readParameters();
+        return true;
+    }
+
+    arma::vec run(RunMode mode, const arma::mat& data) override {
+        switch (mode) {
+            case RunMode::Train:
+                keep(
+                    kept_ ? trainFurther(data, kept_->model, Display::Shown) : trainNew(data, Display::Shown),
+                    mode);
+                return show(trainingResult(kept_->model));
+            case RunMode::Test: return show(recall(data, kept_->model, mode));
+            case RunMode::LeaveOneOut: return show(leaveOneOut(data));
+            case RunMode::Recall: return recall(data, kept_->model, mode).outputs;
+            case RunMode::Incremental: return show(learnIncrementally(data));
+        }
+        return {};
+    }
+
+    void keep(Model model, RunMode mode) {
+        if (!model.finite()) throw std::runtime_error("The training did not give a finite model.");
+        kept_ = {.model = std::move(model), .ExtRnFlag = true, .mode = static_cast<int>(mode) + 1};
+        kept_->results.emplace();
+    }
+
+    Prediction leaveOneOut(const arma::mat& data) {
+        if (data.n_rows < 2) throw std::invalid_argument("Leave-one-out needs at least two samples.");
+        Waitbar waitbar(progress(), "Leave-one-out cross validation in progress. please wait.");
+        arma::vec outputs(data.n_rows);
+        for (arma::uword row = 0; row < data.n_rows; ++row) {
+            waitbar.update(row + 1, data.n_rows,
+                           fmt::format("Leave-one-out cross validation. Sample {}/{}", row + 1, data.n_rows));
+            outputs[row] = predictRow(data.row(row), trainNew(withoutRow(data, row), Display::Silent));
+        }
+        return predictionOf(outputs, targetsOf(data));
+    }
+
+    /// Predicts each row before learning it. Without a model, one is first trained on twice as many rows as
+    /// there are columns.
+    Prediction learnIncrementally(const arma::mat& data) {
+        const arma::uword first = kept_ ? 1 : 2 * data.n_cols;
+        if (data.n_rows <= first) {
+            throw std::invalid_argument(
+                fmt::format("Incremental learning needs at least {} samples.", first + 1));
+        }
+        const arma::mat later = data.tail_rows(data.n_rows - first);
+        Model model = kept_ ? trainFurther(data.row(0), kept_->model, Display::Silent)
+                            : trainNew(data.head_rows(first), Display::Silent);
+        arma::vec outputs(later.n_rows);
+        const auto soFar = [&](arma::uword count) {
+            Prediction prediction =
+                predictionOf(outputs.head(count), later.tail_cols(1).eval().head_rows(count));
+            prediction.errors = arma::abs(prediction.errors);
+            prediction.rules = model.rn;
+            prediction.firstSample = first + 1;
+            return prediction;
+        };
+        for (arma::uword row = 0; row < later.n_rows; ++row) {
+            if (row > 0) model = trainFurther(later.row(row - 1), std::move(model), Display::Silent);
+            outputs[row] = predictRow(later.row(row), model);
+            if (stepIsDue()) showStep(soFar(row + 1), first + row);
+        }
+
+        Prediction prediction = soFar(later.n_rows);
+        prediction.centres = trainingResult(model).centres;
+        finishIncremental(model, later, prediction);
+        keep(std::move(model), RunMode::Incremental);
+        return prediction;
+    }
+
+    void showStep(const Prediction& prediction, arma::uword learned) {
+        showStatus(stepStatus_ + toText(learned));
+        ui.text16->setText(toText(prediction.rules));
+        ui.text18->setText(toText(prediction.Rmse));
+        ui.text36->setText(toText(prediction.Ndei));
+        axes().draw(outputsPlot(prediction));
+    }
+
+    /// Makes `prediction` the one that is shown, fills the read-outs, and gives its outputs.
+    arma::vec show(Prediction prediction) {
+        const auto toFourDecimals = [](double value) { return toText(std::round(value * 10000) / 10000); };
+        shown_ = std::move(prediction);
+        listSamples(shown_->sampleNumbers());
+        ui.text12->setText(toText(shown_->outputs.n_elem));
+        ui.text16->setText(toText(shown_->rules));
+        ui.text18->setText(toFourDecimals(shown_->Rmse));
+        ui.text36->setText(toFourDecimals(shown_->Ndei));
+        return shown_->outputs;
+    }
+
+    void showSample(int position) override {
+        if (!shown_ || !ui.popupmenu4->isEnabled()) return;
+        ui.text22->setText(toText(shown_->outputs(position)));
+        ui.text24->setText(toText(shown_->targets(position)));
+    }
+
+    std::optional<Plot> view(int item) const override {
+        if (!shown_) return std::nullopt;
+        if (item < 2) return item == 0 ? outputsPlot(*shown_) : errorsPlot(*shown_);
+        return dataPlot(*shown_, ui.CHKLabelSamples->isChecked(), ui.CHKLabelCentres->isChecked());
+    }
+
+    Value modelValue() const override { return toValue(kept_); }
+
+    std::optional<arma::vec> loadModelFile() override {
+        auto loaded = loadModel<KeptPredictor<Model>>(*this, "Load Network", "res",
+                                                      [](const KeptPredictor<Model>& read) {
+                                                          if (!read.model.consistent() || read.model.Nd == 0)
+                                                              throw Misfit("the model's parts do not agree");
+                                                      });
+        if (!loaded) return std::nullopt;
+        kept_ = std::move(loaded);
+        showParameters(kept_->model);
+        return show(trainingResult(kept_->model));
+    }
+
+    std::vector<std::string> rules() override {
+        if (!kept_->CellRules || kept_->ExtRnFlag.value_or(true)) kept_->CellRules = ruleLines(kept_->model);
+        kept_->ExtRnFlag = false;
+        return *kept_->CellRules;
+    }
+
+    void forgetModel() override {
+        kept_.reset();
+        shown_.reset();
+    }
+
+    void reset_Callback() override {
+        resetTo({RunMode::Train, RunMode::Test, RunMode::LeaveOneOut});
+        ui.menu_mode->setCurrentIndex(0);
+    }
+
+    QString stepStatus_;
+    std::optional<KeptPredictor<Model>> kept_;
+    std::optional<Prediction> shown_;
+};
+
+}  // namespace brevak::ecos

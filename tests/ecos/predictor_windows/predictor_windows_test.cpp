@@ -1,0 +1,92 @@
+#include "ecos/predictor_windows/predictor_windows.h"
+
+#include "platform/numeric/measures.h"
+#include "platform/text/numbers.h"
+#include "support/windows/window_test.h"
+
+namespace brevak::ecos {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+struct Predictor {
+    std::string name;
+    Window& (*open)(Workspace&);
+    std::string sampleList;
+    std::string rules, trainingRmse, testRmse;  ///< on the whole series
+};
+
+class Predictors : public test::WindowTest, public testing::WithParamInterface<Predictor> {
+protected:
+    void start(const std::string& mode, const arma::mat& data) {
+        add("data", data);
+        window.choose("availabledatasets", static_cast<int>(workspace.brevakdata.size()) - 1);
+        window.choose("menu_mode", mode);
+        window.press("btn_start");
+    }
+
+    void useFile(const std::string& command, const std::string& name) {
+        user.answerFile(folder / name);
+        window.press(command);
+    }
+
+    const arma::mat series = test::example("mackey_glass.txt");
+    test::Driver window{GetParam().open(workspace)};
+};
+
+TEST_P(Predictors, TrainTestAndRecall) {
+    start("Train", series);
+    EXPECT_EQ(window.text("text16"), GetParam().rules);
+    EXPECT_EQ(window.text("text18"), GetParam().trainingRmse);
+    window.screenshot(GetParam().name);
+    start("Test", series);
+    EXPECT_EQ(window.text("text18"), GetParam().testRmse);
+    window.choose(GetParam().sampleList, "7");
+    EXPECT_EQ(window.text("text24"), num2str(series(6, 4)));
+    const arma::vec outputs = window.plot("axes1").get<Line>(1).y;
+    window.choose("popupmenu4", "Samples and centres");
+    window.screenshot(GetParam().name + "_centres");
+
+    start("Recall", series.head_cols(4));
+    EXPECT_TRUE(test::near(window.plot("axes1").get<Line>().y, outputs));
+    window.press("Documentation");
+    EXPECT_EQ(pages.opened.size(), 1U);
+}
+
+TEST_P(Predictors, LeaveOneOutScoresAllRows) {
+    start("Leave-one-out", series.head_rows(40));
+    window.choose("popupmenu4", "Error");
+    EXPECT_NEAR(str2double(window.text("text18")), rmse(window.plot("axes1").get<Line>().y), 1e-4);
+    EXPECT_FALSE(window.enabled("btn_rules"));
+}
+
+TEST_P(Predictors, LearnIncrementallyFromNothingOrFromALoadedModel) {
+    start("Incremental learning", series.head_rows(30));
+    EXPECT_EQ(window.items(GetParam().sampleList).front(), "11");
+    EXPECT_EQ(window.text("text12"), "20");
+    window.press("btn_rules");
+    EXPECT_EQ(test::windowsTitled("Brevak - Rules").at(0).items("listbox_rules").at(0), "Rule 1:");
+    const std::string rules = window.text("text16");
+    useFile("Save", "model");
+
+    window.press("btn_reset");
+    start("Test", series);
+    useFile("LoadN", "model.mat");
+    EXPECT_EQ(window.text("text16"), rules);
+    start("Incremental learning", series.tail_cols(3));
+    EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("No Model."), HasSubstr("requires more variables")));
+    start("Incremental learning", series.rows(30, 229));
+    EXPECT_EQ(window.text("text12"), "199");
+    EXPECT_GT(std::stoi(window.text("text16")), std::stoi(rules));
+    EXPECT_LT(str2double(window.text("text36")), 1);  // better than the mean would be
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fuzzy, Predictors,
+    testing::Values(Predictor{"denfis", denfisguiexe, "popupmenu1", "27", "0.0096", "0.0096"},
+                    Predictor{"efunn", efunnreg, "menu_sample", "196", "0.0455", "0.0306"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace brevak::ecos
