@@ -10,8 +10,10 @@ Plot progressPlot(const ScoreHistory& history, const std::string& scoreLabel, do
     Plot plot{.x = {.label = "Generations"}, .y = {.label = scoreLabel}};
     if (history.record.empty()) return plot;
     const arma::vec average = arma::vec(history.average) / repeats;
+    // Pale and underneath, as the bars of a long search run together.
+    constexpr Colour pale{0.6, 0.73, 0.86};
+    plot.add(ErrorBars{.y = average, .error = arma::vec(history.deviation) / repeats, .colour = pale});
     plot.add(Line{.y = arma::vec(history.record) / repeats, .colour = colours::magenta, .name = "Best"});
-    plot.add(ErrorBars{.y = average, .error = arma::vec(history.deviation) / repeats});
     plot.add(Line{.y = average, .name = "Average"});
     return plot;
 }
