@@ -3,11 +3,11 @@
 #include <iostream>
 
 #include "features/windows/plots.h"
-#include "features/windows/variable_range.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/choosers.h"
 #include "platform/ui/layout.h"
 #include "shell/data/saveascii.h"
+#include "shell/frame/variable_range.h"
 #include "ui_biclustergui.h"
 
 namespace brevak::features {

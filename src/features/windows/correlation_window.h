@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "features/correlation_listing.h"
-#include "features/windows/variable_range.h"
 #include "platform/ui/slider.h"
 #include "shell/frame/module_window.h"
+#include "shell/frame/variable_range.h"
 
 namespace Ui {
 class corrcoef2fig;

@@ -19,21 +19,26 @@ void saveModel(Window& owner, const QString& title, const std::string& variable,
 /// there is none.
 Value readVariable(const std::filesystem::path& file, std::string_view variable);
 
-/// Asks for a MAT-file and reads its `variable` as a Model; nothing when cancelled. `check` is given the
-/// model and throws Misfit if its kind or shapes are wrong. A file that does not fit throws a message that
-/// names it.
+/// Reads a MAT-file's `variable` as a Model. `check` is given the model and throws Misfit if its kind or
+/// shapes are wrong. A file that does not fit throws a message that names it.
 template <class Model>
-std::optional<Model> loadModel(Window& owner, const QString& title, std::string_view variable, auto&& check) {
-    const auto file = uigetfile(owner, title, ".mat");
-    if (!file) return std::nullopt;
+Model readModel(const std::filesystem::path& file, std::string_view variable, auto&& check) {
     try {
-        auto model = fromValue<Model>(readVariable(*file, variable));
+        auto model = fromValue<Model>(readVariable(file, variable));
         check(model);
         return model;
     } catch (const Misfit& misfit) {
         throw Misfit(
-            fmt::format("{} does not fit this window: {}.", file->filename().string(), misfit.what()));
+            fmt::format("{} does not fit this window: {}.", file.filename().string(), misfit.what()));
     }
+}
+
+/// The same for a file that the user chooses; nothing when cancelled.
+template <class Model>
+std::optional<Model> loadModel(Window& owner, const QString& title, std::string_view variable, auto&& check) {
+    const auto file = uigetfile(owner, title, ".mat");
+    if (!file) return std::nullopt;
+    return readModel<Model>(*file, variable, check);
 }
 
 enum class Export { Written, Failed, Cancelled };

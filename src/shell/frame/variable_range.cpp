@@ -1,9 +1,9 @@
-#include "features/windows/variable_range.h"
+#include "shell/frame/variable_range.h"
 
 #include "platform/ui/messages.h"
 #include "shell/data/samples.h"
 
-namespace brevak::features {
+namespace brevak {
 
 bool VariableRange::refuse(Window& window, const arma::mat& data) const {
     const auto columns = static_cast<double>(data.n_cols);
@@ -22,4 +22,4 @@ arma::mat VariableRange::columnsOf(const arma::mat& data) const {
     return data.cols(static_cast<arma::uword>(first) - 1, static_cast<arma::uword>(last) - 1);
 }
 
-}  // namespace brevak::features
+}  // namespace brevak

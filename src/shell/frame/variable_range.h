@@ -4,7 +4,7 @@
 
 #include "platform/ui/window.h"
 
-namespace brevak::features {
+namespace brevak {
 
 /// The first and last column to analyse, as typed. They count from 1.
 struct VariableRange {
@@ -19,4 +19,4 @@ struct VariableRange {
     arma::mat columnsOf(const arma::mat& data) const;
 };
 
-}  // namespace brevak::features
+}  // namespace brevak
