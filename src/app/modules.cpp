@@ -1,6 +1,8 @@
 #include "app/modules.h"
 
 #include "ecos/classifier_windows/classification_window.h"
+#include "ecos/clustering/windows/clustering_windows.h"
+#include "ecos/integration_window/integration_window.h"
 #include "ecos/predictor_windows/predictor_windows.h"
 #include "features/windows/bicluster_window.h"
 #include "features/windows/class_distribution_window.h"
@@ -36,10 +38,13 @@ std::vector<Module> modules() {
          [](Workspace& workspace) { centrefig(&ecos::classcombo(workspace, ecos::ClassifierType::Ecf)); }},
         {"ECMC",
          [](Workspace& workspace) { centrefig(&ecos::classcombo(workspace, ecos::ClassifierType::Ecmc)); }},
+        {"mECFIntegrate", centred<ecos::integrategui>},
 
         // Evolving predictors and clustering
         {"mEfunnReg", centred<ecos::efunnreg>},
         {"DENFIS", centred<ecos::denfisguiexe>},
+        {"ECM", centred<ecos::ecmgui>},
+        {"kmeans", centred<ecos::kmeansgui>},
 
         // Perceptron and radial basis networks
         {"MLPClass", centred<networks::mlpclass>},

@@ -1,0 +1,38 @@
+#include "ecos/clustering/clusters.h"
+
+#include <stdexcept>
+
+#include "ecos/denfis/inference.h"
+#include "platform/numeric/ordering.h"
+#include "shell/data/samples.h"
+
+namespace brevak::ecos {
+
+bool Clusters::consistent() const {
+    return !Input.is_empty() && Input.is_finite() && Cent.n_cols == Input.n_cols && Cent.is_finite() &&
+           Dist.n_elem == Input.n_rows && Index.n_elem == Input.n_rows && isint(Index) && Index.min() >= 1 &&
+           Index.max() <= static_cast<double>(Cent.n_rows);
+}
+
+void requireClusterable(const arma::mat& data) {
+    if (data.is_empty()) throw std::invalid_argument("There are no samples to cluster.");
+    if (!data.is_finite()) throw std::invalid_argument("The data hold NaN or Inf.");
+}
+
+Clusters nearestClusters(arma::mat data, arma::mat centres, Progress& progress) {
+    arma::vec index(data.n_rows);
+    arma::vec dist(data.n_rows);
+    arma::rowvec sample;
+    arma::vec distances;
+    for (arma::uword row = 0; row < data.n_rows; ++row) {
+        progress.pulse();
+        sample = data.row(row);
+        denfisDistances(centres, sample, distances);
+        const Extreme nearest = minimum(distances);
+        index[row] = static_cast<double>(nearest.index + 1);
+        dist[row] = nearest.value;
+    }
+    return {std::move(data), std::move(centres), std::move(index), std::move(dist)};
+}
+
+}  // namespace brevak::ecos

@@ -1,0 +1,61 @@
+#include "ecos/clustering/ecm.h"
+
+#include <fmt/format.h>
+
+#include "ecos/denfis/inference.h"
+#include "platform/numeric/ordering.h"
+#include "platform/numeric/parameters.h"
+
+namespace brevak::ecos {
+namespace {
+
+void startCluster(EcmModel& model, const arma::rowvec& sample) {
+    model.clusters.Cent.insert_rows(model.clusters.Cent.n_rows, sample);
+    model.Radius.insert_rows(model.Radius.n_elem, arma::vec{model.MinField});
+}
+
+/// `distances` are those from the sample to the centres.
+void learn(EcmModel& model, const arma::rowvec& sample, const arma::vec& distances) {
+    if (arma::any(distances <= model.Radius)) return;
+
+    // The diameter that each cluster would need to hold both the sample and all that it holds now.
+    const auto [diameter, chosen] = minimum(distances + model.Radius);
+    if (diameter > 2 * model.MaxField) return startCluster(model, sample);
+
+    model.Radius[chosen] = diameter / 2;
+    auto centre = model.clusters.Cent.row(chosen);
+    centre = sample + (centre - sample) * (model.Radius[chosen] / distances[chosen]);
+}
+
+}  // namespace
+
+bool EcmModel::consistent() const {
+    return clusters.consistent() && Radius.n_elem == clusters.Cent.n_rows && Radius.is_finite() &&
+           Radius.min() >= 0 && std::isfinite(MaxField) && std::isfinite(MinField);
+}
+
+EcmModel ecm1(const arma::mat& data, const EcmParameters& parameters, EcmModel model, Progress& progress) {
+    requireClusterable(data);
+    setParameter(model.MaxField, parameters.dthr, 0);
+    setParameter(model.MinField, parameters.minfield, 0);
+    arma::mat& centres = model.clusters.Cent;
+    if (centres.is_empty()) startCluster(model, data.row(0));
+    if (centres.n_cols != data.n_cols) {
+        throw std::invalid_argument(
+            fmt::format("The model has {} variables and the data have {}. Reset it to cluster these data.",
+                        centres.n_cols, data.n_cols));
+    }
+
+    arma::rowvec sample;
+    arma::vec distances;
+    for (arma::uword row = 0; row < data.n_rows; ++row) {
+        progress.pulse();
+        sample = data.row(row);
+        denfisDistances(centres, sample, distances);
+        learn(model, sample, distances);
+    }
+    model.clusters = nearestClusters(data, centres, progress);
+    return model;
+}
+
+}  // namespace brevak::ecos
