@@ -81,7 +81,14 @@ void ListBox::setSelectedLines(const std::vector<std::size_t>& lines) {
     const auto indexOf = [this](std::size_t line) {
         return lines_->index(static_cast<int>(std::min(line, lineCount() - 1)));
     };
-    for (const std::size_t line : lines) selectionModel()->select(indexOf(line), QItemSelectionModel::Select);
+    // Run by run, because Qt compares each range that it is given with all that it has.
+    for (auto first = lines.begin(); first != lines.end();) {
+        auto last = first;
+        while (last + 1 != lines.end() && last[1] == *last + 1) ++last;
+        selectionModel()->select(QItemSelection(indexOf(*first), indexOf(*last)),
+                                 QItemSelectionModel::Select);
+        first = last + 1;
+    }
     selectionModel()->setCurrentIndex(indexOf(lines.front()), QItemSelectionModel::NoUpdate);
 }
 
