@@ -25,7 +25,7 @@ void requireFiniteData(const arma::mat& x, const arma::mat& t) {
 }
 
 void requireFiniteResult(const arma::mat& values) {
-    if (!values.is_finite()) throw std::runtime_error("The training did not arrive at a finite network.");
+    if (!values.is_finite()) throw NetworkNotFinite();
 }
 
 }  // namespace brevak::networks

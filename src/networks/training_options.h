@@ -2,6 +2,7 @@
 
 #include <armadillo>
 #include <cstdint>
+#include <stdexcept>
 
 namespace brevak::networks {
 
@@ -35,6 +36,11 @@ struct TrainingOptions {
     /// The console lines that the trainers share, each as far as `display` asks for it.
     void printCycle(std::int64_t cycle, double error) const;
     void warnOutOfCycles() const;
+};
+
+class NetworkNotFinite : public std::runtime_error {
+public:
+    NetworkNotFinite() : runtime_error("The training did not arrive at a finite network.") {}
 };
 
 /// Throws unless all values are finite: the first for what a trainer is given, the second for what it arrives
