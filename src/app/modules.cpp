@@ -1,5 +1,6 @@
 #include "app/modules.h"
 
+#include "crossval/windows/crossval_window.h"
 #include "ecos/classifier_windows/classification_window.h"
 #include "ecos/clustering/windows/clustering_windows.h"
 #include "ecos/integration_window/integration_window.h"
@@ -77,6 +78,7 @@ std::vector<Module> modules() {
         {"mGGA", centred<optimise::genga>},
 
         // Cross-validation
+        {"mCV", centred<crossval::cvgui>},
     };
 }
 

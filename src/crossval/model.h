@@ -1,0 +1,39 @@
+#pragma once
+
+#include <armadillo>
+#include <functional>
+#include <stdexcept>
+
+#include "platform/files/value.h"
+#include "platform/numeric/progress.h"
+#include "platform/numeric/random.h"
+
+// What every learner looks like to the validation engine. Data hold their targets in the last column.
+
+namespace brevak::crossval {
+
+struct Run {
+    arma::uword classes;  ///< of the whole dataset; 0 for prediction
+    Random& random;
+    Progress& progress;
+};
+
+/// A trained model of any method.
+struct Model {
+    /// One output per row; a classifier answers with the labels of its training data.
+    std::function<arma::vec(const arma::mat& data, const Run&)> predict;
+    /// The value that the method's own window saves and loads.
+    std::function<Value()> saved;
+    bool finite = true;
+};
+
+/// A learner whose parameters are set.
+using Fit = std::function<Model(const arma::mat& data, const Run&)>;
+
+/// A learner declines its data. That ends one session, where any other error ends the whole run.
+class DataRefused : public std::runtime_error {
+public:
+    using runtime_error::runtime_error;
+};
+
+}  // namespace brevak::crossval

@@ -1,0 +1,124 @@
+#include "crossval/validation.h"
+
+#include <fmt/format.h>
+
+#include "ecos/classifiers/distances.h"
+#include "networks/training_options.h"
+#include "platform/numeric/ordering.h"
+#include "platform/text/numbers.h"
+#include "shell/data/samples.h"
+
+namespace brevak::crossval {
+namespace {
+
+struct Outcome {
+    arma::vec outputs;
+    std::optional<Model> model;
+};
+
+bool oneClass(const arma::mat& data) {
+    return !data.is_empty() && arma::all(targetsOf(data) == data.back());
+}
+
+Outcome inductive(const Fit& fit, const SessionData& data, const Run& run) {
+    if (data.traindata.is_empty()) throw std::invalid_argument("The session has no training samples.");
+    Model model = fit(data.traindata, run);
+    if (!model.finite) throw std::runtime_error("The training did not arrive at a finite model.");
+    return {data.testdata.is_empty() ? arma::vec() : model.predict(data.testdata, run), std::move(model)};
+}
+
+/// Finds the training samples nearest to one test sample after another. Equally near ones keep the order that
+/// the previous test sample gave them.
+class Neighbourhood {
+public:
+    Neighbourhood(const arma::mat& traindata, const CvPlan& plan)
+        : traindata_(traindata),
+          inputs_(inputsOf(traindata)),
+          distance_(plan.distance_measure == choice::manhattan ? ecos::Distance::Manhattan
+                                                               : ecos::Distance::Euclidean) {
+        if (!(plan.trainsize >= 1 && plan.trainsize <= static_cast<double>(traindata.n_rows))) {
+            throw std::invalid_argument(
+                fmt::format("A local model cannot be trained on {} of the session's {} training samples.",
+                            num2str(plan.trainsize), traindata.n_rows));
+        }
+        size_ = static_cast<arma::uword>(plan.trainsize);
+        order_ = arma::regspace<arma::uvec>(0, traindata.n_rows - 1);
+    }
+
+    arma::mat nearest(const arma::mat& sample) {
+        const arma::vec distances = ecos::ndist(inputs_, inputsOf(sample), distance_);
+        order_ = arma::uvec(order_(sortOrder(distances(order_))));
+        return traindata_.rows(order_.head(size_));
+    }
+
+private:
+    const arma::mat& traindata_;
+    arma::mat inputs_;
+    ecos::Distance distance_;
+    arma::uword size_ = 0;
+    arma::uvec order_;
+};
+
+/// Replaces the labels by 1 to m, and gives the label that each of those stands for.
+arma::vec renumberClasses(arma::mat& data) {
+    const arma::vec present = arma::unique(targetsOf(data));
+    data.col(data.n_cols - 1).transform([&](double label) {
+        return static_cast<double>(std::ranges::find(present, label) - present.begin() + 1);
+    });
+    return present;
+}
+
+/// Predicts `sample` by a model of its neighbours, which becomes `latest`.
+double localOutput(const Method& method, const Fit& fit, arma::mat neighbours, const arma::mat& sample,
+                   const Run& run, std::optional<Model>& latest) {
+    const bool classifies = method.task == Task::Classification;
+    if (classifies && oneClass(neighbours)) return neighbours.back();
+    const arma::vec labels = method.renumbersClasses ? renumberClasses(neighbours) : arma::vec();
+    try {
+        latest = fit(neighbours, run);
+    } catch (const networks::NetworkNotFinite&) {
+        // One poor neighbourhood does not end the session. As among any NaN outputs, the first class wins.
+        latest.reset();
+        return classifies ? 1 : arma::datum::nan;
+    }
+    const double output = arma::as_scalar(latest->predict(sample, run));
+    return method.renumbersClasses ? labels(static_cast<arma::uword>(output) - 1) : output;
+}
+
+Outcome transductive(const CvPlan& plan, const Fit& fit, const SessionData& data, const Run& run) {
+    Neighbourhood neighbourhood(data.traindata, plan);
+    Outcome outcome{arma::vec(data.testdata.n_rows)};
+    for (arma::uword row = 0; row < data.testdata.n_rows; ++row) {
+        run.progress.pulse();
+        const arma::mat sample = data.testdata.row(row);
+        outcome.outputs(row) =
+            localOutput(*plan.method, fit, neighbourhood.nearest(sample), sample, run, outcome.model);
+    }
+    return outcome;
+}
+
+Outcome validate(const CvSession& session, const Run& run) {
+    const CvPlan& plan = *session.plan;
+    const Method& method = *plan.method;
+    const Fit fit = method.prepare(Answers(method.items, plan.param));
+    const SessionData data = session.data();
+    if (method.needsTwoClasses && oneClass(data.traindata)) {
+        return {arma::vec(data.testdata.n_rows, arma::fill::value(data.traindata.back()))};
+    }
+    return plan.inductive() || method.alreadyLocal ? inductive(fit, data, run)
+                                                   : transductive(plan, fit, data, run);
+}
+
+}  // namespace
+
+void validatenetwork(CvSession& session, Random& random, Progress& progress) {
+    session.model.reset();
+    session.poutput.reset();
+    Outcome outcome = validate(session, {session.classes(), random, progress});
+    session.poutput = std::move(outcome.outputs);
+    if (outcome.model && outcome.model->finite && !session.plan->method->variable.empty()) {
+        session.model = std::move(outcome.model);
+    }
+}
+
+}  // namespace brevak::crossval
