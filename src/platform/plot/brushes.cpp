@@ -5,8 +5,11 @@ namespace {
 
 void strokeRun(QPainter& painter, const QPolygonF& run, QPen pen) {
     constexpr qsizetype mostJoined = 200;
-    constexpr qsizetype mostThick = 1500;
-    if (run.size() > mostThick && pen.widthF() < 2) pen.setWidth(1);
+    constexpr double longestThick = 40'000;
+    double length = 0;
+    for (qsizetype i = 1; i < run.size(); ++i) length += (run[i] - run[i - 1]).manhattanLength();
+    // A line this long fills the plot, and thick dashes along it would take most of a second.
+    if (length > longestThick && (pen.widthF() < 2 || pen.style() != Qt::SolidLine)) pen.setWidth(1);
     painter.setPen(pen);
     // Joining the segments of a thick jagged line takes Qt seconds, and nobody sees the joints.
     if (run.size() <= mostJoined || pen.widthF() <= 1 || pen.style() != Qt::SolidLine)
