@@ -1,7 +1,7 @@
 #include "budget.h"
 #include "ecos/classifiers/validation.h"
-#include "platform/numeric/random.h"
 #include "support/fixtures.h"
+#include "support/windows/any_module.h"
 
 namespace brevak::ecos {
 
@@ -16,9 +16,7 @@ BUDGET(ecmc_leave_one_out_wine, 130) {
 }
 
 BUDGET(ecf_5000x10, 200) {
-    Random random(1);
-    const arma::vec labels = arma::ceil(random.uniformMatrix(5000, 1) * 3);
-    const arma::mat data = arma::join_rows(random.normalMatrix(5000, 10).each_col() + labels, labels);
+    const arma::mat data = test::overlappingClasses(5000);
     for (auto _ : state) benchmark::DoNotOptimize(ecf41(data));
 }
 

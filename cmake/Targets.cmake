@@ -58,3 +58,17 @@ endfunction()
 function(brevak_window_test name folder)
     brevak_test_program(${name}_test ${folder} with_qtest window_support ${ARGN})
 endfunction()
+
+# Runs a long test program as several tests, each with its share of the cases.
+function(brevak_shard name count)
+    math(EXPR last "${count} - 1")
+    foreach(shard RANGE ${last})
+        set(test ${name})
+        if(shard GREATER 0)
+            set(test ${name}_${shard})
+            add_test(NAME ${test} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+        endif()
+        set_tests_properties(${test} PROPERTIES
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+endfunction()

@@ -85,6 +85,7 @@ bool ScriptedUser::eventFilter(QObject* target, QEvent* event) {
 void ScriptedUser::answerNext(QDialog& dialog) {
     const std::string question = questions_.emplace_back(describe(dialog));
     try {
+        if (answers_.empty() && otherwise_) return otherwise_(dialog);
         if (answers_.empty()) throw std::logic_error("No answer is scripted");
         const auto action = std::move(answers_.front());
         answers_.pop_front();

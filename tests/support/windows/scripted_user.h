@@ -27,6 +27,9 @@ public:
     void cancel();
     void answerWith(std::function<void(QDialog&)> action);
 
+    /// How to answer once the script has run out, instead of failing.
+    void otherwise(std::function<void(QDialog&)> action) { otherwise_ = std::move(action); }
+
     /// The texts of the message boxes shown since the last call, and the title of the last box of all.
     std::vector<std::string> messages() { return std::exchange(messages_, {}); }
     const std::string& lastMessageTitle() const { return lastMessageTitle_; }
@@ -42,6 +45,7 @@ private:
     void answerNext(QDialog& dialog);
 
     std::deque<std::function<void(QDialog&)>> answers_;
+    std::function<void(QDialog&)> otherwise_;
     std::vector<std::string> messages_;
     std::vector<std::string> questions_;
     std::string lastMessageTitle_;
