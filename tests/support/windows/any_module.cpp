@@ -82,6 +82,11 @@ int AnyModule::modeCount() const {
 void AnyModule::start(int mode) const {
     // Set without handling events, so that what a test has queued arrives during the run.
     if (!modePopup().empty()) get<QComboBox>(modePopup()).setCurrentIndex(mode);
+    // Cross-validation runs the sessions that its wizard makes.
+    for (const char* step : {"btn_ClearSessions", "btn_CreateSession"}) {
+        if (usable(step)) press(step);
+    }
+    if (!isOpen()) return;
     const std::vector<std::string> buttons = tagsOf<QPushButton>(window(), isMainButton);
     if (buttons.empty()) throw std::logic_error(title() + " has no main button.");
     usable(buttons.front()) ? press(buttons.front()) : settle();
@@ -125,7 +130,8 @@ std::pair<std::string, std::string> AnyModule::modelCommands() const {
             window(), [&](const QAction& item) { return item.text().remove('&').contains(caption); });
         return tags.empty() ? std::string() : tags.front();
     };
-    return {captioned("Load"), captioned("Save")};
+    // The clustering window saves its model with a button.
+    return {captioned("Load"), captioned("Save").empty() ? "btn_save" : captioned("Save")};
 }
 
 std::function<void(QDialog&)> obliging(const std::filesystem::path& folder) {
