@@ -1,12 +1,25 @@
 #include "platform/ui/choosers.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTreeView>
 
 #include "platform/ui/controls.h"
 
 namespace brevak {
 namespace {
+
+/// Qt's own chooser cuts sizes and dates short. A desktop's native one has no such table.
+void fitColumns(QFileDialog& dialog) {
+    constexpr QSize size(780, 480);
+    const auto* files = dialog.findChild<QTreeView*>("treeView");
+    if (!files) return;
+    files->header()->setStretchLastSection(false);
+    files->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    files->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    dialog.resize(size);
+}
 
 std::optional<std::filesystem::path> choose(Window& owner, QFileDialog& dialog,
                                             const std::vector<FileFilter>& filters) {
@@ -15,6 +28,7 @@ std::optional<std::filesystem::path> choose(Window& owner, QFileDialog& dialog,
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(nameFilters);
     dialog.setModal(true);
+    fitColumns(dialog);
     if (owner.waitFor(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst().toStdString();
 }

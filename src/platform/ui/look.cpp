@@ -1,8 +1,11 @@
 #include "platform/ui/look.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPalette>
 #include <QStyle>
+
+#include "platform/ui/launcher.h"
 
 namespace brevak {
 namespace {
@@ -14,6 +17,7 @@ constexpr const char* styleSheet = R"(
     }
     QGroupBox::title { subcontrol-origin: padding; left: 9px; top: 6px; color: #1d4e7c; }
     QGroupBox::title:disabled { color: #98a1ab; }
+    QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }
     QListView { outline: 0; }
     QLineEdit:read-only { background: #f3f5f8; border: 1px solid #d3d9e0; border-radius: 2px; padding: 2px; }
     QPushButton[role="primary"] {
@@ -45,6 +49,7 @@ void applyLook() {
     palette.setColor(QPalette::HighlightedText, Qt::white);
     QApplication::setPalette(palette);
     qApp->setStyleSheet(styleSheet);
+    QApplication::setWindowIcon(QIcon(QString::fromStdString(resourcePath("icon.png"))));
 }
 
 }  // namespace brevak
