@@ -80,14 +80,17 @@ void MainWindow::connectDatasetCommands() {
 
     ui_->slider_percentage->setLimits(0, 100);
     ui_->slider_percentage->setNumber(numberIn(ui_->edit_percent));
-    on(ui_->slider_percentage,
-       [this] { ui_->edit_percent->setText(toText(ui_->slider_percentage->number())); });
+    // Split reads the ratio and the selection after its dialog, so both can be changed while that is open.
+    const auto showRatio = [this] { ui_->edit_percent->setText(toText(ui_->slider_percentage->number())); };
+    on(ui_->slider_percentage, showRatio, WhileBusy::Allow);
+    allowWhileBusy(ui_->edit_percent);
+    allowWhileBusy(ui_->availabledatasets);
     connectRightClickHelp(*this);
 }
 
 void MainWindow::connectOutsideCommands() {
-    on(ui_->Doc, [] { openPage("doc/brevakv6.htm"); });
-    on(ui_->mDoc_getstarted, [] { openPage(getStartedPage); });
+    on(ui_->Doc, std::bind_front(openPage, "doc/brevakv6.htm"), WhileBusy::Allow);
+    on(ui_->mDoc_getstarted, std::bind_front(openPage, getStartedPage), WhileBusy::Allow);
     on(ui_->ImageProcessing, [] { startProgram("ImageSoftware/Image_Brevak.exe"); });
     on(ui_->HImageProcessing, [] { startProgram("ImageHardware/Image_Brevak.exe"); });
 }
