@@ -1,12 +1,12 @@
 #include "ecos/classifiers/preparation.h"
 
+#include "shell/data/label_groups.h"
 #include "shell/data/samples.h"
 
 namespace brevak::ecos {
 
 bool classcheck(const arma::mat& data) {
-    const arma::vec labels = targetsOf(data);
-    return !labels.is_finite() || !isint(labels);
+    return !areClassLabels(targetsOf(data));
 }
 
 void requireColumns(const arma::mat& data, arma::uword inputs) {

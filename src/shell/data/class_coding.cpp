@@ -3,14 +3,14 @@
 #include <fmt/format.h>
 #include <stdexcept>
 
+#include "shell/data/label_groups.h"
 #include "shell/data/samples.h"
 
 namespace brevak {
 
 arma::uword classCount(const arma::vec& labels) {
     if (labels.is_empty()) throw std::invalid_argument("The dataset is empty.");
-    if (!labels.is_finite() || !isint(labels))
-        throw std::invalid_argument("Class labels must be whole numbers.");
+    if (!areClassLabels(labels)) throw std::invalid_argument("Class labels must be whole numbers.");
     const double count = labels.max() - labels.min() + 1;
     if (count > mostClasses) {
         throw std::invalid_argument(fmt::format("The labels span more than {} classes.", mostClasses));
