@@ -17,6 +17,17 @@ void strokeRun(QPainter& painter, const QPolygonF& run, QPen pen) {
     for (qsizetype i = 1; i < run.size(); ++i) painter.drawLine(run[i - 1], run[i]);
 }
 
+QPolygonF pentagram(double outer) {
+    constexpr int corners = 10;
+    constexpr double innerShare = 0.4;
+    QPolygonF outline;
+    for (int i = 0; i < corners; ++i) {
+        const double angle = 2 * arma::datum::pi * i / corners;
+        outline << QPointF(std::sin(angle), -std::cos(angle)) * (i % 2 == 0 ? outer : outer * innerShare);
+    }
+    return outline;
+}
+
 void paintSymbol(QPainter& painter, Symbol symbol, double r) {
     const double diagonal = r * 0.8;
     if (symbol == Symbol::Cross || symbol == Symbol::Star) {
@@ -35,6 +46,7 @@ void paintSymbol(QPainter& painter, Symbol symbol, double r) {
         case Symbol::Triangle:
             painter.drawPolygon(QPolygonF({{-r, diagonal}, {0, -r}, {r, diagonal}}));
             break;
+        case Symbol::Pentagram: painter.drawPolygon(pentagram(1.2 * r)); break;
         default: break;
     }
 }
@@ -52,7 +64,10 @@ QPen penFor(Colour colour, LineStyle style, double width) {
 }
 
 void paintPolyline(QPainter& painter, const Line& line, const PointAt& pointAt) {
-    if (line.style == LineStyle::None) return;
+    if (line.style == LineStyle::None || !line.visible) return;
+    // All that lies beyond one side of the plot counts as one pixel column.
+    const QRectF area = painter.clipBoundingRect().adjusted(-line.width - 2, 0, line.width + 2, 0);
+    const auto column = [&](QPointF point) { return std::clamp(point.x(), area.left(), area.right()); };
     const QPen pen = penFor(line.colour, line.style, line.width);
     QPolygonF run;
     QPointF top, bottom, last;  // of the points that follow run.back() in its pixel column
@@ -64,7 +79,7 @@ void paintPolyline(QPainter& painter, const Line& line, const PointAt& pointAt) 
     };
     for (arma::uword i = 0; i <= line.y.n_elem; ++i) {
         const std::optional<QPointF> point = i < line.y.n_elem ? pointAt(i) : std::nullopt;
-        if (point && !run.isEmpty() && std::abs(point->x() - run.back().x()) < 1) {
+        if (point && !run.isEmpty() && std::abs(column(*point) - column(run.back())) < 1) {
             if (skipped == 0 || point->y() < top.y()) top = *point;
             if (skipped == 0 || point->y() > bottom.y()) bottom = *point;
             last = *point;
@@ -107,10 +122,11 @@ void paintTexts(QPainter& painter, const Texts& texts, const PointAt& pointAt) {
     }
 }
 
-Stamp::Stamp(const QPainter& painter, Symbol symbol, Colour colour, double size, bool filled) {
+Stamp::Stamp(const QPainter& painter, Symbol symbol, Colour colour, double size, bool filled,
+             double edgeWidth) {
     constexpr double largest = 200;
     size = size > 1 ? std::min(size, largest) : 1;
-    radius_ = static_cast<int>(size * 0.6) + 2;
+    radius_ = static_cast<int>(size * 0.6 + edgeWidth) + 1;
     const double ratio = painter.device()->devicePixelRatio();
     image_ = QImage(QSize(2 * radius_ + 1, 2 * radius_ + 1) * ratio, QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(ratio);
@@ -119,7 +135,7 @@ Stamp::Stamp(const QPainter& painter, Symbol symbol, Colour colour, double size,
     QPainter own(&image_);
     own.setRenderHint(QPainter::Antialiasing);
     own.translate(radius_ + 0.5, radius_ + 0.5);
-    own.setPen(QPen(toQColor(colour), 1.3));
+    own.setPen(QPen(toQColor(colour), edgeWidth));
     if (filled || symbol == Symbol::Point) own.setBrush(toQColor(colour));
     paintSymbol(own, symbol, size / 2);
 }

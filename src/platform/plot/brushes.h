@@ -27,7 +27,8 @@ void paintTexts(QPainter& painter, const Texts& texts, const PointAt& pointAt);
 /// A marker, drawn once and then copied to each place.
 class Stamp {
 public:
-    Stamp(const QPainter& painter, Symbol symbol, Colour colour, double size, bool filled);
+    Stamp(const QPainter& painter, Symbol symbol, Colour colour, double size, bool filled,
+          double edgeWidth = markerEdgeWidth);
     void paint(QPainter& painter, QPointF centre) const;
 
 private:

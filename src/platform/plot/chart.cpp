@@ -210,7 +210,7 @@ void Chart::setUpAxis(QCPAxis* shown, const Axis& axis, Range range, bool whole,
     shown->setTickLabelColor(textColour);
     shown->setLabelColor(textColour);
     shown->grid()->setVisible(hasTicks && axis.grid);
-    shown->grid()->setPen(gridColour);
+    shown->grid()->setPen(plot_.dottedGrid ? QPen(frameColour, 0, Qt::DotLine) : QPen(gridColour));
     shown->grid()->setZeroLinePen(Qt::NoPen);
 }
 
@@ -266,10 +266,16 @@ void Chart::addColourBar(int row) {
     gradient.setColorStops(stops);
 
     auto* bar = new QCPColorScale(this);
-    plotLayout()->addElement(row, 1, bar);
+    if (plot_.colourBarBelow) {
+        plotLayout()->addElement(row + 1, 0, bar);
+        bar->setType(QCPAxis::atBottom);
+        bar->setMinimumMargins({56, 6, 56, 0});
+    } else {
+        plotLayout()->addElement(row, 1, bar);
+        bar->setMarginGroup(QCP::msTop | QCP::msBottom, margins_);
+    }
     bar->setGradient(gradient);
     bar->setBarWidth(14);
-    bar->setMarginGroup(QCP::msTop | QCP::msBottom, margins_);
     bar->setDataRange({limits_.colour.lower, limits_.colour.upper});
     setUpAxis(bar->axis(), plot_.colourBar.value_or(Axis{}), limits_.colour, false, true);
     for (QCPAxis* side : bar->axis()->axisRect()->axes()) side->setBasePen(frameColour);

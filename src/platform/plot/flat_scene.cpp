@@ -33,14 +33,15 @@ public:
 
     void operator()(const Line& line) {
         paintPolyline(painter_, line, pointsOf(line));
-        if (line.symbol == Symbol::None) return;
+        if (line.symbol == Symbol::None || !line.visible) return;
         stampAll(Stamp(painter_, line.symbol, line.colour, line.symbolSize, false), line.y.n_elem,
                  pointsOf(line));
     }
 
     void operator()(const Markers& markers) {
-        stampAll(Stamp(painter_, markers.symbol, markers.colour, markers.size, markers.filled),
-                 markers.y.n_elem, pointsOf(markers));
+        stampAll(
+            Stamp(painter_, markers.symbol, markers.colour, markers.size, markers.filled, markers.edgeWidth),
+            markers.y.n_elem, pointsOf(markers));
     }
 
     void operator()(const Texts& texts) { paintTexts(painter_, texts, pointsOf(texts)); }

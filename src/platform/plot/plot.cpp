@@ -13,7 +13,6 @@ std::optional<Range> widenedRange(const arma::mat& values, double margin) {
 }
 
 double markerSizeForArea(double area) {
-    constexpr double pixelsPerPoint = 96.0 / 72;
     return std::sqrt(area) * pixelsPerPoint;
 }
 

@@ -29,7 +29,10 @@ struct Range {
 std::optional<Range> widenedRange(const arma::mat& values, double margin = 0.05);
 
 enum class LineStyle { Solid, Dashed, Dotted, DashDot, None };
-enum class Symbol { None, Point, Circle, Cross, Plus, Star, Square, Diamond, Triangle };
+enum class Symbol { None, Point, Circle, Cross, Plus, Star, Square, Diamond, Triangle, Pentagram };
+
+constexpr double pixelsPerPoint = 96.0 / 72;
+constexpr double markerEdgeWidth = 1.3;
 
 /// The size of a marker that covers `area` square points.
 double markerSizeForArea(double area);
@@ -42,6 +45,7 @@ struct Line {
     Symbol symbol = Symbol::None;
     double symbolSize = 7;
     std::string name;
+    bool visible = true;
 };
 
 struct Markers {
@@ -51,6 +55,7 @@ struct Markers {
     double size = 7;
     bool filled = false;
     std::string name;
+    double edgeWidth = markerEdgeWidth;
 };
 
 struct Bars {
@@ -138,8 +143,10 @@ struct Plot {
     ColourMap colourMap = rainbowMap();
     std::optional<Range> colourLimits;  ///< the values at the ends of the map; automatic if absent
     std::optional<Axis> colourBar;      ///< shown if present, with this label and these ticks
-    bool equalScales = false;           ///< square cells, round circles
-    bool zoom = false;                  ///< a drag zooms in, a right click out again
+    bool colourBarBelow = false;        ///< else on the right
+    bool dottedGrid = false;
+    bool equalScales = false;  ///< square cells, round circles
+    bool zoom = false;         ///< a drag zooms in, a right click out again
 
     bool empty() const { return items.empty(); }
 

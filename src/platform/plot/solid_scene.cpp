@@ -83,7 +83,8 @@ private:
                     placed.push_back(
                         {projection_.nearness(*point), projection_.pixel(*point), stamps.size()});
             }
-            stamps.emplace_back(painter_, markers->symbol, markers->colour, markers->size, markers->filled);
+            stamps.emplace_back(painter_, markers->symbol, markers->colour, markers->size, markers->filled,
+                                markers->edgeWidth);
         }
         std::ranges::stable_sort(placed, {}, &Placed::nearness);
         for (const Placed& marker : placed) stamps[marker.stamp].paint(painter_, marker.pixel);
@@ -152,8 +153,13 @@ private:
 
     void paintLabel(QPointF point, QPointF outward, const QString& label) {
         painter_.setPen(textColour);
-        if (std::abs(outward.y()) > 0.1) return paintBeyond(painter_, point, outward, label);
         const QFontMetricsF metrics(painter_.font());
+        if (std::abs(outward.y()) > 0.1) {
+            // Beside a slanting edge, a corner of a long label would reach back among the ticks.
+            const double slant = std::abs(outward.x());
+            const double reach = slant * (1 - slant) * metrics.horizontalAdvance(label) / 2;
+            return paintBeyond(painter_, point + reach * outward, outward, label);
+        }
         painter_.save();
         painter_.translate(std::max(point.x() - metrics.descent(), area_.left() + metrics.ascent()),
                            point.y());
