@@ -1,7 +1,7 @@
 #include "features/windows/class_distribution_window.h"
 
 #include "features/windows/plots.h"
-#include "platform/plot/brushes.h"
+#include "platform/ui/colour_controls.h"
 #include "platform/ui/layout.h"
 #include "shell/data/normdata.h"
 #include "shell/data/samples.h"
@@ -112,9 +112,7 @@ void ClassDistributionWindow::classSlider_Callback() {
     ui_->classSlider->setLimits(1, count);
     const double shown = ui_->classSlider->number();
 
-    QPalette swatch;
-    if (!classes.empty()) swatch.setColor(QPalette::Window, toQColor(classColour(shown, count)));
-    ui_->classColour->setPalette(swatch);
+    showColour(ui_->classColour, classes.empty() ? std::nullopt : std::optional(classColour(shown, count)));
     ui_->classValue->setText(classes.empty() ? ""
                                              : toText(classes[static_cast<std::size_t>(shown) - 1].label));
 }

@@ -10,15 +10,16 @@ void enlarge(const Axes& source) {
     enlarge(source, source.plot());
 }
 
-void enlarge(const Axes& source, Plot plot) {
+Axes& enlarge(const Axes& source, Plot plot) {
     constexpr qsizetype programPrefix = std::string_view("Brevak -").size();
-    showPlotCopy(source.window()->windowTitle().mid(programPrefix), std::move(plot));
+    return showPlotCopy(source.window()->windowTitle().mid(programPrefix), std::move(plot));
 }
 
-void showPlotCopy(const QString& title, Plot plot, const QString& axesTag) {
+Axes& showPlotCopy(const QString& title, Plot plot, const QString& axesTag) {
     Axes& axes = showPlot(title, std::move(plot));
     axes.setObjectName(axesTag);
     QGuiApplication::clipboard()->setImage(axes.image());
+    return axes;
 }
 
 Axes& showPlot(const QString& title, Plot plot) {

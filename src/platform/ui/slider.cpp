@@ -51,9 +51,13 @@ SliderBox::SliderBox(Window& window, Slider* slider, QLineEdit* box, const std::
         changed();
     });
     window.on(box, [pair = *this, changed, typing] {
-        const std::optional<double> typed = typedNumber(pair.box_);
+        std::optional<double> typed = typedNumber(pair.box_);
+        if (!typed) typed = typing.fallback;
         if (!typed) return pair.setNumber(pair.number());
-        pair.slider_->setNumber(typing.rounded ? pair.slider_->nearestStep(*typed) : *typed);
+        const double wanted = typing.rounded ? pair.slider_->nearestStep(*typed) : *typed;
+        if (!typing.clamped && (wanted < pair.slider_->lowest() || wanted > pair.slider_->highest()))
+            return pair.setNumber(pair.number());
+        pair.slider_->setNumber(wanted);
         // A number that stands as typed keeps all its digits.
         if (typing.rounded || pair.number() != *typed) pair.setNumber(pair.number());
         if (typing.notifies) changed();

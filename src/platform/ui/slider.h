@@ -2,6 +2,7 @@
 
 #include <QSlider>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 
@@ -43,6 +44,8 @@ private:
 struct Typing {
     bool rounded = true;   ///< to the slider's steps
     bool notifies = true;  ///< else it only moves the slider
+    bool clamped = true;   ///< else a number beyond the limits gives way to the number that was there
+    std::optional<double> fallback;  ///< what a text that is no number stands for
 };
 
 /// A slider and the edit box beside it, showing one number.
