@@ -15,6 +15,7 @@
 #include "optimise/general/windows/general_windows.h"
 #include "projection/windows/lda_window.h"
 #include "projection/windows/pca_window.h"
+#include "visual/windows/visual_windows.h"
 
 namespace brevak {
 namespace {
@@ -70,6 +71,9 @@ std::vector<Module> modules() {
         {"mLDA", centred<projection::LdaWindow>},
 
         // Visualisation
+        {"TwoDimension_Visualisation", [](Workspace& workspace) { visual::v2d2(workspace); }},
+        {"ThreeDimentionalVisualisation", centred<visual::v3d1>},
+        {"surfplot", centred<visual::vsurf1>},
 
         // Optimisers
         {"ESECF", centred<optimise::es>},
