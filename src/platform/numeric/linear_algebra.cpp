@@ -1,5 +1,6 @@
 #include "platform/numeric/linear_algebra.h"
 
+#include <iostream>
 #include <stdexcept>
 #include <vector>
 
@@ -24,6 +25,8 @@ arma::mat solveSquare(const arma::mat& a, const arma::mat& b) {
     using namespace arma::solve_opts;
     arma::mat x;
     const bool solved = arma::solve(x, a, b, fast + no_approx + no_band + no_sympd + no_trimat);
+    if (!solved || arma::rcond(a) < arma::datum::eps)
+        std::cout << "Warning: Matrix is singular to working precision.\n";
     return solved ? x : notANumber(a.n_cols, b.n_cols);
 }
 
@@ -47,6 +50,7 @@ arma::mat basicSolution(arma::mat qr, arma::mat b) {
     const double tolerance = std::max(rows, columns) * arma::datum::eps * std::abs(qr(0, 0));
     int rank = 0;
     while (rank < steps && std::abs(qr(rank, rank)) > tolerance) ++rank;
+    if (rank < steps) std::cout << "Warning: Rank deficient, rank = " << rank << ".\n";
 
     arma::mat x(qr.n_cols, b.n_cols, arma::fill::zeros);
     for (int side = 0; side < sides; ++side) {

@@ -8,7 +8,7 @@ namespace brevak {
 
 /// Left division: X of A X = B. A square system is solved by LU, and an exactly singular one gives NaN. Any
 /// other gets the basic least-squares solution, by QR with column pivoting: the coefficients of the columns
-/// that depend on others are exactly 0.
+/// that depend on others are exactly 0. Either kind of deficiency prints a warning.
 arma::mat mldivide(const arma::mat& a, const arma::mat& b);
 
 /// The pseudo-inverse, by SVD with the tolerance max(m, n) * eps * largest singular value.
