@@ -4,37 +4,27 @@
 #include <QComboBox>
 #include <algorithm>
 
+#include "platform/ui/layout.h"
 #include "shell/data/samples.h"
 #include "shell/frame/network_files.h"
 #include "shell/frame/result_views.h"
 
 namespace brevak {
-namespace {
-
-/// For an empty tag, the one control of that class.
-template <class Control>
-Control* required(const QObject& window, const QString& tag = {}) {
-    auto* control = window.findChild<Control*>(tag);
-    if (!control) throw std::logic_error("The layout has no control " + tag.toStdString());
-    return control;
-}
-
-}  // namespace
 
 void NetworkWindow::connectControls() {
-    axes_ = required<Axes>(*this);
-    mode_ = required<QComboBox>(*this, "menu_mode");
-    views_ = required<QComboBox>(*this, "menu_visualise");
-    status_ = required<QLabel>(*this, "txt_status");
+    axes_ = tagged<Axes>(*this, {});  // the one plot, whose tag differs from window to window
+    mode_ = tagged<QComboBox>(*this, "menu_mode");
+    views_ = tagged<QComboBox>(*this, "menu_visualise");
+    status_ = tagged<QLabel>(*this, "txt_status");
     for (const char* tag : {"edit_accuracy", "edit_rmse", "edit_ndei"}) {
         if (auto* box = findChild<QLineEdit*>(tag)) scoreBoxes_.push_back(box);
     }
 
-    const auto control = [this](const char* tag) { return required<QWidget>(*this, tag); };
-    const auto command = [this](const char* tag) { return required<QAction>(*this, tag); };
-    auto* start = required<QAbstractButton>(*this, "btn_start");
-    addDatasetPanel({control("availabledatasets"), required<QLabel>(*this, "txt_variables"),
-                     required<QLabel>(*this, "txt_samples"), start,
+    const auto control = [this](const char* tag) { return tagged<QWidget>(*this, tag); };
+    const auto command = [this](const char* tag) { return tagged<QAction>(*this, tag); };
+    auto* start = tagged<QAbstractButton>(*this, "btn_start");
+    addDatasetPanel({control("availabledatasets"), tagged<QLabel>(*this, "txt_variables"),
+                     tagged<QLabel>(*this, "txt_samples"), start,
                      [this](const Dataset& dataset) { axes_->draw(lastColumnView(dataset.matrix())); }});
     onLoad(command("loadfile"));
     onRefresh(control("btn_refresh"));
@@ -121,7 +111,7 @@ std::optional<Plot> NetworkWindow::trainingErrorView(const std::vector<double>& 
 }
 
 QLineEdit& NetworkWindow::scoreBox(const QString& tag) const {
-    return *required<QLineEdit>(*this, tag);
+    return *tagged<QLineEdit>(*this, tag);
 }
 
 void NetworkWindow::showStatus(const QString& text) {
