@@ -14,6 +14,11 @@ namespace {
 constexpr double scaledLowest = 2;
 constexpr double scaledHighest = 6;
 
+void requireInputs(arma::uword given, arma::uword expected) {
+    if (given == expected) return;
+    throw std::invalid_argument(fmt::format("The dataset has {} inputs, the model {}.", given, expected));
+}
+
 arma::mat designMatrix(const arma::mat& inputs) {
     return arma::join_rows(arma::ones(inputs.n_rows), inputs);
 }
@@ -25,6 +30,7 @@ arma::vec rescaled(const arma::vec& values, double lowest, double highest, doubl
 
 arma::mat logInputs(const arma::mat& data, const LogRegModel& model) {
     arma::mat inputs = inputsOf(data);
+    requireInputs(inputs.n_cols, model.Mini.n_elem);
     for (arma::uword i = 0; i < inputs.n_cols; ++i) {
         inputs.col(i) = arma::log(
             rescaled(inputs.col(i), model.Mini(i), model.Maxi(i), model.MinInput(i), model.MaxInput(i)));
@@ -39,6 +45,8 @@ MlrCoefficients mlrfit(const arma::mat& inputs, const arma::mat& targets) {
 }
 
 arma::mat mlrout(const MlrCoefficients& coefficients, const arma::mat& inputs) {
+    if (coefficients.is_empty()) throw std::invalid_argument("There is no model.");
+    requireInputs(inputs.n_cols, coefficients.n_rows - 1);
     return designMatrix(inputs) * coefficients;
 }
 

@@ -12,6 +12,7 @@ using MlrCoefficients = arma::mat;
 
 /// Multiple linear regression, by least squares.
 MlrCoefficients mlrfit(const arma::mat& inputs, const arma::mat& targets);
+/// Throws unless there is a coefficient for each input.
 arma::mat mlrout(const MlrCoefficients& coefficients, const arma::mat& inputs);
 
 /// The formula of the first output on one line, and of every output on a line each.

@@ -51,13 +51,17 @@ SvmModel bvak_svmtrain(const arma::mat& samples, const arma::vec& labels, Kernel
     return model;
 }
 
-/// The decision values of one classifier, whose reduced set starts at column `first` of SVs.
+/// The decision values of one classifier of a consistent model.
 arma::vec bvak_svmclasscore(const arma::mat& samples, const SvmModel& model, arma::uword classifier,
-                            arma::uword first, Progress& progress) {
+                            Progress& progress) {
     const Kernel kernel{static_cast<KernelCode>(model.para(classifier, 0)), model.para(classifier, 1)};
-    if (kernel.code == KernelCode::Linear) return samples * model.w.col(classifier) - model.gamma(classifier);
-    const arma::mat reducedSet = model.SVs.head_cols(first + model.w.n_rows).eval().tail_cols(model.w.n_rows);
-    return svmkernel(samples, reducedSet, kernel, progress) * model.w.col(classifier) -
+    const arma::vec weights = model.w.col(classifier);
+    if (kernel.code == KernelCode::Linear) {
+        if (samples.n_cols != weights.n_elem) throw std::invalid_argument("non-compatible sizes");
+        return samples * weights - model.gamma(classifier);
+    }
+    const arma::mat setsSoFar = model.SVs.head_cols((classifier + 1) * weights.n_elem);
+    return svmkernel(samples, setsSoFar.tail_cols(weights.n_elem), kernel, progress) * weights -
            model.gamma(classifier);
 }
 
@@ -89,8 +93,7 @@ SvmDecisions bvak_svmclass(const arma::mat& samples, const SvmModel& model, Prog
     if (!model.consistent()) throw std::invalid_argument("There is no trained support vector model.");
     arma::mat values(samples.n_rows, model.Ns.n_elem);
     for (arma::uword classifier = 0; classifier < values.n_cols; ++classifier) {
-        values.col(classifier) =
-            bvak_svmclasscore(samples, model, classifier, classifier * model.w.n_rows, progress);
+        values.col(classifier) = bvak_svmclasscore(samples, model, classifier, progress);
     }
     const arma::uvec classes = values.n_cols > 1 ? rowMaximumIndices(values) : arma::uvec(values < 0);
     return {arma::conv_to<arma::vec>::from(classes) + 1, values.t()};

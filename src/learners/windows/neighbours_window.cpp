@@ -31,14 +31,12 @@ public:
     }
 
 private:
-    void readParameters(NetworkMode) override { k_ = numberIn(ui_.edit_k); }
-
     arma::mat train(const arma::mat& inputs, const arma::vec& targets) override {
         return arma::join_rows(inputs, targets);
     }
 
     arma::vec predict(const arma::mat& training, const arma::mat& inputs) override {
-        return wknn0(training, withPlaceholderTarget(inputs), k_, progress()).Out;
+        return wknn0(training, withPlaceholderTarget(inputs), numberIn(ui_.edit_k), progress()).Out;
     }
 
     void check(const arma::mat& training) const override {
@@ -52,7 +50,6 @@ private:
     }
 
     Ui::knnreg ui_;
-    double k_ = 0;
 };
 
 }  // namespace

@@ -37,7 +37,10 @@ private:
             if (limits->n_elem + 1 != model.LogB.n_elem)
                 throw Misfit("each input should have its ranges and an exponent");
         }
-        if (!model.LogB.is_finite()) throw Misfit("the coefficients are not finite");
+        const arma::rowvec numbers = arma::join_rows(
+            arma::join_rows(model.MaxInput, model.MinInput, model.Maxi, model.Mini),
+            arma::rowvec{model.MaxTeach, model.MinTeach, model.Maxt, model.Mint}, model.LogB.t());
+        if (!numbers.is_finite()) throw Misfit("the ranges or the coefficients are not finite");
     }
 
     void modelChanged(ModelChange change) override {

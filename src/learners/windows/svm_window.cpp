@@ -88,6 +88,7 @@ private:
 
     void showRecall() override {
         ClassificationResults::showRecall();
+        axes().change([](Plot& plot) { plot.x.label = plot.y.label = ""; });
         showPlot("Score Profile",
                  withGrid(Bars{.heights = scoreProfile(scores_), .colours = {colours::red}}));
     }

@@ -101,6 +101,20 @@ TEST_F(LearnerWindows, AFitThatIsNotFiniteOrLabelsThatDoNotFitKeepThePreviousMod
     }
 }
 
+TEST_F(LearnerWindows, TheNeighbourCountIsReadAtEveryRun) {
+    const Driver window(learners::knnreg(workspace));
+    start(window, "Train", series);
+    EXPECT_EQ(window.text("edit_rmse"), "0.0080797");
+    window.type("edit_k", "1");
+    start(window, "Test", series);
+    EXPECT_EQ(window.text("edit_rmse"), "0");
+
+    window.type("edit_k", "many");
+    start(window, "Test", series);
+    EXPECT_THAT(user.messages(), ElementsAre(StartsWith("Unable to process data")));
+    EXPECT_EQ(window.text("txt_status"), "Testing...");
+}
+
 TEST_F(LearnerWindows, TheSupportVectorWindowTestsItsDataAndProfilesItsScores) {
     const Driver window(learners::svmclassgui(workspace));
     window.type("edit_parameter", "nonsense");
