@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/modules.h"
 #include "platform/numeric/linear_algebra.h"
 #include "platform/ui/look.h"
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // reports reach a pipe or a log file as they are written
     const QApplication application(argc, argv);
     QApplication::setApplicationName("Brevak");
     QApplication::setQuitOnLastWindowClosed(false);
