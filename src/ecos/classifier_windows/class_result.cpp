@@ -9,13 +9,22 @@
 namespace brevak::ecos {
 namespace {
 
+/// A tick per class while that is legible, so that none falls between two classes.
+std::optional<Ticks> classTicks(double lowest, double highest) {
+    constexpr double mostTicks = 16;
+    if (lowest < 1 || highest > mostTicks) return std::nullopt;
+    return Ticks::numbered(static_cast<arma::uword>(highest));
+}
+
 Plot outputsOf(const ClassResult& result) {
     const arma::vec both = arma::join_cols(result.predicted, result.desired);
     const double lowest = minimum(both).value;
     const double highest = maximum(both).value;
     const double leeway = (highest - lowest) / 100 * 5 + 0.1;
     return {.x = {.label = "Sample", .limits = Range{0, static_cast<double>(result.predicted.n_elem)}},
-            .y = {.label = "Desird/Actual Output", .limits = Range{lowest - leeway, highest + leeway}},
+            .y = {.label = "Desird/Actual Output",
+                  .limits = Range{lowest - leeway, highest + leeway},
+                  .ticks = classTicks(lowest, highest)},
             .items = {Line{.y = result.predicted, .colour = colours::green, .name = "Actual"},
                       Line{.y = result.desired,
                            .colour = colours::blue,
