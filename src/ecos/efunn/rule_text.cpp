@@ -5,7 +5,8 @@
 namespace brevak::ecos {
 namespace {
 
-std::string membership(const arma::rowvec& degrees) {
+std::string membership(arma::rowvec degrees) {
+    degrees.clean(0.005);  // learning can leave a degree just below 0, which would read "-0.00"
     return fmt::format("TriangularMF({:6.2f})", fmt::join(degrees.begin(), degrees.end(), "  "));
 }
 

@@ -44,12 +44,18 @@ private:
 
     void showParameters(const EfunnNetwork& network) override {
         const std::pair<QLineEdit*, double> boxes[] = {
-            {ui.edit_sthr, network.Sthr},       {ui.edit_errthr, network.Errthr},
-            {ui.edit_mf, network.MF},           {ui.edit_lr1, network.Lr1},
-            {ui.edit_lr2, network.Lr2},         {ui.edit_pruning, network.Pruning},
-            {ui.edit_nodeage, network.NodeAge}, {ui.edit_maxfield, network.MaxField},
-            {ui.edit_mofn, network.MofN},       {ui.edit_epochs, network.Epochs}};
+            {ui.edit_sthr, network.Sthr},         {ui.edit_errthr, network.Errthr},
+            {ui.edit_lr1, network.Lr1},           {ui.edit_lr2, network.Lr2},
+            {ui.edit_pruning, network.Pruning},   {ui.edit_nodeage, network.NodeAge},
+            {ui.edit_maxfield, network.MaxField}, {ui.edit_mofn, network.MofN},
+            {ui.edit_epochs, network.Epochs}};
         for (const auto& [box, value] : boxes) box->setText(toText(value));
+        showStructure(network);
+    }
+
+    /// What is fixed once a network exists.
+    void showStructure(const EfunnNetwork& network) {
+        ui.edit_mf->setText(toText(network.MF));
         ui.chk_recurrent->setChecked(network.Recurrent == 1);
         ui.menu_version->setCurrentIndex(static_cast<int>(network.Version) - 1);
         enableBoxesOfVersion();
@@ -62,7 +68,13 @@ private:
 
     EfunnNetwork trainFurther(const arma::mat& data, EfunnNetwork network, Display display) override {
         parameters_.dispmode = static_cast<double>(display);
-        return efunn(data, std::move(network), parameters_, progress());
+        network = efunn(data, std::move(network), parameters_, progress());
+        if (display == Display::Shown) showStructure(network);
+        return network;
+    }
+
+    void finishIncremental(EfunnNetwork& network, const arma::mat&, const Prediction&) override {
+        showStructure(network);
     }
 
     static Prediction shown(const auto& run, const EfunnNetwork& network) {
@@ -71,8 +83,18 @@ private:
 
     Prediction trainingResult(const EfunnNetwork& network) const override { return shown(network, network); }
 
-    Prediction recall(const arma::mat& data, const EfunnNetwork& network, RunMode) override {
-        return shown(efunns(data, network, progress()), network);
+    Prediction recall(const arma::mat& data, const EfunnNetwork& network, RunMode mode) override {
+        const bool needsStart = mode == RunMode::Recall && network.feedsBack();
+        return shown(efunns(needsStart ? withFirstTargetPredicted(data, network) : data, network, progress()),
+                     network);
+    }
+
+    /// A recurrent network starts a series from its first target, and a placeholder is no value to start
+    /// from.
+    arma::mat withFirstTargetPredicted(arma::mat data, EfunnNetwork network) {
+        network.DispMode = static_cast<double>(Display::Silent);
+        data(0, data.n_cols - 1) = predictRow(data.row(0), network);
+        return data;
     }
 
     double predictRow(const arma::mat& row, const EfunnNetwork& network) override {

@@ -82,6 +82,26 @@ TEST_P(Predictors, LearnIncrementallyFromNothingOrFromALoadedModel) {
     EXPECT_LT(str2double(window.text("text36")), 1);  // better than the mean would be
 }
 
+using EfunnWindow = test::WindowTest;
+
+TEST_F(EfunnWindow, KeepsItsStructureAndRecallsASeriesWithoutAFirstTarget) {
+    const arma::mat series = test::example("mackey_glass.txt");
+    add("series", series.head_rows(300));
+    add("inputs", series.rows(300, 349).eval().head_cols(4));
+    const test::Driver window{efunnreg(workspace)};
+    window.choose("availabledatasets", 0);
+    window.press("chk_recurrent");
+    window.press("btn_start");
+    window.choose("menu_version", "Self-tuning");
+    window.press("btn_start");
+    EXPECT_EQ(window.text("menu_version"), "Basic");
+
+    window.choose("availabledatasets", 1);
+    window.choose("menu_mode", "Recall");
+    window.press("btn_start");
+    EXPECT_NEAR(window.plot("axes1").get<Line>().y[0], series(300, 4), 0.2);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fuzzy, Predictors,
     testing::Values(Predictor{"denfis", denfisguiexe, "popupmenu1", "27", "0.0096", "0.0096"},
