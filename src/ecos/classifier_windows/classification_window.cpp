@@ -83,9 +83,6 @@ private:
             uiwait(errordlg(*this, "Data is not classification data - last column must only be integers"));
             return false;
         }
-        if (mode != RunMode::Test && mode != RunMode::Recall && !data.is_finite()) {
-            throw std::invalid_argument("The data hold values that are not finite.");
-        }
         if (mode == RunMode::Test) return true;
         parameters_ = {.maxfield = numberIn(ui_.edit2),
                        .minfield = numberIn(ui_.edit3),
@@ -175,7 +172,7 @@ private:
         ClassResult result = resultOf(network);
         kept = {.network = std::move(network),
                 .ExtRnFlag = true,
-                .mode = static_cast<int>(mode) + 1,
+                .mode = numberOf(mode),
                 .results = result.summary(),
                 .classdata = data};
         return result;
@@ -225,7 +222,7 @@ private:
         });
         if (!loaded) return false;
         kept = std::move(loaded);
-        kept->mode = 1;
+        kept->mode = numberOf(RunMode::Train);
         const auto& network = kept->network;
         ui_.edit2->setText(toText(network.MaxField));
         ui_.edit3->setText(toText(network.MinField));
@@ -235,20 +232,27 @@ private:
         return true;
     }
 
-    std::vector<std::string> rules() override {
-        if (modelInputs() > mostInputsForRules) return {"Too Many Variables"};
-        return isEcf() ? rulesOf(*ecf_, ecf4_extractRules) : rulesOf(*ecmc_, ecmc2_extractRules);
+    std::optional<std::vector<std::string>> currentRules() const override {
+        const auto of = [](const auto& kept) {
+            return kept.ExtRnFlag.value_or(true) ? std::nullopt : kept.ExtRn;
+        };
+        return isEcf() ? of(*ecf_) : of(*ecmc_);
     }
 
-    static std::vector<std::string> rulesOf(auto& kept, auto extract) {
-        if (!kept.ExtRn || kept.ExtRnFlag.value_or(true)) {
-            kept.CellRules = kept.ExtRn = extract(kept.network);
-            kept.AllRules = paddedBlock(*kept.ExtRn);
-            kept.WThr = ruleThreshold;
-            kept.High = 1;
-            kept.ExtRnFlag = false;
+    void extractRules() override {
+        isEcf() ? keepRules(*ecf_, ecf4_extractRules) : keepRules(*ecmc_, ecmc2_extractRules);
+    }
+
+    static void keepRules(auto& kept, auto extract) {
+        kept.ExtRnFlag = false;
+        if (kept.network.Ine > mostInputsForRules) {
+            kept.ExtRn = std::vector<std::string>{"Too Many Variables"};
+            return;
         }
-        return *kept.ExtRn;
+        kept.CellRules = kept.ExtRn = extract(kept.network);
+        kept.AllRules = paddedBlock(*kept.ExtRn);
+        kept.WThr = ruleThreshold;
+        kept.High = 1;
     }
 
     void forgetModel() override {

@@ -67,10 +67,11 @@ struct DenfisModel {
     arma::rowvec Abse;     ///< output minus target, in data units
     double Rmse = 0;
     std::optional<double> Ndei;
-    std::string ExtractedRules;   ///< the rules as one text
-    TextLines ExtRn;              ///< as lines
-    std::string DispRules;        ///< as lines that end in "|"
-    std::optional<arma::vec> Ry;  ///< after a recall: every rule's function at the last sample
+    std::string ExtractedRules;    ///< the rules as one text
+    TextLines ExtRn;               ///< as lines
+    std::string DispRules;         ///< as lines that end in "|"
+    std::optional<arma::vec> Ry;   ///< after a recall: every rule's function at the last sample
+    std::optional<arma::vec> Out;  ///< after incremental learning: its predictions
 
     static void fields(auto& self, auto&& field) {
         field("Ha", self.Ha);
@@ -137,6 +138,7 @@ struct DenfisModel {
         field("ExtRn", self.ExtRn);
         field("DispRules", self.DispRules);
         field("Ry", self.Ry);
+        field("Out", self.Out);
     }
 
     /// Whether the shapes agree with the counts, as they must in a loaded model.

@@ -24,7 +24,7 @@ private:
     void readParameters() override {
         dthr_ = numberIn(ui.edit_dthr);
         mofn_ = static_cast<double>(wholeNumberIn(ui.edit_mofn));
-        epochs_ = static_cast<double>(wholeNumberIn(ui.edit_epochs));
+        epochs_ = numberIn(ui.edit_epochs);
     }
 
     void showParameters(const DenfisModel& model) override {
@@ -78,6 +78,7 @@ private:
         denfis1_extractRules(model);
         model = denfis1s(rows, std::move(model), workspace().random, progress());
         model.Oriy = prediction.outputs.t();
+        model.Out = prediction.outputs;
         model.Abse = prediction.errors.t();
         model.Rmse = prediction.Rmse;
         model.Ndei = prediction.Ndei;

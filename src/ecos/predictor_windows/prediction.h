@@ -22,6 +22,9 @@ struct Prediction {
 /// With signed errors, and the measures over all of them.
 Prediction predictionOf(const arma::vec& outputs, const arma::vec& targets);
 
+/// In the order of the view popup.
+enum class PredictionView { Outputs, Errors, Data };
+
 Plot outputsPlot(const Prediction& prediction);
 Plot errorsPlot(const Prediction& prediction);
 Plot dataPlot(const Prediction& prediction, bool numberSamples, bool numberCentres);

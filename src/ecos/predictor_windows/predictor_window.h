@@ -35,8 +35,7 @@ struct KeptPredictor {
 
 inline EvolvingTexts predictorTexts() {
     const QString mismatch = "Variable Size Mismatch. (The trained model requires %1 variables.) If you want "
-                             "to build a new model, click "
-                             "the \"reset\" button";
+                             "to build a new model, click the \"reset\" button";
     return {mismatch.arg("more"), mismatch.arg("less"),
             "No Model. A trained model is needed to test the given dataset."};
 }
@@ -63,7 +62,7 @@ protected:
                          .status = ui.text30,
                          .axes = ui.axes1,
                          .views = ui.popupmenu4,
-                         .dataView = 2,
+                         .dataView = static_cast<int>(PredictionView::Data),
                          .labelSwitches = {ui.CHKLabelSamples, ui.CHKLabelCentres},
                          .samples = samples,
                          .readouts = {ui.text16, ui.text18, ui.text36, ui.text22, ui.text24}},
@@ -92,10 +91,7 @@ private:
         return kept_ ? std::optional(kept_->model.Ine) : std::nullopt;
     }
 
-    bool prepareRun(RunMode mode, const arma::mat& data) override {
-        if (mode != RunMode::Test && mode != RunMode::Recall && !data.is_finite()) {
-            throw std::invalid_argument("The data hold values that are not finite.");
-        }
+    bool prepareRun(RunMode mode, const arma::mat& /*data*/) override {
         if (mode != RunMode::Test) readParameters();
         return true;
     }
@@ -117,7 +113,7 @@ private:
 
     void keep(Model model, RunMode mode) {
         if (!model.finite()) throw std::runtime_error("The training did not give a finite model.");
-        kept_ = {.model = std::move(model), .ExtRnFlag = true, .mode = static_cast<int>(mode) + 1};
+        kept_ = {.model = std::move(model), .ExtRnFlag = true, .mode = numberOf(mode)};
         kept_->results.emplace();
     }
 
@@ -194,28 +190,36 @@ private:
 
     std::optional<Plot> view(int item) const override {
         if (!shown_) return std::nullopt;
-        if (item < 2) return item == 0 ? outputsPlot(*shown_) : errorsPlot(*shown_);
-        return dataPlot(*shown_, ui.CHKLabelSamples->isChecked(), ui.CHKLabelCentres->isChecked());
+        switch (static_cast<PredictionView>(item)) {
+            case PredictionView::Outputs: return outputsPlot(*shown_);
+            case PredictionView::Errors: return errorsPlot(*shown_);
+            case PredictionView::Data:
+                return dataPlot(*shown_, ui.CHKLabelSamples->isChecked(), ui.CHKLabelCentres->isChecked());
+        }
+        return std::nullopt;
     }
 
     Value modelValue() const override { return toValue(kept_); }
 
     std::optional<arma::vec> loadModelFile() override {
-        auto loaded = loadModel<KeptPredictor<Model>>(*this, "Load Network", "res",
-                                                      [](const KeptPredictor<Model>& read) {
-                                                          if (!read.model.consistent() || read.model.Nd == 0)
-                                                              throw Misfit("the model's parts do not agree");
-                                                      });
+        const auto check = [](const KeptPredictor<Model>& read) {
+            if (!read.model.consistent() || read.model.Nd == 0)
+                throw Misfit("the model's parts do not agree");
+        };
+        auto loaded = loadModel<KeptPredictor<Model>>(*this, "Load Network", "res", check);
         if (!loaded) return std::nullopt;
         kept_ = std::move(loaded);
         showParameters(kept_->model);
         return show(trainingResult(kept_->model));
     }
 
-    std::vector<std::string> rules() override {
-        if (!kept_->CellRules || kept_->ExtRnFlag.value_or(true)) kept_->CellRules = ruleLines(kept_->model);
+    std::optional<std::vector<std::string>> currentRules() const override {
+        return kept_->ExtRnFlag.value_or(true) ? std::nullopt : kept_->CellRules;
+    }
+
+    void extractRules() override {
+        kept_->CellRules = ruleLines(kept_->model);
         kept_->ExtRnFlag = false;
-        return *kept_->CellRules;
     }
 
     void forgetModel() override {

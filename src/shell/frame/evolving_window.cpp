@@ -49,6 +49,8 @@ void EvolvingWindow::start_Callback() {
         mode == RunMode::Recall ? withPlaceholderTarget(dataset.matrix()) : arma::mat();
     const arma::mat& data = mode == RunMode::Recall ? recalled : dataset.matrix();
     if (!prepareRun(mode, data) || !fitsModel(mode, data)) return;
+    if (mode != RunMode::Test && mode != RunMode::Recall && !data.is_finite())
+        throw std::invalid_argument("The data hold values that are not finite.");
 
     const std::pair<QString, QString> statusTexts[] = {
         {"Training....", "Network Trained"},
@@ -129,12 +131,14 @@ bool EvolvingWindow::stepIsDue() {
 
 void EvolvingWindow::rules_Callback() {
     const QString status = controls_.status->text();
-    showStatus("Extracting Rules...");
-    drawnow();
-    std::vector<std::string> lines = rules();
+    if (!currentRules()) {
+        showStatus("Extracting Rules...");
+        drawnow();
+        extractRules();
+    }
     showStatus("Displaying Rules...");
     drawnow();
-    disprules(workspace(), std::move(lines));
+    disprules(workspace(), currentRules().value());
     showStatus(status);
 }
 

@@ -13,6 +13,11 @@ namespace brevak {
 /// In the order of the mode popup.
 enum class RunMode { Train, Test, LeaveOneOut, Recall, Incremental };
 
+/// As a model file holds it.
+constexpr int numberOf(RunMode mode) {
+    return static_cast<int>(mode) + 1;
+}
+
 struct EvolvingTexts {
     QString tooFewVariables;
     QString tooManyVariables;
@@ -66,8 +71,9 @@ protected:
     virtual Value modelValue() const = 0;
     /// Asks for a model file, takes its model and shows it; gives its outputs, or nothing when cancelled.
     virtual std::optional<arma::vec> loadModelFile() = 0;
-    /// The model's rule lines, which it keeps until it is trained again.
-    virtual std::vector<std::string> rules() = 0;
+    /// The rule lines that the model keeps; nothing if it has been trained since they were extracted.
+    virtual std::optional<std::vector<std::string>> currentRules() const = 0;
+    virtual void extractRules() = 0;
     /// Forgets the model and the last result.
     virtual void forgetModel() = 0;
 
