@@ -1,0 +1,123 @@
+#include <QtWidgets>
+
+#include "app/modules.h"
+#include "support/windows/window_test.h"
+
+namespace brevak {
+namespace {
+
+using test::Driver;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+/// The whole program, worked from its main window.
+class Program : public test::WindowTest {
+protected:
+    Program() { main.window().show(); }
+
+    /// Presses a control, and gives the window that this opened.
+    static Driver openedBy(const Driver& window, const std::string& tag) {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        window.press(tag);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && !before.contains(widget)) return Driver(*widget);
+        }
+        throw std::logic_error(tag + " opened no window.");
+    }
+
+    void prepareData() {
+        user.answerFile(test::examplePath("iris.txt"));
+        main.press("FileLoad");
+        user.answerItems({"Hold-Out with specified ratio", "Random"});
+        main.press("btn_split");
+        main.chooseLines("availabledatasets", {1, 2});
+        user.answer("Yes");
+        user.answer("Linear");
+        main.press("btn_normalise");
+        ASSERT_THAT(datasetNames(), SizeIs(5));
+    }
+
+    /// The number of test samples that an ECF window classifies rightly.
+    int correctInTest(const Driver& ecf) {
+        ecf.choose("availabledatasets", testPart);
+        ecf.choose("popupmenu3", "Test");
+        ecf.press("BTNstart");
+        return std::stoi(ecf.text("text18"));
+    }
+
+    void trainSaveAndReload() {
+        const Driver ecf = openedBy(main, "ECF");
+        ecf.choose("availabledatasets", trainingPart);
+        ecf.press("BTNstart");
+        const int correct = correctInTest(ecf);
+        EXPECT_GE(correct, 40);  // of 45
+        const Driver rules = openedBy(ecf, "BTNrules");
+        EXPECT_THAT(rules.items("listbox_rules"), testing::Contains(HasSubstr("then")));
+        rules.close();
+        user.answerFile(folder / "model");
+        ecf.press("Save");
+        ecf.close();
+
+        const Driver fresh = openedBy(main, "ECF");
+        user.answerFile(folder / "model.mat");
+        fresh.press("LoadN");
+        EXPECT_EQ(correctInTest(fresh), correct);
+    }
+
+    void crossValidate() {
+        const Driver validation = openedBy(main, "mCV");
+        validation.choose("availabledatasets", 0);
+        user.answerItems({"Classification"});
+        user.answerItems({"Support Vector Machine"});
+        user.answer("Okay");
+        user.answerItems({"K-Fold", "Interleave"});
+        for (const char* item : {"3", "Inductive", "No Feature Selection"}) user.answerItems({item});
+        validation.press("btn_CreateSession");
+        validation.press("btn_Start");
+        EXPECT_THAT(user.messages(), ElementsAre("Selected sessions have been processed."));
+        EXPECT_THAT(openedBy(validation, "btn_Visualise").items("listbox_rules"),
+                    testing::Contains(HasSubstr("+/-")));
+    }
+
+    void optimiseAndPlot() {
+        const Driver search = openedBy(main, "GAECF");
+        search.choose("availabledatasets1", 0);
+        search.type("edit1", "3");
+        search.press("pushbutton1");
+        EXPECT_GT(std::stod(search.text("text23")), 0);
+
+        const Driver components = openedBy(main, "PCA_visualisation");
+        components.choose("availabledatasets", 0);
+        components.press("btn_start");
+        EXPECT_FALSE(components.plot("pcaaxes1").empty());
+    }
+
+    static constexpr int trainingPart = 3, testPart = 4;
+    const Driver main{workspace.create<MainWindow>(modules())};
+};
+
+TEST_F(Program, TakesAResearcherFromADataFileToResults) {
+    ASSERT_NO_FATAL_FAILURE(prepareData());
+    trainSaveAndReload();
+    crossValidate();
+    optimiseAndPlot();
+
+    main.press("mDoc_getstarted");
+    EXPECT_THAT(pages.opened, SizeIs(1));
+    user.answer("Yes");
+    main.press("mExit");
+    for (const QWidget* window : QApplication::topLevelWidgets()) EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Program, HasNoDisabledMenuItem) {
+    std::vector<std::string> disabled;
+    for (const QAction* item : main.window().findChildren<QAction*>()) {
+        if (!item->isEnabled()) disabled.push_back(item->objectName().toStdString());
+    }
+    EXPECT_THAT(disabled, IsEmpty());
+}
+
+}  // namespace
+}  // namespace brevak
