@@ -1,10 +1,9 @@
-#include <QApplication>
 #include <armadillo>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "budget.h"
-#include "platform/numeric/linear_algebra.h"
-#include "platform/ui/look.h"
+#include "support/windows/offscreen.h"
 
 namespace {
 
@@ -27,11 +26,13 @@ double measureYardstick() {
 /// Prints each measurement beside its budget, scaled to this machine's speed.
 class BudgetReporter : public benchmark::BenchmarkReporter {
 public:
+    explicit BudgetReporter(std::FILE* table) : table_(table) {}
+
     bool ReportContext(const Context&) override {
         const double yardstick = measureYardstick();
         scale_ = yardstick / referenceYardstick;
-        fmt::print("Yardstick: {:.1f} ms (reference {} ms)\n\n", yardstick, referenceYardstick);
-        fmt::print("{:<48}{:>12}{:>10}{:>10}\n", "milliseconds", "measured", "budget", "scaled");
+        fmt::print(table_, "Yardstick: {:.1f} ms (reference {} ms)\n\n", yardstick, referenceYardstick);
+        fmt::print(table_, "{:<48}{:>12}{:>10}{:>10}\n", "milliseconds", "measured", "budget", "scaled");
         return true;
     }
 
@@ -39,18 +40,19 @@ public:
         for (const Run& run : runs) {
             const std::string& name = run.run_name.function_name;
             if (run.error_occurred) {
-                fmt::print("{:<48}failed: {}\n", name, run.error_message);
+                fmt::print(table_, "{:<48}failed: {}\n", name, run.error_message);
                 continue;
             }
             const double measured = run.GetAdjustedRealTime();
             const double budget = run.counters.at("budget");
-            fmt::print("{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}\n", name, measured, budget, budget * scale_,
+            fmt::print(table_, "{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}\n", name, measured, budget, budget * scale_,
                        measured > budget * scale_ ? "  OVER" : "");
         }
-        std::fflush(stdout);
+        std::fflush(table_);
     }
 
 private:
+    std::FILE* table_;
     double scale_ = 1;
 };
 
@@ -58,10 +60,11 @@ private:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QApplication application(argc, argv);
-    brevak::applyLook();
-    brevak::computeOnOneThread();
-    BudgetReporter reporter;
+    const brevak::test::OffscreenApplication application(argc, argv);
+
+    // The table keeps the standard output to itself: what the learners print is dropped.
+    std::FILE* table = fdopen(dup(STDOUT_FILENO), "w");
+    if (!table || !std::freopen("/dev/null", "w", stdout)) return EXIT_FAILURE;
+    BudgetReporter reporter(table);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 }

@@ -8,10 +8,15 @@ namespace {
 /// The training problem over the point u = [w; gamma].
 class HingeProblem {
 public:
-    HingeProblem(const arma::mat& rows, const arma::vec& labels, double nu) : nu_(nu) {
+    HingeProblem(const arma::mat& rows, const arma::vec& labels, double nu, Progress& progress) : nu_(nu) {
         const arma::uvec order = arma::join_cols(arma::find(labels == 1), arma::find(labels == -1));
-        signedRows_ = arma::join_rows(rows.rows(order), -arma::ones(order.n_elem));
-        signedRows_.each_col() %= labels(order);
+        const arma::vec signs = labels(order);
+        signedRows_.set_size(order.n_elem, rows.n_cols + 1);
+        for (arma::uword column = 0; column < rows.n_cols; ++column) {
+            progress.pulse();
+            signedRows_.col(column) = rows.unsafe_col(column).elem(order) % signs;
+        }
+        signedRows_.tail_cols(1) = -signs;
     }
 
     arma::vec residuals(const arma::vec& point) const { return 1 - signedRows_ * point; }
@@ -77,7 +82,7 @@ arma::vec newtonDirection(const arma::mat& hessian, const arma::vec& gradient) {
 
 Hyperplane bvak_svmcore(const arma::mat& rows, const arma::vec& labels, double nu, Progress& progress,
                         const NewtonSettings& settings) {
-    const HingeProblem problem(rows, labels, nu);
+    const HingeProblem problem(rows, labels, nu, progress);
     arma::vec point(rows.n_cols + 1, arma::fill::zeros);
     int iteration = 0;
     for (double squaredStep = 1; squaredStep > settings.tol && iteration < settings.maxIter;) {
@@ -86,7 +91,10 @@ Hyperplane bvak_svmcore(const arma::mat& rows, const arma::vec& labels, double n
         const arma::vec gradient = problem.gradient(point, residuals);
         if (arma::dot(gradient, gradient) <= settings.tol) break;
 
-        const arma::vec direction = newtonDirection(problem.hessian(residuals, progress), gradient);
+        const arma::mat hessian = problem.hessian(residuals, progress);
+        progress.pulse();
+        const arma::vec direction = newtonDirection(hessian, gradient);
+        progress.pulse();
         point += problem.armijo(point, direction, arma::dot(direction, gradient), progress) * direction;
         squaredStep = arma::dot(direction, direction);
     }
