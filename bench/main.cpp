@@ -45,8 +45,8 @@ public:
             }
             const double measured = run.GetAdjustedRealTime();
             const double budget = run.counters.at("budget");
-            fmt::print(table_, "{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}\n", name, measured, budget, budget * scale_,
-                       measured > budget * scale_ ? "  OVER" : "");
+            fmt::print(table_, "{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}\n", name, measured, budget,
+                       budget * scale_, measured > budget * scale_ ? "  OVER" : "");
         }
         std::fflush(table_);
     }
