@@ -11,6 +11,8 @@
 namespace brevak::optimise {
 namespace {
 
+using Echo = ProblemEditor::Echo;
+
 /// What the two windows share: the problem, its file commands and the display of a search.
 class GeneralWindow : public SearchWindow {
 protected:
@@ -22,12 +24,12 @@ protected:
         controls().chart->draw(progressPlot({}, "Score (%)"));
     }
 
-    void onSaveProblem(QObject* command) {
-        on(command, [this] { editor_->save(); });
+    void onSaveProblem(QObject* command, Echo echo) {
+        on(command, [this, echo] { editor_->save(echo); });
     }
 
     void onLoadProblem(QObject* command) {
-        on(command, [this] { editor_->load("Save data file"); });
+        on(command, [this] { editor_->load("Save data file", Echo::Off); });
     }
 
     void onNoteCsv(QAbstractButton* button, QLineEdit* name) {
@@ -79,8 +81,8 @@ public:
                      .apply = ui_.pushbutton8},
                     PopulationLists::of(ui_));
         StrategyControls::of(ui_).connect(*this);
-        onSaveProblem(ui_.pushbutton10);
-        onSaveProblem(ui_.SaveN);
+        onSaveProblem(ui_.pushbutton10, Echo::On);
+        onSaveProblem(ui_.SaveN, Echo::Off);
         onLoadProblem(ui_.LoadN);
         on(ui_.pushbutton9, &GenesWindow::pushbutton9_Callback);
         onHelp(ui_.About1, "doc/GenEsHelp.htm");
@@ -100,7 +102,7 @@ private:
     }
 
     void pushbutton9_Callback() {
-        if (editor().load("Load data file")) editor().applyAll();
+        if (editor().load("Load data file", Echo::On)) editor().applyAll();
     }
 
     void pushbutton1_Callback() override {
@@ -131,8 +133,8 @@ public:
                      .apply = ui_.pushbutton9},
                     PopulationLists::of(ui_));
         GeneticControls::of(ui_).connect(*this, /*expectedFlips=*/1, /*exactFlips=*/0.01);
-        onSaveProblem(ui_.pushbutton10);
-        onSaveProblem(ui_.FuncSave);
+        onSaveProblem(ui_.pushbutton10, Echo::On);
+        onSaveProblem(ui_.FuncSave, Echo::On);
         onLoadProblem(ui_.pushbutton11);
         onLoadProblem(ui_.FuncLoad);
         onNoteCsv(ui_.pushbutton6, ui_.edit12);

@@ -1,5 +1,9 @@
 #include "optimise/general/windows/problem_editor.h"
 
+#include <fmt/ranges.h>
+
+#include "platform/files/mat_file.h"
+#include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "shell/frame/model_files.h"
 
@@ -16,6 +20,28 @@ namespace brevak::optimise {
 namespace {
 
 constexpr const char* fileVariable = "save_handles";
+
+/// A cancelled chooser shows as 0.
+void printChoice(const std::optional<std::filesystem::path>& file) {
+    fmt::print("FileName = {}\nPathName = {}\n", file ? file->filename().string() : "0",
+               file ? (file->parent_path() / "").string() : "0");
+    if (file) fmt::print("savefile = {}\n", file->string());
+}
+
+void printProblem(std::string_view name, const Problem& problem) {
+    std::vector<std::string> range;
+    std::vector<std::size_t> bits;
+    std::vector<int> types;
+    for (const ProblemVariable& variable : problem.variables) {
+        range.push_back(num2str(variable.range.lower) + " " + num2str(variable.range.upper));
+        bits.push_back(variable.bits);
+        types.push_back(static_cast<int>(variable.type));
+    }
+    fmt::print("{} =\n    info: {}\n    total_var: {}\n", name, fmt::join(problem.info(), "; "),
+               range.size());
+    fmt::print("    range: [{}]\n    bits: [{}]\n    var_type: [{}]\n    FitFunc: {}\n",
+               fmt::join(range, "; "), fmt::join(bits, " "), fmt::join(types, " "), problem.FitFunc);
+}
 
 }  // namespace
 
@@ -96,16 +122,24 @@ void ProblemEditor::showSelected() {
     if (coding_ == Coding::Bits) controls_.bits->setText(toText(variable.bits));
 }
 
-void ProblemEditor::save() const {
+void ProblemEditor::save(Echo echo) const {
+    const auto file = uiputfile(window_, "Save data file", ".mat", {.addExtension = false});
+    if (echo == Echo::On) printChoice(file);
+    if (!file) return;
     const Problem shown{controls_.expression->text().toStdString(), problem_.variables};
-    saveModel(window_, "Save data file", fileVariable, problemRecord(shown), {.addExtension = false});
+    if (echo == Echo::On) printProblem(fileVariable, shown);
+    writeMatFile(*file, {{fileVariable, problemRecord(shown)}});
 }
 
-bool ProblemEditor::load(const QString& title) {
+bool ProblemEditor::load(const QString& title, Echo echo) {
     // Reading a problem checks it.
     const auto loaded = loadModel<Problem>(window_, title, fileVariable, [](const Problem&) {});
     if (!loaded) return false;
     problem_ = *loaded;
+    if (echo == Echo::On) {
+        printProblem("handles", problem_);
+        fmt::print("rows = 1\ncols = {}\n", problem_.variables.size());
+    }
     controls_.expression->setText(toText(problem_.FitFunc));
     controls_.count->setText(toText(problem_.variables.size()));
     showVariables();

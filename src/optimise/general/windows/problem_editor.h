@@ -32,9 +32,12 @@ public:
 
     const Problem& problem() const { return problem_; }
 
-    void save() const;
+    /// Whether a file command reports on the console what it works on.
+    enum class Echo { Off, On };
+
+    void save(Echo echo) const;
     /// False when the chooser is cancelled.
-    bool load(const QString& title);
+    bool load(const QString& title, Echo echo);
     /// Defines every variable as Apply would with its present settings, ending on the last.
     void applyAll();
 

@@ -147,7 +147,11 @@ TEST_F(GeneralWindows, ShareProblemFiles) {
     define(genetic, geneticTags, 0, "Real", "0.25", "2.5", "6");
     define(genetic, geneticTags, 1, "Binary", "0", "1", "12");
     user.answerFile(folder / "problem");
+    testing::internal::CaptureStdout();
     genetic.press("FuncSave");
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                testing::AllOf(testing::StartsWith("FileName = problem\n"),
+                               testing::HasSubstr("range: [0.25 2.5; 0 1; 0 0]")));
 
     user.answerFile(folder / "problem");
     strategy.press("LoadN");
