@@ -5,15 +5,31 @@
 #include "platform/ui/choosers.h"
 
 namespace brevak::optimise {
+namespace {
+
+/// The bars of a long search run together, so they are pale, and beyond one to a pixel some are left out:
+/// painting them all would take longer than the search.
+ErrorBars spreadOf(const arma::vec& average, const arma::vec& deviation) {
+    constexpr Colour pale{0.6, 0.73, 0.86};
+    constexpr arma::uword mostBars = 1000;
+    const arma::uword last = average.n_elem - 1;
+    const arma::uvec shown = arma::regspace<arma::uvec>(0, last / mostBars + 1, last);
+    return {.x = arma::conv_to<arma::vec>::from(shown + 1),
+            .y = average(shown),
+            .error = deviation(shown),
+            .colour = pale};
+}
+
+}  // namespace
 
 Plot progressPlot(const ScoreHistory& history, const std::string& scoreLabel, double repeats) {
     Plot plot{.x = {.label = "Generations"}, .y = {.label = scoreLabel}};
     if (history.record.empty()) return plot;
     const arma::vec average = arma::vec(history.average) / repeats;
-    // Pale and underneath, as the bars of a long search run together.
-    constexpr Colour pale{0.6, 0.73, 0.86};
-    plot.add(ErrorBars{.y = average, .error = arma::vec(history.deviation) / repeats, .colour = pale});
-    plot.add(Line{.y = arma::vec(history.record) / repeats, .colour = colours::magenta, .name = "Best"});
+    plot.add(spreadOf(average, arma::vec(history.deviation) / repeats));
+    // Wide enough to show on both sides of an average that has caught up with it.
+    plot.add(Line{
+        .y = arma::vec(history.record) / repeats, .colour = colours::magenta, .width = 3, .name = "Best"});
     plot.add(Line{.y = average, .name = "Average"});
     return plot;
 }
