@@ -48,7 +48,7 @@ public:
           filled_(filled) {}
 
     QSize minimumOuterSizeHint() const override {
-        return QFontMetrics(font()).size(0, name_) + QSize(sampleWidth + 8, 0);
+        return QFontMetrics(font()).size(0, name_) + QSize(sampleWidth + 8, 2);
     }
 
 protected:
