@@ -6,6 +6,7 @@
 #include "platform/files/xml.h"
 #include "support/windows/any_module.h"
 #include "support/windows/window_test.h"
+#include "visual/windows/visual_windows.h"
 
 // Every module window, worked without knowing it, on data and texts that it cannot use. Whatever it does with
 // them must end in a result or a message: no crash, no hang, nothing lost.
@@ -158,7 +159,16 @@ TEST_P(AnyWindow, CanBeClosedDuringARun) {
     EXPECT_EQ(datasetNames().at(0), "long");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, AnyWindow, testing::ValuesIn(modules()),
+/// The modules, and the second panel of the two-dimensional plots.
+std::vector<Module> everyWindow() {
+    std::vector<Module> all = modules();
+    all.push_back({"MultiPlotting", [](Workspace& workspace) {
+                       test::Driver(visual::v2d2(workspace)).press("MultiPlotting");
+                   }});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, AnyWindow, testing::ValuesIn(everyWindow()),
                          [](const auto& info) { return std::string(info.param.tag); });
 
 }  // namespace

@@ -25,6 +25,7 @@ arma::uword columnsOf(const matvar_t& array) {
 
 template <class Item>
 std::span<const Item> itemsOf(const matvar_t& array, std::size_t count) {
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the items of lists and records are pointers.
     require(count == 0 || (array.data && array.nbytes / sizeof(Item) >= count));
     return {static_cast<const Item*>(array.data), count};
 }

@@ -27,7 +27,7 @@ void Slider::setLimits(double lowest, double highest, double step, double trough
 
     const QSignalBlocker silence(this);
     setRange(0, range > 0 && std::isfinite(range) ? static_cast<int>(std::ceil(range / step_ - 1e-9)) : 0);
-    const double troughSteps = troughStep > 0 ? std::round(troughStep / step_) : maximum() / 10;
+    const double troughSteps = troughStep > 0 ? std::round(troughStep / step_) : maximum() / 10.0;
     setPageStep(static_cast<int>(std::clamp(troughSteps, 1.0, mostSteps)));
     setNumber(number_);
 }
