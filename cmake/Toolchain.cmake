@@ -20,6 +20,8 @@ if(BREVAK_SANITIZE)
     # The instrumentation makes GCC see uninitialised values where there are none.
     add_compile_options(${sanitizers} -fno-omit-frame-pointer -Wno-maybe-uninitialized)
     add_link_options(${sanitizers})
+    # Also stop at an empty optional that is read, or an index past a container's end.
+    add_compile_definitions(_GLIBCXX_ASSERTIONS)
 endif()
 
 find_program(CCACHE ccache)

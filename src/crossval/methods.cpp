@@ -98,6 +98,7 @@ std::string taskName(Task task) {
 
 std::vector<std::string> Method::defaults() const {
     std::vector<std::string> answers;
+    answers.reserve(items.size());
     for (const ParamItem& item : items) answers.push_back(item.value.front());
     return answers;
 }

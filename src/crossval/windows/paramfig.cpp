@@ -51,6 +51,7 @@ std::optional<std::vector<std::string>> paramfig(Window& owner, const QString& t
     centrefig(&dialog);
     if (owner.waitFor(dialog) != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> answers;
+    answers.reserve(values.size());
     for (const QWidget* control : values) answers.push_back(textOf(control).toStdString());
     return answers;
 }

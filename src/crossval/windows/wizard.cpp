@@ -81,7 +81,7 @@ private:
         if (answers.isEmpty()) return false;
         settings_.resamplemode = static_cast<SplitMode>(samplings.indexOf(answers[1]));
         settings_.normalise = answers[2] == "Yes";
-        const std::string folds = askFolds(answers[0]);
+        std::string folds = askFolds(answers[0]);
         settings_.folds = str2double(folds);
         return !folds.empty();
     }

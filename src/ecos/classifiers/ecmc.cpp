@@ -130,6 +130,7 @@ EcmcNetwork ecmc2_pre(const arma::mat& data, const EcmcParameters& parameters) {
 /// Makes every training sample a member of one node, and gives the errors of this evaluation.
 arma::mat ecmc2_eva1(EcmcNetwork& network, Progress& progress) {
     std::vector<std::vector<std::vector<arma::uword>>> members;
+    members.reserve(network.w.size());
     for (const EcmcNodeSet& set : network.w) members.emplace_back(set.rn);
     const arma::mat samples = network.Input.t();
     arma::vec predicted(network.Nd);

@@ -59,6 +59,7 @@ Plot correlationPlot(const arma::mat& corr) {
 std::vector<Plot> distributionPlots(const arma::mat& values, const std::vector<LabelGroup>& classes) {
     const auto count = static_cast<double>(classes.size());
     std::vector<double> labels;
+    labels.reserve(classes.size());
     for (const LabelGroup& group : classes) labels.push_back(group.label);
     const Plot frame{
         .x = {.label = "Classes", .limits = Range{0.5, count + 0.5}, .ticks = ticksShowing(labels)},

@@ -18,6 +18,7 @@ double numberOf(const ProblemVariable& variable, Coding coding, std::span<const 
 
 Expression parse(const Problem& problem) {
     std::vector<std::size_t> widths;
+    widths.reserve(problem.variables.size());
     for (const ProblemVariable& variable : problem.variables) widths.push_back(variable.width());
     try {
         return {problem.FitFunc, widths};

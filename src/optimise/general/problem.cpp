@@ -64,6 +64,7 @@ void check(const ProblemFile& file) {
 
 std::vector<std::string> Problem::info() const {
     std::vector<std::string> lines;
+    lines.reserve(variables.size());
     for (const ProblemVariable& variable : variables) lines.push_back(lineOf(variable, lines.size() + 1));
     return lines;
 }
