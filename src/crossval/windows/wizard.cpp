@@ -81,7 +81,7 @@ private:
         if (answers.isEmpty()) return false;
         settings_.resamplemode = static_cast<SplitMode>(samplings.indexOf(answers[1]));
         settings_.normalise = answers[2] == "Yes";
-        std::string folds = askFolds(answers[0]);
+        const std::string folds = askFolds(answers[0]);
         settings_.folds = str2double(folds);
         return !folds.empty();
     }
@@ -92,8 +92,8 @@ private:
             return ask("Step 3.1: Holdout split Ratio", "Please select the split ratio for training dataset.",
                        {"0.1", "0.2", "0.3", "0.4", "0.45", "0.5", "0.6", "0.7", "0.8", "0.9"});
         }
-        const std::string folds = ask("Step 3.1: Number of Folds", "How many folds would you like?",
-                                      {"3", "5", "10", "20", "30", userSpecifies});
+        std::string folds = ask("Step 3.1: Number of Folds", "How many folds would you like?",
+                                {"3", "5", "10", "20", "30", userSpecifies});
         if (folds != userSpecifies) return folds;
         return askNumber("Step 3.1.1: Number of Folds", "Please specify the number of folds", 2, samples_,
                          Numbers::Whole);

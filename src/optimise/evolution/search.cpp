@@ -1,6 +1,7 @@
 #include "optimise/evolution/search.h"
 
 #include <cmath>
+#include <span>
 
 namespace brevak::optimise {
 

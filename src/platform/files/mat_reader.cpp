@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 #include <limits>
+#include <span>
 
 #include "platform/files/mat_check.h"
 #include "platform/files/mat_file.h"

@@ -44,6 +44,7 @@ MatioArray arrayOf(const Record& record, const char* name) {
     const std::size_t fields = record.names.size();
     require(record.values.size() == record.rows * record.columns * fields);
     std::vector<const char*> names;
+    names.reserve(fields);
     for (const std::string& field : record.names) names.push_back(field.c_str());
     std::array<std::size_t, 2> size{record.rows, record.columns};
     MatioArray array(Mat_VarCreateStruct(name, 2, size.data(), names.data(), fields));

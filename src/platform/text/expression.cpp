@@ -1,5 +1,6 @@
 #include "platform/text/expression.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fmt/format.h>
