@@ -6,8 +6,8 @@
 namespace brevak::test {
 namespace {
 
-// Tests start in the project's folder, and some leave it.
-const std::filesystem::path examples = std::filesystem::absolute("examples");
+// The project's folder as the build knows it, so that a test program runs from any folder.
+const std::filesystem::path examples = std::filesystem::path(BREVAK_PROJECT_FOLDER) / "examples";
 
 }  // namespace
 
@@ -18,8 +18,7 @@ std::filesystem::path examplePath(const std::string& name) {
 arma::mat example(const std::string& name) {
     arma::mat data;
     if (!data.load(examplePath(name).string(), arma::raw_ascii)) {
-        throw std::runtime_error("Cannot read " + examplePath(name).string() +
-                                 "; run from the project's folder.");
+        throw std::runtime_error("Cannot read " + examplePath(name).string());
     }
     return data;
 }
