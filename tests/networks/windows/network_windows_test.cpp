@@ -84,7 +84,9 @@ TEST_F(NetworkWindows, PerceptronPredictorGivesUpOnOutputsThatCannotSpread) {
     const Driver window = openOn({{1, 1}, {2, 3}}, networks::mlpreg);
     window.choose("menu_actfunction", "softmax");
     window.press("btn_start");
-    EXPECT_THAT(user.messages(), ElementsAre(unableToProcess.toStdString()));
+    EXPECT_THAT(user.messages(),
+                ElementsAre(unableToProcess.toStdString() +
+                            "\n\nThe network gives every sample nearly the same output."));
     EXPECT_EQ(window.text("txt_status"), "Training Network");
 }
 
