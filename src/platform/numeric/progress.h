@@ -18,8 +18,8 @@ class Progress {
 public:
     virtual ~Progress() = default;
 
-    /// Lets the windows repaint, and may throw Cancelled or Stopped. Costs a few nanoseconds when nothing is due, so
-    /// call it once per sample or iteration of any loop that can run long.
+    /// Lets the windows repaint, and may throw Cancelled or Stopped. Costs a few nanoseconds when nothing is
+    /// due, so call it once per sample or iteration of any loop that can run long.
     virtual void pulse() {}
 
     /// For callers that have no window.

@@ -42,7 +42,8 @@ void WindowProgress::open(std::string_view message) {
 
 void WindowProgress::move(double fraction, std::string_view message) {
     if (openBars_ != 1) return;
-    if (fraction >= 0) fraction_ = std::clamp(fraction, fraction_, 1.0);  // a bar that went back would mislead
+    if (fraction >= 0)
+        fraction_ = std::clamp(fraction, fraction_, 1.0);  // a bar that went back would mislead
     if (!message.empty()) message_ = QString::fromUtf8(message);
 }
 

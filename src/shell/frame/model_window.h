@@ -46,7 +46,8 @@ private:
         try {
             check(trained);
         } catch (const Misfit& misfit) {
-            throw Refusal(std::string("The training gave a model that cannot be kept: ") + misfit.what() + ".");
+            throw Refusal(std::string("The training gave a model that cannot be kept: ") + misfit.what() +
+                          ".");
         }
         arma::vec outputs = predict(trained, inputs);
         model_ = std::move(trained);

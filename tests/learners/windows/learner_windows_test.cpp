@@ -6,6 +6,7 @@ namespace brevak::test {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::StartsWith;
 
 const NetworkCase windows[] = {{"mlrreg",
@@ -135,6 +136,23 @@ TEST_F(LearnerWindows, TheSupportVectorWindowTestsItsDataAndProfilesItsScores) {
     window.press("mSaveScores");
     EXPECT_EQ(arma::size(lastDataset()), arma::size(3, 1));
     EXPECT_EQ(lastDataset().max(), 1);
+}
+
+TEST_F(LearnerWindows, TheSupportVectorWindowRefusesABadDegreeOrLabelsNotFromOneWithinItsRun) {
+    const Driver window(learners::svmclassgui(workspace));
+    window.type("edit_parameter", "abc");
+    start(window, "Train", iris);
+    EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("must be a number")));
+    EXPECT_EQ(user.lastMessageTitle(), "Warning Dialog");
+    EXPECT_EQ(window.text("txt_status"), "Training Network");
+
+    window.type("edit_parameter", "2");
+    start(window, "Train", iris.tail_rows(100));
+    EXPECT_THAT(user.messages(), ElementsAre(StartsWith("Error 4")));
+    EXPECT_EQ(window.text("txt_status"), "Initialise Network");
+    start(window, "Train", iris);
+    start(window, "Test", iris.tail_rows(100));  // a test may lack the first class
+    EXPECT_EQ(window.text("txt_status"), "Testing Finished");
 }
 
 }  // namespace
