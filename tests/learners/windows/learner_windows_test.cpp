@@ -5,7 +5,9 @@
 namespace brevak::test {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -96,7 +98,8 @@ TEST_F(LearnerWindows, AFitThatIsNotFiniteOrLabelsThatDoNotFitKeepThePreviousMod
         start(window, "Train", iris);
         const std::string formula = window.text("edit_formula");
         start(window, "Train", data);
-        EXPECT_THAT(user.messages(), ElementsAre(StartsWith("Unable to process data")));
+        EXPECT_THAT(user.messages(),
+                    ElementsAre(AllOf(StartsWith("Unable to process data"), HasSubstr("\n\n"))));
         EXPECT_EQ(window.text("edit_formula"), formula);
         start(window, "Test", iris);
     }
@@ -112,7 +115,8 @@ TEST_F(LearnerWindows, TheNeighbourCountIsReadAtEveryRun) {
 
     window.type("edit_k", "many");
     start(window, "Test", series);
-    EXPECT_THAT(user.messages(), ElementsAre(StartsWith("Unable to process data")));
+    EXPECT_THAT(user.messages(),
+                ElementsAre(AllOf(StartsWith("Unable to process data"), EndsWith("must be a number."))));
     EXPECT_EQ(window.text("txt_status"), "Testing...");
 }
 
