@@ -154,6 +154,7 @@ TEST_F(LearnerWindows, TheSupportVectorWindowRefusesABadDegreeOrLabelsNotFromOne
     start(window, "Train", iris.tail_rows(100));
     EXPECT_THAT(user.messages(), ElementsAre(StartsWith("Error 4")));
     EXPECT_EQ(window.text("txt_status"), "Initialise Network");
+    window.screenshot("svmclassgui_refused");
     start(window, "Train", iris);
     start(window, "Test", iris.tail_rows(100));  // a test may lack the first class
     EXPECT_EQ(window.text("txt_status"), "Testing Finished");

@@ -183,6 +183,7 @@ TEST_F(NetworkWindows, ClosingTheProgressWindowStopsATrainingAndKeepsTheModel) {
     window.press("btn_start");
     EXPECT_TRUE(window.isOpen());
     EXPECT_EQ(window.text("txt_status"), "Run stopped");
+    window.screenshot("mlpreg_stopped");
     EXPECT_EQ(window.text("edit_rmse"), rmse);
     window.choose("menu_mode", "Test");
     window.press("btn_start");

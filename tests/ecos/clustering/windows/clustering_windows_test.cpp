@@ -96,6 +96,7 @@ TEST_F(ClusteringWindows, KMeansClustersAndKeepsItsResultWhenARunIsRefused) {
         window.press("btn_start");
         EXPECT_THAT(user.messages(), ElementsAre(HasSubstr(message)));
         EXPECT_EQ(window.text("txt_status"), status) << text;
+        if (text == "2.5") window.screenshot("kmeansgui_refused");
         window.type(tag, before);
         user.answerFile(folder / ("distances after " + text));
         window.press("mSaveDistances");
