@@ -7,6 +7,7 @@
 
 #include "features/residue.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::features {
 namespace {
@@ -53,7 +54,7 @@ BiclusterSteps bicluster(const arma::mat& data, double thres, std::ostream& cons
             steps.removeColumn(rest.removeColumn(column.index));
         }
     }
-    throw std::runtime_error("A single row or column is left, and the threshold has not been reached.");
+    throw Refusal("A single row or column is left, and the threshold has not been reached.");
 }
 
 }  // namespace brevak::features

@@ -80,6 +80,9 @@ private:
         } catch (const std::exception&) {
             showSessions();
             throw;
+        } catch (const Stopped&) {
+            showSessions();  // the sessions that were done keep their results
+            throw;
         }
         showSessions();
         msgbox(*this, finished == lines.size()

@@ -50,10 +50,12 @@ void BiclusterWindow::btn_start_Callback() {
     drawnow();
     try {
         cluster(selectedDataset().matrix());
-    } catch (const std::exception&) {
-        uiwait(warndlg(*this,
-                       "Error on processing data. Possibly caused by incorrect data format or in correct "
-                       "parameter settings. Try to increase or lower the threshold setting. "));
+    } catch (const std::exception& error) {
+        uiwait(
+            warndlg(*this, withReason("Error on processing data. Possibly caused by incorrect data format or "
+                                      "in correct parameter settings. Try to increase or lower the "
+                                      "threshold setting. ",
+                                      error)));
         ui_->txt_status->setText("Error occured during operation");
     }
 }

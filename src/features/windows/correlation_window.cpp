@@ -87,8 +87,10 @@ void CorrelationWindow::analyse(const arma::mat& data, VariableRange range) {
             if (wait) wait->close();
         });
         ui_->txt_status->setText("Calculating Correlation Coefficient...");
+        auto failed = qScopeGuard([this] { ui_->txt_status->setText("Calculation failed"); });
         corrcoef1_ = std::make_shared<CorrelationResults>(corrcoef(variables, progress()),
                                                           static_cast<arma::uword>(range.first), data.n_cols);
+        failed.dismiss();
     }
     ui_->txt_status->setText("Calculation finished");
     msgbox(*this, "Correlation Coefficient calculation is now finished. ");

@@ -2,6 +2,7 @@
 #include "learners/windows/learner_windows.h"
 #include "platform/ui/plot_copy.h"
 #include "shell/data/class_coding.h"
+#include "shell/data/samples.h"
 #include "shell/frame/adddata.h"
 #include "shell/frame/model_window.h"
 #include "shell/frame/result_views.h"
@@ -48,22 +49,23 @@ private:
         if (kernel() == KernelChoice::Gaussian) ui_.txt_parameter->setText("Gamma");
     }
 
-    void readParameters(NetworkMode mode) override {
-        if (mode == NetworkMode::Train && kernel() != KernelChoice::Linear)
-            parameter_ = numberIn(ui_.edit_parameter);
-    }
-
     std::optional<arma::vec> acceptData(NetworkMode mode, const arma::mat& inputs,
                                         arma::vec labels) override {
         if (mode == NetworkMode::Recall) labels.ones(inputs.n_rows);
-        const DataTest test = bvak_dattest(inputs, labels.t());
+        DataTest test = bvak_dattest(inputs, labels.t());
+        // A training needs its classes from 1; a test may lack the first ones.
+        const bool fromOne = !test.labels.is_empty() && isint(test.labels) && test.labels.min() == 1;
+        if (mode == NetworkMode::Train && test.code == DataTestCode::Usable && !fromOne)
+            test.code = DataTestCode::LabelGap;
         if (test.code == DataTestCode::Usable) return test.labels;
         uiwait(warndlg(*this, QString::fromUtf8(dataTestText(test.code))));
         return std::nullopt;
     }
 
+    /// The kernel parameter is read here, within the run, so that a bad one fails the training.
     SvmModel train(const arma::mat& inputs, const arma::vec& labels) override {
-        return bvak_svmchoice(inputs, labels, kernel(), parameter_, workspace().random, progress());
+        const double parameter = kernel() == KernelChoice::Linear ? 0 : numberIn(ui_.edit_parameter);
+        return bvak_svmchoice(inputs, labels, kernel(), parameter, workspace().random, progress());
     }
 
     arma::vec predict(const SvmModel& model, const arma::mat& inputs) override {
@@ -102,7 +104,6 @@ private:
     }
 
     Ui::svmclassgui ui_;
-    double parameter_ = 0;
     arma::mat scores_;  ///< the decision values of the last run, which outlast a reset
 };
 

@@ -5,6 +5,7 @@
 #include "networks/windows/network_windows.h"
 #include "networks/windows/training_parameters.h"
 #include "platform/numeric/measures.h"
+#include "platform/numeric/refusal.h"
 #include "shell/frame/perceptron_classifier.h"
 #include "ui_mlpclass.h"
 #include "ui_mlpreg.h"
@@ -108,7 +109,7 @@ private:
             }
             outputs.print(std::cout, "res =");
         }
-        throw std::runtime_error("The network gives every sample nearly the same output.");
+        throw Refusal("The network gives every sample nearly the same output.");
     }
 
     arma::vec predict(const MlpNetwork& net, const arma::mat& inputs) override { return mlpfwd(net, inputs); }

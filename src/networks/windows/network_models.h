@@ -23,10 +23,23 @@ protected:
     virtual arma::mat forward(const Net& net, const arma::mat& inputs) const = 0;
 
 private:
-    Classifier train(const arma::mat& inputs, const arma::vec& labels) override {
-        const arma::uword classes = classCount(labels);
-        return {classes, trainNetwork(inputs, onetom(labels, classes), classes)};
+    /// Codes the labels before the training step's status, so that labels that cannot be coded refuse it.
+    std::optional<arma::vec> acceptData(NetworkMode mode, const arma::mat& /*inputs*/,
+                                        arma::vec labels) override {
+        if (mode == NetworkMode::Train) {
+            classes_ = classCount(labels);
+            coded_ = onetom(labels, classes_);
+        }
+        return labels;
     }
+
+    Classifier train(const arma::mat& inputs, const arma::vec& /*labels*/) override {
+        const arma::mat targets = std::move(coded_);
+        return {classes_, trainNetwork(inputs, targets, classes_)};
+    }
+
+    arma::uword classes_ = 0;  ///< of the labels of the present training
+    arma::mat coded_;          ///< those labels, one-of-k
 
     arma::vec predict(const Classifier& classifier, const arma::mat& inputs) override {
         return winningClasses(forward(*classifier.net, inputs));

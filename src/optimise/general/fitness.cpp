@@ -22,9 +22,11 @@ Expression parse(const Problem& problem) {
     for (const ProblemVariable& variable : problem.variables) widths.push_back(variable.width());
     try {
         return {problem.FitFunc, widths};
-    } catch (const BadExpression&) {
+    } catch (const BadExpression& error) {
         throw std::invalid_argument(
-            "There has been a problem evaluating the Fitness Function.  Please check it and try again");
+            std::string("There has been a problem evaluating the Fitness Function.  Please check it and try "
+                        "again\n\n") +
+            error.what());
     }
 }
 

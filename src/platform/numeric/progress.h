@@ -8,14 +8,18 @@ namespace brevak {
 /// run let it pass.
 struct Cancelled {};
 
+/// Unwinds a run whose progress window the user has closed. The window stays open and says that the run was
+/// stopped; like a failed run, a stopped one leaves the window's model as it was.
+struct Stopped : Cancelled {};
+
 /// Where a long computation says that it is alive and how far it has come. This base class ignores all of it;
 /// a window's Progress repaints and shows a progress window.
 class Progress {
 public:
     virtual ~Progress() = default;
 
-    /// Lets the windows repaint, and may throw Cancelled. Costs a few nanoseconds when nothing is due, so
-    /// call it once per sample or iteration of any loop that can run long.
+    /// Lets the windows repaint, and may throw Cancelled or Stopped. Costs a few nanoseconds when nothing is
+    /// due, so call it once per sample or iteration of any loop that can run long.
     virtual void pulse() {}
 
     /// For callers that have no window.
@@ -29,7 +33,12 @@ private:
 };
 
 /// A progress window that lasts as long as this object. Only the outermost of nested bars is shown, and only
-/// once the run has lasted long enough to be noticed.
+/// once the run has lasted long enough to be noticed. Its bar never moves back, and closing it stops the run
+/// at the next update or pulse.
+///
+/// A long loop opens one around its work and calls `update` once per step, and the Progress's `pulse` within
+/// a long step. It needs no handler: the unwinding leaves nothing half changed as long as the caller keeps a
+/// result only once it is whole.
 class Waitbar {
 public:
     Waitbar(Progress& progress, std::string_view message) : progress_(progress) { progress_.open(message); }

@@ -25,9 +25,9 @@ void openPage(const std::filesystem::path& name) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(toText(resourcePath(name))));
 }
 
-void startProgram(const std::filesystem::path& name) {
+bool startProgram(const std::filesystem::path& name) {
     const QFileInfo program(toText(name));
-    if (program.isFile()) QProcess::startDetached(program.absoluteFilePath(), {});
+    return program.isFile() && QProcess::startDetached(program.absoluteFilePath(), {});
 }
 
 }  // namespace brevak

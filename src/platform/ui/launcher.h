@@ -12,7 +12,7 @@ std::filesystem::path resourcePath(const std::filesystem::path& name);
 /// Opens a page such as "doc/About.htm" in the desktop's viewer, without waiting.
 void openPage(const std::filesystem::path& name);
 
-/// Starts a program of the working folder and leaves it running. Does nothing when it is not there.
-void startProgram(const std::filesystem::path& name);
+/// Starts a program of the working folder and leaves it running. False when it is not there or cannot start.
+[[nodiscard]] bool startProgram(const std::filesystem::path& name);
 
 }  // namespace brevak

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <iostream>
 
+#include "platform/numeric/refusal.h"
 #include "platform/plot/axes.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/messages.h"
@@ -92,6 +93,8 @@ void Window::guard(const Callback& command, WhileBusy whileBusy) {
     }
     try {
         command();
+    } catch (const Stopped&) {
+        if (!dismissed_) stopped();
     } catch (const Cancelled&) {
         // The window has been closed, so there is nobody to tell.
     } catch (const std::exception& error) {
@@ -175,6 +178,13 @@ void bringForward(QWidget* window) {
 QString errorText(const std::exception& error) {
     if (dynamic_cast<const std::bad_alloc*>(&error)) return "There is not enough memory for this command.";
     return QString::fromUtf8(error.what());
+}
+
+QString withReason(const QString& text, const std::exception& error) {
+    const bool hasReason = dynamic_cast<const Refusal*>(&error) ||
+                           dynamic_cast<const std::invalid_argument*>(&error) ||
+                           dynamic_cast<const std::bad_alloc*>(&error);
+    return hasReason ? text + "\n\n" + errorText(error) : text;
 }
 
 }  // namespace brevak

@@ -16,7 +16,8 @@ class WindowProgress;
 ///
 /// While a callback runs the window is busy. Events are still handled wherever the callback waits or reports
 /// progress, but the window takes no other command. Closing a busy window hides it, unwinds the callback with
-/// Cancelled and only then deletes the window, so a callback never outlives its window.
+/// Cancelled and only then deletes the window, so a callback never outlives its window. Closing the progress
+/// window of a run unwinds the callback with Stopped and leaves the window open.
 class Window : public QMainWindow {
 public:
     using Callback = std::function<void()>;
@@ -61,6 +62,8 @@ public:
 protected:
     /// The user asks to close the window.
     virtual void closeRequested() { dismiss(); }
+    /// A run has been stopped by the closing of its progress window, and has unwound.
+    virtual void stopped() {}
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* target, QEvent* event) override;
@@ -80,5 +83,8 @@ void bringForward(QWidget* window);
 
 /// What to tell the user of an error.
 QString errorText(const std::exception& error);
+/// A window's fixed `text` for a failed run, followed by the reason of an error that has one the user can act
+/// on: a Refusal, an std::invalid_argument or a lack of memory. Other errors' texts are for the console.
+QString withReason(const QString& text, const std::exception& error);
 
 }  // namespace brevak

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/ui/window.h"
 
@@ -19,15 +20,17 @@ constexpr auto barDelay = 400ms;
 
 void WindowProgress::restart() {
     nextPulse_ = Clock::now() + pulseInterval;
+    if (openBars_ == 0) stopAsked_ = false;
 }
 
 void WindowProgress::pulse() {
     if (const Clock::time_point now = Clock::now(); now >= nextPulse_) {
-        if (openBars_ > 0 && now >= showBarAt_ && !window_.dismissed()) showBar();
+        if (openBars_ > 0 && now >= showBarAt_ && !window_.dismissed() && !stopAsked_) showBar();
         QCoreApplication::processEvents();
-        restart();
+        nextPulse_ = Clock::now() + pulseInterval;
     }
     if (window_.dismissed()) throw Cancelled{};
+    if (stopAsked_) throw Stopped{};
 }
 
 void WindowProgress::open(std::string_view message) {
@@ -39,12 +42,16 @@ void WindowProgress::open(std::string_view message) {
 
 void WindowProgress::move(double fraction, std::string_view message) {
     if (openBars_ != 1) return;
-    if (fraction >= 0) fraction_ = std::min(fraction, 1.0);
+    if (fraction >= 0)
+        fraction_ = std::clamp(fraction, fraction_, 1.0);  // a bar that went back would mislead
     if (!message.empty()) message_ = QString::fromUtf8(message);
 }
 
 void WindowProgress::close() noexcept {
-    if (--openBars_ == 0) delete std::exchange(dialog_, nullptr);
+    if (--openBars_ > 0) return;
+    // A run that ended before it noticed the closing has finished, so nothing is left to stop.
+    stopAsked_ = false;
+    delete std::exchange(dialog_, nullptr);
 }
 
 void WindowProgress::showBar() {
@@ -59,6 +66,8 @@ void WindowProgress::showBar() {
         auto* layout = new QVBoxLayout(dialog_);
         layout->addWidget(label_);
         layout->addWidget(bar_);
+        // Closing it, by its close box or Escape, stops the run; the window's own dismissal stops it anyway.
+        QObject::connect(dialog_, &QDialog::rejected, [this] { stopAsked_ = true; });
         dialog_->show();
     }
     label_->setText(message_);

@@ -14,7 +14,7 @@ namespace brevak {
 class Window;
 
 /// The Progress of a window: handles events twenty times a second, shows the progress window of a run that
-/// lasts, and throws Cancelled once the window has been closed.
+/// lasts, throws Cancelled once the window has been closed and Stopped once the progress window has.
 class WindowProgress : public Progress {
 public:
     explicit WindowProgress(Window& window) : window_(window) {}
@@ -35,6 +35,7 @@ private:
     Clock::time_point nextPulse_;
     Clock::time_point showBarAt_;
     int openBars_ = 0;
+    bool stopAsked_ = false;  ///< the user has closed the progress window
     QString message_;
     double fraction_ = 0;
     QDialog* dialog_ = nullptr;

@@ -13,6 +13,7 @@ namespace brevak {
 
 void EvolvingWindow::connectControls(EvolvingControls controls, AfterLoad afterLoad) {
     controls_ = std::move(controls);
+    setStatusLine(controls_.status);
     controls_.datasets.selected = [this](const Dataset& dataset) {
         axes().clear();
         const arma::vec targets = targetsOf(dataset.matrix());
@@ -59,9 +60,17 @@ void EvolvingWindow::start_Callback() {
         {"Testing....", "Network Tested"},
         {"Training....", "Incremental Learning Completed"}};
     const auto& [started, finished] = statusTexts[static_cast<int>(mode)];
+    const QString before = controls_.status->text();
     showStatus(started);
     sinceStepShown_.start();
-    const arma::vec outputs = run(mode, data);
+    arma::vec outputs;
+    try {
+        outputs = run(mode, data);
+    } catch (const std::invalid_argument&) {
+        // Refused before it began, such as for too few samples: the model is as it was, and so is the status.
+        showStatus(before);
+        throw;
+    }
     keepOutputs(mode, outputs);
     showStatus(finished);
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/numeric/refusal.h"
 #include "shell/frame/network_files.h"
 #include "shell/frame/network_results.h"
 
@@ -42,7 +43,12 @@ protected:
 private:
     arma::vec trainModel(const arma::mat& inputs, const arma::vec& targets) final {
         Model trained = train(inputs, targets);
-        check(trained);
+        try {
+            check(trained);
+        } catch (const Misfit& misfit) {
+            throw Refusal(std::string("The training gave a model that cannot be kept: ") + misfit.what() +
+                          ".");
+        }
         arma::vec outputs = predict(trained, inputs);
         model_ = std::move(trained);
         modelChanged(ModelChange::Trained);

@@ -56,6 +56,11 @@ Dataset ModuleWindow::selectedDataset() const {
     return panels_.at(0).selector.required();
 }
 
+void ModuleWindow::stopped() {
+    QLabel* line = statusLine_ ? statusLine_ : findChild<QLabel*>("txt_status");
+    if (line) line->setText(stoppedStatus);
+}
+
 void ModuleWindow::selectionStep() {
     for (const BoundPanel& panel : panels_) panel.showSelection();
 }

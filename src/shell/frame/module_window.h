@@ -12,6 +12,9 @@
 
 namespace brevak {
 
+/// The status after the user has stopped a run by closing its progress window.
+inline const QString stoppedStatus = "Run stopped";
+
 /// A dataset list control and what its selection step touches. Only `list` is needed.
 struct DatasetPanel {
     QWidget* list = nullptr;
@@ -48,6 +51,11 @@ protected:
     void onHelp(QObject* command, const std::filesystem::path& page);
     void copyOnClick(Axes* axes);
 
+    /// The label that says what the window is doing; found by the tag txt_status unless it is named here.
+    void setStatusLine(QLabel* line) { statusLine_ = line; }
+    /// Says on the status line that the run was stopped.
+    void stopped() override;
+
     /// The dataset selected in the first list; throws a message if there is none. Keep the returned value
     /// while its matrix is in use, as the list may change during a run.
     Dataset selectedDataset() const;
@@ -66,6 +74,7 @@ private:
 
     Workspace& workspace_;
     std::deque<BoundPanel> panels_;
+    QLabel* statusLine_ = nullptr;
 };
 
 }  // namespace brevak

@@ -84,8 +84,9 @@ void NetworkWindow::run(NetworkMode mode, const RunTexts& texts) {
 
 void NetworkWindow::reportFailure(const RunFailure& failure, const std::exception& error) {
     showStatus(failure.status);
-    QMessageBox* box =
-        warndlg(*this, failure.kind == RunFailure::OwnText ? errorText(error) : failure.text, failure.title);
+    QMessageBox* box = warndlg(
+        *this, failure.kind == RunFailure::OwnText ? errorText(error) : withReason(failure.text, error),
+        failure.title);
     if (failure.waits) uiwait(box);
 }
 

@@ -91,8 +91,15 @@ void MainWindow::connectDatasetCommands() {
 void MainWindow::connectOutsideCommands() {
     on(ui_->Doc, std::bind_front(openPage, "doc/brevakv6.htm"), WhileBusy::Allow);
     on(ui_->mDoc_getstarted, std::bind_front(openPage, getStartedPage), WhileBusy::Allow);
-    on(ui_->ImageProcessing, [] { startProgram("ImageSoftware/Image_Brevak.exe"); });
-    on(ui_->HImageProcessing, [] { startProgram("ImageHardware/Image_Brevak.exe"); });
+    const auto onProgram = [this](QAction* command, const std::filesystem::path& program) {
+        on(command, [this, program] {
+            if (startProgram(program)) return;
+            warndlg(*this, "The image-processing program is not installed: " + toText(program) +
+                               " is not in the working folder, or it cannot be started.");
+        });
+    };
+    onProgram(ui_->ImageProcessing, "ImageSoftware/Image_Brevak.exe");
+    onProgram(ui_->HImageProcessing, "ImageHardware/Image_Brevak.exe");
 }
 
 void MainWindow::start(const std::optional<std::filesystem::path>& dataFile) {

@@ -85,6 +85,27 @@ TEST_F(Classification, RefusalsAndFailuresKeepTheModel) {
     EXPECT_EQ(window.text("text18"), "150  (100%)");
 }
 
+TEST_F(Classification, ARunRefusedForTooFewSamplesOrClassesLeavesTheStatus) {
+    start("Train", iris);
+    struct Refusal {
+        std::string mode;
+        arma::mat data;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {"Leave-one-out", iris.head_rows(1), "Leave-one-out needs at least two samples."},
+        {"Incremental learning", iris.head_rows(1), "Incremental learning needs at least two samples."}};
+    for (const auto& [mode, data, message] : refusals) {
+        start(mode, data);
+        EXPECT_THAT(user.messages(), ElementsAre(message));
+        EXPECT_EQ(window.text("text30"), "Network Trained") << mode;
+    }
+    classcombo(workspace, ClassifierType::Ecmc);
+    start("Train", iris.head_rows(50));
+    EXPECT_THAT(user.messages(), ElementsAre("ECMC needs samples of at least two classes."));
+    EXPECT_EQ(window.text("text30"), "No Network Trained");
+}
+
 TEST_F(Classification, SavesLoadsAndExportsTheModelWithItsRules) {
     start("Train", wine);
     window.press("BTNrules");

@@ -54,6 +54,15 @@ TEST_P(Predictors, TrainTestAndRecall) {
     EXPECT_EQ(pages.opened.size(), 1U);
 }
 
+TEST_P(Predictors, ARunRefusedForTooFewSamplesLeavesTheStatus) {
+    const std::string status = window.text("text30");
+    for (const auto& [mode, rows] : {std::pair{"Incremental learning", 5}, {"Leave-one-out", 1}}) {
+        start(mode, series.head_rows(rows));
+        EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("needs at least"))) << mode;
+        EXPECT_EQ(window.text("text30"), status) << mode;
+    }
+}
+
 TEST_P(Predictors, LeaveOneOutScoresAllRows) {
     start("Leave-one-out", series.head_rows(40));
     window.choose("popupmenu4", "Error");

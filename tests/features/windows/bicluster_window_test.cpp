@@ -6,7 +6,9 @@ namespace brevak::features {
 namespace {
 
 using namespace test;
+using testing::AllOf;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::StartsWith;
 
 struct BiclusterWindowTest : WindowTest {
@@ -54,21 +56,24 @@ TEST_F(BiclusterWindowTest, SavesRowsAndThenColumns) {
 }
 
 TEST_F(BiclusterWindowTest, KeepsTheLastResultWhenARunFindsNothingOrFails) {
+    const std::string countFromOne =
+        "setting. \n\nThe variable range must consist of column numbers, which count from 1.";
     const struct {
-        std::string first, threshold, message, status;
+        std::string first, threshold, message, status, reason;
     } cases[] = {
-        {"5", "0.1", "Variable Range setting", "Clustering.."},
-        {"2", "", "No cluster is found", "Clustering.."},
-        {"0", "0.1", "Error on processing data", "Error occured during operation"},
-        {"x", "0.1", "Error on processing data", "Error occured during operation"},
-        {"2", "-1", "Error on processing data", "Error occured during operation"},
+        {"5", "0.1", "Variable Range setting", "Clustering..", "try again"},
+        {"2", "", "No cluster is found", "Clustering..", "threshold."},
+        {"0", "0.1", "Error on processing data", "Error occured during operation", countFromOne},
+        {"x", "0.1", "Error on processing data", "Error occured during operation", countFromOne},
+        {"2", "-1", "Error on processing data", "Error occured during operation",
+         "setting. \n\nA single row or column is left, and the threshold has not been reached."},
     };
     const Driver window = clusterOneOddRow();
-    for (const auto& [first, threshold, message, status] : cases) {
+    for (const auto& [first, threshold, message, status, reason] : cases) {
         window.type("edit_range1", first);
         window.type("edit_threshold", threshold);
         window.press("btn_start");
-        EXPECT_THAT(user.messages(), ElementsAre(StartsWith(message)));
+        EXPECT_THAT(user.messages(), ElementsAre(AllOf(StartsWith(message), EndsWith(reason))));
         EXPECT_EQ(window.text("txt_status"), status);
         window.choose("menu_visualise", 0);
         EXPECT_EQ(window.plot("biclusteraxes").count<Line>(), 4);

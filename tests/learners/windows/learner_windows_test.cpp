@@ -5,7 +5,10 @@
 namespace brevak::test {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
+using testing::EndsWith;
+using testing::HasSubstr;
 using testing::StartsWith;
 
 const NetworkCase windows[] = {{"mlrreg",
@@ -95,7 +98,8 @@ TEST_F(LearnerWindows, AFitThatIsNotFiniteOrLabelsThatDoNotFitKeepThePreviousMod
         start(window, "Train", iris);
         const std::string formula = window.text("edit_formula");
         start(window, "Train", data);
-        EXPECT_THAT(user.messages(), ElementsAre(StartsWith("Unable to process data")));
+        EXPECT_THAT(user.messages(),
+                    ElementsAre(AllOf(StartsWith("Unable to process data"), HasSubstr("\n\n"))));
         EXPECT_EQ(window.text("edit_formula"), formula);
         start(window, "Test", iris);
     }
@@ -111,7 +115,8 @@ TEST_F(LearnerWindows, TheNeighbourCountIsReadAtEveryRun) {
 
     window.type("edit_k", "many");
     start(window, "Test", series);
-    EXPECT_THAT(user.messages(), ElementsAre(StartsWith("Unable to process data")));
+    EXPECT_THAT(user.messages(),
+                ElementsAre(AllOf(StartsWith("Unable to process data"), EndsWith("must be a number."))));
     EXPECT_EQ(window.text("txt_status"), "Testing...");
 }
 
@@ -135,6 +140,24 @@ TEST_F(LearnerWindows, TheSupportVectorWindowTestsItsDataAndProfilesItsScores) {
     window.press("mSaveScores");
     EXPECT_EQ(arma::size(lastDataset()), arma::size(3, 1));
     EXPECT_EQ(lastDataset().max(), 1);
+}
+
+TEST_F(LearnerWindows, TheSupportVectorWindowRefusesABadDegreeOrLabelsNotFromOneWithinItsRun) {
+    const Driver window(learners::svmclassgui(workspace));
+    window.type("edit_parameter", "abc");
+    start(window, "Train", iris);
+    EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("must be a number")));
+    EXPECT_EQ(user.lastMessageTitle(), "Warning Dialog");
+    EXPECT_EQ(window.text("txt_status"), "Training Network");
+
+    window.type("edit_parameter", "2");
+    start(window, "Train", iris.tail_rows(100));
+    EXPECT_THAT(user.messages(), ElementsAre(StartsWith("Error 4")));
+    EXPECT_EQ(window.text("txt_status"), "Initialise Network");
+    window.screenshot("svmclassgui_refused");
+    start(window, "Train", iris);
+    start(window, "Test", iris.tail_rows(100));  // a test may lack the first class
+    EXPECT_EQ(window.text("txt_status"), "Testing Finished");
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST_F(NetworkWindows, PerceptronPredictorGivesUpOnOutputsThatCannotSpread) {
     const Driver window = openOn({{1, 1}, {2, 3}}, networks::mlpreg);
     window.choose("menu_actfunction", "softmax");
     window.press("btn_start");
-    EXPECT_THAT(user.messages(), ElementsAre(unableToProcess.toStdString()));
+    EXPECT_THAT(user.messages(), ElementsAre(unableToProcess.toStdString() +
+                                             "\n\nThe network gives every sample nearly the same output."));
     EXPECT_EQ(window.text("txt_status"), "Training Network");
 }
 
@@ -167,6 +168,33 @@ TEST_F(NetworkWindows, ASingleClassIsDrawnAsClassOneAndOtherLabelsFailItsTest) {
     window.press("btn_start");
     EXPECT_THAT(user.messages(), ElementsAre("Outputs and targets are different sizes"));
     EXPECT_EQ(window.text("edit_accuracy"), "100 %");
+}
+
+TEST_F(NetworkWindows, ClosingTheProgressWindowStopsATrainingAndKeepsTheModel) {
+    const Driver window = openOn(example("mackey_glass.txt").head_rows(300), networks::mlpreg);
+    window.type("edit_cycle", "20");
+    window.press("btn_start");
+    const std::string rmse = window.text("edit_rmse");
+
+    window.type("edit_cycle", "1e9");
+    window.type("edit_vprecision", "0");
+    window.type("edit_fprecision", "0");
+    closeProgressWindowOf(window.window());
+    window.press("btn_start");
+    EXPECT_TRUE(window.isOpen());
+    EXPECT_EQ(window.text("txt_status"), "Run stopped");
+    window.screenshot("mlpreg_stopped");
+    EXPECT_EQ(window.text("edit_rmse"), rmse);
+    window.choose("menu_mode", "Test");
+    window.press("btn_start");
+    EXPECT_EQ(window.text("edit_rmse"), rmse);
+}
+
+TEST_F(NetworkWindows, LabelsThatCannotBeCodedStopTheTrainingBeforeItsStatus) {
+    const Driver window = openOn({{0, 1}, {1, 1.5}}, networks::mlpclass);
+    window.press("btn_start");
+    EXPECT_THAT(user.messages(), ElementsAre("Class labels must be whole numbers."));
+    EXPECT_EQ(window.text("txt_status"), "Initialise Network");
 }
 
 TEST_F(NetworkWindows, ClosingTheWindowEndsATrainingWithoutAModel) {

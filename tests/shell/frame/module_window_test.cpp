@@ -2,6 +2,8 @@
 
 #include <QTest>
 #include <QtWidgets>
+#include <chrono>
+#include <thread>
 
 #include "platform/ui/list_box.h"
 #include "platform/ui/slider.h"
@@ -25,6 +27,7 @@ public:
         setCentralWidget(new QWidget);
         new QVBoxLayout(centralWidget());
         auto* button = control<QPushButton>("btn_start");
+        control<QLabel>("txt_status");
         auto* axes = control<Axes>("axes1");
         axes->setMinimumSize(400, 300);
         button->setEnabled(false);
@@ -115,6 +118,44 @@ TEST_F(Frame, ARunTakesNoOtherCommandAndClosingUnwindsIt) {
     EXPECT_TRUE(sawProgressWindow);
     EXPECT_EQ(workspace.find<Probe>(), nullptr);
     EXPECT_TRUE(workspace.selectors().empty());
+}
+
+TEST_F(Frame, ClosingTheProgressWindowStopsTheRunAndLeavesTheWindowOpen) {
+    int barValue = -1;
+    bool wentOn = false;
+    run([&] {
+        Waitbar bar(probe.progress(), "Working");
+        QDialog* dialog = nullptr;
+        for (double done = 3; !dialog; done = 3 - done) {  // forward and back again
+            bar.update(done, 4);
+            dialog = probe.findChild<QDialog*>("waitbar");
+        }
+        bar.update(1, 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));  // so that the bar is drawn again
+        probe.progress().pulse();
+        barValue = dialog->findChild<QProgressBar*>()->value();
+        meanwhile([dialog] { dialog->close(); });
+        for (;;) bar.update(4, 4);
+        wentOn = true;
+    });
+    EXPECT_EQ(barValue, 75);
+    EXPECT_FALSE(wentOn);
+    EXPECT_TRUE(window.isOpen());
+    EXPECT_FALSE(probe.busy());
+    EXPECT_EQ(window.text("txt_status"), "Run stopped");
+
+    // The next run is not stopped, nor is one whose bar was closed only as it ended.
+    run([&] {
+        {
+            Waitbar bar(probe.progress(), "Working");
+            QDialog* dialog = nullptr;
+            while (!(dialog = probe.findChild<QDialog*>("waitbar"))) bar.update(1, 2);
+            dialog->close();
+        }
+        probe.progress().pulse();
+        wentOn = true;
+    });
+    EXPECT_TRUE(wentOn);
 }
 
 TEST_F(Frame, QuittingEndsACommandThatWaitsForADialog) {

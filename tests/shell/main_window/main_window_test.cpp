@@ -43,6 +43,14 @@ TEST_F(Shell, TheFirstRunOffersTheGuideOnce) {
     test::windowsTitled("About Brevak")[0].screenshot("about");
 }
 
+TEST_F(Shell, SaysSoWhenAnImageProgramIsNotInstalled) {
+    start();
+    for (const std::string command : {"ImageProcessing", "HImageProcessing"}) {
+        window.press(command);
+        EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("is not installed"))) << command;
+    }
+}
+
 TEST_F(Shell, QuittingAsksAndThenClosesEveryWindow) {
     start();
     window.press("BrevakAbout");

@@ -1,6 +1,7 @@
 #include "support/windows/window_test.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -38,6 +39,13 @@ std::vector<std::string> WindowTest::datasetNames() const {
 
 void WindowTest::meanwhile(std::function<void()> action) {
     QTimer::singleShot(0, std::move(action));
+}
+
+void WindowTest::closeProgressWindowOf(QWidget& window) {
+    QTimer::singleShot(20, &window, [&window] {
+        auto* bar = window.findChild<QDialog*>("waitbar");
+        bar && bar->isVisible() ? void(bar->close()) : closeProgressWindowOf(window);
+    });
 }
 
 }  // namespace brevak::test

@@ -48,6 +48,8 @@ protected:
     /// Calls `action` the next time that events are handled: during the next run that lasts, or else after
     /// it.
     static void meanwhile(std::function<void()> action);
+    /// Closes the progress window of a run of `window` as soon as it shows.
+    static void closeProgressWindowOf(QWidget& window);
 
     ScratchFolder folder;
     ScriptedUser user;

@@ -19,6 +19,7 @@ void ClusteringWindow::connectControls(const std::filesystem::path& help) {
     onRefresh(tagged(*this, "btn_refresh"));
     onHelp(tagged(*this, "Doc"), help);
     copyOnClick(tagged<Axes>(*this, "clusteraxes"));
+    on(tagged(*this, "btn_start"), &ClusteringWindow::btn_start_Callback);
     on(tagged(*this, "menu_visualise"), &ClusteringWindow::menu_visualise_Callback);
     onSaveText("mSaveCentres", "Cluster Centres", &Clusters::Cent);
     onSaveText("mSaveDistances", "Distances", &Clusters::Dist);
@@ -32,16 +33,26 @@ void ClusteringWindow::suggestRange(const Dataset& dataset) {
     tagged<QLineEdit>(*this, "edit_range2")->setText(toText(columns > 2 ? columns - 1 : columns));
 }
 
-void ClusteringWindow::run(const std::function<void(const arma::mat&)>& cluster) {
-    const Dataset dataset = selectedDataset();
-    const VariableRange range{numberIn(tagged<QLineEdit>(*this, "edit_range1")),
-                              numberIn(tagged<QLineEdit>(*this, "edit_range2"))};
-    if (range.refuse(*this, dataset.matrix())) return;
+void ClusteringWindow::btn_start_Callback() {
+    // The status of an earlier command, such as where a file was saved, must not stand for this run.
+    const auto refuse = [this] { setStatus("Clustering refused"); };
+    std::optional<Dataset> dataset;
+    std::optional<VariableRange> range;
+    try {
+        readParameters();
+        dataset = selectedDataset();
+        range = {numberIn(tagged<QLineEdit>(*this, "edit_range1")),
+                 numberIn(tagged<QLineEdit>(*this, "edit_range2"))};
+    } catch (const std::exception&) {
+        refuse();
+        throw;
+    }
+    if (range->refuse(*this, dataset->matrix())) return refuse();
 
     setStatus("Clustering...");
     drawnow();
     try {
-        cluster(range.columnsOf(dataset.matrix()));
+        cluster(range->columnsOf(dataset->matrix()));
         showClusters("Clustering Finished");
     } catch (const std::exception& error) {
         setStatus("Error");

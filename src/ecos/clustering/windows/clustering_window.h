@@ -14,8 +14,10 @@ protected:
     /// Call once the layout is set up. `help` is the window's page.
     void connectControls(const std::filesystem::path& help);
 
-    /// Runs `cluster` on the chosen variables of the selected dataset, then shows the result or the failure.
-    void run(const std::function<void(const arma::mat&)>& cluster);
+    /// Reads the parameter boxes for a run; what it throws refuses the run.
+    virtual void readParameters() = 0;
+    /// Clusters the chosen variables of the selected dataset, keeping the result only when it is whole.
+    virtual void cluster(const arma::mat& data) = 0;
     /// Brings the count, the plot and the saving commands in line with `clusters`.
     void showClusters(const QString& status);
 
@@ -27,6 +29,8 @@ protected:
     void needsClusters(QObject* control) { resultControls_.push_back(control); }
 
 private:
+    /// Start: a refused run says so on the status line; then the result or the failure shows.
+    void btn_start_Callback();
     void suggestRange(const Dataset& dataset);
     void menu_visualise_Callback();
     void onSaveText(const QString& tag, const QString& what, std::function<arma::mat(const Clusters&)> part);

@@ -17,7 +17,6 @@ public:
     explicit EcmWindow(Workspace& workspace) : ClusteringWindow(workspace) {
         ui_.setupUi(this);
         connectControls("doc/ecmgui.htm");
-        on(ui_.btn_start, &EcmWindow::btn_start_Callback);
         on(ui_.btn_reset, &EcmWindow::opening);
         on(ui_.btn_save, [this] { saveModel(*this, "Save As", modelVariable, toValue(*ecm_results_)); });
         on(ui_.loadnetwork, &EcmWindow::loadnetwork_Callback);
@@ -38,14 +37,15 @@ private:
         return ecm_results_->Radius * std::sqrt(static_cast<double>(clusters()->Cent.n_cols));
     }
 
-    void btn_start_Callback() {
-        const EcmParameters parameters{.dthr = numberIn(ui_.edit_threshold), .minfield = 1e-5};
-        if (*parameters.dthr <= 0) throw std::invalid_argument("Distance threshold must be above 0.");
-        run([&](const arma::mat& data) {
-            const NormalisedData scaled = normdata(data);
-            showNormalisationMessages(*this, scaled);
-            ecm_results_ = ecm1(scaled.data, parameters, ecm_results_.value_or(EcmModel()), progress());
-        });
+    void readParameters() override {
+        parameters_ = {.dthr = numberIn(ui_.edit_threshold), .minfield = 1e-5};
+        if (*parameters_.dthr <= 0) throw std::invalid_argument("Distance threshold must be above 0.");
+    }
+
+    void cluster(const arma::mat& data) override {
+        const NormalisedData scaled = normdata(data);
+        showNormalisationMessages(*this, scaled);
+        ecm_results_ = ecm1(scaled.data, parameters_, ecm_results_.value_or(EcmModel()), progress());
     }
 
     void loadnetwork_Callback() {
@@ -64,6 +64,7 @@ private:
     }
 
     Ui::ecmgui ui_;
+    EcmParameters parameters_;  ///< as typed for the present run
     std::optional<EcmModel> ecm_results_;
 };
 

@@ -11,19 +11,18 @@ public:
     explicit KMeansWindow(Workspace& workspace) : ClusteringWindow(workspace) {
         ui_.setupUi(this);
         connectControls("doc/kmeansgui.htm");
-        on(ui_.btn_start, &KMeansWindow::btn_start_Callback);
         showClusters("Ready");
     }
 
 private:
     const Clusters* clusters() const override { return result_ ? &*result_ : nullptr; }
 
-    void btn_start_Callback() {
-        const arma::uword k = wholeNumberIn(ui_.edit_k);
-        run([&](const arma::mat& data) { result_ = kmc1(data, k, workspace().random, progress()); });
-    }
+    void readParameters() override { k_ = wholeNumberIn(ui_.edit_k); }
+
+    void cluster(const arma::mat& data) override { result_ = kmc1(data, k_, workspace().random, progress()); }
 
     Ui::kmeansgui ui_;
+    arma::uword k_ = 1;  ///< as typed for the present run
     std::optional<Clusters> result_;
 };
 

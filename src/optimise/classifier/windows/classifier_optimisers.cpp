@@ -51,6 +51,7 @@ private:
         on(ui_.SaveN, &EsWindow::saveNetwork);
         on(ui_.ClearN, &EsWindow::ClearN_Callback);
         on(ui_.SaveFeat, &EsWindow::SaveFeat_Callback);
+        for (QAction* command : {ui_.LoadN, ui_.SaveN, ui_.ClearN, ui_.SaveFeat}) holdDuringSearch(command);
         onHelp(ui_.Documentation, "doc/EcfEsHelp.htm");
         onHelp(ui_.About, "doc/About.htm");
         onHelp(ui_.About1, "ecfes.htm");
@@ -135,6 +136,8 @@ private:
         on(ui_.CNetwork, &GaWindow::clearNetwork);
         on(ui_.FeatSave, &GaWindow::FeatSave_Callback);
         on(ui_.FeatLabelSave, &GaWindow::FeatLabelSave_Callback);
+        for (QAction* command : {ui_.loadN, ui_.SaveN, ui_.CNetwork, ui_.FeatSave, ui_.FeatLabelSave})
+            holdDuringSearch(command);
         onHelp(ui_.Documentation, "doc/EcfGaHelp.htm");
         onHelp(ui_.About, "doc/About.htm");
         onHelp(ui_.Documentation1, "doc/ecfga.txt");
@@ -153,8 +156,7 @@ private:
     }
 
     void FeatSave_Callback() {
-        if (!best() || !best()->candidate.mask) return;
-        const arma::rowvec mask = *best()->candidate.mask;
+        const arma::rowvec mask = selectedFeatures();
         const arma::uvec kept = arma::find(mask);
         for (const Dataset& dataset : selectedDatasets()) {
             const arma::mat inputs = inputsOf(dataset.matrix());
@@ -166,9 +168,14 @@ private:
     }
 
     void FeatLabelSave_Callback() {
+        adddata(*this, workspace(), arma::conv_to<arma::vec>::from(arma::find(selectedFeatures()) + 1));
+    }
+
+    /// The feature mask of the last search; throws a message if there is none.
+    const arma::rowvec& selectedFeatures() const {
         const std::optional<arma::rowvec>& mask = requiredBest().candidate.mask;
         if (!mask) throw std::runtime_error("The last search did not select features.");
-        adddata(*this, workspace(), arma::conv_to<arma::vec>::from(arma::find(*mask) + 1));
+        return *mask;
     }
 
     Ui::ga ui_;

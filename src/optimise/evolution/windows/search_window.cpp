@@ -1,5 +1,8 @@
 #include "optimise/evolution/windows/search_window.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
 #include <chrono>
 
 #include "platform/ui/choosers.h"
@@ -60,6 +63,44 @@ private:
     Clock::time_point due_;
 };
 
+/// Keeps the held commands disabled, with a tooltip that says why, for as long as it lasts.
+class SearchWindow::Hold {
+public:
+    explicit Hold(const std::vector<QObject*>& commands) {
+        for (QObject* command : commands) {
+            held_.push_back({command, command->property("enabled").toBool(), command->property("toolTip")});
+            command->setProperty("enabled", false);
+            command->setProperty("toolTip", "Not available while a search runs or is paused.");
+        }
+    }
+    ~Hold() {
+        for (const Held& held : held_) {
+            if (!held.command) continue;
+            held.command->setProperty("enabled", held.enabled);
+            held.command->setProperty("toolTip", held.toolTip);
+        }
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    struct Held {
+        QPointer<QObject> command;
+        bool enabled;
+        QVariant toolTip;
+    };
+    std::vector<Held> held_;
+};
+
+void SearchWindow::holdDuringSearch(QObject* command) {
+    heldDuringSearch_.push_back(command);
+    if (auto* item = qobject_cast<QAction*>(command)) {
+        for (QObject* shown : item->associatedObjects()) {
+            if (auto* menu = qobject_cast<QMenu*>(shown)) menu->setToolTipsVisible(true);
+        }
+    }
+}
+
 void SearchWindow::bindSearch(const SearchControls& controls) {
     controls_ = controls;
     allowWhileBusy(centralWidget());
@@ -71,6 +112,7 @@ void SearchWindow::bindSearch(const SearchControls& controls) {
 
 void SearchWindow::onNoteFile(QAbstractButton* button, const QString& extension,
                               std::function<void(QString)> show) {
+    holdDuringSearch(button);
     on(button, [this, extension, show = std::move(show)] {
         if (const auto file = uigetfile(*this, "Select the Data File", extension)) {
             show(toText(file->filename()));
@@ -87,6 +129,7 @@ void SearchWindow::runSearch(const std::function<void(const Search&)>& engine,
         show(state);
     };
     Display display(*this, showAll);
+    const Hold hold(heldDuringSearch_);
     try {
         engine({state, workspace().random, display});
     } catch (const std::exception&) {

@@ -65,6 +65,9 @@ protected:
 
     /// Call once the layout is set up.
     void bindSearch(const SearchControls& controls);
+    /// Disables `command` while a search runs or is paused, as the search would ignore it, with a tooltip
+    /// that says so.
+    void holdDuringSearch(QObject* command);
     /// Lets `button` ask for a data file and hands the name to `show`. The file is only noted, never read.
     void onNoteFile(QAbstractButton* button, const QString& extension, std::function<void(QString)> show);
 
@@ -83,12 +86,14 @@ protected:
 
 private:
     class Display;
+    class Hold;
 
     void setPaused(bool paused);
     void showCounters(const SearchState& state) const;
 
     SearchControls controls_{};
     bool paused_ = false;
+    std::vector<QObject*> heldDuringSearch_;
 };
 
 }  // namespace brevak::optimise

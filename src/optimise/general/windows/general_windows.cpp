@@ -25,10 +25,12 @@ protected:
     }
 
     void onSaveProblem(QObject* command, Echo echo) {
+        holdDuringSearch(command);
         on(command, [this, echo] { editor_->save(echo); });
     }
 
     void onLoadProblem(QObject* command) {
+        holdDuringSearch(command);
         on(command, [this] { editor_->load("Save data file", Echo::Off); });
     }
 
@@ -84,6 +86,7 @@ public:
         onSaveProblem(ui_.pushbutton10, Echo::On);
         onSaveProblem(ui_.SaveN, Echo::Off);
         onLoadProblem(ui_.LoadN);
+        holdDuringSearch(ui_.pushbutton9);
         on(ui_.pushbutton9, &GenesWindow::pushbutton9_Callback);
         onHelp(ui_.About1, "doc/GenEsHelp.htm");
         onHelp(ui_.Documentation1, "doc/About.htm");

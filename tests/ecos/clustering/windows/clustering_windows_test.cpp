@@ -83,17 +83,23 @@ TEST_F(ClusteringWindows, KMeansClustersAndKeepsItsResultWhenARunIsRefused) {
     EXPECT_EQ(saved(window, "mSaveDistances").n_elem, 150);
 
     struct Refusal {
-        std::string tag, text, message;
+        std::string tag, text, message, status;
     };
-    for (const auto& [tag, text, message] : {Refusal{"edit_k", "2.5", "whole number"},
-                                             {"edit_k", "151", "number of samples"},
-                                             {"edit_range2", "6", "Variable Range"},
-                                             {"edit_range1", "0", "count from 1"}}) {
+    for (const auto& [tag, text, message, status] :
+         {Refusal{"edit_k", "2.5", "whole number", "Clustering refused"},
+          {"edit_k", "151", "number of samples", "Error"},
+          {"edit_range2", "6", "Variable Range", "Clustering refused"},
+          {"edit_range1", "0", "count from 1", "Error"}}) {
         const std::string before = window.text(tag);
         window.type(tag, text);
+        EXPECT_THAT(window.text("txt_status"), HasSubstr("saved in"));
         window.press("btn_start");
         EXPECT_THAT(user.messages(), ElementsAre(HasSubstr(message)));
+        EXPECT_EQ(window.text("txt_status"), status) << text;
+        if (text == "2.5") window.screenshot("kmeansgui_refused");
         window.type(tag, before);
+        user.answerFile(folder / ("distances after " + text));
+        window.press("mSaveDistances");
     }
     EXPECT_EQ(window.text("edit_clusters"), "3");
     window.press("Doc");

@@ -184,6 +184,7 @@ TEST_F(FeatureMask, IsSavedAsAFile) {
 TEST_F(FeatureMask, MakesDatasets) {
     const Driver window(ga(workspace));
     window.press("FeatSave");
+    EXPECT_THAT(user.messages(), ElementsAre("There is nothing to save until a search has finished."));
     window.press("checkbox4");
     window.press("pushbutton1");
     user.answerText("numbers");

@@ -1,5 +1,6 @@
 #include "optimise/general/windows/general_windows.h"
 
+#include <QAction>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -89,8 +90,9 @@ TEST_P(GeneralWindow, SaysWhyItCannotSearch) {
     window.press("pushbutton1");
     window.type(tags.generations, "many");
     window.press("pushbutton1");
-    EXPECT_THAT(user.messages(), ElementsAre("No equation defined", HasSubstr("Function.  Please check it"),
-                                             HasSubstr("\"Generations\" must be")));
+    EXPECT_THAT(user.messages(),
+                ElementsAre("No equation defined", HasSubstr("Please check it and try again\n\nUnknown name"),
+                            HasSubstr("\"Generations\" must be")));
 }
 
 TEST_P(GeneralWindow, CarriesVariablesOverToANewCount) {
@@ -129,6 +131,22 @@ TEST_P(GeneralWindow, HoldsASearchUntilContinue) {
     EXPECT_EQ(held, later);
     EXPECT_LT(std::stol(resumed), std::stol(held));
     EXPECT_FALSE(window.isOpen());
+}
+
+TEST_P(GeneralWindow, HoldsItsFileCommandsDuringASearchAndSaysWhy) {
+    const std::string save = "pushbutton10";
+    std::string tip;
+    bool heldSave = false;
+    bool heldLoad = false;
+    pauseThen([&] {
+        heldSave = !window.enabled(save);
+        heldLoad = !window.get<QAction>(tags.load).isEnabled();
+        tip = window.get<QWidget>(save).toolTip().toStdString();
+        window.press(tags.close);
+    });
+    EXPECT_TRUE(heldSave);
+    EXPECT_TRUE(heldLoad);
+    EXPECT_EQ(tip, "Not available while a search runs or is paused.");
 }
 
 TEST_P(GeneralWindow, EndsAPausedSearchWhenTheProgramQuits) {
