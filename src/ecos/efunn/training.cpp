@@ -88,13 +88,13 @@ public:
           progress_(progress),
           outputBefore_(network.Out.is_empty() ? 0 : network.Out.back()) {}
 
-    void run() {
-        std::optional<Waitbar> waitbar;
-        if (network_.DispMode != 0)
-            waitbar.emplace(progress_, "EFuNN model is being created. Please wait...");
+    /// Moves `waitbar`, if there is one, through pass `epoch` of all.
+    void run(std::optional<Waitbar>& waitbar, arma::uword epoch) {
         network_.Out.zeros(network_.Nd);
+        const auto total = static_cast<double>(network_.Epochs * network_.Nd);
         for (arma::uword sample = count() == 0 ? startNetwork() : 0; sample < network_.Nd; ++sample) {
-            waitbar ? waitbar->update(sample + 1, network_.Nd) : progress_.pulse();
+            waitbar ? waitbar->update(static_cast<double>(epoch * network_.Nd + sample + 1), total)
+                    : progress_.pulse();
             present(sample);
             network_.Out[sample] = output();
             learn(sample);
@@ -324,7 +324,10 @@ EfunnNetwork efunn(const arma::mat& data, EfunnNetwork network, const EfunnParam
         network.ExtRn.reset();
     }
     TrainingNodes nodes(network);
-    for (arma::uword epoch = 0; epoch < network.Epochs; ++epoch) Pass(network, nodes, progress).run();
+    std::optional<Waitbar> waitbar;
+    if (network.DispMode != 0) waitbar.emplace(progress, "EFuNN model is being created. Please wait...");
+    for (arma::uword epoch = 0; epoch < network.Epochs; ++epoch)
+        Pass(network, nodes, progress).run(waitbar, epoch);
     nodes.storeIn(network);
     measureTraining(network);
     if (network.DispMode == 1) reportTraining(network);
