@@ -60,4 +60,16 @@ std::string ScratchFolder::read(const std::string& name) const {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
+testing::AssertionResult oneForwardBar(const RecordedProgress& progress) {
+    if (progress.bars != 1) return testing::AssertionFailure() << progress.bars << " bars";
+    const std::vector<double>& moves = progress.fractions;
+    if (moves.empty()) return testing::AssertionFailure() << "the bar never moved";
+    if (!std::ranges::is_sorted(moves)) return testing::AssertionFailure() << "the bar moved back";
+    constexpr double nearTheEnd = 0.1;
+    if (moves.front() > 0.5 || moves.back() < 1 - nearTheEnd || moves.back() > 1) {
+        return testing::AssertionFailure() << "the bar went from " << moves.front() << " to " << moves.back();
+    }
+    return testing::AssertionSuccess();
+}
+
 }  // namespace brevak::test

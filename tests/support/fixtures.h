@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <string>
+#include <vector>
+
+#include "platform/numeric/progress.h"
 
 namespace brevak::test {
 
@@ -13,6 +16,25 @@ arma::mat example(const std::string& name);
 
 /// Equal in shape and, within `tolerance`, in every value; NaN equals NaN. EXPECT_TRUE(near(a, b)).
 testing::AssertionResult near(const arma::mat& actual, const arma::mat& expected, double tolerance = 1e-12);
+
+/// What a run shows of its progress: how many bars it opened (counting only the outermost), and where the
+/// outermost one was moved.
+class RecordedProgress : public Progress {
+public:
+    int bars = 0;
+    std::vector<double> fractions;
+
+private:
+    void open(std::string_view /*message*/) override { bars += depth_++ == 0 ? 1 : 0; }
+    void move(double fraction, std::string_view /*message*/) override {
+        if (depth_ == 1) fractions.push_back(fraction);
+    }
+    void close() noexcept override { --depth_; }
+    int depth_ = 0;
+};
+
+/// One bar, never moving back, from its first half to near 1.
+testing::AssertionResult oneForwardBar(const RecordedProgress& progress);
 
 /// A folder that is removed with everything in it.
 class ScratchFolder {

@@ -77,10 +77,10 @@ void takeData(EcfNetwork& network, const arma::mat& data) {
 }
 
 std::vector<EcfDecision> decideAll(EcfNodes& nodes, const arma::mat& samples, arma::mat& out,
-                                   Progress& progress) {
+                                   const auto& step) {
     std::vector<EcfDecision> decisions(samples.n_cols);
     for (arma::uword sample = 0; sample < samples.n_cols; ++sample) {
-        progress.pulse();
+        step(sample);
         decisions[sample] = nodes.decide(columnOf(samples, sample), out, sample);
     }
     return decisions;
@@ -110,9 +110,9 @@ void accommodate(EcfNetwork& network, const arma::mat& samples, const std::vecto
 }
 
 /// Classifies the network's data, given as fuzzified columns.
-void ecf41_eva1(EcfNetwork& network, EcfNodes& nodes, const arma::mat& samples, Progress& progress) {
+void ecf41_eva1(EcfNetwork& network, EcfNodes& nodes, const arma::mat& samples, const auto& step) {
     network.Out.set_size(network.Nd, network.NumC + 1);
-    const std::vector<EcfDecision> decisions = decideAll(nodes, samples, network.Out, progress);
+    const std::vector<EcfDecision> decisions = decideAll(nodes, samples, network.Out, step);
     accommodate(network, samples, decisions);
 
     network.Error = errorRows(network.Teach, network.predictedClasses());
@@ -143,17 +143,23 @@ void ecf_classconvert(EcfNodeSet& set) {
 }
 
 void ecf41_train1(EcfNetwork& network, const arma::mat& samples, Progress& progress) {
+    // Each pass and the closing evaluation count alike.
+    const auto count = static_cast<double>(network.Nd);
+    const double total = (std::floor(std::max(network.Epochs, 0.0)) + 1) * count;
+    Waitbar waitbar(progress, "ECF model is being created. Please wait...");
     EcfNodes nodes(network);
     for (int epoch = 1; epoch <= network.Epochs; ++epoch) {
         for (arma::uword sample = 0; sample < network.Nd; ++sample) {
-            progress.pulse();
+            waitbar.update((epoch - 1) * count + static_cast<double>(sample), total);
             nodes.learn(columnOf(samples, sample), static_cast<arma::uword>(network.Teach[sample]) - 1);
         }
     }
     nodes.storeIn(network);
     network.TrainSap += network.Nd;
 
-    ecf41_eva1(network, nodes, samples, progress);
+    ecf41_eva1(network, nodes, samples, [&](arma::uword sample) {
+        waitbar.update(total - count + static_cast<double>(sample), total);
+    });
     for (EcfNodeSet& set : network.w) ecf_classconvert(set);
     network.OriTeach = network.Teach;
     network.TrainTime = cputime() - network.Time0;
@@ -204,7 +210,7 @@ EcfNetwork ecf41s(const arma::mat& data, EcfNetwork network, Progress& progress)
     network.Module = "Testing";
     network.EX = ecf41_ffy(network.Input, network.MF);
     EcfNodes nodes(network);
-    ecf41_eva1(network, nodes, network.EX.t(), progress);
+    ecf41_eva1(network, nodes, network.EX.t(), [&progress](arma::uword /*sample*/) { progress.pulse(); });
     return network;
 }
 
@@ -212,7 +218,7 @@ arma::mat ecfOutputs(const arma::mat& inputs, const EcfNetwork& network, Progres
     EcfNodes nodes(network);
     arma::mat out(inputs.n_rows, network.NumC + 1);
     decideAll(nodes, ecf41_ffy(scaledInputs(inputs, network.Mini, network.Maxi, network.Wvs), network.MF).t(),
-              out, progress);
+              out, [&progress](arma::uword /*sample*/) { progress.pulse(); });
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "ecos/classifiers/ecmc.h"
 
 #include <fmt/format.h>
+#include <functional>
 
 #include "ecos/classifiers/distances.h"
 #include "ecos/classifiers/ecmc_building.h"
@@ -128,7 +129,7 @@ EcmcNetwork ecmc2_pre(const arma::mat& data, const EcmcParameters& parameters) {
 }
 
 /// Makes every training sample a member of one node, and gives the errors of this evaluation.
-arma::mat ecmc2_eva1(EcmcNetwork& network, Progress& progress) {
+arma::mat ecmc2_eva1(EcmcNetwork& network, const auto& step) {
     std::vector<std::vector<std::vector<arma::uword>>> members;
     members.reserve(network.w.size());
     for (const EcmcNodeSet& set : network.w) members.emplace_back(set.rn);
@@ -136,7 +137,7 @@ arma::mat ecmc2_eva1(EcmcNetwork& network, Progress& progress) {
     arma::vec predicted(network.Nd);
     Judge judge(network);
     for (arma::uword sample = 0; sample < network.Nd; ++sample) {
-        progress.pulse();
+        step(sample);
         const auto [own, node] = judge.evaluate(columnOf(samples, sample));
         members[own][node].push_back(sample);
         predicted[sample] = static_cast<double>(own + 1);
@@ -185,6 +186,10 @@ arma::vec classesIn(const arma::mat& oneOfK) {
     return arma::conv_to<arma::vec>::from(rowMaximumIndices(oneOfK)) + 1;
 }
 
+/// Recalls, calling `step` before each sample.
+EcmcResult recallStepping(const arma::mat& data, const EcmcNetwork& network,
+                          const std::function<void(arma::uword)>& step);
+
 }  // namespace
 
 bool EcmcNetwork::consistent() const {
@@ -209,12 +214,19 @@ arma::vec EcmcResult::predictedClasses() const {
 EcmcNetwork ecmc2(const arma::mat& data, const EcmcParameters& parameters, Progress& progress) {
     EcmcNetwork network = ecmc2_pre(data, parameters);
     if (network.DispMode == 1) fmt::print(" \n  ECM for Off-line Classification Ver.2\n");
-    ecmc2_train1(network, progress);
+    // Building the nodes, placing the samples in them and recalling count alike.
+    const auto samples = static_cast<double>(network.Nd);
+    Waitbar waitbar(progress, "ECMC model is being created. Please wait...");
+    ecmc2_train1(network, progress, waitbar, 3 * samples);
     network.TrainTime = cputime() - network.Time0;
-    const arma::mat errors = ecmc2_eva1(network, progress);
+    const arma::mat errors = ecmc2_eva1(network, [&](arma::uword sample) {
+        waitbar.update(samples + static_cast<double>(sample), 3 * samples);
+    });
     if (network.DispMode == 1) ecmc2_output(network, errors);
 
-    EcmcResult recalled = ecmc2s(data, network, progress);
+    EcmcResult recalled = recallStepping(data, network, [&](arma::uword sample) {
+        waitbar.update(2 * samples + static_cast<double>(sample), 3 * samples);
+    });
     network.Error = std::move(recalled.Error);
     network.Out = std::move(recalled.Out);
     network.NumErr = recalled.NumErr;
@@ -223,6 +235,13 @@ EcmcNetwork ecmc2(const arma::mat& data, const EcmcParameters& parameters, Progr
 }
 
 EcmcResult ecmc2s(const arma::mat& data, const EcmcNetwork& network, Progress& progress) {
+    return recallStepping(data, network, [&progress](arma::uword /*sample*/) { progress.pulse(); });
+}
+
+namespace {
+
+EcmcResult recallStepping(const arma::mat& data, const EcmcNetwork& network,
+                          const std::function<void(arma::uword)>& step) {
     requireColumns(data, network.Ine);
     EcmcResult result{.DispMode = network.DispMode,
                       .Nd = data.n_rows,
@@ -235,7 +254,7 @@ EcmcResult ecmc2s(const arma::mat& data, const EcmcNetwork& network, Progress& p
     const arma::mat samples = result.Input.t();
     Judge judge(network);
     for (arma::uword sample = 0; sample < result.Nd; ++sample) {
-        progress.pulse();
+        step(sample);
         result.Out(sample, judge.recall(columnOf(samples, sample))) = 1;
     }
     result.OriTeach = result.Teach;
@@ -250,5 +269,7 @@ EcmcResult ecmc2s(const arma::mat& data, const EcmcNetwork& network, Progress& p
     }
     return result;
 }
+
+}  // namespace
 
 }  // namespace brevak::ecos

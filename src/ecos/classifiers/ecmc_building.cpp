@@ -21,6 +21,7 @@ public:
     }
 
     bool done() const { return uncovered_.empty(); }
+    arma::uword uncovered() const { return uncovered_.size(); }
 
     /// Seeds a node with the first uncovered sample and offers it the others, then those covered before.
     void ecmc2_train11(EcmcNodeSet& set, Progress& progress) {
@@ -91,16 +92,20 @@ double manhattan(std::span<const double> a, std::span<const double> b) {
     return sum;
 }
 
-void ecmc2_train1(EcmcNetwork& network, Progress& progress) {
+void ecmc2_train1(EcmcNetwork& network, Progress& progress, Waitbar& waitbar, double total) {
     if (network.NumC < 2) throw std::invalid_argument("ECMC needs samples of at least two classes.");
     const arma::mat samples = network.Input.t();
     network.w.resize(network.NumC);
+    double settled = 0;  // the samples of the classes done
     for (const double own : arma::unique(network.Teach).eval()) {
         EcmcNodeSet& set = network.w.at(static_cast<std::size_t>(own) - 1);
+        const auto members = static_cast<double>(arma::accu(network.Teach == own));
         for (ClassBuilder builder(samples, network.Teach, own, network.MaxField); !builder.done();) {
             builder.ecmc2_train11(set, progress);
             set.order = arma::join_rows(set.order, arma::rowvec{static_cast<double>(++network.rn)});
+            waitbar.update(settled + members - static_cast<double>(builder.uncovered()), total);
         }
+        settled += members;
     }
 }
 

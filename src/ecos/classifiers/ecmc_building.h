@@ -9,6 +9,7 @@ namespace brevak::ecos {
 double manhattan(std::span<const double> a, std::span<const double> b);
 
 /// Builds the nodes of every class over the network's Input and Teach. Their member lists are left empty.
-void ecmc2_train1(EcmcNetwork& network, Progress& progress);
+/// Moves `waitbar` to the samples covered so far, of `total`.
+void ecmc2_train1(EcmcNetwork& network, Progress& progress, Waitbar& waitbar, double total);
 
 }  // namespace brevak::ecos

@@ -57,7 +57,9 @@ EcfNetwork learnIncrementally(const arma::mat& data, EcfNetwork network, const I
     const arma::mat later = data.tail_rows(data.n_rows - 1);
     const arma::mat inputs = inputsOf(later);
     std::vector<double> predicted;
+    Waitbar waitbar(progress, "Incremental learning in progress. Please wait...");
     for (arma::uword row = 0; row < later.n_rows; ++row) {
+        waitbar.update(row, later.n_rows);
         network = ecf41(data.row(row), std::move(network), {}, progress);
         predicted.push_back(ecfOutputs(inputs.row(row), network).back());
         onStep(network, predicted);

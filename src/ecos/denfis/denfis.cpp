@@ -27,18 +27,13 @@ void applyParameters(DenfisModel& model, const DenfisParameters& parameters, arm
 }
 
 /// Tunes the premises in passes over all samples.
-void denfis1_train(DenfisModel& model, double epochs, Progress& progress) {
-    std::optional<Waitbar> waitbar;
-    if (model.DispMode != 0) waitbar.emplace(progress, "DENFIS model is being created. Please wait...");
+void denfis1_train(DenfisModel& model, double epochs, RunSteps& steps) {
     Inference inference;
     arma::rowvec outputs(model.Nd);
     model.LearnRmse.set_size(epochs >= 1 ? static_cast<arma::uword>(epochs) : 0);
     for (arma::uword pass = 0; pass < model.LearnRmse.n_elem; ++pass) {
         for (arma::uword sample = 0; sample < model.Nd; ++sample) {
-            if (constexpr arma::uword samplesPerPulse = 16; sample % samplesPerPulse == 0) {
-                waitbar ? waitbar->update((pass + 1) * (sample + 1), model.LearnRmse.n_elem * model.Nd)
-                        : progress.pulse();
-            }
+            steps.advance();
             outputs[sample] = inference.output(model, model.Input, sample);
             inference.denfis1_learn(model, model.Teach[sample]);
         }
@@ -47,10 +42,10 @@ void denfis1_train(DenfisModel& model, double epochs, Progress& progress) {
 }
 
 /// Evolves the rules and tunes their premises on one sample after another.
-void denfis1_train1(DenfisModel& model, Progress& progress) {
+void denfis1_train1(DenfisModel& model, RunSteps& steps) {
     Inference inference;
     for (arma::uword sample = 0; sample < model.Nd; ++sample) {
-        progress.pulse();
+        steps.advance();
         evolveRules(model, sample);
         for (int step = 1; step <= model.ReEpochs1; ++step) {
             inference.output(model, model.Input, sample);
@@ -59,18 +54,23 @@ void denfis1_train1(DenfisModel& model, Progress& progress) {
     }
 }
 
-arma::rowvec scaledOutputs(const DenfisModel& model, const arma::mat& inputs, Progress& progress) {
+/// Calls `step` before each row.
+arma::rowvec outputsStepping(const DenfisModel& model, const arma::mat& inputs, const auto& step) {
     Inference inference;
     arma::rowvec outputs(inputs.n_rows);
     for (arma::uword row = 0; row < inputs.n_rows; ++row) {
-        progress.pulse();
+        step();
         outputs[row] = inference.output(model, inputs, row);
     }
     return outputs;
 }
 
-void denfis1_eva1(DenfisModel& model, Progress& progress) {
-    model.y = scaledOutputs(model, model.Input, progress);
+arma::rowvec scaledOutputs(const DenfisModel& model, const arma::mat& inputs, Progress& progress) {
+    return outputsStepping(model, inputs, [&progress] { progress.pulse(); });
+}
+
+void denfis1_eva1(DenfisModel& model, const auto& step) {
+    model.y = outputsStepping(model, model.Input, step);
     model.Oriy = inTargetUnits(model, model.y);
     model.Abse = model.Oriy - model.OriTeach.t();
     model.Rmse = rmse(model.Abse);
@@ -87,9 +87,10 @@ void reportErrors(const DenfisModel& model, const std::string& stage) {
     reportLine(stage + " Time (CPU-time)", withDecimals(cputime() - model.Time0, 1));
 }
 
-void finishTraining(DenfisModel& model, Progress& progress) {
+/// Counts as one pass over the samples.
+void finishTraining(DenfisModel& model, RunSteps& steps) {
     backScaleRules(model);
-    denfis1_eva1(model, progress);
+    denfis1_eva1(model, [&steps] { steps.advance(); });
     model.TrainSap += model.Nd;
     model.TrainTime += cputime() - model.Time0;
     if (model.DispMode != 1) return;
@@ -111,9 +112,11 @@ DenfisModel denfis1(const arma::mat& data, const DenfisParameters& parameters, R
     takeData(model, data, random);
     arma::inplace_trans(model.Teach);
 
-    denfis1_partition(model, progress);
-    denfis1_train(model, model.Epochs, progress);
-    finishTraining(model, progress);
+    const double passes = std::floor(std::max(model.Epochs, 0.0)) + 3;
+    RunSteps steps(model, progress, passes * static_cast<double>(model.Nd));
+    denfis1_partition(model, steps);
+    denfis1_train(model, model.Epochs, steps);
+    finishTraining(model, steps);
     denfis1_extractRules(model);
     return model;
 }
@@ -129,16 +132,18 @@ DenfisModel denfis1(const arma::mat& data, DenfisModel model, const DenfisParame
 void denfis1_retrain(const arma::mat& data, DenfisModel& model, Random& random, Progress& progress) {
     takeData(model, data, random);
     model.Module = "Re-Training";
+    const double passes = model.OnLine > 0 ? 2 : std::floor(std::max(model.ReEpochs, 0.0)) + 2;
+    RunSteps steps(model, progress, passes * static_cast<double>(model.Nd));
     if (model.OnLine > 0) {
-        denfis1_train1(model, progress);
+        denfis1_train1(model, steps);
     } else {
         for (arma::uword sample = 0; sample < model.Nd; ++sample) {
-            progress.pulse();
+            steps.advance();
             evolveRules(model, sample);
         }
-        denfis1_train(model, model.ReEpochs, progress);
+        denfis1_train(model, model.ReEpochs, steps);
     }
-    finishTraining(model, progress);
+    finishTraining(model, steps);
     if (model.OnLine > 0) model.LearnRmse = arma::join_rows(model.LearnRmse, arma::rowvec{model.Rmse});
 }
 
@@ -148,7 +153,7 @@ DenfisModel denfis1s(const arma::mat& data, DenfisModel model, Random& random, P
     model.TrainSap = 0;
     model.Model = "Brevak_denfis1s";
     model.Module = "Testing";
-    denfis1_eva1(model, progress);
+    denfis1_eva1(model, [&progress] { progress.pulse(); });
     if (model.NdeiDisp != 0 && standardDeviation(model.OriTeach) == 0) model.Ndei = model.Rmse;
 
     const arma::rowvec last = model.Input.tail_rows(1);

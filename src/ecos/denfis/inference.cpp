@@ -1,5 +1,7 @@
 #include "ecos/denfis/inference.h"
 
+#include <array>
+
 #include "platform/numeric/ordering.h"
 
 // The shapes of a model are checked when it is loaded, so the loops here index without checks.
@@ -19,19 +21,47 @@ double denfis1_faia(const DenfisModel& model, const arma::rowvec& point, arma::u
 
 }  // namespace
 
+namespace {
+
+/// Each row's sum of squared offsets from `point`, in the order of the inputs. Rows go in blocks, input by
+/// input, so that memory is read in its order.
+[[gnu::target_clones("avx2", "default")]] void squaredDistances(const double* centres, std::size_t rows,
+                                                                const double* point, std::size_t inputs,
+                                                                double* sums) {
+    constexpr std::size_t width = 16;
+    std::size_t first = 0;
+    for (; first + width <= rows; first += width) {
+        std::array<double, width> block{};
+        for (std::size_t k = 0; k < inputs; ++k) {
+            const double value = point[k];
+            const double* column = centres + k * rows + first;
+#pragma GCC unroll 16
+            for (std::size_t i = 0; i < width; ++i) {
+                const double offset = value - column[i];
+                block[i] += offset * offset;
+            }
+        }
+        std::ranges::copy(block, sums + first);
+    }
+    for (; first < rows; ++first) {
+        double sum = 0;
+        for (std::size_t k = 0; k < inputs; ++k) {
+            const double offset = point[k] - centres[k * rows + first];
+            sum += offset * offset;
+        }
+        sums[first] = sum;
+    }
+}
+
+}  // namespace
+
 void denfisDistances(const arma::mat& centres, const arma::rowvec& point, arma::vec& distances) {
     if (centres.n_cols != point.n_elem)
         throw std::invalid_argument("The data do not have the model's inputs.");
     const double divisor = std::sqrt(static_cast<double>(point.n_elem));
     distances.set_size(centres.n_rows);
-    for (arma::uword row = 0; row < centres.n_rows; ++row) {
-        double sum = 0;
-        for (arma::uword k = 0; k < point.n_elem; ++k) {
-            const double offset = point[k] - centres.at(row, k);
-            sum += offset * offset;
-        }
-        distances[row] = std::sqrt(sum) / divisor;
-    }
+    squaredDistances(centres.memptr(), centres.n_rows, point.memptr(), point.n_elem, distances.memptr());
+    for (double& distance : distances) distance = std::sqrt(distance) / divisor;
 }
 
 double functionValue(const arma::vec& function, const arma::rowvec& point) {

@@ -22,7 +22,7 @@ void denfis1_LinearFun(DenfisModel& model) {
     denfisDistances(model.Input, model.Rm.row(model.Fun.size()), distances);
     const auto wanted =
         std::max(static_cast<arma::uword>(std::ceil(model.MinNumS)), arma::accu(distances < model.Dthr) + 1);
-    const arma::uvec taken = sortOrder(distances).head(std::min(wanted, model.Nd));
+    const arma::uvec taken = smallestFirst(distances, std::min(wanted, model.Nd));
 
     const arma::mat design = arma::join_rows(arma::ones(taken.n_elem), model.Input.rows(taken));
     model.P.push_back(invOrPinv(design.t() * design));
@@ -40,18 +40,20 @@ void updateFunction(DenfisModel& model, arma::uword rule, arma::uword sample, do
 
 }  // namespace
 
-void denfis1_partition(DenfisModel& model, Progress& progress) {
+void denfis1_partition(DenfisModel& model, RunSteps& steps) {
     addPremise(model, model.Input.row(0));
     arma::rowvec point;
     arma::vec distances;
+    steps.advance();
     for (arma::uword sample = 1; sample < model.Nd; ++sample) {
-        progress.pulse();
+        steps.advance();
         point = model.Input.row(sample);
         denfisDistances(model.Rm0, point, distances);
         if (minimum(distances).value > model.Dthr) addPremise(model, point);
     }
+    const double stepsPerRule = static_cast<double>(model.Nd) / static_cast<double>(model.rn);
     while (model.Fun.size() < model.rn) {
-        progress.pulse();
+        steps.advance(stepsPerRule);
         denfis1_LinearFun(model);
     }
 }

@@ -1,5 +1,6 @@
 #include "ecos/efunn/nodes.h"
 
+#include <array>
 #include <fmt/format.h>
 #include <numeric>
 
@@ -50,38 +51,110 @@ void Match::fuzzify(const EfunnNetwork& network, const arma::mat& inputs, arma::
     brevak::fuzzify(point, network.MF, EX);
 }
 
-void Match::measure(const EfunnNetwork& network, bool clamped) {
-    const arma::mat& centres = network.w1;
-    if (centres.n_cols != EX.n_elem)
-        throw std::invalid_argument("The data do not have the network's inputs.");
-    const double own = std::accumulate(EX.begin(), EX.end(), 0.0);
-    D.set_size(centres.n_rows);
-    for (arma::uword node = 0; node < centres.n_rows; ++node) {
-        double difference = 0;
-        double total = 0;
-        for (arma::uword k = 0; k < EX.n_elem; ++k) {
-            difference += std::abs(EX[k] - centres.at(node, k));
-            total += centres.at(node, k);
-        }
-        D[node] = clamped ? satlin(difference / (own + total)) : difference / (own + total);
+EfunnNodes::EfunnNodes(const EfunnNetwork& network)
+    : dimension_((network.Ine + (network.feedsBack() ? 1 : 0)) * network.MF),
+      w2_(network.w2.is_empty() ? arma::mat(network.MF, 0) : network.w2.t()),
+      cw1_(network.cw1.is_empty() ? arma::mat(network.Ine, 0) : network.cw1.t()) {
+    if (network.w1.n_rows != network.rn || (network.rn > 0 && network.w1.n_cols != dimension_))
+        throw std::invalid_argument("The network's nodes do not agree with its count.");
+    count_ = network.rn;
+    blocks_.resize(((count_ + blockNodes - 1) / blockNodes) * blockNodes * dimension_);
+    for (arma::uword k = 0; k < dimension_; ++k) {
+        for (arma::uword node = 0; node < count_; ++node) blocks_[place(node, k)] = network.w1.at(node, k);
     }
+}
+
+void EfunnNodes::add(const arma::rowvec& centre, const arma::rowvec& output, const arma::rowvec& crisp) {
+    if (centre.n_elem != dimension_ || output.n_elem != w2_.n_rows || crisp.n_elem != cw1_.n_rows)
+        throw std::invalid_argument("The data do not have the network's inputs.");
+    if (count_ % blockNodes == 0) blocks_.resize((count_ + blockNodes) * dimension_);
+    const arma::uword room = std::max<arma::uword>(blockNodes, 2 * count_);
+    if (count_ >= w2_.n_cols) w2_.resize(w2_.n_rows, room);
+    if (count_ >= cw1_.n_cols) cw1_.resize(cw1_.n_rows, room);
+    for (arma::uword k = 0; k < dimension_; ++k) blocks_[place(count_, k)] = centre[k];
+    w2_.col(count_) = output.t();
+    cw1_.col(count_) = crisp.t();
+    ++count_;
+}
+
+void EfunnNodes::keep(const arma::uvec& kept) {
+    std::vector<double> blocks(((kept.n_elem + blockNodes - 1) / blockNodes) * blockNodes * dimension_);
+    for (arma::uword node = 0; node < kept.n_elem; ++node) {
+        for (arma::uword k = 0; k < dimension_; ++k) blocks[place(node, k)] = centre(kept[node], k);
+    }
+    blocks_ = std::move(blocks);
+    w2_ = w2_.cols(kept).eval();
+    cw1_ = cw1_.cols(kept).eval();
+    count_ = kept.n_elem;
+}
+
+void EfunnNodes::storeIn(EfunnNetwork& network) const {
+    network.w1.set_size(count_, dimension_);
+    for (arma::uword k = 0; k < dimension_; ++k) {
+        for (arma::uword node = 0; node < count_; ++node) network.w1.at(node, k) = centre(node, k);
+    }
+    network.w2 = w2_.head_cols(count_).t();
+    network.cw1 = cw1_.head_cols(count_).t();
+    network.rn = count_;
+}
+
+namespace {
+
+/// Sums of |memberships - centre| and of the centre over each node of a block, variable by variable.
+[[gnu::target_clones("avx2", "default")]] void measureBlocks(const double* blocks, const double* memberships,
+                                                             std::size_t dimension, std::size_t count,
+                                                             double own, bool clamped, double* result) {
+    constexpr std::size_t width = 16;
+    for (std::size_t first = 0; first < count; first += width) {
+        std::array<double, width> difference{};
+        std::array<double, width> total{};
+        for (std::size_t k = 0; k < dimension; ++k) {
+            const double value = memberships[k];
+#pragma GCC unroll 16
+            for (std::size_t i = 0; i < width; ++i) {
+                difference[i] += std::abs(value - blocks[i]);
+                total[i] += blocks[i];
+            }
+            blocks += width;
+        }
+        for (std::size_t i = 0; i < std::min(width, count - first); ++i) {
+            const double distance = difference[i] / (own + total[i]);
+            result[first + i] = clamped ? satlin(distance) : distance;
+        }
+    }
+}
+
+}  // namespace
+
+void EfunnNodes::distances(const arma::rowvec& memberships, bool clamped, arma::vec& result) const {
+    static_assert(blockNodes == 16);
+    if (memberships.n_elem != dimension_)
+        throw std::invalid_argument("The data do not have the network's inputs.");
+    const double own = std::accumulate(memberships.begin(), memberships.end(), 0.0);
+    result.set_size(count_);
+    measureBlocks(blocks_.data(), memberships.memptr(), dimension_, count_, own, clamped, result.memptr());
+}
+
+void Match::measure(const EfunnNodes& nodes, bool clamped) {
+    nodes.distances(EX, clamped, D);
     A1 = 1 - D;
 }
 
-double Match::winnerOutput(const EfunnNetwork& network) const {
+double Match::winnerOutput(const EfunnNetwork& network, const EfunnNodes& nodes) const {
     const auto [activation, winner] = maximum(A1);
     double output = 0;
     for (arma::uword k = 0; k < network.MF; ++k)
-        output += network.w3(k) * (network.w2(winner, k) * activation);
+        output += network.w3(k) * (nodes.outputs().at(k, winner) * activation);
     return output;
 }
 
-double Match::localFunctionOutput(const EfunnNetwork& network) const {
-    const arma::uvec nearest = sortOrder(D).head(std::min(network.Ine + 4, D.n_elem));
-    const arma::mat design = arma::join_rows(arma::ones(nearest.n_elem), network.cw1.rows(nearest));
+double Match::localFunctionOutput(const EfunnNetwork& network, const EfunnNodes& nodes) const {
+    const arma::uvec nearest = smallestFirst(D, std::min(network.Ine + 4, D.n_elem));
+    const arma::mat design =
+        arma::join_rows(arma::ones(nearest.n_elem), nodes.crispCentres().cols(nearest).t());
     const arma::mat weighted = (design.each_col() % A1(nearest)).t();
     const arma::vec function =
-        invOrPinv(weighted * design) * weighted * (network.w2.rows(nearest) * network.w3.t());
+        invOrPinv(weighted * design) * weighted * (nodes.outputs().cols(nearest).t() * network.w3.t());
     return satlin(function[0] + arma::dot(function.tail(network.Ine), point));
 }
 

@@ -19,6 +19,46 @@ double inTargetUnits(const EfunnNetwork& network, double output);
 double defuzzified(const EfunnNetwork& network, const arma::mat& degrees, arma::uword row,
                    arma::uword first = 0);
 
+/// The nodes of a network as training and recall walk them, with room for more. The memberships of the
+/// centres lie in blocks of a few nodes, variable by variable, so that measuring a sample against every node
+/// is one pass over memory and each node's sums run in the order of its variables. Each node's output
+/// memberships and crisp centre lie together in a column.
+class EfunnNodes {
+public:
+    explicit EfunnNodes(const EfunnNetwork& network);
+
+    arma::uword count() const { return count_; }
+    arma::uword dimension() const { return dimension_; }
+
+    double centre(arma::uword node, arma::uword k) const { return blocks_[place(node, k)]; }
+    double& centre(arma::uword node, arma::uword k) { return blocks_[place(node, k)]; }
+    /// A column per node; columns from count() on are room for more.
+    const arma::mat& outputs() const { return w2_; }
+    arma::mat& outputs() { return w2_; }
+    const arma::mat& crispCentres() const { return cw1_; }
+    arma::mat& crispCentres() { return cw1_; }
+
+    void add(const arma::rowvec& centre, const arma::rowvec& output, const arma::rowvec& crisp);
+    /// Keeps only the nodes `kept`, in that order.
+    void keep(const arma::uvec& kept);
+    /// Writes w1, w2 and cw1 back, a row per node.
+    void storeIn(EfunnNetwork& network) const;
+
+    /// The fuzzy distance of `memberships` to each node; with `clamped`, held to [0, 1].
+    void distances(const arma::rowvec& memberships, bool clamped, arma::vec& result) const;
+
+private:
+    static constexpr arma::uword blockNodes = 16;
+    std::size_t place(arma::uword node, arma::uword k) const {
+        return (node / blockNodes) * blockNodes * dimension_ + k * blockNodes + node % blockNodes;
+    }
+
+    arma::uword dimension_;
+    arma::uword count_ = 0;
+    std::vector<double> blocks_;  ///< w1, block by block
+    arma::mat w2_, cw1_;
+};
+
 /// One sample as the nodes see it. Its buffers serve sample after sample.
 struct Match {
     arma::rowvec point;  ///< the scaled inputs, then any output fed back
@@ -29,12 +69,12 @@ struct Match {
     /// `previousOutput`, in target units, counts only for a network that feeds back.
     void fuzzify(const EfunnNetwork& network, const arma::mat& inputs, arma::uword row,
                  double previousOutput);
-    void measure(const EfunnNetwork& network, bool clamped);
+    void measure(const EfunnNodes& nodes, bool clamped);
 
     /// Scaled outputs: the winner's own times its activation; or that of a linear function fitted to the
     /// Ine + 4 nearest nodes, or to all if there are fewer.
-    double winnerOutput(const EfunnNetwork& network) const;
-    double localFunctionOutput(const EfunnNetwork& network) const;
+    double winnerOutput(const EfunnNetwork& network, const EfunnNodes& nodes) const;
+    double localFunctionOutput(const EfunnNetwork& network, const EfunnNodes& nodes) const;
 };
 
 struct RunningErrors {

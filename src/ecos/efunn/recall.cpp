@@ -43,11 +43,11 @@ double selfTuningOutput(const EfunnNetwork& network, const arma::vec& activation
     return defuzzified(network, degrees.transform(satlin), 0);
 }
 
-double scaledOutput(const EfunnNetwork& network, const Match& match) {
+double scaledOutput(const EfunnNetwork& network, const EfunnNodes& nodes, const Match& match) {
     switch (network.Version) {
-        case EfunnVersion::Basic: return match.winnerOutput(network);
+        case EfunnVersion::Basic: return match.winnerOutput(network, nodes);
         case EfunnVersion::SelfTuning: return selfTuningOutput(network, match.A1);
-        case EfunnVersion::TakagiSugeno: return match.localFunctionOutput(network);
+        case EfunnVersion::TakagiSugeno: return match.localFunctionOutput(network, nodes);
     }
     throw std::invalid_argument("The network's version is unknown.");
 }
@@ -62,12 +62,13 @@ arma::vec outputsFor(const EfunnResult& prepared, const EfunnNetwork& network, P
     double previous = outputs[0] =
         startsFromTarget ? prepared.OriTeach[0] : network.Out(network.Out.n_elem - 1);
 
+    const EfunnNodes nodes(network);
     Match match;
     for (arma::uword sample = startsFromTarget ? 1 : 0; sample < prepared.Nd; ++sample) {
         waitbar ? waitbar->update(sample + 1, prepared.Nd) : progress.pulse();
         match.fuzzify(network, prepared.Input, sample, previous);
-        match.measure(network, false);
-        previous = outputs[sample] = inTargetUnits(network, scaledOutput(network, match));
+        match.measure(nodes, false);
+        previous = outputs[sample] = inTargetUnits(network, scaledOutput(network, nodes, match));
     }
     return outputs;
 }

@@ -13,11 +13,6 @@
 namespace brevak::ecos {
 namespace {
 
-void append(arma::rowvec& values, double value) {
-    values.resize(values.n_elem + 1);
-    values.back() = value;
-}
-
 /// Drops all nodes but `kept`.
 void efunnf3_regular(EfunnNetwork& network, const arma::uvec& kept) {
     for (arma::mat* rows : {&network.w1, &network.w2, &network.cw1, &network.crn})
@@ -31,21 +26,75 @@ void efunnf3_regular(EfunnNetwork& network, const arma::uvec& kept) {
     network.rn = kept.n_elem;
 }
 
+std::vector<double> valuesOf(const arma::mat& values) {
+    return {values.begin(), values.end()};
+}
+
+/// What training changes node by node, laid out to grow and to be walked quickly. The network's own fields
+/// are brought up to date once training ends.
+struct TrainingNodes {
+    explicit TrainingNodes(const EfunnNetwork& network)
+        : nodes(network),
+          creation(valuesOf(network.crn.t())),
+          taa1(valuesOf(network.taa1)),
+          age(valuesOf(network.age)),
+          lrate(valuesOf(network.lrate)),
+          exAccomBy(valuesOf(network.exAccomBy)),
+          sthr(valuesOf(network.sthr)),
+          maxRadius(valuesOf(network.maxRadius)) {}
+
+    void storeIn(EfunnNetwork& network) const {
+        nodes.storeIn(network);
+        network.crn = arma::mat(creation.data(), 3, nodes.count()).t();
+        network.taa1 = arma::rowvec(taa1);
+        network.age = arma::rowvec(age);
+        network.lrate = arma::rowvec(lrate);
+        network.exAccomBy = arma::rowvec(exAccomBy);
+        network.sthr = arma::rowvec(sthr);
+        network.maxRadius = arma::rowvec(maxRadius);
+    }
+
+    /// Drops all nodes but `kept`.
+    void efunnf3_regular(const arma::uvec& kept, bool selfTuning) {
+        nodes.keep(kept);
+        std::vector<double> created;
+        for (const arma::uword node : kept) {
+            created.insert(created.end(), creation.begin() + static_cast<std::ptrdiff_t>(3 * node),
+                           creation.begin() + static_cast<std::ptrdiff_t>(3 * node + 3));
+        }
+        creation = std::move(created);
+        const auto keep = [&](std::initializer_list<std::vector<double>*> lists) {
+            for (std::vector<double>* values : lists) {
+                std::vector<double> remaining(kept.n_elem);
+                for (arma::uword i = 0; i < kept.n_elem; ++i) remaining[i] = values->at(kept[i]);
+                *values = std::move(remaining);
+            }
+        };
+        keep({&taa1, &age});
+        if (selfTuning) keep({&lrate, &exAccomBy, &sthr, &maxRadius});
+    }
+
+    EfunnNodes nodes;
+    std::vector<double> creation;  ///< crn, three values per node
+    std::vector<double> taa1, age, lrate, exAccomBy, sthr, maxRadius;
+};
+
 /// One pass of a network over its own Input and Teach.
 class Pass {
 public:
-    Pass(EfunnNetwork& network, Progress& progress)
+    Pass(EfunnNetwork& network, TrainingNodes& nodes, Progress& progress)
         : network_(network),
+          nodes_(nodes),
           progress_(progress),
           outputBefore_(network.Out.is_empty() ? 0 : network.Out.back()) {}
 
-    void run() {
-        std::optional<Waitbar> waitbar;
-        if (network_.DispMode != 0)
-            waitbar.emplace(progress_, "EFuNN model is being created. Please wait...");
+    /// Moves `waitbar`, if there is one, through pass `epoch` of all.
+    void run(std::optional<Waitbar>& waitbar, arma::uword epoch) {
         network_.Out.zeros(network_.Nd);
-        for (arma::uword sample = network_.rn == 0 ? startNetwork() : 0; sample < network_.Nd; ++sample) {
-            waitbar ? waitbar->update(sample + 1, network_.Nd) : progress_.pulse();
+        const auto total = static_cast<double>(network_.Epochs * network_.Nd);
+        for (arma::uword sample = count() == 0 ? startNetwork() : 0; sample < network_.Nd; ++sample) {
+            waitbar ? waitbar->update(static_cast<double>(epoch * network_.Nd + sample + 1), total)
+                    : progress_.pulse();
             present(sample);
             network_.Out[sample] = output();
             learn(sample);
@@ -57,13 +106,14 @@ public:
 private:
     bool selfTuning() const { return network_.Version == EfunnVersion::SelfTuning; }
     bool takagiSugeno() const { return network_.Version == EfunnVersion::TakagiSugeno; }
+    arma::uword count() const { return nodes_.nodes.count(); }
 
     /// Makes the first node, and gives the sample at which the main loop starts.
     arma::uword startNetwork() {
         outputBefore_ = network_.Out[0] = network_.OriTeach[0];
         fuzzify(0);
         createNode(0);
-        network_.taa1[0] = 0;
+        nodes_.taa1[0] = 0;
         return takagiSugeno() ? std::max<arma::uword>(efunn_train31(), 1) : 1;
     }
 
@@ -71,7 +121,7 @@ private:
     /// of them, which the main loop learns again.
     arma::uword efunn_train31() {
         arma::uword last = 0;
-        while (network_.rn < network_.Ine + 4 && last + 1 < network_.Nd) {
+        while (count() < network_.Ine + 4 && last + 1 < network_.Nd) {
             progress_.pulse();
             present(++last);
             learn(last);
@@ -92,82 +142,93 @@ private:
 
     void present(arma::uword sample) {
         fuzzify(sample);
-        match_.measure(network_, true);
+        match_.measure(nodes_.nodes, true);
     }
 
     double output() const {
-        return inTargetUnits(network_, takagiSugeno() ? match_.localFunctionOutput(network_)
-                                                      : satlin(match_.winnerOutput(network_)));
+        return inTargetUnits(network_, takagiSugeno() ? match_.localFunctionOutput(network_, nodes_.nodes)
+                                                      : satlin(match_.winnerOutput(network_, nodes_.nodes)));
     }
 
     void learn(arma::uword sample) {
-        network_.taa1 += match_.A1.t();
+        for (arma::uword node = 0; node < count(); ++node) nodes_.taa1[node] += match_.A1[node];
         const auto [activation, winner] = maximum(match_.A1);
-        const arma::rowvec A2 = network_.w2.row(winner) * activation;
+        const arma::rowvec A2 = nodes_.nodes.outputs().col(winner).t() * activation;
         const arma::rowvec error = A2 - TE_;
         const arma::uword strongest = maximum(A2).index;
-        const double threshold = selfTuning() ? network_.sthr(winner) : network_.Sthr;
+        const double threshold = selfTuning() ? nodes_.sthr.at(winner) : network_.Sthr;
         if (activation < threshold || strongest != maximum(TE_).index ||
             std::abs(error[strongest]) > network_.Errthr) {
             createNode(sample);
         } else {
             adapt(winner, error, activation);
         }
-        network_.age += 1;
+        for (double& age : nodes_.age) age += 1;
     }
 
     void createNode(arma::uword sample) {
-        const arma::uword node = network_.rn++;
-        network_.w1.insert_rows(node, match_.EX);
-        network_.w2.insert_rows(node, TE_);
-        network_.cw1.insert_rows(node, network_.Input.row(sample));
-        network_.crn.insert_rows(node, arma::rowvec{1, static_cast<double>(sample + 1 + network_.TrainSap),
-                                                    static_cast<double>(++network_.nrn)});
-        append(network_.taa1, 1);
-        append(network_.age, 0);
-        if (node > 0 && !selfTuning()) return;
-        append(network_.lrate, 1);
-        append(network_.exAccomBy, 1);
-        append(network_.sthr, network_.Sthr);
-        append(network_.maxRadius, 1 - network_.Sthr);
+        const bool first = count() == 0;
+        nodes_.nodes.add(match_.EX, TE_, network_.Input.row(sample));
+        nodes_.creation.insert(nodes_.creation.end(), {1, static_cast<double>(sample + 1 + network_.TrainSap),
+                                                       static_cast<double>(++network_.nrn)});
+        nodes_.taa1.push_back(1);
+        nodes_.age.push_back(0);
+        if (!first && !selfTuning()) return;
+        nodes_.lrate.push_back(1);
+        nodes_.exAccomBy.push_back(1);
+        nodes_.sthr.push_back(network_.Sthr);
+        nodes_.maxRadius.push_back(1 - network_.Sthr);
     }
 
     void adapt(arma::uword node, const arma::rowvec& error, double activation) {
         double inputRate = network_.Lr1;
         double outputRate = network_.Lr2;
         if (selfTuning()) {
-            inputRate = outputRate = network_.lrate(node) = 1 / ++network_.exAccomBy(node);
-            network_.maxRadius(node) = std::min(network_.maxRadius(node), network_.MaxField);
-            network_.sthr(node) = 1 - network_.maxRadius(node);
+            inputRate = outputRate = nodes_.lrate.at(node) = 1 / ++nodes_.exAccomBy.at(node);
+            nodes_.maxRadius.at(node) = std::min(nodes_.maxRadius.at(node), network_.MaxField);
+            nodes_.sthr.at(node) = 1 - nodes_.maxRadius.at(node);
         }
-        network_.w1.row(node) += inputRate * (match_.EX - network_.w1.row(node));
+        for (arma::uword k = 0; k < nodes_.nodes.dimension(); ++k) {
+            double& centre = nodes_.nodes.centre(node, k);
+            centre += inputRate * (match_.EX[k] - centre);
+        }
         updateCrispCentre(node);
         // The step goes along output minus target; stored networks and their figures depend on this sign.
-        network_.w2.row(node) += outputRate * error * activation;
+        nodes_.nodes.outputs().col(node) += (outputRate * error * activation).t();
     }
 
     void updateCrispCentre(arma::uword node) {
         for (arma::uword i = 0; i < network_.Ine; ++i) {
-            network_.cw1(node, i) = satlin(defuzzified(network_, network_.w1, node, i * network_.MF));
+            double value = 0;
+            for (arma::uword k = 0; k < network_.MF; ++k)
+                value += network_.w3(k) * nodes_.nodes.centre(node, i * network_.MF + k);
+            nodes_.nodes.crispCentres().at(i, node) = satlin(value);
         }
     }
 
     /// Drops old nodes of low mean activation, the earliest first, while more than five remain.
     void prune() {
         constexpr arma::uword fewestNodes = 5;
-        arma::uword active = network_.rn;
-        for (arma::uword node = 0; node < network_.rn && active > fewestNodes; ++node) {
-            const double age = network_.age[node];
-            if (!(age > network_.NodeAge && network_.taa1[node] < network_.Pruning * age)) continue;
-            network_.prn = arma::join_cols(network_.prn, network_.crn.row(node).tail(2));
-            network_.crn(node, 0) = 0;
+        arma::uword active = count();
+        for (arma::uword node = 0; node < count() && active > fewestNodes; ++node) {
+            const double age = nodes_.age[node];
+            if (!(age > network_.NodeAge && nodes_.taa1[node] < network_.Pruning * age)) continue;
+            network_.prn = arma::join_cols(
+                network_.prn, arma::rowvec{nodes_.creation[3 * node + 1], nodes_.creation[3 * node + 2]});
+            nodes_.creation[3 * node] = 0;
             --active;
         }
-        if (active < network_.rn) efunnf3_regular(network_, arma::find(network_.crn.col(0)));
-        for (arma::uword node = 0; node < network_.rn; ++node) updateCrispCentre(node);
+        if (active < count()) {
+            std::vector<arma::uword> kept;
+            for (arma::uword node = 0; node < count(); ++node)
+                if (nodes_.creation[3 * node] != 0) kept.push_back(node);
+            nodes_.efunnf3_regular(arma::uvec(kept), selfTuning());
+        }
+        for (arma::uword node = 0; node < count(); ++node) updateCrispCentre(node);
     }
 
     EfunnNetwork& network_;
+    TrainingNodes& nodes_;
     Progress& progress_;
     double outputBefore_;  ///< what a recurrent network feeds back into the first sample
     Match match_;
@@ -262,7 +323,12 @@ EfunnNetwork efunn(const arma::mat& data, EfunnNetwork network, const EfunnParam
         efunnf3_regular(network, arma::conv_to<arma::uvec>::from(network.ExtRn - 1));
         network.ExtRn.reset();
     }
-    for (arma::uword epoch = 0; epoch < network.Epochs; ++epoch) Pass(network, progress).run();
+    TrainingNodes nodes(network);
+    std::optional<Waitbar> waitbar;
+    if (network.DispMode != 0) waitbar.emplace(progress, "EFuNN model is being created. Please wait...");
+    for (arma::uword epoch = 0; epoch < network.Epochs; ++epoch)
+        Pass(network, nodes, progress).run(waitbar, epoch);
+    nodes.storeIn(network);
     measureTraining(network);
     if (network.DispMode == 1) reportTraining(network);
     return network;

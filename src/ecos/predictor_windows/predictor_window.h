@@ -138,6 +138,7 @@ private:
                 fmt::format("Incremental learning needs at least {} samples.", first + 1));
         }
         const arma::mat later = data.tail_rows(data.n_rows - first);
+        Waitbar waitbar(progress(), "Incremental learning in progress. Please wait...");
         Model model = kept_ ? trainFurther(data.row(0), kept_->model, Display::Silent)
                             : trainNew(data.head_rows(first), Display::Silent);
         arma::vec outputs(later.n_rows);
@@ -150,6 +151,7 @@ private:
             return prediction;
         };
         for (arma::uword row = 0; row < later.n_rows; ++row) {
+            waitbar.update(row, later.n_rows);
             if (row > 0) model = trainFurther(later.row(row - 1), std::move(model), Display::Silent);
             outputs[row] = predictRow(later.row(row), model);
             if (stepIsDue()) showStep(soFar(row + 1), first + row);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <stdexcept>
 #include <vector>
 
@@ -44,6 +45,20 @@ arma::uvec sortOrder(const arma::mat& values, SortDirection direction) {
     arma::uvec order(values.n_elem);
     std::ranges::transform(keys, order.begin(), &Extreme::index);
     return order;
+}
+
+arma::uvec smallestFirst(const arma::mat& values, arma::uword count) {
+    if (count > values.n_elem) throw std::invalid_argument("There are fewer values than asked for.");
+    std::vector<arma::uword> order(values.n_elem);
+    std::iota(order.begin(), order.end(), 0);
+    // Equal values fall by position, as the stable sort leaves them.
+    const auto before = [&values](arma::uword a, arma::uword b) {
+        return sortsBefore(values[a], values[b]) || (!sortsBefore(values[b], values[a]) && a < b);
+    };
+    const auto end = order.begin() + static_cast<std::ptrdiff_t>(count);
+    if (count < values.n_elem) std::nth_element(order.begin(), end, order.end(), before);
+    std::sort(order.begin(), end, before);
+    return arma::uvec(order.data(), count);
 }
 
 Extreme minimum(const arma::mat& values) {

@@ -17,6 +17,9 @@ enum class SortDirection { Ascending, Descending };
 /// The positions, from 0, that sort `values`. Equal values keep their order; NaN comes last either way.
 arma::uvec sortOrder(const arma::mat& values, SortDirection direction = SortDirection::Ascending);
 
+/// The first `count` positions of sortOrder(values), found without sorting the rest.
+arma::uvec smallestFirst(const arma::mat& values, arma::uword count);
+
 struct Extreme {
     double value;
     arma::uword index;  ///< from 0

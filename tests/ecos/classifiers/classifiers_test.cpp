@@ -125,5 +125,26 @@ TEST(Distances, OfOneSampleToMany) {
     EXPECT_ANY_THROW(euc(points, arma::zeros(3, 2)));
 }
 
+TEST(ClassifierProgress, EveryTrainingRunShowsOneBarThatOnlyMovesForward) {
+    const arma::mat iris = example("iris.txt");
+    const arma::mat half = iris.rows(arma::regspace<arma::uvec>(0, 2, iris.n_rows - 1));
+    const std::vector<std::pair<std::string, std::function<void(Progress&)>>> runs{
+        {"ECF", [&](Progress& progress) { ecf41(iris, {.epochs = 3, .dispmode = 0}, progress); }},
+        {"ECF further", [&](Progress& progress) { ecf41(iris, ecf41(half, {.dispmode = 0}), {}, progress); }},
+        {"ECMC", [&](Progress& progress) { ecmc2(iris, {.dispmode = 0}, progress); }},
+        {"ECF incremental",
+         [&](Progress& progress) {
+             learnIncrementally(
+                 iris, ecf41(half, {.dispmode = 0}), [](const EcfNetwork&, const std::vector<double>&) {},
+                 progress);
+         }},
+    };
+    for (const auto& [name, run] : runs) {
+        test::RecordedProgress progress;
+        run(progress);
+        EXPECT_TRUE(test::oneForwardBar(progress)) << name;
+    }
+}
+
 }  // namespace
 }  // namespace brevak::ecos

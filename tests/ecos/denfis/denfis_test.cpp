@@ -71,5 +71,33 @@ TEST_F(Denfis, WritesItsRules) {
               "                    + 1234.50 * X1|");
 }
 
+TEST_F(Denfis, OneBarMovesForwardOverTheWholeRunAndOnlyWhenShown) {
+    // A display mode other than 0 and 1 shows the bar without the console report.
+    const DenfisModel model = train(series.head_rows(200), {.epochs = 3});
+    const std::vector<std::pair<std::string, std::function<void(Progress&, double)>>> runs{
+        {"new",
+         [&](Progress& progress, double shown) {
+             denfis1(series.head_rows(200), {.epochs = 3, .dispmode = shown}, random, progress);
+         }},
+        {"on line",
+         [&](Progress& progress, double shown) {
+             denfis1(series.tail_rows(100), model, {.online = 1, .dispmode = shown}, random, progress);
+         }},
+        {"in passes",
+         [&](Progress& progress, double shown) {
+             denfis1(series.tail_rows(100), model, {.reepochs = 3, .online = 0, .dispmode = shown}, random,
+                     progress);
+         }},
+    };
+    for (const auto& [name, run] : runs) {
+        test::RecordedProgress shown;
+        run(shown, 0.5);
+        EXPECT_TRUE(test::oneForwardBar(shown)) << name;
+        test::RecordedProgress hidden;
+        run(hidden, 0);
+        EXPECT_EQ(hidden.bars, 0) << name;
+    }
+}
+
 }  // namespace
 }  // namespace brevak::ecos

@@ -73,5 +73,12 @@ TEST(Efunn, EveryVersionStaysFiniteOnFewSamplesAndConstants) {
     }
 }
 
+TEST(Efunn, OneBarMovesForwardOverAllPasses) {
+    const arma::mat series = test::example("mackey_glass.txt").head_rows(200);
+    test::RecordedProgress progress;
+    efunn(series, {.epochs = 3, .dispmode = 0.5}, progress);
+    EXPECT_TRUE(test::oneForwardBar(progress));
+}
+
 }  // namespace
 }  // namespace brevak::ecos

@@ -20,6 +20,17 @@ TEST(Ordering, SortsStablyWithNaNLastInBothDirections) {
     EXPECT_THAT(listed(sortOrder(values, SortDirection::Descending)), ElementsAre(0, 3, 2, 4, 1));
 }
 
+TEST(Ordering, TheSmallestComeAsTheSortPutsThem) {
+    // Many ties, signed zeros and NaN, so that a selection that is not stable shows.
+    arma::vec values = arma::floor(arma::linspace(0, 7.5, 300) % arma::sin(arma::regspace(0, 299)));
+    values(arma::regspace<arma::uvec>(0, 17, 299)).fill(nan);
+    values(arma::regspace<arma::uvec>(5, 23, 299)).fill(-0.0);
+    const arma::uvec sorted = sortOrder(values);
+    for (const arma::uword count : {0, 1, 7, 150, 290, 300})
+        EXPECT_TRUE(arma::all(smallestFirst(values, count) == sorted.head(count))) << count;
+    EXPECT_THROW(smallestFirst(values, 301), std::invalid_argument);
+}
+
 TEST(Ordering, ExtremesSkipNaNAndTakeTheFirstTie) {
     const arma::mat values{{nan, 3, 3}, {1, nan, 0}, {nan, nan, nan}};
     EXPECT_THAT(listed(rowMaximumIndices(values)), ElementsAre(1, 0, 0));
