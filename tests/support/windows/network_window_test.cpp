@@ -134,7 +134,33 @@ TEST_P(NetworkWindowTest, ResetForgetsWhatSaveAndLoadBringBack) {
     EXPECT_EQ(hasModel(), GetParam().modelOutlivesWindow);
 }
 
-TEST_P(NetworkWindowTest, LoadsAnEmptyModelButNothingThatDoesNotFit) {
+/// Files that no training writes, made from a real model: the whole of a bare matrix, or each matrix field of
+/// a record in turn, as the single number 5; and each field transposed or a row short.
+std::vector<std::pair<std::string, Value>> misfitsOf(const Value& model, const std::string& path = "model") {
+    std::vector<std::pair<std::string, Value>> misfits;
+    if (const auto* matrix = model.as<arma::mat>(); matrix && matrix->n_elem > 1) {
+        misfits.emplace_back(path + " as 5", arma::mat{5.0});
+        if (path == "model")
+            return misfits;  // transposed or shorter, a bare matrix can be another sound model
+        if (matrix->n_rows != matrix->n_cols)
+            misfits.emplace_back(path + " transposed", arma::mat(matrix->t()));
+        if (matrix->n_rows > 1)
+            misfits.emplace_back(path + " a row short", arma::mat(matrix->head_rows(matrix->n_rows - 1)));
+    }
+    if (const auto* record = model.as<Record>()) {
+        for (std::size_t i = 0; i < record->values.size(); ++i) {
+            const std::string field = path + "." + record->names[i % record->names.size()];
+            for (auto& [name, value] : misfitsOf(record->values[i], field)) {
+                Record changed = *record;
+                changed.values[i] = std::move(value);
+                misfits.emplace_back(name, std::move(changed));
+            }
+        }
+    }
+    return misfits;
+}
+
+TEST_P(NetworkWindowTest, RefusesFilesThatDoNotFitAndKeepsTheModel) {
     const std::string variable = GetParam().variable.empty() ? GetParam().name + "net" : GetParam().variable;
     const auto load = [&](const std::string& name, const Value& value) {
         writeMatFile(folder / "other.mat", {{name, value}});
@@ -143,17 +169,32 @@ TEST_P(NetworkWindowTest, LoadsAnEmptyModelButNothingThatDoesNotFit) {
         return user.messages();
     };
     start("Train", "whole");
-    EXPECT_THAT(load("another", Value{}), ElementsAre(HasSubstr("does not fit")));
-    EXPECT_THAT(load(variable, std::string("text")), ElementsAre(HasSubstr("does not fit")));
+    const std::string trainingScore = score();
+    user.answerFile(folder / "model.mat");
+    window.press("savenetwork");
+    user.messages();
+    const Value model = readMatFile(folder / "model.mat").at(0).value;
+
+    std::vector<std::pair<std::string, Value>> misfits = misfitsOf(model);
+    misfits.insert(misfits.begin(), {{"no model", Value{}}, {"a text", std::string("text")}});
+    for (const auto& [name, value] : misfits) {
+        if (std::ranges::count(GetParam().otherSoundModels, name) != 0) continue;
+        EXPECT_THAT(load(variable, value), ElementsAre(HasSubstr("does not fit"))) << name;
+    }
+    EXPECT_THAT(load("another", model), ElementsAre(HasSubstr("does not fit")));
     EXPECT_TRUE(hasModel());
-    EXPECT_THAT(load(variable, Value{}), SizeIs(0));
-    EXPECT_FALSE(hasModel());
+    EXPECT_EQ(score(), trainingScore);
 }
 
 TEST_P(NetworkWindowTest, ExportsItsModelIfItOffersTo) {
     const std::string& method = GetParam().exportMethod;
     ASSERT_EQ(window.window().findChild<QObject*>("mExportNetwork") == nullptr, method.empty());
     if (method.empty()) return;
+
+    // Without a model no file is asked for, and the window says why.
+    window.press("mExportNetwork");
+    EXPECT_THAT(user.messages(), SizeIs(1));
+    EXPECT_FALSE(std::filesystem::exists(folder / "model.xml"));
 
     start("Train", "whole");
     user.cancel();
