@@ -1,6 +1,7 @@
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "platform/files/mat_file.h"
 #include "shell/data/readers.h"
@@ -89,6 +90,19 @@ TEST_F(DataFiles, AMissingFileOrAFolderDoesNotExist) {
         for (const std::filesystem::path& path : {folder / "absent", folder.path()}) {
             EXPECT_THAT([&] { reader(path); },
                         ThrowsMessage<std::runtime_error>(path.string() + ": File does not exist"));
+        }
+    }
+}
+
+TEST_F(DataFiles, APipeOrADeviceIsNotARegularFile) {
+    const std::filesystem::path pipe = folder / "pipe.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path zeros = folder / "zeros.mat";
+    std::filesystem::create_symlink("/dev/zero", zeros);
+    for (const Reader reader : {loadascii, loadcsv, loadmat}) {
+        for (const std::filesystem::path& path : {pipe, zeros}) {
+            EXPECT_THAT([&] { reader(path); },
+                        ThrowsMessage<std::runtime_error>(path.string() + ": Not a regular file"));
         }
     }
 }
