@@ -23,7 +23,7 @@ FileData readDataFile(Window& owner, const std::filesystem::path& file) {
         throw std::runtime_error(file.string() +
                                  ": The name of a data file needs an extension, such as .txt");
     }
-    if (name.endsWith(".mat")) return {loadmat(file), MissingMarker::NaN};
+    if (name.endsWith(".mat")) return {loadmat(file, owner.progress()), MissingMarker::NaN};
     if (!name.endsWith(".csv")) return {loadascii(file)};
 
     FileData data{loadcsv(file)};
