@@ -2,6 +2,7 @@
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include "platform/files/mat_file.h"
 #include "shell/data/readers.h"
@@ -136,6 +137,19 @@ std::string mutated(std::string bytes, std::mt19937& random) {
     return bytes;
 }
 
+/// The same MAT-file with its variables in one compressed element.
+std::string compressedMat(const std::string& file) {
+    constexpr std::size_t headerSize = 128;
+    const std::string variables = file.substr(headerSize);
+    uLongf size = compressBound(variables.size());
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(variables.data()),
+             variables.size());
+    const std::uint32_t tag[] = {15, static_cast<std::uint32_t>(size)};
+    return file.substr(0, headerSize) + std::string(reinterpret_cast<const char*>(tag), sizeof(tag)) +
+           packed.substr(0, size);
+}
+
 TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {
     const arma::mat matrix{{1, 2, 3}, {4, 5, 6}};
     const Record records{
@@ -145,7 +159,8 @@ TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {
     const std::pair<Reader, std::string> seeds[] = {{loadascii, "1 2.5 -3\n4e2 NaN 6\r\n7 8 -9999\n"},
                                                     {loadcsv, "a,b,c\n1,2.5,-3\r\n4e2,,6\n"},
                                                     {loadmat, folder.read("matrix.mat")},
-                                                    {loadmat, folder.read("records.mat")}};
+                                                    {loadmat, folder.read("records.mat")},
+                                                    {loadmat, compressedMat(folder.read("records.mat"))}};
     std::mt19937 random(1);
     for (const auto& [reader, seed] : seeds) {
         for (int round = 0; round < 2000; ++round) {
