@@ -186,6 +186,7 @@ TEST_F(GeneralWindows, ALongExpressionIsKeptWholeOrRefused) {
     user.answerFile(folder / "long.mat");
     window.press("FuncLoad");
     EXPECT_EQ(window.text("edit29"), expression);
+    window.screenshot("genga_long_expression");
 
     user.answerFile(folder / "saved.mat");
     window.press("FuncSave");
