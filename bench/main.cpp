@@ -45,8 +45,13 @@ public:
             }
             const double measured = run.GetAdjustedRealTime();
             const double budget = run.counters.at("budget");
-            fmt::print(table_, "{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}\n", name, measured, budget,
-                       budget * scale_, measured > budget * scale_ ? "  OVER" : "");
+            fmt::print(table_, "{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}", name, measured, budget, budget * scale_,
+                       measured > budget * scale_ ? "  OVER" : "");
+            // Other counters, such as memory, follow as they are.
+            for (const auto& [counter, value] : run.counters) {
+                if (counter != "budget") fmt::print(table_, "  {} {:.1f}", counter, value.value);
+            }
+            fmt::print(table_, "\n");
         }
         std::fflush(table_);
     }

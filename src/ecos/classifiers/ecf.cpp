@@ -172,16 +172,24 @@ bool EcfNetwork::consistent() const {
         const auto isList = [this](const arma::mat& list) {
             return list.n_rows == 0 || list.n_cols == NumEles + 1;
         };
+        // What the end of a training derives from the nodes is empty or one row per node.
+        const auto likeNodes = [&set](const arma::mat& derived) {
+            return derived.is_empty() || arma::size(derived) == arma::size(set.w);
+        };
         return set.w.n_rows == set.rn && (set.w.n_cols == NumEles || arma::size(set.w) == arma::size(0, 0)) &&
                set.order.n_elem == set.rn && set.r.n_elem == set.rn && set.maxr.n_elem == set.rn &&
-               set.exc.size() == set.rn && std::ranges::all_of(set.exc, isList);
+               set.exc.size() == set.rn && std::ranges::all_of(set.exc, isList) &&
+               likeNodes(set.barycenter) && likeNodes(set.w1) &&
+               (set.w2.is_empty() || arma::size(set.w2) == arma::size(set.rn, 2)) &&
+               (set.exAccomBy.is_empty() || set.exAccomBy.n_elem == set.rn);
     };
     arma::uword nodes = 0;
     for (const EcfNodeSet& set : w) nodes += set.rn;
     return Ine > 0 && MF > 0 && MF <= 11 && NumEles == Ine * MF && Epochs <= 20 && isint(MinOutput) &&
            Wvs.n_elem == Ine && Maxi.n_elem == Ine && Mini.n_elem == Ine && w.size() == NumC && rn > 0 &&
            rn == nodes && std::ranges::all_of(w, isSound) && !Out.is_empty() && Teach.n_elem == Out.n_rows &&
-           arma::size(Input) == arma::size(Out.n_rows, Ine);
+           arma::size(Input) == arma::size(Out.n_rows, Ine) && (EX.is_empty() || EX.n_cols == NumEles) &&
+           (Error.is_empty() || Error.n_cols == 4);
 }
 
 EcfNetwork ecf41(const arma::mat& data, const EcfParameters& parameters, Progress& progress) {

@@ -194,13 +194,18 @@ EcmcResult recallStepping(const arma::mat& data, const EcmcNetwork& network,
 
 bool EcmcNetwork::consistent() const {
     const auto isSound = [this](const EcmcNodeSet& set) {
+        // What the end of a training derives from the nodes is empty or one row per node.
+        const auto likeNodes = [&set](const arma::mat& derived) {
+            return derived.is_empty() || arma::size(derived) == arma::size(set.w);
+        };
         return set.w.n_rows == set.rn && (set.rn == 0 || set.w.n_cols == Ine) && set.r.n_elem == set.rn &&
-               set.order.n_elem == set.rn && set.exc.size() == set.rn;
+               set.order.n_elem == set.rn && set.exc.size() == set.rn && likeNodes(set.bc) &&
+               likeNodes(set.barycenter);
     };
     return Ine > 0 && rn > 0 && MofN >= 1 && w.size() == NumC && std::ranges::all_of(w, isSound) &&
            (!Norm || (Maxi && Mini && Maxi->n_elem == Ine && Mini->n_elem == Ine && Wvs.n_elem >= Ine)) &&
            Nd > 0 && arma::size(Out) == arma::size(Nd, NumC) && NumC > 0 && Teach.n_elem == Nd &&
-           arma::size(Input) == arma::size(Nd, Ine);
+           arma::size(Input) == arma::size(Nd, Ine) && (Error.is_empty() || Error.n_cols == 3);
 }
 
 arma::vec EcmcNetwork::predictedClasses() const {

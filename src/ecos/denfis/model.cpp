@@ -23,7 +23,10 @@ bool DenfisModel::consistent() const {
            std::ranges::all_of(Fun,
                                [this](const arma::vec& function) { return function.n_elem == Ine + 1; }) &&
            arma::size(Input) == arma::size(Nd, Ine) && arma::size(OriInput) == arma::size(Nd, Ine) &&
-           OriTeach.n_elem == Nd && Abse.n_elem == Nd && Oriy.n_elem == Nd && MofN >= 1 && ReEpochs1 <= 1000;
+           OriTeach.n_elem == Nd && Abse.n_elem == Nd && Oriy.n_elem == Nd && MofN >= 1 &&
+           ReEpochs1 <= 1000 && Forget.n_elem == rn &&
+           std::ranges::all_of(std::array{&OriSigma0, &OriSigma, &OriRm0}, perRuleAndInput) &&
+           (y.is_empty() || y.n_elem == Nd) && (Teach.is_empty() || (Teach.is_vec() && Teach.n_elem == Nd));
 }
 
 bool DenfisModel::finite() const {

@@ -22,7 +22,10 @@ bool EfunnNetwork::consistent() const {
            (Version != EfunnVersion::SelfTuning ||
             std::ranges::all_of(std::array{&lrate, &exAccomBy, &sthr, &maxRadius}, perNode)) &&
            std::ranges::all_of(ExtRn, isNodeNumber) && arma::size(Input) == arma::size(Nd, Ine) &&
-           std::ranges::all_of(std::array{&OriTeach, &Out, &Oriy}, perSample);
+           std::ranges::all_of(std::array{&OriTeach, &Out, &Oriy}, perSample) &&
+           std::ranges::all_of(
+               std::array{&Teach, &abserr, &rmse, &ndei, &Abse},
+               [&](const arma::vec* values) { return values->is_empty() || perSample(values); });
 }
 
 }  // namespace brevak::ecos

@@ -25,6 +25,7 @@ RunFailure modelFailure(bool waits) {
 }
 
 void checkCoefficients(const MlrCoefficients& coefficients, arma::uword outputs) {
+    if (coefficients.n_rows < 2) throw Misfit("the coefficients should hold a bias and a weight per input");
     if (coefficients.n_cols != outputs)
         throw Misfit("the coefficients should have one column for each output");
     if (!coefficients.is_finite()) throw Misfit("the coefficients are not finite");

@@ -37,6 +37,8 @@ private:
             if (limits->n_elem + 1 != model.LogB.n_elem)
                 throw Misfit("each input should have its ranges and an exponent");
         }
+        if (model.Out.n_elem != model.Errs.n_elem)
+            throw Misfit("the training outputs and errors should be of one length");
         const arma::rowvec numbers = arma::join_rows(
             arma::join_rows(model.MaxInput, model.MinInput, model.Maxi, model.Mini),
             arma::rowvec{model.MaxTeach, model.MinTeach, model.Maxt, model.Mint}, model.LogB.t());

@@ -48,6 +48,8 @@ bool allWholeWithin(const arma::rowvec& values, double lowest, double highest) {
 }
 
 void check(const ProblemFile& file) {
+    if (file.FitFunc.size() > longestExpression)
+        throw Misfit(fmt::format("its expression is longer than {} characters", longestExpression));
     const std::size_t count = file.total_var;
     if (count == 0 || count > mostVariables) throw Misfit("its number of variables is not usable");
     if (arma::size(file.range) != arma::size(count, 2) || file.bits.n_elem != count ||

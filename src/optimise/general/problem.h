@@ -12,6 +12,8 @@ namespace brevak::optimise {
 constexpr std::size_t mostVariables = 10'000;
 /// Per variable; the codes of many more would not fit a double.
 constexpr std::size_t mostBits = 512;
+/// In characters; the expression box holds this many, so that what runs, shows and is saved are one text.
+constexpr std::size_t longestExpression = 1'000'000;
 
 enum class VarType { Int = 1, Real = 2, Binary = 3 };
 

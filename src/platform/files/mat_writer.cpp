@@ -1,4 +1,7 @@
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
 
 #include "platform/files/mat_check.h"
 #include "platform/files/mat_file.h"
@@ -85,6 +88,25 @@ MatioArray arrayFrom(const Value& value, const char* name) {
     return std::visit([&](const auto& content) { return arrayOf(content, name); }, value);
 }
 
+/// matio does not notice a failed write, so look at what arrived. When it is short, the file is extended once
+/// by hand, and the system's refusal of that (no space left, a size limit) is the reason given.
+void requireWritten(const std::filesystem::path& file, std::size_t variables) {
+    try {
+        if (checkMatFile(readWholeFile(file), variables) == variables) return;
+    } catch (const std::runtime_error&) {
+    }
+    errno = 0;
+    if (std::FILE* stream = std::fopen(file.c_str(), "ab")) {
+        const std::string probe(std::size_t{1} << 16U, '\0');
+        const bool extended =
+            std::fwrite(probe.data(), 1, probe.size(), stream) == probe.size() && std::fflush(stream) == 0;
+        const int error = errno;
+        std::fclose(stream);
+        if (!extended) throw std::system_error(error != 0 ? error : EIO, std::generic_category());
+    }
+    throw std::runtime_error("The MAT-file is damaged or incomplete");
+}
+
 }  // namespace
 
 void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>& variables) {
@@ -96,8 +118,7 @@ void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>
                     0);
         }
         file.reset();
-        // matio does not notice a full disk, so look at what arrived.
-        require(checkMatFile(readWholeFile(temporary), variables.size()) == variables.size());
+        requireWritten(temporary, variables.size());
     });
 }
 

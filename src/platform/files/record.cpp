@@ -42,9 +42,10 @@ double wholeNumberIn(const Value& value, double lowest, double highest) {
     return number;
 }
 
-arma::vec vectorIn(const Value& value) {
+arma::vec vectorIn(const Value& value, bool row) {
     const arma::mat& matrix = matrixIn(value);
-    if (!matrix.is_vec() && !matrix.is_empty()) throw Misfit("a row or a column is expected");
+    if (!matrix.is_empty() && (row ? matrix.n_rows : matrix.n_cols) != 1)
+        throw Misfit(row ? "a row is expected" : "a column is expected");
     return arma::vectorise(matrix);
 }
 

@@ -60,7 +60,9 @@ constexpr bool isOptional<std::optional<T>> = true;
 const arma::mat& matrixIn(const Value& value);
 double numberIn(const Value& value);
 double wholeNumberIn(const Value& value, double lowest, double highest);
-arma::vec vectorIn(const Value& value);
+/// A column, or with `row` a row, as our files write it; a single number or an empty matrix may stand for
+/// either. The other orientation is refused: it is not the model that was saved.
+arma::vec vectorIn(const Value& value, bool row = false);
 const Record& recordsIn(const Value& value);
 const Record& singleRecordIn(const Value& value);
 const List& listIn(const Value& value);
@@ -146,7 +148,7 @@ struct Stored<arma::vec> {
 template <>
 struct Stored<arma::rowvec> {
     static Value write(const arma::rowvec& row) { return arma::mat(row); }
-    static arma::rowvec read(const Value& value) { return stored::vectorIn(value).t(); }
+    static arma::rowvec read(const Value& value) { return stored::vectorIn(value, true).t(); }
 };
 
 /// On its own, an absent value is the empty matrix. That also reads as absent, unless it is a valid T.

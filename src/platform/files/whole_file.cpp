@@ -63,8 +63,12 @@ std::runtime_error writingError(const fs::path& path, std::string_view reason) {
 
 std::ifstream openToRead(const fs::path& path) {
     std::error_code ignored;
+    const fs::file_status status = fs::status(path, ignored);
+    // A pipe or a device could block or never end. A folder, like a missing file, cannot be opened.
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+        throw std::runtime_error(path.string() + ": Not a regular file");
     std::ifstream file;
-    if (fs::is_regular_file(path, ignored)) file.open(path, std::ios::binary);
+    if (fs::is_regular_file(status)) file.open(path, std::ios::binary);
     if (!file.is_open()) throw std::runtime_error(path.string() + ": File does not exist");
     return file;
 }

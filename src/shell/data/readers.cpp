@@ -159,7 +159,11 @@ arma::mat loadcsv(const fs::path& path) {
 }
 
 arma::mat loadmat(const fs::path& path) {
-    Value value = readFirstMatVariable(path).value;
+    return loadmat(path, Progress::none());
+}
+
+arma::mat loadmat(const fs::path& path, Progress& progress) {
+    Value value = readFirstMatVariable(path, progress).value;
     arma::mat* matrix = std::get_if<arma::mat>(&value);
     if (auto* logical = std::get_if<Logical>(&value)) matrix = &logical->values;
     if (!matrix) throw std::runtime_error(path.string() + ": The first variable is not a numeric matrix.");

@@ -3,6 +3,8 @@
 #include <armadillo>
 #include <filesystem>
 
+#include "platform/numeric/progress.h"
+
 // The three kinds of data file. Missing-value markers come back as ordinary values. A file that cannot be
 // read throws a std::runtime_error that names it and, for text, the line.
 
@@ -18,5 +20,7 @@ arma::mat loadcsv(const std::filesystem::path& path);
 
 /// The first variable of a MAT-file, which must be a numeric or logical matrix.
 arma::mat loadmat(const std::filesystem::path& path);
+/// The same, pulsing `progress` while a large matrix is read.
+arma::mat loadmat(const std::filesystem::path& path, Progress& progress);
 
 }  // namespace brevak

@@ -37,9 +37,13 @@ void writeRows(std::ostream& file, const arma::mat& data) {
 
 }  // namespace
 
+void writeascii(const std::filesystem::path& filename, const arma::mat& data) {
+    streamWholeFile(filename, [&](std::ostream& file) { writeRows(file, data); });
+}
+
 bool saveascii(const std::filesystem::path& filename, const arma::mat& data) {
     try {
-        streamWholeFile(filename, [&](std::ostream& file) { writeRows(file, data); });
+        writeascii(filename, data);
         return true;
     } catch (const std::runtime_error&) {
         return false;

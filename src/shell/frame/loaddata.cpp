@@ -1,5 +1,7 @@
 #include "shell/frame/loaddata.h"
 
+#include <fmt/format.h>
+
 #include "platform/ui/choosers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
@@ -21,7 +23,7 @@ FileData readDataFile(Window& owner, const std::filesystem::path& file) {
         throw std::runtime_error(file.string() +
                                  ": The name of a data file needs an extension, such as .txt");
     }
-    if (name.endsWith(".mat")) return {loadmat(file), MissingMarker::NaN};
+    if (name.endsWith(".mat")) return {loadmat(file, owner.progress()), MissingMarker::NaN};
     if (!name.endsWith(".csv")) return {loadascii(file)};
 
     FileData data{loadcsv(file)};
@@ -67,7 +69,13 @@ void addLoaded(Window& owner, DatasetList& list, Dataset dataset) {
 void load(Window& owner, DatasetList& list, const std::filesystem::path& file) {
     FileData data = readDataFile(owner, file);
     const arma::rowvec removedColumns = cleandata(owner, data.matrix);
-    TreatedData treated = treatMissingValues(std::move(data.matrix), data.marker);
+    TreatedData treated = [&] {
+        try {
+            return treatMissingValues(std::move(data.matrix), data.marker);
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error(fmt::format("{}: {}", file.string(), error.what()));
+        }
+    }();
 
     // Nothing can fail from here on, so a failed load leaves the list as it was.
     if (!removedColumns.is_empty()) list.append({"features_removed.txt", removedColumns});

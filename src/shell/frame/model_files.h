@@ -17,14 +17,16 @@ void saveModel(Window& owner, const QString& title, const std::string& variable,
 
 /// The value of `variable` in a MAT-file, or of the first variable for an empty name. Throws Misfit when
 /// there is none.
-Value readVariable(const std::filesystem::path& file, std::string_view variable);
+Value readVariable(const std::filesystem::path& file, std::string_view variable,
+                   Progress& progress = Progress::none());
 
 /// Reads a MAT-file's `variable` as a Model. `check` is given the model and throws Misfit if its kind or
 /// shapes are wrong. A file that does not fit throws a message that names it.
 template <class Model>
-Model readModel(const std::filesystem::path& file, std::string_view variable, auto&& check) {
+Model readModel(const std::filesystem::path& file, std::string_view variable, auto&& check,
+                Progress& progress = Progress::none()) {
     try {
-        auto model = fromValue<Model>(readVariable(file, variable));
+        auto model = fromValue<Model>(readVariable(file, variable, progress));
         check(model);
         return model;
     } catch (const Misfit& misfit) {
@@ -38,7 +40,7 @@ template <class Model>
 std::optional<Model> loadModel(Window& owner, const QString& title, std::string_view variable, auto&& check) {
     const auto file = uigetfile(owner, title, ".mat");
     if (!file) return std::nullopt;
-    return readModel<Model>(*file, variable, check);
+    return readModel<Model>(*file, variable, check, owner.progress());
 }
 
 enum class Export { Written, Failed, Cancelled };

@@ -70,7 +70,9 @@ private:
         }
     }
 
-    void mExportNetwork_Callback() final { exportNetwork(*this, exportedValue(), this->texts().exported); }
+    void mExportNetwork_Callback() final {
+        exportNetwork(*this, holdsNetwork(model_) ? exportedValue() : Value{}, this->texts().exported);
+    }
 
     OrEmpty<Model> own_;
     OrEmpty<Model>& model_;

@@ -11,6 +11,20 @@ void warnNothingToSave(Window& owner) {
                    "Error on saving network"));
 }
 
+namespace {
+
+void warnNothingToExport(Window& owner, const ExportTexts& texts) {
+    if (!texts.noModel.isEmpty()) {
+        warndlg(owner, texts.noModel);
+    } else {
+        uiwait(warndlg(
+            owner, "The network is not created. please run this module at least once before exporting it.",
+            "Error on exporting network"));
+    }
+}
+
+}  // namespace
+
 void saveOutputs(Window& owner, const arma::vec& outputs, const SaveOutputTexts& texts) {
     QMessageBox* box = nullptr;
     if (outputs.is_empty()) {
@@ -22,10 +36,7 @@ void saveOutputs(Window& owner, const arma::vec& outputs, const SaveOutputTexts&
 }
 
 void exportNetwork(Window& owner, const Value& network, const ExportTexts& texts) {
-    if (network.empty() && !texts.noModel.isEmpty()) {
-        warndlg(owner, texts.noModel);
-        return;
-    }
+    if (network.empty()) return warnNothingToExport(owner, texts);
     const Export outcome = savexml(owner, texts.label, network);
     if (outcome == Export::Written) warndlg(owner, texts.method + " network was exported successfully");
     if (outcome == Export::Failed) warndlg(owner, texts.method + " network could not be exported.");

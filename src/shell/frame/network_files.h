@@ -30,12 +30,14 @@ void saveNetwork(Window& owner, const std::string& variable, const OrEmpty<Model
     }
 }
 
-/// Replaces `model` by that of a file, which may be the empty one, once `check` has not thrown Misfit for it.
+/// Replaces `model` by that of a file once `check` has not thrown Misfit for it. We never write a file
+/// without a model, so one that holds none is refused like any other misfit, and the kept model stays.
 /// False when the chooser is cancelled.
 template <class Model>
 bool loadNetwork(Window& owner, const std::string& variable, OrEmpty<Model>& model, auto&& check) {
     auto loaded = loadModel<OrEmpty<Model>>(owner, "Open Network", variable, [&](const OrEmpty<Model>& read) {
-        if (read) check(*read);
+        if (!holdsNetwork(read)) throw Misfit("it holds no model");
+        check(*read);
     });
     if (loaded) model = std::move(*loaded);
     return loaded.has_value();
@@ -44,6 +46,8 @@ bool loadNetwork(Window& owner, const std::string& variable, OrEmpty<Model>& mod
 /// Writes the outputs or classes of a run to a text file, one per line.
 void saveOutputs(Window& owner, const arma::vec& outputs, const SaveOutputTexts& texts);
 
+/// Writes `network` as XML. An empty value means there is no model: nothing is written, and the window's own
+/// refusal, or else the one of Save, says so.
 void exportNetwork(Window& owner, const Value& network, const ExportTexts& texts);
 
 }  // namespace brevak

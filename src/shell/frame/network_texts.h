@@ -47,7 +47,7 @@ inline const SaveOutputTexts actualOutputTexts{.missing = "Actual Output is not 
 struct ExportTexts {
     std::string label;  ///< names the root element
     QString method;     ///< as in "MLP network was exported successfully"
-    QString noModel;    ///< the refusal to export without a model; empty: the empty value is exported
+    QString noModel;    ///< the refusal to export without a model; empty: that of Save
 };
 
 struct NetworkTexts {

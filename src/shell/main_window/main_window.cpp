@@ -141,14 +141,15 @@ void MainWindow::btn_save_Callback() {
         const QString name = toText(dataset.name);
         const auto file = uiputfile(*this, "Saving " + name, ".txt", {name.section('.', 0, 0) + ".txt"});
         if (!file) return;
-        if (saveascii(*file, dataset.matrix())) {
+        try {
+            writeascii(*file, dataset.matrix());
             uiwait(warndlg(*this, name + " is now saved in " + toText(*file) + ".", "Data Saved"));
-        } else {
-            uiwait(warndlg(
-                *this,
-                "Unable to Save File. Please make sure the selected destination file is not currently "
-                "in use or write protected.",
-                "Data Not Saved"));
+        } catch (const std::runtime_error& error) {
+            uiwait(warndlg(*this,
+                           "Unable to Save File. Please make sure the selected destination file is not "
+                           "currently in use or write protected.\n\n" +
+                               toText(std::string(error.what())),
+                           "Data Not Saved"));
         }
     }
 }

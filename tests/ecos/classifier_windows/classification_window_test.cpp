@@ -3,6 +3,7 @@
 #include "ecos/classifiers/ecf.h"
 #include "platform/files/mat_file.h"
 #include "platform/files/record.h"
+#include "support/misfits.h"
 #include "support/windows/window_test.h"
 
 namespace brevak::ecos {
@@ -130,6 +131,32 @@ TEST_F(Classification, SavesLoadsAndExportsTheModelWithItsRules) {
     EXPECT_EQ(window.text("edit4"), "1");
     start("Incremental learning", iris);  // goes on from the loaded model, not from the wine
     EXPECT_EQ(window.text("text30"), "Incremental Learning Completed");
+}
+
+TEST_F(Classification, RefusesModelFilesThatDoNotFitAndKeepsTheModel) {
+    // Records of past runs that the window keeps for the file but never reads back, and whose lengths
+    // depend on that history.
+    const std::vector<std::string> history = {"model.EX a row short",       "model.OriTeach as 5",
+                                              "model.OriTeach a row short", "model.results.nodes as 5",
+                                              "model.results.percent as 5", "model.classdata as 5",
+                                              "model.classdata transposed", "model.classdata a row short"};
+    for (const ClassifierType type : {ClassifierType::Ecf, ClassifierType::Ecmc}) {
+        EXPECT_EQ(&classcombo(workspace, type), &window.window());
+        start("Train", iris);
+        const std::string trained = window.text("text18");
+        const std::string file = window.title() + ".mat";
+        useFile("Save", file);
+        const Value model = readMatFile(folder / file).at(0).value;
+        for (const auto& [name, misfit] : test::misfitsOf(model)) {
+            if (std::ranges::count(history, name) != 0) continue;
+            writeMatFile(folder / "other.mat", {{"res", misfit}});
+            useFile("LoadN", "other.mat");
+            EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("does not fit")))
+                << window.title() << ": " << name;
+        }
+        start("Test", iris);
+        EXPECT_EQ(window.text("text18"), trained);
+    }
 }
 
 TEST_F(Classification, SwitchingTheTypeResetsTheWindow) {

@@ -1,7 +1,9 @@
 #include "ecos/predictor_windows/predictor_windows.h"
 
+#include "platform/files/mat_file.h"
 #include "platform/numeric/measures.h"
 #include "platform/text/numbers.h"
+#include "support/misfits.h"
 #include "support/windows/window_test.h"
 
 namespace brevak::ecos {
@@ -14,7 +16,8 @@ struct Predictor {
     std::string name;
     Window& (*open)(Workspace&);
     std::string sampleList;
-    std::string rules, trainingRmse, testRmse;  ///< on the whole series
+    std::string rules, trainingRmse, testRmse;       ///< on the whole series
+    std::vector<std::string> otherSoundModels = {};  ///< see misfitsOf
 };
 
 class Predictors : public test::WindowTest, public testing::WithParamInterface<Predictor> {
@@ -91,6 +94,20 @@ TEST_P(Predictors, LearnIncrementallyFromNothingOrFromALoadedModel) {
     EXPECT_LT(str2double(window.text("text36")), 1);  // better than the mean would be
 }
 
+TEST_P(Predictors, RefusesModelFilesThatDoNotFitAndKeepsTheModel) {
+    start("Train", series);
+    useFile("Save", "model");
+    const Value model = readMatFile(folder / "model.mat").at(0).value;
+    for (const auto& [name, misfit] : test::misfitsOf(model)) {
+        if (std::ranges::count(GetParam().otherSoundModels, name) != 0) continue;
+        writeMatFile(folder / "other.mat", {{"res", misfit}});
+        useFile("LoadN", "other.mat");
+        EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("does not fit"))) << name;
+    }
+    start("Test", series);
+    EXPECT_EQ(window.text("text18"), GetParam().testRmse);
+}
+
 using EfunnWindow = test::WindowTest;
 
 TEST_F(EfunnWindow, KeepsItsStructureAndRecallsASeriesWithoutAFirstTarget) {
@@ -113,7 +130,14 @@ TEST_F(EfunnWindow, KeepsItsStructureAndRecallsASeriesWithoutAFirstTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fuzzy, Predictors,
-    testing::Values(Predictor{"denfis", denfisguiexe, "popupmenu1", "27", "0.0096", "0.0096"},
+    testing::Values(Predictor{"denfis",
+                              denfisguiexe,
+                              "popupmenu1",
+                              "27",
+                              "0.0096",
+                              "0.0096",
+                              // the targets are a row or a column by the run; the rest is per pass
+                              {"model.Teach transposed", "model.LearnRmse as 5"}},
                     Predictor{"efunn", efunnreg, "menu_sample", "196", "0.0455", "0.0306"}),
     [](const auto& info) { return info.param.name; });
 

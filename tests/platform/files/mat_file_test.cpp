@@ -1,5 +1,7 @@
 #include "platform/files/mat_file.h"
 
+#include <algorithm>
+#include <cstring>
 #include <zlib.h>
 
 #include "platform/files/record.h"
@@ -93,6 +95,11 @@ TEST_F(MatFile, RefusesWhatIsDamagedOrCannotBeHeld) {
         {compressed(array(6, {1, 2}, one)), "damaged"},
         {badChecksum, "damaged"},
         {deep, "damaged"},
+        // A stream is checked as it is inflated: no array tag, a size beyond what deflate could hold, or more
+        // after the array than its alignment.
+        {compressed(std::string(std::size_t{1} << 24U, '\0')), "damaged"},
+        {compressed(words({14, 0xFFFFFFF8}) + sound.substr(8)), "damaged"},
+        {compressed(sound + std::string(8, '\0')), "damaged"},
         {array(6, {1, 1, 1}, one), "dimensions"},
         {array(0x806, {1, 1}, one + one), "complex"},
     };
@@ -101,6 +108,38 @@ TEST_F(MatFile, RefusesWhatIsDamagedOrCannotBeHeld) {
         EXPECT_THAT([&] { readMatFile(path); }, ThrowsMessage<std::runtime_error>(HasSubstr(reason)));
     }
     EXPECT_EQ(fromValue<int>(readFirstMatVariable(fileOf(sound + array(0x806, {1, 1}, one + one))).value), 1);
+}
+
+TEST_F(MatFile, ALargeCompressedVariableKeepsTheWindowsAlive) {
+    struct Counting : Progress {
+        void pulse() override { ++pulses; }
+        int pulses = 0;
+    } progress;
+    const arma::mat large = arma::linspace(0, 1, 1U << 18U);
+    writeMatFile(folder / "large.mat", {{"x", large}});
+    const std::string packed = compressed(folder.read("large.mat").substr(headerSize));
+    EXPECT_TRUE(near(fromValue<arma::mat>(readMatFile(fileOf(packed), progress).at(0).value), large, 0));
+    EXPECT_GE(progress.pulses, 30);  // 2 MB, in pieces of 64 kB
+}
+
+TEST_F(MatFile, ReadsBigEndianFiles) {
+    const auto big = [](std::initializer_list<std::uint32_t> values) {
+        std::string bytes;
+        for (const std::uint32_t value : values) {
+            for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(value >> shift);
+        }
+        return bytes;
+    };
+    std::string number(8, '\0');
+    const double value = -2.5;
+    std::memcpy(number.data(), &value, 8);
+    std::ranges::reverse(number);
+    // An array of one double named x: flags, dimensions, the name in a small element, the number.
+    const std::string variable =
+        big({14, 56, 6, 8, 6, 0, 5, 8, 1, 1, 0x10001}) + std::string("x\0\0\0", 4) + big({9, 8}) + number;
+    const std::filesystem::path path =
+        folder.write("big.mat", std::string(headerSize - 4, ' ') + std::string("\1\0MI", 4) + variable);
+    EXPECT_EQ(fromValue<double>(readMatFile(path).at(0).value), -2.5);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/files/whole_file.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 #include "platform/files/mat_file.h"
@@ -34,8 +36,11 @@ TEST(WholeFile, AFailedWriteIsReportedAndLeavesTheOldFileAlone) {
     const fs::path path = folder.write("kept", "old");
     {
         const FullDisk fullDisk;
-        EXPECT_THROW(writeWholeFile(path, std::string(600, 'x')), std::runtime_error);
-        EXPECT_THROW(writeMatFile(path, {{"x", arma::mat(10, 10)}}), std::runtime_error);
+        // The system's reason, not a damaged file.
+        const auto tooLarge =
+            testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr(std::strerror(EFBIG)));
+        EXPECT_THAT([&] { writeWholeFile(path, std::string(600, 'x')); }, tooLarge);
+        EXPECT_THAT([&] { writeMatFile(path, {{"x", arma::mat(10, 10)}}); }, tooLarge);
     }
     EXPECT_THROW(writeWholeFile(folder / "absent/file", "new"), std::runtime_error);
     EXPECT_THROW(writeWholeFile(folder.path(), "new"), std::runtime_error);

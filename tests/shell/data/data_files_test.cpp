@@ -1,6 +1,8 @@
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
+#include <zlib.h>
 
 #include "platform/files/mat_file.h"
 #include "shell/data/readers.h"
@@ -93,6 +95,19 @@ TEST_F(DataFiles, AMissingFileOrAFolderDoesNotExist) {
     }
 }
 
+TEST_F(DataFiles, APipeOrADeviceIsNotARegularFile) {
+    const std::filesystem::path pipe = folder / "pipe.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path zeros = folder / "zeros.mat";
+    std::filesystem::create_symlink("/dev/zero", zeros);
+    for (const Reader reader : {loadascii, loadcsv, loadmat}) {
+        for (const std::filesystem::path& path : {pipe, zeros}) {
+            EXPECT_THAT([&] { reader(path); },
+                        ThrowsMessage<std::runtime_error>(path.string() + ": Not a regular file"));
+        }
+    }
+}
+
 TEST_F(DataFiles, SavedTextIsInExponentFormAndReadsBack) {
     const arma::mat data{{1, -2.5e-300, 1234567.5}, {nan, inf, -inf}};
     ASSERT_TRUE(saveascii(folder / "out.txt", data));
@@ -122,6 +137,19 @@ std::string mutated(std::string bytes, std::mt19937& random) {
     return bytes;
 }
 
+/// The same MAT-file with its variables in one compressed element.
+std::string compressedMat(const std::string& file) {
+    constexpr std::size_t headerSize = 128;
+    const std::string variables = file.substr(headerSize);
+    uLongf size = compressBound(variables.size());
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(variables.data()),
+             variables.size());
+    const std::uint32_t tag[] = {15, static_cast<std::uint32_t>(size)};
+    return file.substr(0, headerSize) + std::string(reinterpret_cast<const char*>(tag), sizeof(tag)) +
+           packed.substr(0, size);
+}
+
 TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {
     const arma::mat matrix{{1, 2, 3}, {4, 5, 6}};
     const Record records{
@@ -131,7 +159,8 @@ TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {
     const std::pair<Reader, std::string> seeds[] = {{loadascii, "1 2.5 -3\n4e2 NaN 6\r\n7 8 -9999\n"},
                                                     {loadcsv, "a,b,c\n1,2.5,-3\r\n4e2,,6\n"},
                                                     {loadmat, folder.read("matrix.mat")},
-                                                    {loadmat, folder.read("records.mat")}};
+                                                    {loadmat, folder.read("records.mat")},
+                                                    {loadmat, compressedMat(folder.read("records.mat"))}};
     std::mt19937 random(1);
     for (const auto& [reader, seed] : seeds) {
         for (int round = 0; round < 2000; ++round) {

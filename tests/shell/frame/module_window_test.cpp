@@ -215,6 +215,15 @@ TEST_F(Frame, AResultIsAddedUnderAFreeNameOrReplacesItsNamesake) {
     user.answer("Rename");
     user.cancel();
     adddata(probe, workspace, arma::vec{9});
+    // A blank answer adds nothing, at the first question and on renaming alike.
+    for (const char* blank : {"", "  "}) {
+        user.answerText(blank);
+        adddata(probe, workspace, arma::vec{10});
+        user.answerText("second");
+        user.answer("Rename");
+        user.answerText(blank);
+        adddata(probe, workspace, arma::vec{11});
+    }
 
     EXPECT_THAT(datasetNames(), ElementsAre("FIRST", "second"));
     EXPECT_EQ(workspace.brevakdata.at(0).matrix()[0], 8);

@@ -99,8 +99,11 @@ TEST_F(Shell, ANameAlreadyTakenIsReplacedRenamedOrLeft) {
 
 TEST_F(Shell, AFileThatCannotBeReadIsReportedAndAddsNothing) {
     start();
-    for (const auto& [name, content] :
-         {std::pair{"ragged.txt", "1 2\n3\n"}, {"empty.csv", ""}, {"bad.mat", "x"}, {"plain", "1 2"}}) {
+    for (const auto& [name, content] : {std::pair{"ragged.txt", "1 2\n3\n"},
+                                        {"empty.csv", ""},
+                                        {"bad.mat", "x"},
+                                        {"plain", "1 2"},
+                                        {"incomplete.txt", "1 -9999\n-9999 2\n"}}) {
         chooseFile(name, content);
         window.press("FileLoad");
         EXPECT_THAT(user.messages(), ElementsAre(HasSubstr(name)));
@@ -119,8 +122,9 @@ TEST_F(Shell, SavesTheSelectedDatasetsAndTheProject) {
     user.answerFile(folder / "missing/b");
     user.cancel();
     window.press("FileSave");
-    EXPECT_THAT(user.messages(),
-                ElementsAre(HasSubstr("is now saved in"), HasSubstr("Unable to Save File.")));
+    EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("is now saved in"),
+                                             testing::AllOf(HasSubstr("Unable to Save File."),
+                                                            HasSubstr("No such file or directory"))));
     EXPECT_EQ(folder.read("a.txt"), "1.000000e+00 2.000000e+00 \n");
 
     user.answerFile(folder / "project");

@@ -4,6 +4,7 @@
 #include "platform/numeric/measures.h"
 #include "platform/text/numbers.h"
 #include "shell/data/samples.h"
+#include "support/misfits.h"
 
 namespace brevak::test {
 
@@ -134,7 +135,7 @@ TEST_P(NetworkWindowTest, ResetForgetsWhatSaveAndLoadBringBack) {
     EXPECT_EQ(hasModel(), GetParam().modelOutlivesWindow);
 }
 
-TEST_P(NetworkWindowTest, LoadsAnEmptyModelButNothingThatDoesNotFit) {
+TEST_P(NetworkWindowTest, RefusesFilesThatDoNotFitAndKeepsTheModel) {
     const std::string variable = GetParam().variable.empty() ? GetParam().name + "net" : GetParam().variable;
     const auto load = [&](const std::string& name, const Value& value) {
         writeMatFile(folder / "other.mat", {{name, value}});
@@ -143,17 +144,32 @@ TEST_P(NetworkWindowTest, LoadsAnEmptyModelButNothingThatDoesNotFit) {
         return user.messages();
     };
     start("Train", "whole");
-    EXPECT_THAT(load("another", Value{}), ElementsAre(HasSubstr("does not fit")));
-    EXPECT_THAT(load(variable, std::string("text")), ElementsAre(HasSubstr("does not fit")));
+    const std::string trainingScore = score();
+    user.answerFile(folder / "model.mat");
+    window.press("savenetwork");
+    user.messages();
+    const Value model = readMatFile(folder / "model.mat").at(0).value;
+
+    std::vector<std::pair<std::string, Value>> misfits = misfitsOf(model);
+    misfits.insert(misfits.begin(), {{"no model", Value{}}, {"a text", std::string("text")}});
+    for (const auto& [name, value] : misfits) {
+        if (std::ranges::count(GetParam().otherSoundModels, name) != 0) continue;
+        EXPECT_THAT(load(variable, value), ElementsAre(HasSubstr("does not fit"))) << name;
+    }
+    EXPECT_THAT(load("another", model), ElementsAre(HasSubstr("does not fit")));
     EXPECT_TRUE(hasModel());
-    EXPECT_THAT(load(variable, Value{}), SizeIs(0));
-    EXPECT_FALSE(hasModel());
+    EXPECT_EQ(score(), trainingScore);
 }
 
 TEST_P(NetworkWindowTest, ExportsItsModelIfItOffersTo) {
     const std::string& method = GetParam().exportMethod;
     ASSERT_EQ(window.window().findChild<QObject*>("mExportNetwork") == nullptr, method.empty());
     if (method.empty()) return;
+
+    // Without a model no file is asked for, and the window says why.
+    window.press("mExportNetwork");
+    EXPECT_THAT(user.messages(), SizeIs(1));
+    EXPECT_FALSE(std::filesystem::exists(folder / "model.xml"));
 
     start("Train", "whole");
     user.cancel();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "support/windows/window_test.h"
 
@@ -19,6 +20,8 @@ struct NetworkCase {
     std::string helpPage;      ///< if not `name`.htm
     std::string variable;
     bool modelOutlivesWindow = true;
+    /// Changes to a saved model (see misfitsOf) that give a sound model for data of other sizes.
+    std::vector<std::string> otherSoundModels;
 };
 
 /// What holds for every network window. A module runs it over its own:

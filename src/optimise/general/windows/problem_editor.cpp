@@ -47,6 +47,7 @@ void printProblem(std::string_view name, const Problem& problem) {
 
 ProblemEditor::ProblemEditor(Window& window, const ProblemControls& controls, Coding coding)
     : window_(window), controls_(controls), coding_(coding) {
+    controls.expression->setMaxLength(static_cast<int>(longestExpression));
     // A search works on its own copy of the problem.
     const auto on = [&](QObject* control, void (ProblemEditor::*step)()) {
         window.on(control, std::bind_front(step, this), Window::WhileBusy::Allow);

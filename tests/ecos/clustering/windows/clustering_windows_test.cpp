@@ -3,6 +3,7 @@
 #include "ecos/clustering/ecm.h"
 #include "platform/files/mat_file.h"
 #include "platform/files/record.h"
+#include "support/misfits.h"
 #include "support/windows/window_test.h"
 
 namespace brevak::ecos {
@@ -69,6 +70,12 @@ TEST_F(ClusteringWindows, EcmGoesOnFromItsModelUntilResetOrReopened) {
     user.answerFile(folder / "bad.mat");
     window.press("loadnetwork");
     EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("does not fit")));
+    for (const auto& [name, misfit] : test::misfitsOf(readMatFile(folder / "model.mat").at(0).value)) {
+        writeMatFile(folder / "bad.mat", {{"ecm_results", misfit}});
+        user.answerFile(folder / "bad.mat");
+        window.press("loadnetwork");
+        EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("does not fit"))) << name;
+    }
     EXPECT_EQ(window.text("edit_clusters"), count);
 
     ecmgui(workspace);

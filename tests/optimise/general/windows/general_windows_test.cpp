@@ -4,6 +4,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "optimise/general/problem.h"
+#include "platform/files/mat_file.h"
 #include "support/windows/window_test.h"
 
 namespace brevak::optimise {
@@ -191,6 +193,29 @@ TEST_F(GeneralWindows, ShareProblemFiles) {
     strategy.press("LoadN");
     EXPECT_EQ(user.messages().size(), 1U);
     EXPECT_THAT(strategy.items("listbox1"), lines);
+}
+
+TEST_F(GeneralWindows, ALongExpressionIsKeptWholeOrRefused) {
+    const Driver window(genga(workspace));
+    std::string expression = "X1";
+    while (expression.size() < 60'000) expression += "+X1";
+    const Problem problem{expression, {ProblemVariable{VarType::Real, {0, 1}, 1, true}}};
+    writeMatFile(folder / "long.mat", {{"save_handles", problemRecord(problem)}});
+    user.answerFile(folder / "long.mat");
+    window.press("FuncLoad");
+    EXPECT_EQ(window.text("edit29"), expression);
+    window.screenshot("genga_long_expression");
+
+    user.answerFile(folder / "saved.mat");
+    window.press("FuncSave");
+    EXPECT_EQ(problemFrom(readMatFile(folder / "saved.mat").at(0).value).FitFunc, expression);
+
+    const Problem tooLong{std::string(longestExpression + 1, '1'), problem.variables};
+    writeMatFile(folder / "long.mat", {{"save_handles", problemRecord(tooLong)}});
+    user.answerFile(folder / "long.mat");
+    window.press("FuncLoad");
+    EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("longer than")));
+    EXPECT_EQ(window.text("edit29"), expression);
 }
 
 TEST_F(GeneralWindows, GeneticSettingsFollowOneAnother) {
