@@ -9,6 +9,7 @@ namespace {
 constexpr double rankingBarWidth = 0.4;
 constexpr double dotArea = 5;
 constexpr double distributionMargin = 0.01;
+constexpr std::string_view noCorrelationText = "No correlation (NaN)";
 
 /// Ticks at 1, 2, 3, ... that show `numbers`.
 Ticks ticksShowing(const auto& numbers) {
@@ -47,7 +48,13 @@ Plot rankingPlot(const SnrRanking& ranking) {
 }
 
 Plot correlationPlot(const arma::mat& corr) {
-    Plot plot = cellGrid({.values = corr, .outlined = true}, {-1, 1});
+    Plot plot = cellGrid({.values = corr, .outlined = true, .missing = colours::grey}, {-1, 1});
+    if (corr.has_nan()) {
+        plot.add(Markers{.colour = colours::grey,
+                         .symbol = Symbol::Square,
+                         .filled = true,
+                         .name = std::string(noCorrelationText)});
+    }
     plot.x.label = plot.y.label = "Variables";
     plot.x.ticks = plot.y.ticks = Ticks::numbered(corr.n_rows);
     plot.x.opposite = true;

@@ -97,7 +97,8 @@ struct Texts {
 struct Cells {
     arma::mat values;
     std::optional<Range> x, y;
-    bool outlined = false;  ///< while the cells are large enough for it
+    bool outlined = false;          ///< while the cells are large enough for it
+    std::optional<Colour> missing;  ///< of the cells that hold NaN, which show the background if absent
 
     Range xEdges() const { return x.value_or(Range{0.5, static_cast<double>(values.n_cols) + 0.5}); }
     Range yEdges() const { return y.value_or(Range{0.5, static_cast<double>(values.n_rows) + 0.5}); }

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "platform/plot/brushes.h"
 #include "platform/plot/limits.h"
 #include "platform/plot/projection.h"
 #include "support/fixtures.h"
@@ -81,6 +82,22 @@ TEST_F(Plots, AnyDataCanBePainted) {
             EXPECT_FALSE(axes.image().isNull()) << name;
         }
     }
+}
+
+TEST_F(Plots, MissingCellsShowTheirOwnColourOrTheBackground) {
+    const double nan = arma::datum::nan;
+    const Cells cells{.values = arma::mat{{nan, 0}}};
+    axes.draw({.items = {cells}, .colourMap = blueWhiteRedMap(), .colourLimits = Range{-1, 1}});
+    const QPoint left(axes.width() / 3, axes.height() / 2);
+    const QPoint right(2 * axes.width() / 3, axes.height() / 2);
+    const QColor background = axes.image().pixelColor(left);
+    EXPECT_EQ(axes.image().pixelColor(right), Qt::white);  // the zero of the map
+
+    Cells marked = cells;
+    marked.missing = colours::grey;
+    axes.draw({.items = {marked}, .colourMap = blueWhiteRedMap(), .colourLimits = Range{-1, 1}});
+    EXPECT_EQ(axes.image().pixelColor(left), QColor(toQColor(colours::grey).rgb()));
+    EXPECT_NE(axes.image().pixelColor(left), background);
 }
 
 TEST_F(Plots, ADragZoomsAndOnlyAClickInsideCounts) {
