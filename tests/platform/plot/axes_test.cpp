@@ -100,6 +100,24 @@ TEST_F(Plots, MissingCellsShowTheirOwnColourOrTheBackground) {
     EXPECT_NE(axes.image().pixelColor(left), background);
 }
 
+TEST_F(Plots, ASurfaceLosesOnlyTheFacesOfAMissingCorner) {
+    const auto painted = [&](const arma::mat& z) {
+        axes.draw({.items = {Surface{.z = z}}, .view = View{}, .colourLimits = Range{0, 4}});
+        return colouredPixels(axes.image());
+    };
+    const arma::mat quad{{1, 2}, {3, 4}};
+    const int whole = painted(quad);
+    ASSERT_GT(whole, 200);
+    for (arma::uword corner = 0; corner < 4; ++corner) {
+        arma::mat z = quad;
+        z(corner) = arma::datum::nan;
+        const int left = painted(z);
+        EXPECT_GT(left, whole / 4) << "corner " << corner;  // the triangle of the other three
+        EXPECT_LT(left, whole * 3 / 4) << "corner " << corner;
+    }
+    EXPECT_LT(painted({{1, arma::datum::nan}, {arma::datum::nan, 4}}), 5);
+}
+
 TEST_F(Plots, ADragZoomsAndOnlyAClickInsideCounts) {
     axes.draw({.items = {Line{.y = {1, 3, 2}}}, .zoom = true});
     const QImage whole = axes.image();
@@ -124,6 +142,16 @@ TEST(PlotGeometry, LimitsAndViews) {
     EXPECT_EQ(widenedRange({0, arma::datum::nan, 20}), (Range{-1, 21}));
     EXPECT_EQ(limitsOf({.y = {.limits = Range{5, 5}}, .items = {Line{.y = {5, 5}}}}).y, (Range{4, 6}));
     EXPECT_EQ(classColour(2, 3), colours::blue);
+    const std::vector<std::pair<arma::mat, Range>> spans{{{1e-300, 4e-300}, {1e-300, 4e-300}},
+                                                         {{-1e-250, 1e-250}, {-1e-250, 1e-250}},
+                                                         {{3e-300, 3e-300}, {-1, 1}},
+                                                         {{0, 1e-305}, {-1, 1}},
+                                                         {{1, 1 + 1e-15}, {0, 2 + 1e-15}}};
+    for (const auto& [z, range] : spans) {
+        const Limits limits = limitsOf({.items = {Surface{.z = z}}});
+        EXPECT_EQ(limits.z, range) << z;
+        EXPECT_EQ(limits.colour, range) << z;
+    }
 
     const Projection view({0, 0, 600, 600}, {}, {});
     const QPointF centre = view.pixel({});
