@@ -68,6 +68,7 @@ std::vector<Plot> distributionPlots(const arma::mat& values, const std::vector<L
     std::vector<double> labels;
     labels.reserve(classes.size());
     for (const LabelGroup& group : classes) labels.push_back(group.label);
+    const LabelColours colourOf(labels);
     const Plot frame{
         .x = {.label = "Classes", .limits = Range{0.5, count + 0.5}, .ticks = ticksShowing(labels)},
         .y = {.limits = widenedRange(values, distributionMargin), .ticks = Ticks{}}};
@@ -79,7 +80,7 @@ std::vector<Plot> distributionPlots(const arma::mat& values, const std::vector<L
             ++strip;
             plots[column].add(Markers{.x = arma::vec(group.rows.n_elem, arma::fill::value(strip)),
                                       .y = values(group.rows, arma::uvec{column}),
-                                      .colour = classColour(strip, count),
+                                      .colour = colourOf(group.label),
                                       .size = markerSizeForArea(dotArea),
                                       .filled = true});
         }

@@ -142,6 +142,15 @@ TEST(PlotGeometry, LimitsAndViews) {
     EXPECT_EQ(widenedRange({0, arma::datum::nan, 20}), (Range{-1, 21}));
     EXPECT_EQ(limitsOf({.y = {.limits = Range{5, 5}}, .items = {Line{.y = {5, 5}}}}).y, (Range{4, 6}));
     EXPECT_EQ(classColour(2, 3), colours::blue);
+    using namespace colours;
+    const std::vector<std::pair<std::vector<double>, std::vector<Colour>>> labelled{
+        {{1, 2, 3}, {green, blue, red}},  {{0, 1}, {red, cyan}},
+        {{1, 3}, {green, red}},           {{2, 3}, {red, cyan}},
+        {{-1, 0, 1}, {blue, red, green}}, {{5, arma::datum::nan}, {red, standard}}};
+    for (const auto& [labels, expected] : labelled) {
+        const LabelColours colourOf(labels);
+        for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(colourOf(labels[i]), expected[i]) << i;
+    }
     const std::vector<std::pair<arma::mat, Range>> spans{{{1e-300, 4e-300}, {1e-300, 4e-300}},
                                                          {{-1e-250, 1e-250}, {-1e-250, 1e-250}},
                                                          {{3e-300, 3e-300}, {-1, 1}},
