@@ -166,8 +166,9 @@ void Chart::refresh() {
 bool Chart::covers(QPoint pixel) {
     refresh();
     if (plot_.empty()) return false;
-    return plot_.view ? Projection(frame_->outerRect(), *plot_.view, limits_).covers(pixel)
-                      : frame_->rect().contains(pixel);
+    return plot_.view
+               ? solidProjection(frame_->outerRect(), plot_, limits_, QFontMetrics(font())).covers(pixel)
+               : frame_->rect().contains(pixel);
 }
 
 void Chart::paintEvent(QPaintEvent* event) {

@@ -118,6 +118,46 @@ TEST_F(Plots, ASurfaceLosesOnlyTheFacesOfAMissingCorner) {
     EXPECT_LT(painted({{1, arma::datum::nan}, {arma::datum::nan, 4}}), 5);
 }
 
+TEST_F(Plots, LabelsStayInTheFrameAndDenseOnesCanBeThinned) {
+    const auto redPixels = [&](const Texts& texts) {
+        axes.draw(
+            {.x = {.limits = Range{1, 200}},
+             .y = {.limits = Range{0, 1}},
+             .items = {Line{.y = arma::vec(200, arma::fill::value(0.5)), .colour = colours::black}, texts}});
+        const QImage image = axes.image();
+        // The red ink, which does not depend on how the text falls on the pixels.
+        double ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.red() > pixel.green() + 10) ink += (pixel.red() - pixel.green()) / 255.0;
+            }
+        }
+        return ink;
+    };
+    const auto label = [](double x, double y) {
+        return Texts{.x = {x}, .y = {y}, .texts = {"150"}, .colour = colours::red, .fontSize = 12};
+    };
+    const double inside = redPixels(label(100, 0.5));
+    ASSERT_GT(inside, 20);
+    for (const auto& [x, y] : {std::pair{200.0, 0.5}, {200.0, 1.0}, {1.0, 1.0}}) {
+        EXPECT_NEAR(redPixels(label(x, y)), inside, inside * 0.1) << x << ", " << y;
+    }
+
+    Texts dense{.x = arma::regspace(1, 200),
+                .y = arma::vec(200, arma::fill::value(0.5)),
+                .colour = colours::red,
+                .fontSize = 12};
+    const double crowded = redPixels(dense);
+    dense.thinned = true;
+    EXPECT_LT(redPixels(dense), crowded * 2 / 3);
+    dense.x = arma::regspace(1, 20, 200);
+    dense.y.resize(dense.x.n_elem);
+    const double sparse = redPixels(dense);
+    dense.thinned = false;
+    EXPECT_DOUBLE_EQ(redPixels(dense), sparse);
+}
+
 TEST_F(Plots, ADragZoomsAndOnlyAClickInsideCounts) {
     axes.draw({.items = {Line{.y = {1, 3, 2}}}, .zoom = true});
     const QImage whole = axes.image();
