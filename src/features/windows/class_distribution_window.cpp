@@ -112,9 +112,14 @@ void ClassDistributionWindow::classSlider_Callback() {
     ui_->classSlider->setLimits(1, count);
     const double shown = ui_->classSlider->number();
 
-    showColour(ui_->classColour, classes.empty() ? std::nullopt : std::optional(classColour(shown, count)));
-    ui_->classValue->setText(classes.empty() ? ""
-                                             : toText(classes[static_cast<std::size_t>(shown) - 1].label));
+    if (classes.empty()) {
+        showColour(ui_->classColour, std::nullopt);
+        ui_->classValue->setText("");
+        return;
+    }
+    const double label = classes[static_cast<std::size_t>(shown) - 1].label;
+    showColour(ui_->classColour, LabelColours(labels.min(), labels.max())(label));
+    ui_->classValue->setText(toText(label));
 }
 
 }  // namespace brevak::features

@@ -9,6 +9,7 @@ namespace {
 constexpr double rankingBarWidth = 0.4;
 constexpr double dotArea = 5;
 constexpr double distributionMargin = 0.01;
+constexpr std::string_view noCorrelationText = "No correlation (NaN)";
 
 /// Ticks at 1, 2, 3, ... that show `numbers`.
 Ticks ticksShowing(const auto& numbers) {
@@ -47,7 +48,13 @@ Plot rankingPlot(const SnrRanking& ranking) {
 }
 
 Plot correlationPlot(const arma::mat& corr) {
-    Plot plot = cellGrid({.values = corr, .outlined = true}, {-1, 1});
+    Plot plot = cellGrid({.values = corr, .outlined = true, .missing = colours::grey}, {-1, 1});
+    if (corr.has_nan()) {
+        plot.add(Markers{.colour = colours::grey,
+                         .symbol = Symbol::Square,
+                         .filled = true,
+                         .name = std::string(noCorrelationText)});
+    }
     plot.x.label = plot.y.label = "Variables";
     plot.x.ticks = plot.y.ticks = Ticks::numbered(corr.n_rows);
     plot.x.opposite = true;
@@ -61,6 +68,7 @@ std::vector<Plot> distributionPlots(const arma::mat& values, const std::vector<L
     std::vector<double> labels;
     labels.reserve(classes.size());
     for (const LabelGroup& group : classes) labels.push_back(group.label);
+    const LabelColours colourOf(labels);
     const Plot frame{
         .x = {.label = "Classes", .limits = Range{0.5, count + 0.5}, .ticks = ticksShowing(labels)},
         .y = {.limits = widenedRange(values, distributionMargin), .ticks = Ticks{}}};
@@ -72,7 +80,7 @@ std::vector<Plot> distributionPlots(const arma::mat& values, const std::vector<L
             ++strip;
             plots[column].add(Markers{.x = arma::vec(group.rows.n_elem, arma::fill::value(strip)),
                                       .y = values(group.rows, arma::uvec{column}),
-                                      .colour = classColour(strip, count),
+                                      .colour = colourOf(group.label),
                                       .size = markerSizeForArea(dotArea),
                                       .filled = true});
         }

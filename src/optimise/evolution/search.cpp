@@ -1,21 +1,23 @@
 #include "optimise/evolution/search.h"
 
 #include <cmath>
-#include <span>
 
 namespace brevak::optimise {
 
 void plotall(ScoreHistory& history, double bestscore, const Ranking& score, std::size_t generation) {
-    // NaN ranks first.
-    const std::span numbers(
-        std::ranges::find_if_not(score, [](const Ranked& entry) { return std::isnan(entry.score); }),
-        score.end());
-    const auto count = static_cast<double>(numbers.size());
+    // A score that is NaN or infinite says nothing of the spread of the others, and would hide the average.
+    double count = 0;
     double sum = 0;
-    for (const Ranked& entry : numbers) sum += entry.score;
+    for (const Ranked& entry : score) {
+        if (!std::isfinite(entry.score)) continue;
+        ++count;
+        sum += entry.score;
+    }
     const double mean = sum / count;
     double squares = 0;
-    for (const Ranked& entry : numbers) squares += (entry.score - mean) * (entry.score - mean);
+    for (const Ranked& entry : score) {
+        if (std::isfinite(entry.score)) squares += (entry.score - mean) * (entry.score - mean);
+    }
 
     const auto enter = [generation](std::vector<double>& series, double value) {
         series.resize(generation);

@@ -16,7 +16,8 @@ struct ScoreHistory {
     std::vector<double> deviation;
 };
 
-/// Enters a population as generation `generation` (from 1), over any earlier entry for it.
+/// Enters a population as generation `generation` (from 1), over any earlier entry for it. The average and
+/// its deviation are those of the finite scores.
 void plotall(ScoreHistory& history, double bestscore, const Ranking& score, std::size_t generation);
 
 struct TimeLeft {

@@ -1,5 +1,7 @@
 #include "platform/plot/brushes.h"
 
+#include <unordered_map>
+
 namespace brevak {
 namespace {
 
@@ -97,6 +99,45 @@ void paintPolyline(QPainter& painter, const Line& line, const PointAt& pointAt) 
     }
 }
 
+namespace {
+
+/// The rectangles of the texts drawn so far, in buckets of the screen, so that a dense plot checks each new
+/// text against its neighbours only.
+class Occupied {
+public:
+    bool covers(const QRectF& box) const {
+        bool found = false;
+        forCells(box, [&](std::int64_t cell) {
+            if (const auto bucket = boxes_.find(cell); bucket != boxes_.end()) {
+                found = found || std::ranges::any_of(bucket->second, [&](const QRectF& other) {
+                            return other.intersects(box);
+                        });
+            }
+        });
+        return found;
+    }
+
+    void add(const QRectF& box) {
+        forCells(box, [&](std::int64_t cell) { boxes_[cell].push_back(box); });
+    }
+
+private:
+    static constexpr double cellSize = 48;
+
+    static void forCells(const QRectF& box, const std::function<void(std::int64_t)>& visit) {
+        const auto first = [](double place) {
+            return static_cast<std::int64_t>(std::floor(place / cellSize));
+        };
+        for (std::int64_t x = first(box.left()); x <= first(box.right()); ++x) {
+            for (std::int64_t y = first(box.top()); y <= first(box.bottom()); ++y) visit(x * (1 << 20) + y);
+        }
+    }
+
+    std::unordered_map<std::int64_t, std::vector<QRectF>> boxes_;
+};
+
+}  // namespace
+
 void paintTexts(QPainter& painter, const Texts& texts, const PointAt& pointAt) {
     if (!texts.visible) return;
     QFont font = painter.font();
@@ -108,6 +149,8 @@ void paintTexts(QPainter& painter, const Texts& texts, const PointAt& pointAt) {
 
     const QFontMetricsF metrics(font);
     const QRectF area = painter.clipBoundingRect();
+    constexpr double gap = 5;  ///< between a point and its label, in pixels
+    Occupied occupied;
     const arma::uword count =
         texts.texts.empty() ? texts.y.n_elem : std::min<arma::uword>(texts.y.n_elem, texts.texts.size());
     for (arma::uword i = 0; i < count; ++i) {
@@ -115,10 +158,23 @@ void paintTexts(QPainter& painter, const Texts& texts, const PointAt& pointAt) {
         if (!point || !area.contains(*point)) continue;
         const QString text =
             texts.texts.empty() ? QString::number(i + 1) : QString::fromStdString(texts.texts[i]);
-        const QPointF offset = texts.centred
-                                   ? QPointF(-metrics.horizontalAdvance(text) / 2, metrics.capHeight() / 2)
-                                   : QPointF(5, -3);
-        painter.drawText(*point + offset, text);
+        const double width = metrics.horizontalAdvance(text);
+        // The baseline's start. A label goes to the right of its point and above it, unless that side would
+        // leave the frame.
+        QPointF start =
+            texts.centred ? *point + QPointF(-width / 2, metrics.capHeight() / 2) : *point + QPointF(gap, -3);
+        if (!texts.centred) {
+            if (start.x() + width > area.right()) start.setX(point->x() - gap - width);
+            if (start.y() - metrics.ascent() < area.top()) start.setY(point->y() + 3 + metrics.capHeight());
+        }
+        const QRectF box(start.x(), start.y() - metrics.ascent(), width,
+                         metrics.ascent() + metrics.descent());
+        if (texts.thinned) {
+            const QRectF spaced = box.adjusted(-2, 0, 2, 0);  // so that two numbers do not read as one
+            if (occupied.covers(spaced)) continue;
+            occupied.add(spaced);
+        }
+        painter.drawText(start, text);
     }
 }
 

@@ -9,19 +9,29 @@
 namespace brevak {
 namespace {
 
+/// QCustomPlot holds no range narrower than about 1e-280, so an axis over a range that narrow counts in a
+/// unit of its own, a power of ten, and its ticks still say the real values.
+double unitFor(Range range) {
+    constexpr double narrowestHeld = 1e-250;
+    if (!(range.size() < narrowestHeld)) return 1;
+    return std::pow(10, std::floor(std::log10(range.size())));
+}
+
 class Ticker : public QCPAxisTicker {
 public:
-    Ticker(const QCPAxis& shown, Axis axis, bool whole)
-        : shown_(shown), axis_(std::move(axis)), whole_(whole) {}
+    Ticker(const QCPAxis& shown, Axis axis, bool whole, double unit)
+        : shown_(shown), axis_(std::move(axis)), whole_(whole), unit_(unit) {}
 
     void generate(const QCPRange& range, const QLocale&, QChar, int, QVector<double>& positions,
                   QVector<double>* subTicks, QVector<QString>* labels) override {
         // Ticks are chosen before the layout, so the frame's size is estimated from the widget's.
         const QSize size = shown_.parentPlot()->viewport().size() - QSize(70, 70);
         const double length = shown_.orientation() == Qt::Horizontal ? size.width() : size.height();
-        const LabelledTicks ticks = ticksFor(axis_, {range.lower, range.upper}, whole_, length,
-                                             shown_.orientation(), QFontMetrics(shown_.tickLabelFont()));
+        const LabelledTicks ticks =
+            ticksFor(axis_, {range.lower * unit_, range.upper * unit_}, whole_, length, shown_.orientation(),
+                     QFontMetrics(shown_.tickLabelFont()));
         positions = ticks.positions;
+        for (double& position : positions) position /= unit_;
         if (subTicks) subTicks->clear();
         if (labels) *labels = ticks.labels;
     }
@@ -30,6 +40,7 @@ private:
     const QCPAxis& shown_;
     Axis axis_;
     bool whole_;
+    double unit_;  ///< of the axis's range
 };
 
 /// A legend that does not narrow the plot to its own width.
@@ -83,8 +94,8 @@ public:
         if (phase == upLayout) {
             mRect = mOuterRect.marginsRemoved(mMargins);
             if (chart_.plot_.equalScales && !mRect.isEmpty()) {
-                const QSizeF units(axis(QCPAxis::atBottom)->range().size(),
-                                   axis(QCPAxis::atLeft)->range().size());
+                const QSizeF units(axis(QCPAxis::atBottom)->range().size() * unitFor(chart_.limits_.x),
+                                   axis(QCPAxis::atLeft)->range().size() * unitFor(chart_.limits_.y));
                 const QPoint centre = mRect.center();
                 mRect.setSize(units.scaled(mRect.size(), Qt::KeepAspectRatio).toSize().expandedTo({1, 1}));
                 mRect.moveCenter(centre);
@@ -113,8 +124,10 @@ protected:
         Limits zoomed = chart_.limits_;
         const QCPRange x = chart_.frame_->axis(QCPAxis::atBottom)->range();
         const QCPRange y = chart_.frame_->axis(QCPAxis::atLeft)->range();
-        zoomed.x = {x.lower, x.upper};
-        zoomed.y = {y.lower, y.upper};
+        const double xUnit = unitFor(chart_.limits_.x);
+        const double yUnit = unitFor(chart_.limits_.y);
+        zoomed.x = {x.lower * xUnit, x.upper * xUnit};
+        zoomed.y = {y.lower * yUnit, y.upper * yUnit};
         paintFlatScene(*painter, clipRect(), chart_.plot_, zoomed);
     }
 
@@ -153,8 +166,9 @@ void Chart::refresh() {
 bool Chart::covers(QPoint pixel) {
     refresh();
     if (plot_.empty()) return false;
-    return plot_.view ? Projection(frame_->outerRect(), *plot_.view, limits_).covers(pixel)
-                      : frame_->rect().contains(pixel);
+    return plot_.view
+               ? solidProjection(frame_->outerRect(), plot_, limits_, QFontMetrics(font())).covers(pixel)
+               : frame_->rect().contains(pixel);
 }
 
 void Chart::paintEvent(QPaintEvent* event) {
@@ -193,9 +207,10 @@ void Chart::layOut() {
 }
 
 void Chart::setUpAxis(QCPAxis* shown, const Axis& axis, Range range, bool whole, bool ticked) {
-    shown->setRange(range.lower, range.upper);
+    const double unit = unitFor(range);
+    shown->setRange(range.lower / unit, range.upper / unit);
     shown->setRangeReversed(axis.reversed);
-    shown->setTicker(QSharedPointer<Ticker>::create(*shown, axis, whole));
+    shown->setTicker(QSharedPointer<Ticker>::create(*shown, axis, whole, unit));
     const bool hasTicks = ticked && (!plot_.empty() || axis.ticks);
     shown->setTicks(hasTicks);
     shown->setTickLabels(hasTicks);
@@ -276,7 +291,8 @@ void Chart::addColourBar(int row) {
     }
     bar->setGradient(gradient);
     bar->setBarWidth(14);
-    bar->setDataRange({limits_.colour.lower, limits_.colour.upper});
+    const double unit = unitFor(limits_.colour);
+    bar->setDataRange({limits_.colour.lower / unit, limits_.colour.upper / unit});
     setUpAxis(bar->axis(), plot_.colourBar.value_or(Axis{}), limits_.colour, false, true);
     for (QCPAxis* side : bar->axis()->axisRect()->axes()) side->setBasePen(frameColour);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace brevak {
 namespace {
@@ -28,6 +29,21 @@ Colour hsv2rgb(double hue, double saturation, double value) {
 
 Colour classColour(double number, double count) {
     return hsv2rgb(number / count);
+}
+
+LabelColours::LabelColours(const std::vector<double>& labels) : count_(1) {
+    double smallest = std::numeric_limits<double>::infinity();
+    double largest = -smallest;
+    for (const double label : labels) {
+        if (!std::isfinite(label)) continue;
+        smallest = std::min(smallest, label);
+        largest = std::max(largest, label);
+    }
+    if (smallest <= largest) count_ = largest - smallest + 1;
+}
+
+Colour LabelColours::operator()(double label) const {
+    return std::isfinite(label) ? classColour(label, count_) : colours::standard;
 }
 
 ColourMap rainbowMap() {

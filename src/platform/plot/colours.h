@@ -33,6 +33,24 @@ Colour hsv2rgb(double hue, double saturation = 1, double value = 1);
 /// Class `number` (from 1) of `count` has the hue number / count, so the last is red.
 Colour classColour(double number, double count);
 
+/// The one colouring of class labels that every window shares which colours samples by hue. Over labels from
+/// the smallest to the largest, K = largest - smallest + 1 of them, label c has the hue c / K: the labels 1
+/// to K are green, blue, ..., red as classes 1 to K, and each whole label of the range has a hue of its own.
+class LabelColours {
+public:
+    LabelColours(double smallest, double largest) : count_(largest - smallest + 1) {}
+    /// Over the finite values of `labels`.
+    explicit LabelColours(const std::vector<double>& labels);
+
+    /// The standard colour for a label that is not finite.
+    Colour operator()(double label) const;
+    /// K, the number of hues.
+    double count() const { return count_; }
+
+private:
+    double count_;
+};
+
 /// Colours for equal steps of value, the lowest first.
 using ColourMap = std::vector<Colour>;
 /// 64 entries each: dark blue through green to dark red; blue through white to red.

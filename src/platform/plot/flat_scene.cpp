@@ -96,6 +96,7 @@ public:
         const bool outlined = cells.outlined && cells.values.n_cols * smallestOutlined <= columns.size() &&
                               cells.values.n_rows * smallestOutlined <= rows.size();
 
+        const QRgb missing = cells.missing ? toQColor(*cells.missing).rgb() : 0;
         QImage image(area_.size(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         for (int y = 0; y < image.height(); ++y) {
@@ -104,7 +105,8 @@ public:
                 if (rows[y] < 0 || columns[x] < 0) continue;
                 const bool edge = outlined && ((y > 0 && rows[y] != rows[y - 1]) ||
                                                (x > 0 && columns[x] != columns[x - 1]));
-                line[x] = edge ? frameColour.rgb() : palette_(cells.values.at(rows[y], columns[x]));
+                const double value = cells.values.at(rows[y], columns[x]);
+                line[x] = edge ? frameColour.rgb() : std::isnan(value) ? missing : palette_(value);
             }
         }
         painter_.drawImage(area_.topLeft(), image);

@@ -72,11 +72,14 @@ struct Needs {
     }
 };
 
+/// A span keeps its own ends while they differ in more than the last digits, down to spans so narrow that
+/// a pixel's share of them would no longer be a normal number.
 Range usable(Range range) {
     constexpr double largest = 1e240;
+    constexpr double narrowest = 1e-302;
     range = {std::clamp(range.lower, -largest, largest), std::clamp(range.upper, -largest, largest)};
     const double magnitude = std::max(std::abs(range.lower), std::abs(range.upper));
-    if (range.size() > std::max(magnitude * 1e-12, 1 / largest)) return range;
+    if (range.size() > std::max(magnitude * 1e-12, narrowest)) return range;
     const double step = std::max(1.0, magnitude * 1e-3);
     return {range.lower - step, range.upper + step};
 }

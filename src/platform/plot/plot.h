@@ -80,7 +80,7 @@ struct Polygon {
     LineStyle edgeStyle = LineStyle::Solid;
 };
 
-/// A text at each point: centred on it, or beside it like a label.
+/// A text at each point: centred on it, or beside it like a label, on whichever side keeps it in the frame.
 struct Texts {
     arma::vec x, y, z;
     std::vector<std::string> texts;  ///< if empty, each point's number from 1
@@ -90,6 +90,7 @@ struct Texts {
     bool italic = false;
     bool centred = false;
     bool visible = true;
+    bool thinned = false;  ///< a text that would cover one drawn before it is left out, as on dense data
 };
 
 /// A grid of cells coloured by the plot's colour map. Cell (r, c), from 1, is centred on x = c, y = r unless
@@ -97,7 +98,8 @@ struct Texts {
 struct Cells {
     arma::mat values;
     std::optional<Range> x, y;
-    bool outlined = false;  ///< while the cells are large enough for it
+    bool outlined = false;          ///< while the cells are large enough for it
+    std::optional<Colour> missing;  ///< of the cells that hold NaN, which show the background if absent
 
     Range xEdges() const { return x.value_or(Range{0.5, static_cast<double>(values.n_cols) + 0.5}); }
     Range yEdges() const { return y.value_or(Range{0.5, static_cast<double>(values.n_rows) + 0.5}); }

@@ -4,7 +4,7 @@
 
 namespace brevak {
 
-Projection::Projection(const QRectF& area, View view, const Limits& limits)
+Projection::Projection(const QRectF& area, View view, const Limits& limits, double leftRoom)
     : ranges_{limits.x, limits.y, limits.z} {
     const double a = qDegreesToRadians(view.azimuth);
     const double e = qDegreesToRadians(view.elevation);
@@ -12,7 +12,7 @@ Projection::Projection(const QRectF& area, View view, const Limits& limits)
     up_ = {-std::sin(e) * std::sin(a), std::sin(e) * std::cos(a), std::cos(e)};
     towardsViewer_ = {std::cos(e) * std::sin(a), -std::cos(e) * std::cos(a), std::sin(e)};
 
-    constexpr QMarginsF roomForLabels(64, 10, 44, 42);
+    const QMarginsF roomForLabels(leftRoom, 10, 44, 42);
     const QRectF box = area.marginsRemoved(roomForLabels);
     const auto extent = [](const BoxPoint& unit) {
         return std::abs(unit[0]) + std::abs(unit[1]) + std::abs(unit[2]);

@@ -13,7 +13,8 @@ using BoxPoint = std::array<double, 3>;
 /// The orthographic view of that box, stretched to fill an area.
 class Projection {
 public:
-    Projection(const QRectF& area, View view, const Limits& limits);
+    /// `leftRoom` is kept free at the left of the area, for the vertical axis's ticks and label.
+    Projection(const QRectF& area, View view, const Limits& limits, double leftRoom = 64);
 
     /// Nothing for a point that is not finite or lies outside the limits.
     std::optional<BoxPoint> inBox(double x, double y, double z) const;

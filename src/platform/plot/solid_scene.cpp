@@ -25,7 +25,7 @@ public:
           area_(area),
           plot_(plot),
           limits_(limits),
-          projection_(area, plot.view.value_or(View{}), limits) {}
+          projection_(solidProjection(area, plot, limits, painter.fontMetrics())) {}
 
     void paintBox() {
         painter_.setPen(gridColour.darker(112));
@@ -176,6 +176,18 @@ private:
 };
 
 }  // namespace
+
+Projection solidProjection(const QRect& area, const Plot& plot, const Limits& limits,
+                           const QFontMetrics& metrics) {
+    // The vertical axis needs its widest tick label, as seen along about half the height, and its label
+    // turned upright, beside the box.
+    constexpr double least = 64;
+    const LabelledTicks ticks = ticksFor(plot.z, limits.z, false, area.height() / 2.0, Qt::Vertical, metrics);
+    int widest = 0;
+    for (const QString& label : ticks.labels) widest = std::max(widest, metrics.horizontalAdvance(label));
+    const double needed = 7 + widest + 12 + (plot.z.label.empty() ? 0 : metrics.height() + 4);
+    return {area, plot.view.value_or(View{}), limits, std::clamp(needed, least, area.width() / 3.0)};
+}
 
 void paintSolidScene(QPainter& painter, const QRect& area, const Plot& plot, const Limits& limits) {
     if (area.isEmpty()) return;

@@ -3,8 +3,13 @@
 #include <QPainter>
 
 #include "platform/plot/limits.h"
+#include "platform/plot/projection.h"
 
 namespace brevak {
+
+/// The view of a plot's box in `area`, with room beside it for the axes' ticks and labels in this font.
+Projection solidProjection(const QRect& area, const Plot& plot, const Limits& limits,
+                           const QFontMetrics& metrics);
 
 /// Paints a plot that has a view into `area`: its box with grids, ticks and labels, and then its surfaces,
 /// lines, markers (the farthest first) and texts.

@@ -1,5 +1,9 @@
 #include "platform/plot/surface_raster.h"
 
+#include <algorithm>
+#include <array>
+#include <functional>
+
 namespace brevak {
 namespace {
 
@@ -70,6 +74,24 @@ private:
     std::vector<Pixel> pixels_;
 };
 
+bool drawn(const Vertex& vertex) {
+    return !std::isnan(vertex.height);
+}
+
+/// A quad of corners in turn around it is two triangles; with one corner not drawn, the other three still
+/// make one, so a missing value takes out no more than the faces that need it.
+void fillQuad(Raster& raster, const std::array<Vertex, 4>& corners) {
+    const auto missing = std::ranges::find_if_not(corners, drawn);
+    if (missing == corners.end()) {
+        raster.fillTriangle(corners[0], corners[1], corners[2]);
+        raster.fillTriangle(corners[0], corners[3], corners[2]);
+        return;
+    }
+    if (std::count_if(missing + 1, corners.end(), std::not_fn(drawn)) > 0) return;
+    const auto skipped = static_cast<std::size_t>(missing - corners.begin());
+    raster.fillTriangle(corners[(skipped + 1) % 4], corners[(skipped + 2) % 4], corners[(skipped + 3) % 4]);
+}
+
 }  // namespace
 
 QImage rasterise(const Surface& surface, const Projection& projection, const QRect& area,
@@ -89,9 +111,8 @@ QImage rasterise(const Surface& surface, const Projection& projection, const QRe
     for (arma::uword column = 0; column < surface.z.n_cols; ++column) {
         for (arma::uword row = 0; row < surface.z.n_rows; ++row) {
             current[row] = vertexAt(row, column);
-            if (row == 0 || column == 0) continue;
-            raster.fillTriangle(previous[row - 1], previous[row], current[row]);
-            raster.fillTriangle(previous[row - 1], current[row - 1], current[row]);
+            if (row > 0 && column > 0)
+                fillQuad(raster, {previous[row - 1], previous[row], current[row], current[row - 1]});
         }
         std::swap(previous, current);
     }

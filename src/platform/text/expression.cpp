@@ -39,14 +39,26 @@ double apply(double a, double b) {
     return Function{}(a, b);
 }
 
+/// Logic on numbers: nonzero is true, and NaN, which is neither, makes the answer NaN.
+template <class Function>
+double logical(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<double>::quiet_NaN();
+    return Function{}(a != 0, b != 0) ? 1 : 0;
+}
+
+double logicalNot(double x) {
+    if (std::isnan(x)) return x;
+    return x == 0 ? 1 : 0;
+}
+
 double raise(double base, double exponent) {
     return std::pow(base, exponent);
 }
 
 // A symbol stands before those that are its beginning.
 constexpr Operator operators[] = {
-    {"|", Or, apply<std::logical_or<>>},
-    {"&", And, apply<std::logical_and<>>},
+    {"|", Or, logical<std::logical_or<>>},
+    {"&", And, logical<std::logical_and<>>},
     {"<=", Comparison, apply<std::less_equal<>>},
     {">=", Comparison, apply<std::greater_equal<>>},
     {"<", Comparison, apply<std::less<>>},
@@ -150,7 +162,7 @@ private:
         const auto rest = [&] { return nested(inRow_, [&] { return signs(operand); }); };
         if (take("+")) return rest();
         if (take("-")) return program_.map([](double x) { return -x; }, rest());
-        if (take("~")) return program_.map([](double x) { return x == 0 ? 1.0 : 0.0; }, rest());
+        if (take("~")) return program_.map(logicalNot, rest());
         return operand();
     }
 

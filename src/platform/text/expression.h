@@ -19,7 +19,9 @@ public:
 ///
 /// Operators, loosest first and all left-associative: `|`; `&`; `< <= > >= == ~=`; `+ -`; `* / .* ./`; the
 /// signs `+ - ~`; `^ .^`. A value is a row of numbers, mostly of one; `[a b]` joins rows. The constants are
-/// pi, Inf and NaN, and the functions those of row_functions.h. Arithmetic is real: sqrt(-1) is NaN.
+/// pi, Inf and NaN, and the functions those of row_functions.h. Arithmetic is real: sqrt(-1) is NaN. The
+/// logical operators `| & ~` give NaN for a NaN operand, which is neither true nor false; a comparison with
+/// NaN is false (0), but for `~=`, as in IEEE arithmetic.
 class Expression {
 public:
     /// Variable i + 1 is a row of `widths[i]` numbers. Every fault shows here, as BadExpression.

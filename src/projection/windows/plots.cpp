@@ -18,11 +18,9 @@ struct ColouredRows {
 std::vector<ColouredRows> colouredByClass(arma::vec labels) {
     labels.transform(
         [](double label) { return std::isfinite(label) && isint(label) ? label : arma::datum::nan; });
-    const double count = maximum(labels).value - minimum(labels).value + 1;
+    const LabelColours colourOf(arma::conv_to<std::vector<double>>::from(labels));
     std::vector<ColouredRows> series;
-    for (const auto& [label, rows] : groupByLabel(labels)) {
-        series.push_back({rows, std::isnan(label) ? colours::standard : classColour(label, count)});
-    }
+    for (const auto& [label, rows] : groupByLabel(labels)) series.push_back({rows, colourOf(label)});
     return series;
 }
 

@@ -44,11 +44,20 @@ Plot lastColumnView(const arma::mat& data) {
     return plot;
 }
 
+namespace {
+
+/// The same in every view, so that the legend reads alike after a training, a test and a recall.
+Line actualOutputs(const arma::vec& outputs) {
+    return {.y = outputs, .colour = colours::blue, .width = 1, .name = "Actual Output"};
+}
+
+}  // namespace
+
 Plot outputsView(const arma::vec& targets, const arma::vec& outputs) {
     return labelled(
         "Sample", "Value",
         {Markers{.y = targets, .colour = colours::red, .symbol = Symbol::Point, .name = "Desired Output"},
-         Line{.y = outputs, .colour = colours::blue, .width = 1, .name = "Actual Output"}});
+         actualOutputs(outputs)});
 }
 
 Plot errorsView(const arma::vec& errors) {
@@ -61,7 +70,7 @@ Plot errorLogView(const arma::vec& errorlog) {
 }
 
 Plot recalledValuesView(const arma::vec& outputs) {
-    return labelled("Sample", "Value", {Line{.y = outputs, .name = "Actual Output"}});
+    return labelled("Sample", "Value", {actualOutputs(outputs)});
 }
 
 Plot recalledClassesView(const arma::vec& classes, arma::uword noclass) {

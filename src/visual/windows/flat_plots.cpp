@@ -91,7 +91,8 @@ PlotItem sampleLabels(const Line& line, arma::uword firstDrawn, SampleSpan label
                   .y = line.y(points),
                   .colour = look.colour,
                   .fontSize = look.size,
-                  .bold = strokeWidth(look.size) > 1};
+                  .bold = strokeWidth(look.size) > 1,
+                  .thinned = true};
     for (arma::uword sample = labelled.first; sample <= labelled.last; ++sample)
         numbers.texts.push_back(std::to_string(sample));
     return numbers;

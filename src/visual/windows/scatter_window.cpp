@@ -146,7 +146,7 @@ void ScatterWindow::showClassColour() {
     if (classes.empty()) throw std::runtime_error("The dataset has no samples.");
     ui_->classSlider->setLimits(1, static_cast<double>(classes.size()), 1, 1);
     const auto index = static_cast<std::size_t>(ui_->classSlider->number()) - 1;
-    showColour(ui_->classColour, scatterColour(index, classes.size()));
+    showColour(ui_->classColour, scatterColours(classes).at(index));
     ui_->classValue->setText(toText(classes[index].label));
 }
 

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "shell/data/label_groups.h"
 #include "shell/data/samples.h"
 
 namespace brevak::visual {
@@ -15,11 +14,18 @@ arma::vec variableOf(const arma::mat& data, arma::uword number) {
 
 }  // namespace
 
-Colour scatterColour(std::size_t index, std::size_t count) {
+std::vector<Colour> scatterColours(const std::vector<LabelGroup>& classes) {
     using namespace colours;
     constexpr std::array fixed{red, blue, green, cyan, magenta, yellow, black};
-    if (count <= fixed.size()) return fixed.at(index);
-    return classColour(static_cast<double>(index + 1), static_cast<double>(count));
+    if (classes.size() <= fixed.size()) return {fixed.begin(), fixed.begin() + classes.size()};
+    std::vector<double> labels;
+    labels.reserve(classes.size());
+    for (const LabelGroup& group : classes) labels.push_back(group.label);
+    const LabelColours colourOf(labels);
+    std::vector<Colour> colours;
+    colours.reserve(classes.size());
+    for (const double label : labels) colours.push_back(colourOf(label));
+    return colours;
 }
 
 Plot emptySpacePlot() {
@@ -39,9 +45,10 @@ Plot scatterPlot(const arma::mat& data, const AxisVariables& variables, bool byC
     plot.z.label = fmt::format("Z Axis: Variable {}", variables[2]);
     if (byClass) {
         const std::vector<LabelGroup> classes = groupByLabel(targetsOf(data));
+        const std::vector<Colour> colours = scatterColours(classes);
         for (std::size_t i = 0; i < classes.size(); ++i) {
             const arma::uvec& rows = classes[i].rows;
-            const Colour colour = scatterColour(i, classes.size());
+            const Colour colour = colours[i];
             plot.add(Markers{.x = x(rows), .y = y(rows), .z = z(rows), .colour = colour, .size = size});
         }
     } else {

@@ -3,14 +3,16 @@
 #include <array>
 
 #include "platform/plot/plot.h"
+#include "shell/data/label_groups.h"
 
 namespace brevak::visual {
 
 /// The variables on the x, y and z axis, from 1.
 using AxisVariables = std::array<arma::uword, 3>;
 
-/// The colour of class `index`, from 0, of `count`: seven fixed colours while they suffice, else hues.
-Colour scatterColour(std::size_t index, std::size_t count);
+/// A colour per class: seven fixed colours in turn while they suffice, else the hues of the labels that every
+/// window shares.
+std::vector<Colour> scatterColours(const std::vector<LabelGroup>& classes);
 
 /// A box with grids and no items.
 Plot emptySpacePlot();

@@ -45,6 +45,17 @@ TEST_F(ClassDistributionWindowTest, DrawsAnyWholeLabelsAndNoMoreVariablesThanThe
     EXPECT_TRUE(window.plot("caxes3").empty());
 }
 
+TEST_F(ClassDistributionWindowTest, ColoursEachLabelAsTheProjectionsDo) {
+    add("labels 0 and 1", {{1, 0}, {2, 1}, {3, 0}, {4, 1}});
+    const Driver window = open<ClassDistributionWindow>();
+    window.press("btn_start");
+    EXPECT_EQ(window.plot("caxes1").get<Markers>(0).colour, colours::red);  // label 0
+    EXPECT_EQ(window.plot("caxes1").get<Markers>(1).colour, colours::cyan);
+    window.slide("classSlider", 2);
+    EXPECT_EQ(window.text("classValue"), "1");
+    EXPECT_EQ(window.get<QWidget>("classColour").palette().color(QPalette::Window), Qt::cyan);
+}
+
 TEST_F(ClassDistributionWindowTest, RefusesWhatItCannotDraw) {
     const std::pair<arma::mat, std::string> cases[] = {
         {arma::rowvec{1, 2, 1}, "Too few samples"},

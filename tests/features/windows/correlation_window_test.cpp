@@ -1,5 +1,6 @@
 #include "features/windows/correlation_window.h"
 
+#include "features/windows/plots.h"
 #include "support/windows/window_test.h"
 
 namespace brevak::features {
@@ -98,6 +99,20 @@ TEST_F(CorrelationWindowTest, PlotsTheMatrixInAWindowThatOutlivesIt) {
     EXPECT_TRUE(near(matrix.plot("axes1").get<Cells>().values, arma::cor(example("wine.txt"))));
     EXPECT_EQ(matrix.plot("axes1").y.limits, (Range{1, 15}));
     matrix.screenshot("correlation_matrix");
+}
+
+TEST_F(CorrelationWindowTest, DrawsTheCellsOfAConstantVariableGreyAndSaysSo) {
+    add("constant", arma::mat{{1, 5, 2}, {2, 5, 1}, {3, 5, 2}, {4, 5, 1}});
+    const Driver window = open<CorrelationWindow>();
+    start(window);
+    window.press("btn_plot");
+    const Plot plot = windowsTitled("Correlation Matrix").at(0).plot("axes1");
+    EXPECT_EQ(plot.get<Cells>().missing, colours::grey);
+    EXPECT_TRUE(std::isnan(plot.get<Cells>().values(1, 0)));
+    EXPECT_EQ(plot.get<Markers>().colour, colours::grey);
+    EXPECT_EQ(plot.get<Markers>().name, "No correlation (NaN)");
+    windowsTitled("Correlation Matrix").at(0).screenshot("correlation_matrix_nan");
+    EXPECT_EQ(correlationPlot(arma::mat{{1, 0.5}, {0.5, 1}}).count<Markers>(), 0);
 }
 
 }  // namespace

@@ -88,6 +88,23 @@ TEST_F(LearnerWindows, RegressionsShowTheirScoresAndFormulas) {
     EXPECT_EQ(classifier.text("edit_accuracy"), "84.6667 %");
 }
 
+TEST_F(LearnerWindows, ActualOutputsAreBlueInEveryViewAlsoAfterAReset) {
+    const Driver linear(learners::mlrreg(workspace));
+    start(linear, "Train", series);
+    const Colour trained = linear.plot("mlrregaxes").get<Line>().colour;
+    EXPECT_EQ(trained, colours::blue);
+    user.answerFile(folder / "linear");
+    linear.press("savenetwork");
+    linear.press("btn_reset");
+    user.answerFile(folder / "linear.mat");
+    linear.press("loadnetwork");
+    start(linear, "Recall", series.head_cols(4));
+    const Line& recalled = linear.plot("mlrregaxes").get<Line>();
+    EXPECT_EQ(recalled.name, "Actual Output");
+    EXPECT_EQ(recalled.colour, trained);
+    linear.screenshot("mlrreg_recall_after_reset");
+}
+
 TEST_F(LearnerWindows, AFitThatIsNotFiniteOrLabelsThatDoNotFitKeepThePreviousModel) {
     arma::mat constant = iris;
     constant.col(0).fill(1);

@@ -100,6 +100,10 @@ TEST(Progress, SumsUpAGenerationAndTheTimeLeft) {
     EXPECT_THAT(history.record, ElementsAre(90));
     EXPECT_THAT(history.average, ElementsAre(76.25));
     EXPECT_THAT(history.deviation, ElementsAre(DoubleNear(17.97, 0.005)));
+    plotall(history, INFINITY, rankingOf({50, -INFINITY, INFINITY, 80, NAN, 85, 90}), 2);
+    EXPECT_THAT(history.record, ElementsAre(90, INFINITY));
+    EXPECT_THAT(history.average, ElementsAre(76.25, 76.25));
+    EXPECT_THAT(history.deviation, ElementsAre(DoubleNear(17.97, 0.005), DoubleNear(17.97, 0.005)));
     EXPECT_EQ(update_timer(43, 86.65), (TimeLeft{1, 2, 5}));
     EXPECT_EQ(update_timer(1, 59.99), (TimeLeft{0, 0, 59}));
 }

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "platform/plot/brushes.h"
 #include "platform/plot/limits.h"
 #include "platform/plot/projection.h"
 #include "support/fixtures.h"
@@ -83,6 +84,80 @@ TEST_F(Plots, AnyDataCanBePainted) {
     }
 }
 
+TEST_F(Plots, MissingCellsShowTheirOwnColourOrTheBackground) {
+    const double nan = arma::datum::nan;
+    const Cells cells{.values = arma::mat{{nan, 0}}};
+    axes.draw({.items = {cells}, .colourMap = blueWhiteRedMap(), .colourLimits = Range{-1, 1}});
+    const QPoint left(axes.width() / 3, axes.height() / 2);
+    const QPoint right(2 * axes.width() / 3, axes.height() / 2);
+    const QColor background = axes.image().pixelColor(left);
+    EXPECT_EQ(axes.image().pixelColor(right), Qt::white);  // the zero of the map
+
+    Cells marked = cells;
+    marked.missing = colours::grey;
+    axes.draw({.items = {marked}, .colourMap = blueWhiteRedMap(), .colourLimits = Range{-1, 1}});
+    EXPECT_EQ(axes.image().pixelColor(left), QColor(toQColor(colours::grey).rgb()));
+    EXPECT_NE(axes.image().pixelColor(left), background);
+}
+
+TEST_F(Plots, ASurfaceLosesOnlyTheFacesOfAMissingCorner) {
+    const auto painted = [&](const arma::mat& z) {
+        axes.draw({.items = {Surface{.z = z}}, .view = View{}, .colourLimits = Range{0, 4}});
+        return colouredPixels(axes.image());
+    };
+    const arma::mat quad{{1, 2}, {3, 4}};
+    const int whole = painted(quad);
+    ASSERT_GT(whole, 200);
+    for (arma::uword corner = 0; corner < 4; ++corner) {
+        arma::mat z = quad;
+        z(corner) = arma::datum::nan;
+        const int left = painted(z);
+        EXPECT_GT(left, whole / 4) << "corner " << corner;  // the triangle of the other three
+        EXPECT_LT(left, whole * 3 / 4) << "corner " << corner;
+    }
+    EXPECT_LT(painted({{1, arma::datum::nan}, {arma::datum::nan, 4}}), 5);
+}
+
+TEST_F(Plots, LabelsStayInTheFrameAndDenseOnesCanBeThinned) {
+    const auto redPixels = [&](const Texts& texts) {
+        axes.draw(
+            {.x = {.limits = Range{1, 200}},
+             .y = {.limits = Range{0, 1}},
+             .items = {Line{.y = arma::vec(200, arma::fill::value(0.5)), .colour = colours::black}, texts}});
+        const QImage image = axes.image();
+        // The red ink, which does not depend on how the text falls on the pixels.
+        double ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.red() > pixel.green() + 10) ink += (pixel.red() - pixel.green()) / 255.0;
+            }
+        }
+        return ink;
+    };
+    const auto label = [](double x, double y) {
+        return Texts{.x = {x}, .y = {y}, .texts = {"150"}, .colour = colours::red, .fontSize = 12};
+    };
+    const double inside = redPixels(label(100, 0.5));
+    ASSERT_GT(inside, 20);
+    for (const auto& [x, y] : {std::pair{200.0, 0.5}, {200.0, 1.0}, {1.0, 1.0}}) {
+        EXPECT_NEAR(redPixels(label(x, y)), inside, inside * 0.1) << x << ", " << y;
+    }
+
+    Texts dense{.x = arma::regspace(1, 200),
+                .y = arma::vec(200, arma::fill::value(0.5)),
+                .colour = colours::red,
+                .fontSize = 12};
+    const double crowded = redPixels(dense);
+    dense.thinned = true;
+    EXPECT_LT(redPixels(dense), crowded * 2 / 3);
+    dense.x = arma::regspace(1, 20, 200);
+    dense.y.resize(dense.x.n_elem);
+    const double sparse = redPixels(dense);
+    dense.thinned = false;
+    EXPECT_DOUBLE_EQ(redPixels(dense), sparse);
+}
+
 TEST_F(Plots, ADragZoomsAndOnlyAClickInsideCounts) {
     axes.draw({.items = {Line{.y = {1, 3, 2}}}, .zoom = true});
     const QImage whole = axes.image();
@@ -107,6 +182,25 @@ TEST(PlotGeometry, LimitsAndViews) {
     EXPECT_EQ(widenedRange({0, arma::datum::nan, 20}), (Range{-1, 21}));
     EXPECT_EQ(limitsOf({.y = {.limits = Range{5, 5}}, .items = {Line{.y = {5, 5}}}}).y, (Range{4, 6}));
     EXPECT_EQ(classColour(2, 3), colours::blue);
+    using namespace colours;
+    const std::vector<std::pair<std::vector<double>, std::vector<Colour>>> labelled{
+        {{1, 2, 3}, {green, blue, red}},  {{0, 1}, {red, cyan}},
+        {{1, 3}, {green, red}},           {{2, 3}, {red, cyan}},
+        {{-1, 0, 1}, {blue, red, green}}, {{5, arma::datum::nan}, {red, standard}}};
+    for (const auto& [labels, expected] : labelled) {
+        const LabelColours colourOf(labels);
+        for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(colourOf(labels[i]), expected[i]) << i;
+    }
+    const std::vector<std::pair<arma::mat, Range>> spans{{{1e-300, 4e-300}, {1e-300, 4e-300}},
+                                                         {{-1e-250, 1e-250}, {-1e-250, 1e-250}},
+                                                         {{3e-300, 3e-300}, {-1, 1}},
+                                                         {{0, 1e-305}, {-1, 1}},
+                                                         {{1, 1 + 1e-15}, {0, 2 + 1e-15}}};
+    for (const auto& [z, range] : spans) {
+        const Limits limits = limitsOf({.items = {Surface{.z = z}}});
+        EXPECT_EQ(limits.z, range) << z;
+        EXPECT_EQ(limits.colour, range) << z;
+    }
 
     const Projection view({0, 0, 600, 600}, {}, {});
     const QPointF centre = view.pixel({});

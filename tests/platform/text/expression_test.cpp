@@ -46,6 +46,15 @@ TEST(Expression, FollowsPrecedenceAndWorksOnRows) {
     EXPECT_TRUE(std::isnan(valueOf("sqrt(X1)")));
 }
 
+TEST(Expression, LogicOnNaNIsNaNButComparisonsAreFalse) {
+    for (const char* text : {"1&NaN", "NaN&0", "0|NaN", "NaN|1", "~NaN", "~sqrt(X1)", "sum([1 0]&[NaN 1])"}) {
+        EXPECT_TRUE(std::isnan(valueOf(text))) << text;
+    }
+    const std::vector<std::pair<std::string, double>> cases{
+        {"NaN<1", 0}, {"NaN==NaN", 0}, {"NaN~=NaN", 1}, {"2&-3", 1}, {"0.5|0", 1}, {"~-2", 0}, {"Inf&1", 1}};
+    for (const auto& [text, value] : cases) EXPECT_EQ(valueOf(text), value) << text;
+}
+
 TEST(Expression, RefusesEverythingElse) {
     for (const char* text : {"",
                              "x1",

@@ -91,6 +91,22 @@ TEST_F(Frame, FollowsTheDatasetListAndSelectsWhatItLoads) {
     EXPECT_THAT(window.items("availabledatasets"), ElementsAre(" "));
 }
 
+TEST_F(Frame, ADatasetNameThatIsCutShowsWholeAsATooltip) {
+    const std::string name = "a dataset with a name far longer than the list is wide.txt";
+    add(name, arma::vec{1});
+    auto& list = window.get<ListBox>("availabledatasets");
+    list.setFixedWidth(120);
+    test::settle();
+    const auto tipAt = [&](int line) {
+        const QPoint centre = list.visualRect(list.model()->index(line, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, centre, list.viewport()->mapToGlobal(centre));
+        QApplication::sendEvent(list.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    EXPECT_EQ(tipAt(0), "");  // "first" shows whole
+    EXPECT_EQ(tipAt(1), name);
+}
+
 TEST_F(Frame, AnErrorEndsOnlyItsCommand) {
     run([&] {
         const Waitbar bar(probe.progress(), "Working");

@@ -71,6 +71,7 @@ TEST_F(PlottingWindow, LabelsTheSamplesInTheRange) {
     EXPECT_TRUE(spans(plot.y, 4.12, 8.08));
     window.choose("SSampleLabel", 2);
     EXPECT_THAT(plot.get<Texts>().texts, ElementsAre("5", "6", "7", "8", "9"));
+    EXPECT_TRUE(plot.get<Texts>().thinned);  // dense numbers would cover one another
 
     window.choose("SSampleLabel", 1);
     EXPECT_EQ(plot.items.size(), 1) << "sample 1 lies outside";

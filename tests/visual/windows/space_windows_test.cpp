@@ -45,7 +45,7 @@ TEST_F(ScatterWindow, ColoursEverySampleWhateverItsLabel) {
     window.press("isclassification");
     window.press("btn_start");
     ASSERT_EQ(window.plot("v3dpanel").count<Markers>(), 10);
-    EXPECT_EQ(window.plot("v3dpanel").get<Markers>(2).colour, hsv2rgb(0.3));
+    EXPECT_EQ(window.plot("v3dpanel").get<Markers>(2).colour, hsv2rgb(0.2));  // label 2 of 10 labels
     window.slide("classSlider", 3);
     EXPECT_EQ(window.text("classValue"), "2");
 }

@@ -28,7 +28,7 @@ void TuningWindow::bindTuning(const TuningControls& tuning) {
     single_ = &addDatasetPanel({tuning.singleList});
     training_ = &addDatasetPanel({tuning.trainingList});
     test_ = &addDatasetPanel({tuning.testList});
-    controls().chart->draw(progressPlot({}, "Score (%)"));
+    controls().chart->draw(progressPlot({}, scoreLabel));
 }
 
 void TuningWindow::onRefreshLists(QObject* command, QComboBox* noted) {

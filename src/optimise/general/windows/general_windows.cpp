@@ -13,6 +13,9 @@ namespace {
 
 using Echo = ProblemEditor::Echo;
 
+/// A fitness is any number, not a share.
+constexpr const char* scoreLabel = "Score";
+
 /// What the two windows share: the problem, its file commands and the display of a search.
 class GeneralWindow : public SearchWindow {
 protected:
@@ -21,7 +24,7 @@ protected:
     void bindProblem(const ProblemControls& editor, const PopulationLists& lists) {
         editor_.emplace(*this, editor, coding_);
         lists_ = lists;
-        controls().chart->draw(progressPlot({}, "Score (%)"));
+        controls().chart->draw(progressPlot({}, scoreLabel));
     }
 
     void onSaveProblem(QObject* command, Echo echo) {
@@ -55,7 +58,7 @@ protected:
             const double score = state.best->score;
             controls().bestScore->setText(toText(twoDecimals ? std::floor(100 * score) / 100 : score));
         }
-        if (!state.history.record.empty()) controls().chart->draw(progressPlot(state.history, "Score"));
+        if (!state.history.record.empty()) controls().chart->draw(progressPlot(state.history, scoreLabel));
         lists_.show(problem, coding_, state);
     }
 

@@ -89,11 +89,13 @@ TEST_P(EcfOptimiser, ScoresATwoEpochNetworkWhenOnlyMofnEvolves) {
 TEST_P(EcfOptimiser, ShowsMeansOverRepeatsAndTheBestMask) {
     addExample("wine.txt");
     window.screenshot(tags.name + "_new");
+    EXPECT_EQ(window.plot("axes1").y.label, "Score(%)");
     window.type(tags.generations, "12");
     window.press(tags.repeated);
     window.press(tags.extend);
     window.press("pushbutton1");
 
+    EXPECT_EQ(window.plot("axes1").y.label, "Score(%)");
     const arma::vec record = window.plot("axes1").get<Line>().y;
     ASSERT_EQ(record.n_elem, 12U);
     EXPECT_THAT(record.back(), testing::AllOf(testing::Gt(85), testing::Le(100)));

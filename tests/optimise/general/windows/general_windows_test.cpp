@@ -85,6 +85,18 @@ TEST_P(GeneralWindow, FindsTheTopOfAParabola) {
     EXPECT_THAT(pages.opened, ElementsAre(tags.page));
 }
 
+TEST_P(GeneralWindow, ChartsTheFiniteScoresUnderOneLabel) {
+    EXPECT_EQ(window.plot("axes1").y.label, "Score");
+    window.type(tags.expression, "-1/(X1-3)");  // -Inf at 3
+    define(window, tags, 0, "Integer", "0", "7", "3");
+    window.press("pushbutton1");
+    const Plot& chart = window.plot("axes1");
+    EXPECT_EQ(chart.y.label, "Score");
+    const arma::vec average = chart.get<Line>(1).y;
+    ASSERT_EQ(average.n_elem, 30U);
+    EXPECT_TRUE(average.is_finite()) << average.t();
+}
+
 TEST_P(GeneralWindow, SaysWhyItCannotSearch) {
     window.press("pushbutton1");
     enterParabola();
