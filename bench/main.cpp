@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "budget.h"
+#include "platform/numeric/linear_algebra.h"
 #include "support/windows/offscreen.h"
 
 namespace {
@@ -45,8 +46,12 @@ public:
             }
             const double measured = run.GetAdjustedRealTime();
             const double budget = run.counters.at("budget");
-            fmt::print(table_, "{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}\n", name, measured, budget,
-                       budget * scale_, measured > budget * scale_ ? "  OVER" : "");
+            fmt::print(table_, "{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}", name, measured, budget, budget * scale_,
+                       measured > budget * scale_ ? "  OVER" : "");
+            for (const auto& [counter, value] : run.counters) {
+                if (counter != "budget") fmt::print(table_, "  {} {:.2f}", counter, value.value);
+            }
+            fmt::print(table_, "\n");
         }
         std::fflush(table_);
     }
@@ -61,6 +66,8 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const brevak::test::OffscreenApplication application(argc, argv);
+    // Budgets hold for one core; a benchmark that compares it with several says so in its name.
+    brevak::setCoreCount(1);
 
     // The table keeps the standard output to itself: what the learners print is dropped.
     std::FILE* table = fdopen(dup(STDOUT_FILENO), "w");

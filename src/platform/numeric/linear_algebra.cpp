@@ -1,5 +1,6 @@
 #include "platform/numeric/linear_algebra.h"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 #include <vector>
@@ -8,6 +9,7 @@
 
 extern "C" {
 void openblas_set_num_threads(int count);
+int openblas_get_num_threads();
 // Armadillo's own pivoted QR forms the whole m x m factor Q; this applies it without forming it.
 void dormqr_(const char* side, const char* transpose, const int* m, const int* n, const int* k,
              const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
@@ -16,6 +18,14 @@ void dormqr_(const char* side, const char* transpose, const int* m, const int* n
 
 namespace brevak {
 namespace {
+
+/// Set once, before the first call leaves only one thread: what the environment or the machine offers.
+int& threadsForCores() {
+    static int count = std::max(openblas_get_num_threads(), 1);
+    return count;
+}
+
+int activeScopes = 0;
 
 arma::mat notANumber(arma::uword rows, arma::uword columns) {
     return arma::mat(rows, columns, arma::fill::value(arma::datum::nan));
@@ -112,7 +122,26 @@ void makeLargestEntriesPositive(arma::mat& vectors) {
 }
 
 void computeOnOneThread() {
+    threadsForCores();
     openblas_set_num_threads(1);
+}
+
+int coreCount() {
+    return threadsForCores();
+}
+
+void setCoreCount(int count) {
+    threadsForCores() = std::max(count, 1);
+}
+
+UsingCores::UsingCores(double work) {
+    if (work < leastWork || threadsForCores() == 1) return;
+    engaged_ = true;
+    if (activeScopes++ == 0) openblas_set_num_threads(threadsForCores());
+}
+
+UsingCores::~UsingCores() {
+    if (engaged_ && --activeScopes == 0) openblas_set_num_threads(1);
 }
 
 }  // namespace brevak
