@@ -6,12 +6,19 @@
 #include "platform/neural/pca.h"
 #include "platform/numeric/random.h"
 #include "projection/nlda.h"
+#include "projection/projection.h"
 
 using namespace brevak;
 
 BUDGET(pca_5000x1000, 450) {
     const arma::mat data = Random(1).normalMatrix(5000, 1000);
     for (auto _ : state) benchmark::DoNotOptimize(pca(data));
+}
+
+/// More variables than samples: the window's projection, with every vector a view could ask for.
+BUDGET(pca_projection_100x10000, 2000) {
+    const arma::mat data = Random(1).normalMatrix(100, 10'000);
+    for (auto _ : state) benchmark::DoNotOptimize(projection::principalProjection(data, false));
 }
 
 BUDGET(correlation_5000x1000, 400) {
