@@ -40,10 +40,10 @@ public:
     }
 
     /// A row inside the margin counts fully, one on it half. Summed in slices, between which windows repaint;
-    /// only the upper triangle is formed.
-    arma::mat hessian(const arma::vec& residuals, Progress& progress) const {
+    /// only the upper triangle is formed. The memory of `sum` is used again from one iteration to the next.
+    void hessian(const arma::vec& residuals, Progress& progress, arma::mat& sum) const {
         constexpr arma::uword sliceRows = 512;
-        arma::mat hessian = arma::eye(width() + 1, width() + 1);
+        sum.eye(width() + 1, width() + 1);
         arma::mat slice;
         const auto addRows = [&](const arma::uvec& rows, double weight) {
             for (arma::uword first = 0; first < rows.n_elem; first += sliceRows) {
@@ -52,12 +52,11 @@ public:
                 slice.set_size(sliced.n_elem, width() + 1);
                 slice.head_cols(width()) = signedRows_.rows(sliced);
                 slice.tail_cols(1) = thresholdColumn_(sliced);
-                addCrossProducts(slice, weight * nu_, hessian);
+                addCrossProducts(slice, weight * nu_, sum);
             }
         };
         addRows(arma::find(residuals > 0), 1);
         addRows(arma::find(residuals == 0), 0.5);
-        return hessian;
     }
 
     /// The first of the step lengths 1, 1/2, 1/4, ... that lowers the objective enough. It ends at 0 at
@@ -128,6 +127,7 @@ Hyperplane bvak_svmcore(arma::mat rows, const arma::vec& labels, double nu, Prog
     const arma::uword width = rows.n_cols;
     const HingeProblem problem(std::move(rows), labels, nu, progress);
     arma::vec point(width + 1, arma::fill::zeros);
+    arma::mat hessian;
     int iteration = 0;
     for (double squaredStep = 1; squaredStep > settings.tol && iteration < settings.maxIter;) {
         ++iteration;
@@ -135,7 +135,7 @@ Hyperplane bvak_svmcore(arma::mat rows, const arma::vec& labels, double nu, Prog
         const arma::vec gradient = problem.gradient(point, residuals);
         if (arma::dot(gradient, gradient) <= settings.tol) break;
 
-        arma::mat hessian = problem.hessian(residuals, progress);
+        problem.hessian(residuals, progress, hessian);
         progress.pulse();
         const arma::vec direction = newtonDirection(hessian, gradient);
         progress.pulse();

@@ -31,6 +31,7 @@ arma::mat triangularRoot(arma::mat a) {
     arma::blas_int info = 0;
     arma::vec tau(a.n_cols);
     arma::vec work(workSize);
+    const UsingCores cores(static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols));
     arma::lapack::geqrf(&rows, &columns, a.memptr(), &rows, tau.memptr(), work.memptr(), &workSize, &info);
     return arma::trimatu(a.head_rows(a.n_cols));
 }
@@ -63,6 +64,8 @@ arma::mat whiteningOf(const arma::mat& within) {
     if (!arma::all(arma::abs(root.diag()) > rounding)) {
         fail<SingularScatter>("the scatter within the classes is singular.");
     }
+    const auto size = static_cast<double>(root.n_cols);
+    const UsingCores cores(size * size * size / 3);
     return arma::inv(arma::trimatu(root));
 }
 

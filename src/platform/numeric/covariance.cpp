@@ -1,5 +1,6 @@
 #include "platform/numeric/covariance.h"
 
+#include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/measures.h"
 
 namespace brevak {
@@ -13,6 +14,7 @@ void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum) {
     const auto rows = static_cast<arma::blas_int>(block.n_rows);
     const auto columns = static_cast<arma::blas_int>(block.n_cols);
     const double keep = 1;
+    const UsingCores cores(static_cast<double>(block.n_elem) * static_cast<double>(block.n_cols) / 2);
     arma::blas::syrk("U", "T", &columns, &rows, &weight, block.memptr(), &rows, &keep, sum.memptr(),
                      &columns);
 }

@@ -31,9 +31,16 @@ arma::mat notANumber(arma::uword rows, arma::uword columns) {
     return arma::mat(rows, columns, arma::fill::value(arma::datum::nan));
 }
 
+double cube(arma::uword size) {
+    const auto value = static_cast<double>(size);
+    return value * value * value;
+}
+
 arma::mat solveSquare(const arma::mat& a, const arma::mat& b) {
     using namespace arma::solve_opts;
     arma::mat x;
+    const UsingCores cores(cube(a.n_rows) / 3 +
+                           static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols));
     const bool solved = arma::solve(x, a, b, fast + no_approx + no_band + no_sympd + no_trimat);
     if (!solved || arma::rcond(a) < arma::datum::eps)
         std::cout << "Warning: Matrix is singular to working precision.\n";
@@ -52,6 +59,7 @@ arma::mat basicSolution(arma::mat qr, arma::mat b) {
     std::vector<double> tau(steps);
     std::vector<double> work(workSize);
 
+    const UsingCores cores(static_cast<double>(qr.n_elem) * static_cast<double>(steps + sides));
     arma::lapack::geqp3(&rows, &columns, qr.memptr(), &rows, pivots.data(), tau.data(), work.data(),
                         &workSize, &info);
     dormqr_("L", "T", &rows, &sides, &steps, qr.memptr(), &rows, tau.data(), b.memptr(), &rows, work.data(),
@@ -87,6 +95,7 @@ arma::mat pinv(const arma::mat& a) {
     arma::mat u;
     arma::vec s;
     arma::mat v;
+    const UsingCores cores(static_cast<double>(a.n_elem) * static_cast<double>(std::min(a.n_rows, a.n_cols)));
     if (!a.is_finite() || !arma::svd_econ(u, s, v, a)) return notANumber(a.n_cols, a.n_rows);
 
     const double tolerance = static_cast<double>(std::max(a.n_rows, a.n_cols)) * arma::datum::eps * s[0];
@@ -96,6 +105,7 @@ arma::mat pinv(const arma::mat& a) {
 
 arma::mat invOrPinv(const arma::mat& square) {
     arma::mat inverse;
+    const UsingCores cores(cube(square.n_rows));
     if (square.is_finite() && arma::inv(inverse, square)) {
         const double condition = arma::norm(square, 1) * arma::norm(inverse, 1);
         if (condition * static_cast<double>(square.n_rows) * arma::datum::eps < 1) return inverse;
@@ -105,6 +115,7 @@ arma::mat invOrPinv(const arma::mat& square) {
 
 Eigenpairs eig(const arma::mat& symmetric) {
     Eigenpairs pairs;
+    const UsingCores cores(cube(symmetric.n_rows));
     if (!symmetric.is_finite() || !arma::eig_sym(pairs.values, pairs.vectors, symmetric)) {
         return {notANumber(symmetric.n_rows, 1), notANumber(symmetric.n_rows, symmetric.n_rows)};
     }

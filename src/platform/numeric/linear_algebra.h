@@ -48,8 +48,9 @@ public:
     UsingCores(const UsingCores&) = delete;
     UsingCores& operator=(const UsingCores&) = delete;
 
-    /// Below this much work the threads cost more than they save.
-    static constexpr double leastWork = 1 << 24;
+    /// Below this much work the threads cost more than they save. A product of a matrix and a vector this
+    /// large already gains from their memory bandwidth.
+    static constexpr double leastWork = 1 << 22;
 
 private:
     bool engaged_ = false;
