@@ -26,6 +26,24 @@ BUDGET(correlation_5000x1000, 400) {
     for (auto _ : state) benchmark::DoNotOptimize(features::corrcoef(data));
 }
 
+// The same on 8 threads, to see what the cores give; their budgets are those of one.
+BUDGET(pca_5000x1000_on_8_threads, 450) {
+    const arma::mat data = Random(1).normalMatrix(5000, 1000);
+    onEightThreads(state, [&] { benchmark::DoNotOptimize(pca(data)); });
+}
+
+BUDGET(correlation_5000x1000_on_8_threads, 400) {
+    const arma::mat data = Random(1).normalMatrix(5000, 1000);
+    onEightThreads(state, [&] { benchmark::DoNotOptimize(features::corrcoef(data)); });
+}
+
+BUDGET(lda_5000x500_on_8_threads, 2000) {
+    Random random(1);
+    const arma::vec labels = arma::ceil(5 * random.uniformMatrix(5000, 1));
+    const arma::mat data = arma::join_rows(random.normalMatrix(5000, 500), labels);
+    onEightThreads(state, [&] { benchmark::DoNotOptimize(projection::nlda(data)); });
+}
+
 BUDGET(lda_2000x100, 60) {
     Random random(1);
     const arma::vec labels = arma::ceil(5 * random.uniformMatrix(2000, 1));
