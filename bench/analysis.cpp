@@ -37,7 +37,7 @@ BUDGET(correlation_5000x1000_on_8_threads, 400) {
     onEightThreads(state, [&] { benchmark::DoNotOptimize(features::corrcoef(data)); });
 }
 
-BUDGET(lda_5000x500_on_8_threads, 2000) {
+BUDGET(lda_5000x500_on_8_threads, 400) {
     Random random(1);
     const arma::vec labels = arma::ceil(5 * random.uniformMatrix(5000, 1));
     const arma::mat data = arma::join_rows(random.normalMatrix(5000, 500), labels);

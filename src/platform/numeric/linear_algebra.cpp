@@ -115,7 +115,7 @@ arma::mat invOrPinv(const arma::mat& square) {
 
 Eigenpairs eig(const arma::mat& symmetric) {
     Eigenpairs pairs;
-    const UsingCores cores(cube(symmetric.n_rows));
+    const UsingCores cores(cube(symmetric.n_rows) / 3);
     if (!symmetric.is_finite() || !arma::eig_sym(pairs.values, pairs.vectors, symmetric)) {
         return {notANumber(symmetric.n_rows, 1), notANumber(symmetric.n_rows, symmetric.n_rows)};
     }
