@@ -14,8 +14,9 @@ namespace {
 
 constexpr double reducedFraction = 0.5;
 
-/// The bar of a training: each classifier has an equal share, of which its kernel takes the first tenth and
-/// each of its Newton iterations an equal part of the rest.
+/// The bar of a training: each classifier has an equal share, of which its kernel takes the first tenth. Each
+/// Newton iteration then covers part of what is left of the share, as most trainings end long before the
+/// iterations run out.
 class TrainingBar {
 public:
     TrainingBar(Progress& progress, arma::uword classifiers)
@@ -24,12 +25,14 @@ public:
 
     void kernelDone(arma::uword classifier) { moveTo(static_cast<double>(classifier) + kernelShare); }
 
-    void iterationDone(arma::uword classifier, int iteration, int iterations) {
-        moveTo(static_cast<double>(classifier) + kernelShare + (1 - kernelShare) * iteration / iterations);
+    void iterationDone(arma::uword classifier, int iteration) {
+        const double newtonPart = 1 - std::pow(1 - iterationShare, iteration);
+        moveTo(static_cast<double>(classifier) + kernelShare + (1 - kernelShare) * newtonPart);
     }
 
 private:
     static constexpr double kernelShare = 0.1;
+    static constexpr double iterationShare = 0.3;
 
     void moveTo(double done) { bar_.update(done, classifiers_); }
 
@@ -58,9 +61,8 @@ void svmtrain(SvmModel& model, const arma::mat& samples, const arma::vec& signs,
     if (!reduced.K.is_finite())
         throw std::runtime_error("The kernel values are not finite. Try another kernel parameter.");
     bar.kernelDone(classifier);
-    const NewtonSettings settings{.afterIteration = [&](int iteration, int iterations) {
-        bar.iterationDone(classifier, iteration, iterations);
-    }};
+    const NewtonSettings settings{
+        .afterIteration = [&](int iteration) { bar.iterationDone(classifier, iteration); }};
     const Hyperplane plane = bvak_svmcore(std::move(reduced.K), signs, nu, progress, settings);
 
     model.w = arma::join_rows(model.w, plane.w);

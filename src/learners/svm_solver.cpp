@@ -141,7 +141,7 @@ Hyperplane bvak_svmcore(arma::mat rows, const arma::vec& labels, double nu, Prog
         progress.pulse();
         point += problem.armijo(point, direction, arma::dot(direction, gradient), progress) * direction;
         squaredStep = arma::dot(direction, direction);
-        settings.afterIteration(iteration, settings.maxIter);
+        settings.afterIteration(iteration);
     }
     return {point.head(width), point.back(), iteration};
 }

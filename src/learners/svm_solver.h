@@ -18,8 +18,8 @@ struct Hyperplane {
 struct NewtonSettings {
     double tol = 1e-5;  ///< on the squared lengths of the gradient and of the direction
     int maxIter = 30;
-    /// Told the number of each iteration that has ended, and maxIter.
-    std::function<void(int iteration, int iterations)> afterIteration = [](int, int) {};
+    /// Told the number of each iteration that has ended.
+    std::function<void(int iteration)> afterIteration = [](int) {};
 };
 
 /// Minimises (nu |hinge losses|^2 + |w|^2 + gamma^2) / 2 from zero, by generalised Newton steps with an
