@@ -1,5 +1,6 @@
 #include "learners/svm_solver.h"
 
+#include "platform/numeric/covariance.h"
 #include "platform/numeric/linear_algebra.h"
 
 namespace brevak::learners {
@@ -77,16 +78,6 @@ private:
 
     static arma::vec positivePart(const arma::vec& values) {
         return arma::clamp(values, 0, arma::datum::inf);
-    }
-
-    /// Adds `weight` B'B to the upper triangle of `sum`.
-    static void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum) {
-        const auto rows = static_cast<arma::blas_int>(block.n_rows);
-        const auto columns = static_cast<arma::blas_int>(block.n_cols);
-        const double keep = 1;
-        const UsingCores cores(static_cast<double>(block.n_elem) * static_cast<double>(block.n_cols) / 2);
-        arma::blas::syrk("U", "T", &columns, &rows, &weight, block.memptr(), &rows, &keep, sum.memptr(),
-                         &columns);
     }
 
     arma::mat signedRows_;       ///< label * row, the positive rows first

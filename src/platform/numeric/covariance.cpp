@@ -9,8 +9,10 @@ namespace {
 /// Samples are centred this many at a time: a centred copy of them all would cost as much as the product.
 constexpr arma::uword blockRows = 384;
 
-/// Adds `weight` B'B to the upper triangle of `sum`, without a temporary.
+}  // namespace
+
 void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum) {
+    if (block.is_empty()) return;
     const auto rows = static_cast<arma::blas_int>(block.n_rows);
     const auto columns = static_cast<arma::blas_int>(block.n_cols);
     const double keep = 1;
@@ -18,8 +20,6 @@ void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum) {
     arma::blas::syrk("U", "T", &columns, &rows, &weight, block.memptr(), &rows, &keep, sum.memptr(),
                      &columns);
 }
-
-}  // namespace
 
 arma::mat covariance(const arma::mat& data, Progress& progress) {
     arma::mat sum(data.n_cols, data.n_cols);
