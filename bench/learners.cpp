@@ -3,6 +3,25 @@
 #include "learners/svm.h"
 
 namespace brevak::learners {
+namespace {
+
+struct Classes {
+    arma::mat samples;
+    arma::vec labels;
+};
+
+/// Three classes of normal samples, apart by one standard deviation.
+Classes threeClasses(arma::uword rows, arma::uword columns, Random& random) {
+    arma::vec labels = arma::ceil(random.uniformMatrix(rows, 1) * 3);
+    arma::mat samples = random.normalMatrix(rows, columns).each_col() + labels;
+    return {std::move(samples), std::move(labels)};
+}
+
+void train(const Classes& data, KernelChoice kernel, double parameter, Random& random) {
+    benchmark::DoNotOptimize(bvak_svmchoice(data.samples, data.labels, kernel, parameter, random));
+}
+
+}  // namespace
 
 BUDGET(wknn0_5000_queries_on_5000x10, 150) {
     Random random(1);
@@ -13,10 +32,28 @@ BUDGET(wknn0_5000_queries_on_5000x10, 150) {
 
 BUDGET(svm_gaussian_1000x10, 400) {
     Random random(1);
-    const arma::vec labels = arma::ceil(random.uniformMatrix(1000, 1) * 3);
-    const arma::mat samples = random.normalMatrix(1000, 10).each_col() + labels;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bvak_svmchoice(samples, labels, KernelChoice::Gaussian, 0.1, random));
+    const Classes data = threeClasses(1000, 10, random);
+    for (auto _ : state) train(data, KernelChoice::Gaussian, 0.1, random);
+}
+
+/// Three classifiers, each with dense Newton systems of order 2,001.
+BUDGET(svm_gaussian_4000x10, 10'000) {
+    Random random(1);
+    const Classes data = threeClasses(4000, 10, random);
+    for (auto _ : state) train(data, KernelChoice::Gaussian, 0.1, random);
+}
+
+/// The same on 8 threads: at least 2.5 times as fast as on one.
+BUDGET(svm_gaussian_4000x10_on_8_threads, 4000) {
+    Random random(1);
+    const Classes data = threeClasses(4000, 10, random);
+    onEightThreads(state, [&] { train(data, KernelChoice::Gaussian, 0.1, random); });
+}
+
+BUDGET(svm_polynomial_500x5000, 5000) {
+    Random random(1);
+    const Classes data = threeClasses(500, 5000, random);
+    for (auto _ : state) train(data, KernelChoice::Polynomial, 2, random);
 }
 
 }  // namespace brevak::learners

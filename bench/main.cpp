@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "budget.h"
+#include "platform/numeric/linear_algebra.h"
 #include "support/windows/offscreen.h"
 
 namespace {
@@ -47,9 +48,9 @@ public:
             const double budget = run.counters.at("budget");
             fmt::print(table_, "{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}", name, measured, budget, budget * scale_,
                        measured > budget * scale_ ? "  OVER" : "");
-            // Other counters, such as memory, follow as they are.
+            // Other counters, such as memory or a speedup, follow as they are.
             for (const auto& [counter, value] : run.counters) {
-                if (counter != "budget") fmt::print(table_, "  {} {:.1f}", counter, value.value);
+                if (counter != "budget") fmt::print(table_, "  {} {:.2f}", counter, value.value);
             }
             fmt::print(table_, "\n");
         }
@@ -66,6 +67,8 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const brevak::test::OffscreenApplication application(argc, argv);
+    // Budgets hold for one core; a benchmark that compares it with several says so in its name.
+    brevak::setCoreCount(1);
 
     // The table keeps the standard output to itself: what the learners print is dropped.
     std::FILE* table = fdopen(dup(STDOUT_FILENO), "w");

@@ -1,8 +1,10 @@
 #include "learners/svm.h"
 
+#include <cmath>
 #include <iostream>
 
 #include "learners/svm_solver.h"
+#include "platform/numeric/available_memory.h"
 #include "platform/numeric/ordering.h"
 #include "shell/data/class_coding.h"
 #include "shell/data/samples.h"
@@ -12,16 +14,56 @@ namespace {
 
 constexpr double reducedFraction = 0.5;
 
+/// The bar of a training: each classifier has an equal share, of which its kernel takes the first tenth. Each
+/// Newton iteration then covers part of what is left of the share, as most trainings end long before the
+/// iterations run out.
+class TrainingBar {
+public:
+    TrainingBar(Progress& progress, arma::uword classifiers)
+        : bar_(progress, "Please wait while SVM model is being created..."),
+          classifiers_(static_cast<double>(classifiers)) {}
+
+    void kernelDone(arma::uword classifier) { moveTo(static_cast<double>(classifier) + kernelShare); }
+
+    void iterationDone(arma::uword classifier, int iteration) {
+        const double newtonPart = 1 - std::pow(1 - iterationShare, iteration);
+        moveTo(static_cast<double>(classifier) + kernelShare + (1 - kernelShare) * newtonPart);
+    }
+
+private:
+    static constexpr double kernelShare = 0.1;
+    static constexpr double iterationShare = 0.3;
+
+    void moveTo(double done) { bar_.update(done, classifiers_); }
+
+    Waitbar bar_;
+    double classifiers_;
+};
+
+/// The most bytes that training one classifier holds at once: its kernel rows, its Hessian, and a slice of
+/// rows for the Hessian's sums.
+double trainingBytes(const arma::mat& samples, KernelCode code) {
+    const auto rows = static_cast<double>(samples.n_rows);
+    const double width =
+        code == KernelCode::Linear ? static_cast<double>(samples.n_cols) : std::floor(reducedFraction * rows);
+    constexpr double sliceRows = 512;
+    return static_cast<double>(sizeof(double)) * (rows * width + (width + 1) * (width + 1 + sliceRows));
+}
+
 /// Trains one two-class classifier on labels of +1 and -1, and appends it to `model`.
 void svmtrain(SvmModel& model, const arma::mat& samples, const arma::vec& signs, Kernel kernel,
-              Random& random, Progress& progress) {
+              Random& random, Progress& progress, TrainingBar& bar) {
+    const arma::uword classifier = model.Ns.n_elem;
     const double nu = EstNuLong(samples, signs, random);
-    const ReducedKernel reduced = kernel.code == KernelCode::Linear
-                                      ? ReducedKernel{.K = samples}
-                                      : bvak_svmkernel(samples, reducedFraction, kernel, random, progress);
+    ReducedKernel reduced = kernel.code == KernelCode::Linear
+                                ? ReducedKernel{.K = samples}
+                                : bvak_svmkernel(samples, reducedFraction, kernel, random, progress);
     if (!reduced.K.is_finite())
         throw std::runtime_error("The kernel values are not finite. Try another kernel parameter.");
-    const Hyperplane plane = bvak_svmcore(reduced.K, signs, nu, progress);
+    bar.kernelDone(classifier);
+    const NewtonSettings settings{
+        .afterIteration = [&](int iteration) { bar.iterationDone(classifier, iteration); }};
+    const Hyperplane plane = bvak_svmcore(std::move(reduced.K), signs, nu, progress, settings);
 
     model.w = arma::join_rows(model.w, plane.w);
     model.gamma = arma::join_rows(model.gamma, arma::rowvec{plane.gamma});
@@ -38,15 +80,17 @@ SvmModel bvak_svmtrain(const arma::mat& samples, const arma::vec& labels, Kernel
     if (labels.is_empty() || !isint(labels) || labels.min() != 1) {
         throw std::invalid_argument(std::string(dataTestText(DataTestCode::LabelGap)));
     }
+    requireMemory(trainingBytes(samples, kernel.code));
     SvmModel model{.noclass = classCount(labels)};
     if (model.noclass == 1)
         std::cout << "Warning: your samples are all from one class. Thus, 1-SVM is adopted\\n.\n";
 
     const arma::uword classifiers = model.noclass > 2 ? model.noclass : 1;
+    TrainingBar bar(progress, classifiers);
     for (arma::uword positive = 1; positive <= classifiers; ++positive) {
         const arma::vec signs =
             2 * arma::conv_to<arma::vec>::from(labels == static_cast<double>(positive)) - 1;
-        svmtrain(model, samples, signs, kernel, random, progress);
+        svmtrain(model, samples, signs, kernel, random, progress, bar);
     }
     return model;
 }

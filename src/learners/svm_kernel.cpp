@@ -1,26 +1,101 @@
 #include "learners/svm_kernel.h"
 
-namespace brevak::learners {
+#include <cmath>
 
-arma::mat svmkernel(const arma::mat& samples, const arma::mat& columns, Kernel kernel, Progress& progress) {
-    if (samples.n_cols != columns.n_rows) throw std::invalid_argument("non-compatible sizes");
-    if (kernel.code != KernelCode::Polynomial && kernel.code != KernelCode::Gaussian) {
-        throw std::invalid_argument("The kernel must be polynomial or Gaussian.");
+#include "platform/numeric/linear_algebra.h"
+
+namespace brevak::learners {
+namespace {
+
+/// Kernel columns are computed this many at a time, and windows repaint between the blocks.
+constexpr arma::uword blockColumns = 256;
+
+/// Up to this degree, a polynomial kernel is a sum of matrix products. Beyond it, the products' rounding,
+/// which grows with the binomial coefficients, would cost more digits than raising each product.
+constexpr double mostProductDegree = 10;
+
+/// `product` += factor * samples * columns, for the block of `columns` that starts at `first`.
+void addProduct(arma::mat& product, double factor, const arma::mat& samples, const arma::mat& columns,
+                arma::uword first, arma::uword count) {
+    const auto rows = static_cast<arma::blas_int>(samples.n_rows);
+    const auto width = static_cast<arma::blas_int>(count);
+    const auto depth = static_cast<arma::blas_int>(samples.n_cols);
+    if (rows == 0 || width == 0 || depth == 0) return;  // nothing to add, and BLAS refuses empty strides
+    const double keep = 1;
+    const UsingCores cores(static_cast<double>(rows) * static_cast<double>(width) *
+                           static_cast<double>(depth));
+    arma::blas::gemm("N", "N", &rows, &width, &depth, &factor, samples.memptr(), &rows, columns.colptr(first),
+                     &depth, &keep, product.colptr(first), &rows);
+}
+
+/// Calls `block(first, count)` for consecutive blocks of the columns, pulsing between them.
+void inBlocks(arma::uword columns, Progress& progress, const auto& block) {
+    for (arma::uword first = 0; first < columns; first += blockColumns) {
+        progress.pulse();
+        block(first, std::min(blockColumns, columns - first));
     }
+}
+
+/// exp(-mu |a - b|^2), from |a|^2 + |b|^2 - 2 a.b. Rounding can make a distance slightly negative: it is 0.
+arma::mat gaussian(const arma::mat& samples, const arma::mat& columns, double mu, Progress& progress) {
+    const arma::vec sampleNorms = arma::sum(arma::square(samples), 1);
+    const arma::rowvec columnNorms = arma::sum(arma::square(columns), 0);
+    arma::mat values(samples.n_rows, columns.n_cols, arma::fill::zeros);
+    inBlocks(columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
+        addProduct(values, -2, samples, columns, first, count);
+        for (arma::uword column = first; column < first + count; ++column) {
+            double* distances = values.colptr(column);
+            for (arma::uword row = 0; row < values.n_rows; ++row) {
+                const double distance = distances[row] + sampleNorms[row] + columnNorms[column];
+                distances[row] = std::exp(-mu * (distance < 0 ? 0 : distance));
+            }
+        }
+    });
+    return values;
+}
+
+/// The sum over the features of (a b + 1)^degree, expanded by the binomial theorem: the term of power k is
+/// (degree choose k) times the product of the k-th powers of the samples and of the columns.
+arma::mat wholePolynomial(const arma::mat& samples, const arma::mat& columns, int degree,
+                          Progress& progress) {
+    arma::mat values(samples.n_rows, columns.n_cols);
+    values.fill(static_cast<double>(samples.n_cols));
+    arma::mat samplePowers = samples;
+    arma::mat columnPowers = columns;
+    double coefficient = 1;
+    for (int power = 1; power <= degree; ++power) {
+        coefficient = coefficient * (degree - power + 1) / power;
+        if (power > 1) {
+            samplePowers %= samples;
+            columnPowers %= columns;
+        }
+        inBlocks(columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
+            addProduct(values, coefficient, samplePowers, columnPowers, first, count);
+        });
+    }
+    return values;
+}
+
+arma::mat polynomial(const arma::mat& samples, const arma::mat& columns, double degree, Progress& progress) {
+    if (degree >= 0 && degree <= mostProductDegree && degree == std::floor(degree))
+        return wholePolynomial(samples, columns, static_cast<int>(degree), progress);
     arma::mat values(samples.n_rows, columns.n_cols, arma::fill::zeros);
     for (arma::uword column = 0; column < columns.n_cols; ++column) {
         progress.pulse();
         auto sums = values.col(column);
-        for (arma::uword feature = 0; feature < samples.n_cols; ++feature) {
-            if (kernel.code == KernelCode::Gaussian) {
-                sums += arma::square(samples.col(feature) - columns(feature, column));
-            } else {
-                sums += arma::pow(samples.col(feature) * columns(feature, column) + 1, kernel.mu);
-            }
-        }
-        if (kernel.code == KernelCode::Gaussian) sums = arma::exp(-kernel.mu * sums);
+        for (arma::uword feature = 0; feature < samples.n_cols; ++feature)
+            sums += arma::pow(samples.col(feature) * columns(feature, column) + 1, degree);
     }
     return values;
+}
+
+}  // namespace
+
+arma::mat svmkernel(const arma::mat& samples, const arma::mat& columns, Kernel kernel, Progress& progress) {
+    if (samples.n_cols != columns.n_rows) throw std::invalid_argument("non-compatible sizes");
+    if (kernel.code == KernelCode::Gaussian) return gaussian(samples, columns, kernel.mu, progress);
+    if (kernel.code == KernelCode::Polynomial) return polynomial(samples, columns, kernel.mu, progress);
+    throw std::invalid_argument("The kernel must be polynomial or Gaussian.");
 }
 
 ReducedKernel bvak_svmkernel(const arma::mat& samples, double fraction, Kernel kernel, Random& random,

@@ -1,25 +1,32 @@
 #include "learners/svm_solver.h"
 
+#include "platform/numeric/covariance.h"
 #include "platform/numeric/linear_algebra.h"
 
 namespace brevak::learners {
 namespace {
 
-/// The training problem over the point u = [w; gamma].
+/// The training problem over the point u = [w; gamma]. The signed rows are label * [row, -1], the positive
+/// rows first; their last column is kept apart, so that the rows themselves are the caller's matrix.
 class HingeProblem {
 public:
-    HingeProblem(const arma::mat& rows, const arma::vec& labels, double nu, Progress& progress) : nu_(nu) {
+    HingeProblem(arma::mat rows, const arma::vec& labels, double nu, Progress& progress) : nu_(nu) {
         const arma::uvec order = arma::join_cols(arma::find(labels == 1), arma::find(labels == -1));
         const arma::vec signs = labels(order);
-        signedRows_.set_size(order.n_elem, rows.n_cols + 1);
-        for (arma::uword column = 0; column < rows.n_cols; ++column) {
+        arma::vec column(order.n_elem);
+        for (arma::uword index = 0; index < rows.n_cols; ++index) {
             progress.pulse();
-            signedRows_.col(column) = rows.unsafe_col(column).elem(order) % signs;
+            column = rows.unsafe_col(index).elem(order) % signs;
+            std::copy(column.begin(), column.end(), rows.colptr(index));
         }
-        signedRows_.tail_cols(1) = -signs;
+        signedRows_ = order.n_elem == rows.n_rows ? std::move(rows) : arma::mat(rows.head_rows(order.n_elem));
+        thresholdColumn_ = -signs;
     }
 
-    arma::vec residuals(const arma::vec& point) const { return 1 - signedRows_ * point; }
+    arma::vec residuals(const arma::vec& point) const {
+        const UsingCores cores(static_cast<double>(signedRows_.n_elem));
+        return 1 - (signedRows_ * point.head(width()) + thresholdColumn_ * point[width()]);
+    }
 
     double objf(const arma::vec& point) const {
         const arma::vec losses = positivePart(residuals(point));
@@ -27,24 +34,30 @@ public:
     }
 
     arma::vec gradient(const arma::vec& point, const arma::vec& residuals) const {
-        return point - nu_ * (signedRows_.t() * positivePart(residuals));
+        const arma::vec losses = positivePart(residuals);
+        const UsingCores cores(static_cast<double>(signedRows_.n_elem));
+        return point - nu_ * arma::join_cols(signedRows_.t() * losses,
+                                             arma::vec{arma::dot(thresholdColumn_, losses)});
     }
 
-    /// A row inside the margin counts fully, one on it half. Summed in slices, between which windows repaint.
-    arma::mat hessian(const arma::vec& residuals, Progress& progress) const {
+    /// A row inside the margin counts fully, one on it half. Summed in slices, between which windows repaint;
+    /// only the upper triangle is formed. The memory of `sum` is used again from one iteration to the next.
+    void hessian(const arma::vec& residuals, Progress& progress, arma::mat& sum) const {
         constexpr arma::uword sliceRows = 512;
-        arma::mat hessian = arma::eye(signedRows_.n_cols, signedRows_.n_cols);
+        sum.eye(width() + 1, width() + 1);
+        arma::mat slice;
         const auto addRows = [&](const arma::uvec& rows, double weight) {
             for (arma::uword first = 0; first < rows.n_elem; first += sliceRows) {
                 progress.pulse();
-                const arma::mat slice =
-                    signedRows_.rows(rows.subvec(first, std::min(first + sliceRows, rows.n_elem) - 1));
-                hessian += weight * nu_ * slice.t() * slice;
+                const arma::uvec sliced = rows.subvec(first, std::min(first + sliceRows, rows.n_elem) - 1);
+                slice.set_size(sliced.n_elem, width() + 1);
+                slice.head_cols(width()) = signedRows_.rows(sliced);
+                slice.tail_cols(1) = thresholdColumn_(sliced);
+                addCrossProducts(slice, weight * nu_, sum);
             }
         };
         addRows(arma::find(residuals > 0), 1);
         addRows(arma::find(residuals == 0), 0.5);
-        return hessian;
     }
 
     /// The first of the step lengths 1, 1/2, 1/4, ... that lowers the objective enough. It ends at 0 at
@@ -61,29 +74,51 @@ public:
     }
 
 private:
+    arma::uword width() const { return signedRows_.n_cols; }
+
     static arma::vec positivePart(const arma::vec& values) {
         return arma::clamp(values, 0, arma::datum::inf);
     }
 
-    arma::mat signedRows_;  ///< label * [row, -1], the positive rows first
+    arma::mat signedRows_;       ///< label * row, the positive rows first
+    arma::vec thresholdColumn_;  ///< -label, in the same order
     double nu_;
 };
 
-arma::vec newtonDirection(const arma::mat& hessian, const arma::vec& gradient) {
+/// Solves H z = -gradient for the Hessian H, whose upper triangle is given; the matrix is used up.
+arma::vec newtonDirection(arma::mat& hessian, const arma::vec& gradient) {
+    hessian = arma::symmatu(hessian);
     // The Hessian is positive definite, but with the huge values of a polynomial kernel not so after
     // rounding.
-    arma::mat factor;
-    if (!hessian.is_finite() || !arma::chol(factor, hessian)) return mldivide(hessian, -gradient);
-    const arma::vec half = arma::solve(arma::trimatl(factor.t()), -gradient, arma::solve_opts::fast);
-    return arma::solve(arma::trimatu(factor), half, arma::solve_opts::fast);
+    if (hessian.is_finite()) {
+        char upper = 'U';
+        auto order = static_cast<arma::blas_int>(hessian.n_rows);
+        const arma::blas_int sides = 1;
+        arma::blas_int info = 0;
+        arma::vec direction = -gradient;
+        {
+            const double size = static_cast<double>(order);
+            const UsingCores cores(size * size * size / 3);
+            arma::lapack::potrf(&upper, &order, hessian.memptr(), &order, &info);
+        }
+        if (info == 0) {
+            arma::lapack::potrs(&upper, &order, &sides, hessian.memptr(), &order, direction.memptr(), &order,
+                                &info);
+            return direction;
+        }
+        hessian = arma::symmatl(hessian);  // the lower triangle still holds the Hessian
+    }
+    return mldivide(hessian, -gradient);
 }
 
 }  // namespace
 
-Hyperplane bvak_svmcore(const arma::mat& rows, const arma::vec& labels, double nu, Progress& progress,
+Hyperplane bvak_svmcore(arma::mat rows, const arma::vec& labels, double nu, Progress& progress,
                         const NewtonSettings& settings) {
-    const HingeProblem problem(rows, labels, nu, progress);
-    arma::vec point(rows.n_cols + 1, arma::fill::zeros);
+    const arma::uword width = rows.n_cols;
+    const HingeProblem problem(std::move(rows), labels, nu, progress);
+    arma::vec point(width + 1, arma::fill::zeros);
+    arma::mat hessian;
     int iteration = 0;
     for (double squaredStep = 1; squaredStep > settings.tol && iteration < settings.maxIter;) {
         ++iteration;
@@ -91,14 +126,15 @@ Hyperplane bvak_svmcore(const arma::mat& rows, const arma::vec& labels, double n
         const arma::vec gradient = problem.gradient(point, residuals);
         if (arma::dot(gradient, gradient) <= settings.tol) break;
 
-        const arma::mat hessian = problem.hessian(residuals, progress);
+        problem.hessian(residuals, progress, hessian);
         progress.pulse();
         const arma::vec direction = newtonDirection(hessian, gradient);
         progress.pulse();
         point += problem.armijo(point, direction, arma::dot(direction, gradient), progress) * direction;
         squaredStep = arma::dot(direction, direction);
+        settings.afterIteration(iteration);
     }
-    return {point.head(rows.n_cols), point.back(), iteration};
+    return {point.head(width), point.back(), iteration};
 }
 
 double EstNuLong(const arma::mat& samples, const arma::vec& labels, Random& random) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <armadillo>
+#include <functional>
 
 #include "platform/numeric/progress.h"
 #include "platform/numeric/random.h"
@@ -17,11 +18,14 @@ struct Hyperplane {
 struct NewtonSettings {
     double tol = 1e-5;  ///< on the squared lengths of the gradient and of the direction
     int maxIter = 30;
+    /// Told the number of each iteration that has ended.
+    std::function<void(int iteration)> afterIteration = [](int) {};
 };
 
 /// Minimises (nu |hinge losses|^2 + |w|^2 + gamma^2) / 2 from zero, by generalised Newton steps with an
-/// Armijo search. `labels` are +1 or -1; a row with any other label takes no part.
-Hyperplane bvak_svmcore(const arma::mat& rows, const arma::vec& labels, double nu, Progress& progress,
+/// Armijo search. `labels` are +1 or -1; a row with any other label takes no part. The rows are taken by
+/// value, so that a caller that moves them in leaves the solver its only copy.
+Hyperplane bvak_svmcore(arma::mat rows, const arma::vec& labels, double nu, Progress& progress,
                         const NewtonSettings& settings = {});
 
 /// Estimates the loss weight nu from at most 200 random samples; 1 when no positive estimate settles.

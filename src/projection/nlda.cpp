@@ -31,6 +31,7 @@ arma::mat triangularRoot(arma::mat a) {
     arma::blas_int info = 0;
     arma::vec tau(a.n_cols);
     arma::vec work(workSize);
+    const UsingCores cores(static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols));
     arma::lapack::geqrf(&rows, &columns, a.memptr(), &rows, tau.memptr(), work.memptr(), &workSize, &info);
     return arma::trimatu(a.head_rows(a.n_cols));
 }
@@ -63,19 +64,23 @@ arma::mat whiteningOf(const arma::mat& within) {
     if (!arma::all(arma::abs(root.diag()) > rounding)) {
         fail<SingularScatter>("the scatter within the classes is singular.");
     }
+    const auto size = static_cast<double>(root.n_cols);
+    const UsingCores cores(size * size * size / 3);
     return arma::inv(arma::trimatu(root));
 }
 
 /// A growing set of orthonormal vectors.
 class Constraints {
 public:
-    explicit Constraints(arma::uword dimension) : vectors_(dimension, dimension) {}
+    explicit Constraints(arma::uword dimension)
+        : vectors_(dimension, dimension), coverage_(dimension, arma::fill::zeros) {}
 
     /// The part of `vector` that is orthogonal to them all. The second pass removes the rounding of the
     /// first.
     arma::vec freePartOf(arma::vec vector) const {
         if (count_ == 0) return vector;
-        const auto basis = vectors_.head_cols(count_);
+        // The leading columns in place, rather than copied for every product.
+        const arma::mat basis(const_cast<double*>(vectors_.memptr()), vectors_.n_rows, count_, false, true);
         for (int pass = 0; pass < 2; ++pass) vector -= basis * (basis.t() * vector);
         return vector;
     }
@@ -83,7 +88,7 @@ public:
     /// Some unit vector orthogonal to them all: the free part of the axis that they cover least.
     arma::vec anyFreeDirection() const {
         arma::vec axis(vectors_.n_rows);
-        axis(arma::index_min(arma::sum(arma::square(vectors_), 1))) = 1;
+        axis(arma::index_min(coverage_)) = 1;
         return arma::normalise(freePartOf(axis));
     }
 
@@ -91,11 +96,13 @@ public:
     arma::vec add(const arma::vec& vector) {
         const arma::vec direction = arma::normalise(freePartOf(vector));
         vectors_.col(count_++) = direction;
+        coverage_ += arma::square(direction);
         return direction;
     }
 
 private:
     arma::mat vectors_;
+    arma::vec coverage_;  ///< the sum of the squares of each row of the vectors
     arma::uword count_ = 0;
 };
 

@@ -10,10 +10,12 @@ namespace brevak::projection {
 namespace {
 
 Projection onComponents(const arma::mat& analysed, arma::vec output, Progress& progress) {
-    Eigenpairs components = pca(analysed, std::nullopt, progress);
+    if (analysed.is_empty() || (analysed.n_rows == 1 && analysed.n_cols > 1))
+        throw std::invalid_argument("Number of PCs must be integer, >0, < dim");
+    PrincipalComponents components = principalComponents(analysed, progress);
     if (!components.values.is_finite())
         throw std::domain_error("The data contain values that are not finite.");
-    return {analysed * components.vectors, std::move(components.values), std::move(components.vectors),
+    return {components.vectors.project(analysed), std::move(components.values), std::move(components.vectors),
             std::move(output)};
 }
 
@@ -31,7 +33,8 @@ Projection principalProjection(const arma::mat& data, bool hasOutput, Progress& 
 
 Projection discriminantProjection(const arma::mat& data, Progress& progress) {
     const auto [values, vectors] = nlda(data, std::nullopt, progress);
-    return {arma::join_rows(inputsOf(data) * vectors, targetsOf(data)), values.t(), vectors};
+    return {arma::join_rows(inputsOf(data) * vectors, targetsOf(data)), values.t(),
+            OrthonormalBasis(vectors)};
 }
 
 }  // namespace brevak::projection

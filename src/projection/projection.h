@@ -2,16 +2,17 @@
 
 #include <armadillo>
 
+#include "platform/neural/pca.h"
 #include "platform/numeric/progress.h"
 
 namespace brevak::projection {
 
 /// Samples projected on a set of vectors. They are not centred first, so the cloud keeps its offset.
 struct Projection {
-    arma::mat ndata;   ///< a row per sample; column j is its projection on vector j
-    arma::vec eigval;  ///< one per vector
-    arma::mat eigvec;  ///< one unit column per vector
-    arma::vec output;  ///< the column that goes with the projection when it is saved; often none
+    arma::mat ndata;          ///< a row per sample; column j is its projection on vector j
+    arma::vec eigval;         ///< one per vector
+    OrthonormalBasis eigvec;  ///< one unit column per vector
+    arma::vec output;         ///< the column that goes with the projection when it is saved; often none
 
     /// The projections on the first `count` vectors, followed by `output`.
     arma::mat leading(arma::uword count) const;

@@ -95,6 +95,77 @@ TEST(SupportVectors, SumThePolynomialPerFeature) {
              arma::vec{16.0 + 81}));
 }
 
+/// Each kernel value from its definition, one pair at a time.
+arma::mat kernelByPairs(const arma::mat& samples, const arma::mat& columns, Kernel kernel) {
+    arma::mat values(samples.n_rows, columns.n_cols);
+    for (arma::uword i = 0; i < values.n_rows; ++i) {
+        for (arma::uword j = 0; j < values.n_cols; ++j) {
+            const arma::rowvec a = samples.row(i);
+            const arma::rowvec b = columns.col(j).t();
+            values(i, j) = kernel.code == KernelCode::Gaussian
+                               ? std::exp(-kernel.mu * arma::accu(arma::square(a - b)))
+                               : arma::accu(arma::pow(a % b + 1, kernel.mu));
+        }
+    }
+    return values;
+}
+
+TEST(SupportVectors, ComputeKernelsByProductsAsByPairs) {
+    Random random(3);
+    // More columns than one block, products of both signs, and pairs of equal samples, whose Gaussian
+    // distance must come out as 0 and not as a rounding below it.
+    const arma::mat samples = 2 * random.normalMatrix(40, 6);
+    const arma::mat columns = arma::join_rows(samples.rows(0, 4).t(), 2 * random.normalMatrix(6, 300));
+    for (const Kernel kernel : {Kernel{KernelCode::Gaussian, 0.3}, Kernel{KernelCode::Gaussian, 0},
+                                Kernel{KernelCode::Polynomial, 0}, Kernel{KernelCode::Polynomial, 1},
+                                Kernel{KernelCode::Polynomial, 2}, Kernel{KernelCode::Polynomial, 3},
+                                Kernel{KernelCode::Polynomial, 10}, Kernel{KernelCode::Polynomial, 11},
+                                Kernel{KernelCode::Polynomial, -1}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(kernel.code) << " " << kernel.mu);
+        const arma::mat expected = kernelByPairs(samples, columns, kernel);
+        const arma::mat values = svmkernel(samples, columns, kernel, Progress::none());
+        EXPECT_TRUE(near(values, expected, 1e-12 * arma::abs(expected).max()));
+        if (kernel.code == KernelCode::Gaussian) {
+            EXPECT_TRUE(arma::all(arma::vectorise(values) <= 1));
+            EXPECT_TRUE(near(values.submat(0, 0, 4, 4).diag(), arma::ones(5), 1e-15));
+        }
+    }
+}
+
+/// Keeps where the bar of a run was moved to.
+class RecordedBar : public Progress {
+public:
+    int opened = 0;
+    std::vector<double> fractions;
+
+private:
+    void open(std::string_view /*message*/) override { ++opened; }
+    void move(double fraction, std::string_view /*message*/) override { fractions.push_back(fraction); }
+};
+
+TEST(SupportVectors, ShowTheTrainingOnABarThatOnlyMovesForward) {
+    const arma::mat iris = example("iris.txt");
+    for (const KernelChoice choice : {KernelChoice::Gaussian, KernelChoice::Linear}) {
+        RecordedBar bar;
+        Random random(1);
+        bvak_svmchoice(inputsOf(iris), targetsOf(iris), choice, 1, random, bar);
+        EXPECT_EQ(bar.opened, 1);
+        // Every classifier moves it after its kernel and after each Newton iteration.
+        EXPECT_GT(bar.fractions.size(), 6);
+        EXPECT_TRUE(std::is_sorted(bar.fractions.begin(), bar.fractions.end()));
+        EXPECT_GT(bar.fractions.front(), 0);
+        EXPECT_LE(bar.fractions.back(), 1);
+    }
+}
+
+TEST(SupportVectors, RefuseATrainingThatCannotFitInMemory) {
+    // Its kernel rows alone would take 80 TB.
+    const arma::vec samples = arma::regspace(1, 4'500'000);
+    const arma::vec labels = 1 + arma::conv_to<arma::vec>::from(samples > 2'250'000);
+    Random random(1);
+    EXPECT_THROW(bvak_svmchoice(samples, labels, KernelChoice::Gaussian, 1, random), std::bad_alloc);
+}
+
 TEST(SupportVectors, RefuseWhatCannotBeLearned) {
     Random random(1);
     const arma::mat corners{{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};

@@ -1,5 +1,6 @@
 #include "projection/projection.h"
 
+#include "platform/numeric/random.h"
 #include "support/fixtures.h"
 
 namespace brevak::projection {
@@ -11,8 +12,17 @@ TEST(Projection, ProjectsIrisOnItsComponentsWithoutCentring) {
     const arma::mat iris = test::example("iris.txt");
     const Projection projection = principalProjection(iris, true);
     EXPECT_TRUE(near(projection.eigval, arma::vec{4.22824, 0.242671, 0.0782095, 0.0238351}, 5e-6));
-    EXPECT_TRUE(near(projection.ndata * projection.eigvec.t(), iris.head_cols(4)));
+    EXPECT_TRUE(near(projection.ndata * projection.eigvec.head(4).t(), iris.head_cols(4)));
     EXPECT_TRUE(near(projection.leading(2), arma::join_rows(projection.ndata.head_cols(2), iris.col(4))));
+}
+
+TEST(Projection, ProjectsWideDataOnEveryVector) {
+    const arma::mat data = arma::join_rows(Random(4).normalMatrix(6, 30), arma::vec{1, 2, 1, 2, 1, 2});
+    const Projection projection = principalProjection(data, true);
+    ASSERT_EQ(projection.eigvec.size(), 30);
+    EXPECT_EQ(arma::accu(projection.eigval > 0), 5);
+    EXPECT_TRUE(near(projection.ndata * projection.eigvec.head(30).t(), data.head_cols(30)));
+    EXPECT_TRUE(near(projection.leading(29).tail_cols(1), data.tail_cols(1), 0));
 }
 
 TEST(Projection, FindsNoVarianceInConstantColumns) {

@@ -1,5 +1,6 @@
 #include "platform/numeric/covariance.h"
 
+#include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/measures.h"
 
 namespace brevak {
@@ -8,16 +9,17 @@ namespace {
 /// Samples are centred this many at a time: a centred copy of them all would cost as much as the product.
 constexpr arma::uword blockRows = 384;
 
-/// Adds `weight` B'B to the upper triangle of `sum`, without a temporary.
+}  // namespace
+
 void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum) {
+    if (block.is_empty()) return;
     const auto rows = static_cast<arma::blas_int>(block.n_rows);
     const auto columns = static_cast<arma::blas_int>(block.n_cols);
     const double keep = 1;
+    const UsingCores cores(static_cast<double>(block.n_elem) * static_cast<double>(block.n_cols) / 2);
     arma::blas::syrk("U", "T", &columns, &rows, &weight, block.memptr(), &rows, &keep, sum.memptr(),
                      &columns);
 }
-
-}  // namespace
 
 arma::mat covariance(const arma::mat& data, Progress& progress) {
     arma::mat sum(data.n_cols, data.n_cols);

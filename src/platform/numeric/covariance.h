@@ -10,4 +10,8 @@ namespace brevak {
 /// constant variable, and so everywhere for a single sample.
 arma::mat covariance(const arma::mat& data, Progress& progress = Progress::none());
 
+/// Adds `weight` B'B to the upper triangle of the square `sum`, without a temporary and with the cores for a
+/// large block; the lower triangle is left as it was.
+void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum);
+
 }  // namespace brevak

@@ -1,5 +1,6 @@
 #include "platform/numeric/linear_algebra.h"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 #include <vector>
@@ -8,6 +9,7 @@
 
 extern "C" {
 void openblas_set_num_threads(int count);
+int openblas_get_num_threads();
 // Armadillo's own pivoted QR forms the whole m x m factor Q; this applies it without forming it.
 void dormqr_(const char* side, const char* transpose, const int* m, const int* n, const int* k,
              const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
@@ -17,13 +19,28 @@ void dormqr_(const char* side, const char* transpose, const int* m, const int* n
 namespace brevak {
 namespace {
 
+/// Set once, before the first call leaves only one thread: what the environment or the machine offers.
+int& threadsForCores() {
+    static int count = std::max(openblas_get_num_threads(), 1);
+    return count;
+}
+
+int activeScopes = 0;
+
 arma::mat notANumber(arma::uword rows, arma::uword columns) {
     return arma::mat(rows, columns, arma::fill::value(arma::datum::nan));
+}
+
+double cube(arma::uword size) {
+    const auto value = static_cast<double>(size);
+    return value * value * value;
 }
 
 arma::mat solveSquare(const arma::mat& a, const arma::mat& b) {
     using namespace arma::solve_opts;
     arma::mat x;
+    const UsingCores cores(cube(a.n_rows) / 3 +
+                           static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols));
     const bool solved = arma::solve(x, a, b, fast + no_approx + no_band + no_sympd + no_trimat);
     if (!solved || arma::rcond(a) < arma::datum::eps)
         std::cout << "Warning: Matrix is singular to working precision.\n";
@@ -42,6 +59,7 @@ arma::mat basicSolution(arma::mat qr, arma::mat b) {
     std::vector<double> tau(steps);
     std::vector<double> work(workSize);
 
+    const UsingCores cores(static_cast<double>(qr.n_elem) * static_cast<double>(steps + sides));
     arma::lapack::geqp3(&rows, &columns, qr.memptr(), &rows, pivots.data(), tau.data(), work.data(),
                         &workSize, &info);
     dormqr_("L", "T", &rows, &sides, &steps, qr.memptr(), &rows, tau.data(), b.memptr(), &rows, work.data(),
@@ -77,6 +95,7 @@ arma::mat pinv(const arma::mat& a) {
     arma::mat u;
     arma::vec s;
     arma::mat v;
+    const UsingCores cores(static_cast<double>(a.n_elem) * static_cast<double>(std::min(a.n_rows, a.n_cols)));
     if (!a.is_finite() || !arma::svd_econ(u, s, v, a)) return notANumber(a.n_cols, a.n_rows);
 
     const double tolerance = static_cast<double>(std::max(a.n_rows, a.n_cols)) * arma::datum::eps * s[0];
@@ -86,6 +105,7 @@ arma::mat pinv(const arma::mat& a) {
 
 arma::mat invOrPinv(const arma::mat& square) {
     arma::mat inverse;
+    const UsingCores cores(cube(square.n_rows));
     if (square.is_finite() && arma::inv(inverse, square)) {
         const double condition = arma::norm(square, 1) * arma::norm(inverse, 1);
         if (condition * static_cast<double>(square.n_rows) * arma::datum::eps < 1) return inverse;
@@ -95,6 +115,7 @@ arma::mat invOrPinv(const arma::mat& square) {
 
 Eigenpairs eig(const arma::mat& symmetric) {
     Eigenpairs pairs;
+    const UsingCores cores(cube(symmetric.n_rows) / 3);
     if (!symmetric.is_finite() || !arma::eig_sym(pairs.values, pairs.vectors, symmetric)) {
         return {notANumber(symmetric.n_rows, 1), notANumber(symmetric.n_rows, symmetric.n_rows)};
     }
@@ -112,7 +133,26 @@ void makeLargestEntriesPositive(arma::mat& vectors) {
 }
 
 void computeOnOneThread() {
+    threadsForCores();
     openblas_set_num_threads(1);
+}
+
+int coreCount() {
+    return threadsForCores();
+}
+
+void setCoreCount(int count) {
+    threadsForCores() = std::max(count, 1);
+}
+
+UsingCores::UsingCores(double work) {
+    if (work < leastWork || threadsForCores() == 1) return;
+    engaged_ = true;
+    if (activeScopes++ == 0) openblas_set_num_threads(threadsForCores());
+}
+
+UsingCores::~UsingCores() {
+    if (engaged_ && --activeScopes == 0) openblas_set_num_threads(1);
 }
 
 }  // namespace brevak

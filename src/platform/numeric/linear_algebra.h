@@ -28,7 +28,32 @@ Eigenpairs eig(const arma::mat& symmetric);
 /// Flips each column whose entry of largest magnitude is negative.
 void makeLargestEntriesPositive(arma::mat& vectors);
 
-/// Keeps OpenBLAS on the calling thread, so that results do not depend on the number of cores.
+/// Keeps OpenBLAS on the calling thread outside the `UsingCores` scopes, so that nothing else depends on the
+/// number of cores. Those scopes get the threads that OPENBLAS_NUM_THREADS asks for, or else one per core.
 void computeOnOneThread();
+
+/// The threads that a `UsingCores` scope lets OpenBLAS use.
+int coreCount();
+/// Sets that count; 1 keeps every call on the calling thread.
+void setCoreCount(int count);
+
+/// Lets the library calls made during its life use the cores, if they are large enough to gain from that:
+/// `work` is their number of multiply-adds. Only a single product, decomposition or solve belongs in such a
+/// scope, never a loop whose ties decide a result. Its figures can then differ in the last digits from those
+/// of one thread, but not from run to run with the same count. Scopes may nest.
+class UsingCores {
+public:
+    explicit UsingCores(double work);
+    ~UsingCores();
+    UsingCores(const UsingCores&) = delete;
+    UsingCores& operator=(const UsingCores&) = delete;
+
+    /// Below this much work the threads cost more than they save. A product of a matrix and a vector this
+    /// large already gains from their memory bandwidth.
+    static constexpr double leastWork = 1 << 22;
+
+private:
+    bool engaged_ = false;
+};
 
 }  // namespace brevak

@@ -65,9 +65,8 @@ Plot discriminantValuePlot(const arma::vec& eigval) {
     return plot;
 }
 
-Plot weightsPlot(const arma::mat& eigvec, arma::uword number) {
-    return barPlot(eigvec.col(number - 1), colours::green, "Principle Component No." + std::to_string(number),
-                   "Weights");
+Plot weightsPlot(const arma::vec& weights, arma::uword number) {
+    return barPlot(weights, colours::green, "Principle Component No." + std::to_string(number), "Weights");
 }
 
 Plot weightsInvitation() {

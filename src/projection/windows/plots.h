@@ -29,7 +29,7 @@ Plot variancePlot(const arma::vec& eigval);
 Plot discriminantValuePlot(const arma::vec& eigval);
 
 /// A bar per variable: its weight in the vector with this number, from 1.
-Plot weightsPlot(const arma::mat& eigvec, arma::uword number);
+Plot weightsPlot(const arma::vec& weights, arma::uword number);
 
 /// Stands in for the weights until a vector has been chosen.
 Plot weightsInvitation();

@@ -111,7 +111,7 @@ void ProjectionWindow::showResults(const arma::mat& data) {
     controls_->original.offer(data.n_cols);
     controls_->projected.offer(projection_->ndata.n_cols);
     for (const SliderBox& chooser : {controls_->savedCount, controls_->shownVector}) {
-        offerNumbers(chooser, projection_->eigvec.n_cols);
+        offerNumbers(chooser, projection_->eigvec.size());
         chooser.setEnabled(true);
     }
     controls_->savedCount.setNumber(1);
@@ -145,12 +145,12 @@ void ProjectionWindow::redraw() {
 void ProjectionWindow::slider_PC_Callback() {
     if (!thedata_) return;
     const auto number = static_cast<arma::uword>(controls_->shownVector.number());
-    controls_->weights->draw(weightsPlot(projection_->eigvec, number));
+    controls_->weights->draw(weightsPlot(projection_->eigvec.column(number - 1), number));
 }
 
 /// A run that stopped early may have left fewer vectors than the slider counts.
 arma::uword ProjectionWindow::savedCount() const {
-    return std::min(static_cast<arma::uword>(controls_->savedCount.number()), projection_->eigvec.n_cols);
+    return std::min(static_cast<arma::uword>(controls_->savedCount.number()), projection_->eigvec.size());
 }
 
 void ProjectionWindow::mSave_PCA_Callback() {
@@ -159,7 +159,7 @@ void ProjectionWindow::mSave_PCA_Callback() {
 }
 
 void ProjectionWindow::mSavePC_Callback() {
-    if (projection_) return adddata(*this, workspace(), projection_->eigvec.head_cols(savedCount()));
+    if (projection_) return adddata(*this, workspace(), projection_->eigvec.head(savedCount()));
     warnOfMissing("Eigen Matrix is not available. Please run the %1 module has been executed correctly");
 }
 

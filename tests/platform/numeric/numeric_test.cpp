@@ -1,6 +1,7 @@
 #include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/measures.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/random.h"
 #include "support/fixtures.h"
 
 namespace brevak {
@@ -59,6 +60,41 @@ TEST(LinearAlgebra, PseudoInverseAndEigenpairs) {
     const Eigenpairs pairs = eig({{5, -2}, {-2, 2}});
     EXPECT_TRUE(near(pairs.values, arma::vec{6, 1}));
     EXPECT_TRUE(near(pairs.vectors * std::sqrt(5), {{2, 1}, {-1, 2}}));
+}
+
+}  // namespace
+}  // namespace brevak
+
+extern "C" int openblas_get_num_threads();
+
+namespace brevak {
+namespace {
+
+TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
+    computeOnOneThread();
+    const int previous = coreCount();
+    setCoreCount(4);
+    EXPECT_EQ(openblas_get_num_threads(), 1);
+    {
+        const UsingCores small(UsingCores::leastWork / 2);
+        EXPECT_EQ(openblas_get_num_threads(), 1);
+        const UsingCores large(UsingCores::leastWork);
+        EXPECT_EQ(openblas_get_num_threads(), 4);
+        { const UsingCores nested(UsingCores::leastWork); }
+        EXPECT_EQ(openblas_get_num_threads(), 4);
+    }
+    EXPECT_EQ(openblas_get_num_threads(), 1);
+
+    // The figures differ from those of one thread at most in their last digits.
+    const arma::mat factor = Random(1).normalMatrix(600, 600);
+    const Eigenpairs onOne = eig(factor.t() * factor);
+    Eigenpairs onFour;
+    {
+        const UsingCores cores(1e9);
+        onFour = eig(factor.t() * factor);
+    }
+    EXPECT_TRUE(near(onFour.values, onOne.values, 1e-12 * onOne.values[0]));
+    setCoreCount(previous);
 }
 
 TEST(Measures, NdeiUsesTheSampleDeviation) {

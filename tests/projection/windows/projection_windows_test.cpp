@@ -53,6 +53,24 @@ TEST_F(ProjectionWindows, PcaDrawsAndSavesTheLastRun) {
     EXPECT_EQ(window.plot("pcaaxes3").get<Bars>().heights.n_elem, 5);
 }
 
+TEST_F(ProjectionWindows, PcaOffersEveryVectorOfWideData) {
+    // The last column is the output, which is not analysed.
+    const arma::mat wide = Random(5).normalMatrix(20, 301);
+    const arma::mat inputs = wide.head_cols(300);
+    const Driver window = analyse<PcaWindow>(wide);
+    EXPECT_EQ(window.text("txt_status"), "Process Finished.");
+    window.slide("slider_PC", 300);
+    window.screenshot("pcagui_wide");
+    const arma::vec last = window.plot("pcaaxes4").get<Bars>().heights;
+    window.type("edit_nvector", "300");
+    const arma::mat vectors = saved(window, "mSavePC");
+    ASSERT_EQ(arma::size(vectors), arma::size(300, 300));
+    EXPECT_TRUE(near(vectors.t() * vectors, arma::eye(300, 300), 1e-12));
+    EXPECT_TRUE(near(vectors.col(299), last));
+    window.slide("slider_px", 300);
+    EXPECT_TRUE(near(window.plot("pcaaxes2").get<Markers>().x, inputs * vectors.col(299)));
+}
+
 TEST_F(ProjectionWindows, PcaRedrawsEachSpaceWithTheOptionsOfTheMoment) {
     const Driver window = analyse<PcaWindow>(iris);
     window.press("chk_output");
