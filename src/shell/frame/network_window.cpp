@@ -83,7 +83,9 @@ void NetworkWindow::run(NetworkMode mode, const RunTexts& texts) {
 }
 
 void NetworkWindow::reportFailure(const RunFailure& failure, const std::exception& error) {
-    showStatus(failure.status);
+    // A run refused for want of memory has not begun, whatever step the status line names.
+    const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    showStatus(outOfMemory ? QString("Not enough memory") : failure.status);
     QMessageBox* box = warndlg(
         *this, failure.kind == RunFailure::OwnText ? errorText(error) : withReason(failure.text, error),
         failure.title);
