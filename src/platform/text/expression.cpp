@@ -210,10 +210,12 @@ private:
         const std::string_view rest = ahead();
         const auto end = std::ranges::find_if_not(rest, [](unsigned char c) { return std::isalnum(c); });
         const std::string name(rest.begin(), end);
+        const std::size_t start = text_.size() - rest.size();
         advance(name.size());
         if (const auto known = names_.find(name); known != names_.end()) return known->second;
 
         const RowFunction* function = findRowFunction(name);
+        if (function == nullptr) position_ = start;  // points at the name, not past it
         require(function != nullptr, "Unknown name");
         require(take("("), "Expected an opening bracket");
         return nested(false, [&] { return closed(call(*function)); });

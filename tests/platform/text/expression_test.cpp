@@ -86,6 +86,22 @@ TEST(Expression, RefusesEverythingElse) {
     }
 }
 
+TEST(Expression, PointsAtTheFault) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"10 - foo(X1)", "Unknown name at character 6."},
+        {"X1 +  y", "Unknown name at character 7."},
+        {"sin 1", "Expected an opening bracket at character 4."},
+    };
+    for (const auto& [text, fault] : cases) {
+        try {
+            valueOf(text);
+            ADD_FAILURE() << text;
+        } catch (const BadExpression& error) {
+            EXPECT_EQ(error.what(), fault) << text;
+        }
+    }
+}
+
 TEST(Expression, LimitsNestingButNotLength) {
     EXPECT_EQ(valueOf(std::string(200, '(') + "1" + std::string(200, ')')), 1);
     EXPECT_THROW(valueOf(std::string(201, '(') + "1" + std::string(201, ')')), BadExpression);
