@@ -47,6 +47,10 @@ public:
             const double budget = run.counters.at("budget");
             fmt::print(table_, "{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}\n", name, measured, budget,
                        budget * scale_, measured > budget * scale_ ? "  OVER" : "");
+            // Any other figure of the run follows on a line of its own.
+            for (const auto& [counter, value] : run.counters) {
+                if (counter != "budget") fmt::print(table_, "{:<48}{:>12.1f}\n", "  " + counter, value.value);
+            }
         }
         std::fflush(table_);
     }
