@@ -2,12 +2,14 @@
 
 #include <bit>
 #include <cstring>
+#include <fmt/format.h>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 
 #include "ecos/classifiers/preparation.h"
+#include "ecos/denfis/denfis.h"
 #include "ecos/denfis/scaling.h"
 #include "platform/files/record.h"
 #include "platform/numeric/memberships.h"
@@ -39,27 +41,40 @@ std::vector<std::uint64_t> rowHashes(const arma::mat& matrix) {
     return hashes;
 }
 
-/// For each row of `rows`, a row of `source` with the same bits; nothing unless every row has one.
-std::optional<arma::uvec> rowNumbers(const arma::mat& rows, const arma::mat& source) {
-    if (rows.n_cols != source.n_cols) return std::nullopt;
-    const std::vector<std::uint64_t> sourceHashes = rowHashes(source);
-    std::unordered_map<std::uint64_t, arma::uword> first;
-    first.reserve(source.n_rows);
-    for (arma::uword row = 0; row < source.n_rows; ++row) first.try_emplace(sourceHashes[row], row);
-
-    const std::vector<std::uint64_t> hashes = rowHashes(rows);
-    arma::uvec numbers(rows.n_rows);
-    for (arma::uword row = 0; row < rows.n_rows; ++row) {
-        const auto found = first.find(hashes[row]);
-        if (found == first.end()) return std::nullopt;
-        for (arma::uword column = 0; column < rows.n_cols; ++column) {
-            if (std::bit_cast<std::uint64_t>(rows(row, column)) !=
-                std::bit_cast<std::uint64_t>(source(found->second, column)))
-                return std::nullopt;
-        }
-        numbers(row) = found->second;
+/// Finds rows of a matrix by their bits.
+class RowIndex {
+public:
+    explicit RowIndex(const arma::mat& source) : source_(source) {
+        const std::vector<std::uint64_t> hashes = rowHashes(source);
+        first_.reserve(source.n_rows);
+        for (arma::uword row = 0; row < source.n_rows; ++row) first_.try_emplace(hashes[row], row);
     }
-    return numbers;
+
+    /// For each row of `rows`, a row of the source with the same bits; nothing unless every row has one.
+    std::optional<arma::uvec> find(const arma::mat& rows) const {
+        if (rows.n_cols != source_.n_cols) return std::nullopt;
+        const std::vector<std::uint64_t> hashes = rowHashes(rows);
+        arma::uvec numbers(rows.n_rows);
+        for (arma::uword row = 0; row < rows.n_rows; ++row) {
+            const auto found = first_.find(hashes[row]);
+            if (found == first_.end()) return std::nullopt;
+            for (arma::uword column = 0; column < rows.n_cols; ++column) {
+                if (std::bit_cast<std::uint64_t>(rows(row, column)) !=
+                    std::bit_cast<std::uint64_t>(source_(found->second, column)))
+                    return std::nullopt;
+            }
+            numbers(row) = found->second;
+        }
+        return numbers;
+    }
+
+private:
+    const arma::mat& source_;
+    std::unordered_map<std::uint64_t, arma::uword> first_;
+};
+
+std::optional<arma::uvec> rowNumbers(const arma::mat& rows, const arma::mat& source) {
+    return RowIndex(source).find(rows);
 }
 
 /// Lists of rows, as one column of what identifies each row and the length of each list.
@@ -88,23 +103,36 @@ arma::uvec toRowNumbers(const arma::vec& sampleNumbers) {
 template <class Record>
 class Shrinking {
 public:
-    Shrinking(const Record& full, const arma::mat& training)
-        : full_(full), training_(training), kept_(full) {}
+    Shrinking(const Record& full, const arma::mat& training) : full_(full), training_(training) {}
 
     /// Leaves out the field that `access` gives where `rebuild` gives it back bit for bit. A rebuild reads
     /// the training data, the fields that are kept, and those that were left out before it.
     template <class Access, class Rebuild>
     void derive(Access access, Rebuild rebuild) {
-        using Field = std::remove_cvref_t<decltype(access(kept_))>;
+        using Field = std::remove_cvref_t<decltype(access(full_))>;
         if (!sameBits(Field(rebuild(full_, training_)), access(full_))) return;
-        access(kept_) = Field();
+        leaveOut(access);
         steps_.emplace_back([access, rebuild](Record& record, const arma::mat& training) {
             access(record) = rebuild(std::as_const(record), training);
         });
     }
 
+    /// As derive, for fields that one rebuild gives together: `rebuild` gives a record that holds them.
+    template <class Rebuild, class... Access>
+    void deriveTogether(Rebuild rebuild, Access... access) {
+        const Record rebuilt = rebuild(full_, training_);
+        if ((sameBits(access(rebuilt), access(full_)) && ...)) leaveOutTogether(rebuild, access...);
+    }
+
+    /// As deriveTogether, where a rebuild costs as much as the training, and `follows` shows more cheaply
+    /// that the fields follow from those kept.
+    template <class Follows, class Rebuild, class... Access>
+    void deriveWhere(Follows follows, Rebuild rebuild, Access... access) {
+        if (follows(full_)) leaveOutTogether(rebuild, access...);
+    }
+
     Saver saver() && {
-        const auto kept = std::make_shared<const Kept>(std::move(kept_), std::move(steps_));
+        const auto kept = std::make_shared<const Kept>(keptFields(), std::move(steps_));
         return [kept](const arma::mat& training) {
             Record record = kept->record;
             for (const auto& step : kept->steps) step(record, training);
@@ -121,9 +149,42 @@ private:
         std::vector<Step> steps;
     };
 
+    template <class Access>
+    void leaveOut(Access access) {
+        left_.push_back(&access(full_));
+        clear_.emplace_back(
+            [access](Record& record) { access(record) = std::remove_cvref_t<decltype(access(record))>(); });
+    }
+
+    template <class Rebuild, class... Access>
+    void leaveOutTogether(Rebuild rebuild, Access... access) {
+        (leaveOut(access), ...);
+        steps_.emplace_back([rebuild, access...](Record& record, const arma::mat& training) {
+            Record fields = rebuild(std::as_const(record), training);
+            ((access(record) = std::move(access(fields))), ...);
+        });
+    }
+
+    /// A copy of the full record without what is left out. A record's own fields are not copied at all; those
+    /// of its parts are cleared after the copy.
+    Record keptFields() const {
+        std::vector<const void*> fields;
+        Record::fields(full_, [&](const char*, const auto& field) { fields.push_back(&field); });
+        Record kept;
+        std::size_t next = 0;
+        Record::fields(kept, [&](const char*, auto& field) {
+            const void* source = fields[next++];
+            if (std::ranges::find(left_, source) == left_.end())
+                field = *static_cast<const std::remove_cvref_t<decltype(field)>*>(source);
+        });
+        for (const auto& clear : clear_) clear(kept);
+        return kept;
+    }
+
     const Record& full_;
     const arma::mat& training_;
-    Record kept_;
+    std::vector<const void*> left_;  ///< the fields of the full record that are left out
+    std::vector<std::function<void(Record&)>> clear_;
     std::vector<Step> steps_;
 };
 
@@ -141,11 +202,11 @@ arma::mat fuzzified(const arma::mat& scaled, arma::uword mf) {
 }
 
 /// The rows of `source` that each node's list holds, in their order.
-std::optional<Lists> listedRows(const std::vector<arma::mat>& lists, const arma::mat& source) {
+std::optional<Lists> listedRows(const std::vector<arma::mat>& lists, const RowIndex& source) {
     Lists found{.lengths = arma::uvec(lists.size())};
     std::vector<double> keys;
     for (std::size_t list = 0; list < lists.size(); ++list) {
-        const std::optional<arma::uvec> rows = rowNumbers(lists[list], source);
+        const std::optional<arma::uvec> rows = source.find(lists[list]);
         if (!rows) return std::nullopt;
         keys.insert(keys.end(), rows->begin(), rows->end());
         found.lengths(list) = rows->n_elem;
@@ -154,11 +215,11 @@ std::optional<Lists> listedRows(const std::vector<arma::mat>& lists, const arma:
     return found;
 }
 
-void shrinkEcfNodes(Shrinking<ecos::EcfNetwork>& shrinking, std::size_t own) {
+void shrinkEcfNodes(Shrinking<ecos::EcfNetwork>& shrinking, const RowIndex& samples, std::size_t own) {
     const ecos::EcfNodeSet& set = shrinking.full().w[own];
     const arma::uword elements = shrinking.full().NumEles;
     // A node is the sample that made it, and its list the samples that it took, each with its number.
-    if (const std::optional<arma::uvec> centres = rowNumbers(set.w, shrinking.full().EX)) {
+    if (const std::optional<arma::uvec> centres = samples.find(set.w)) {
         shrinking.derive(FIELD(w[own].w), [own, rows = *centres](const auto& network, const arma::mat&) {
             return arma::mat(network.EX.rows(rows));
         });
@@ -206,10 +267,10 @@ void shrinkEcfNodes(Shrinking<ecos::EcfNetwork>& shrinking, std::size_t own) {
     });
 }
 
-void shrinkEcmcNodes(Shrinking<ecos::EcmcNetwork>& shrinking, std::size_t own) {
+void shrinkEcmcNodes(Shrinking<ecos::EcmcNetwork>& shrinking, const RowIndex& samples, std::size_t own) {
     const ecos::EcmcNodeSet& set = shrinking.full().w[own];
     // Each node's list holds the scaled samples that were assigned to it.
-    if (const std::optional<Lists> lists = listedRows(set.exc, shrinking.full().Input)) {
+    if (const std::optional<Lists> lists = listedRows(set.exc, samples)) {
         shrinking.derive(FIELD(w[own].exc), [own, lists = *lists](const auto& network, const arma::mat&) {
             return lists.rebuilt([&](const arma::vec& rows) -> arma::mat {
                 return network.Input.rows(arma::conv_to<arma::uvec>::from(rows));
@@ -241,7 +302,8 @@ Saver keptModel(const ecos::EcfNetwork& network, const arma::mat& training) {
         return ecos::classNumbers(data, full.MinOutput);
     });
     shrinking.derive(FIELD(OriTeach), [](const auto& full, const arma::mat&) { return full.Teach; });
-    for (std::size_t own = 0; own < network.w.size(); ++own) shrinkEcfNodes(shrinking, own);
+    const RowIndex samples(network.EX);
+    for (std::size_t own = 0; own < network.w.size(); ++own) shrinkEcfNodes(shrinking, samples, own);
     return std::move(shrinking).saver();
 }
 
@@ -256,8 +318,68 @@ Saver keptModel(const ecos::EcmcNetwork& network, const arma::mat& training) {
         return ecos::classNumbers(data, full.MinOutput);
     });
     shrinking.derive(FIELD(OriTeach), [](const auto& full, const arma::mat&) { return full.Teach; });
-    for (std::size_t own = 0; own < network.w.size(); ++own) shrinkEcmcNodes(shrinking, own);
+    const RowIndex samples(network.Input);
+    for (std::size_t own = 0; own < network.w.size(); ++own) shrinkEcmcNodes(shrinking, samples, own);
     return std::move(shrinking).saver();
+}
+
+/// The fields that give the rules in data units and as texts.
+ecos::DenfisModel rulesOf(const ecos::DenfisModel& model) {
+    ecos::DenfisModel rules;
+    rules.Ine = model.Ine;
+    rules.rn = model.rn;
+    rules.Sigma0 = model.Sigma0;
+    rules.MaxInput = model.MaxInput;
+    rules.MinInput = model.MinInput;
+    rules.Maxi = model.Maxi;
+    rules.Mini = model.Mini;
+    rules.Rm0 = model.Rm0;
+    rules.Rm = model.Rm;
+    rules.Sigma = model.Sigma;
+    rules.Fun = model.Fun;
+    return rules;
+}
+
+ecos::DenfisModel inDataUnits(const ecos::DenfisModel& model) {
+    ecos::DenfisModel rules = rulesOf(model);
+    ecos::backScaleRules(rules);
+    return rules;
+}
+
+ecos::DenfisModel asTexts(const ecos::DenfisModel& model) {
+    ecos::DenfisModel rules = rulesOf(model);
+    ecos::denfis1_extractRules(rules);
+    return rules;
+}
+
+/// Whether `text` is `lines` joined by line breaks.
+bool joinedLines(const TextLines& lines, std::string_view text) {
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        if (line > 0 && !text.starts_with('\n')) return false;
+        if (line > 0) text.remove_prefix(1);
+        if (!text.starts_with(lines[line])) return false;
+        text.remove_prefix(lines[line].size());
+    }
+    return text.empty();
+}
+
+/// Every rule is written the same way, one after another, so the last one written again shows that the
+/// display text follows the rules as they are now. Writing them all would cost as much as the training.
+bool displayFollowsRules(const ecos::DenfisModel& model) {
+    if (model.rn == 0 || model.Fun.size() != model.rn) return false;
+    ecos::DenfisModel last;
+    last.Ine = model.Ine;
+    last.rn = 1;
+    last.Sigma = model.Sigma.tail_rows(1);
+    last.Rm = model.Rm.tail_rows(1);
+    last.Fun = {model.Fun.back()};
+    ecos::denfis1_extractRules(last);
+    // Past its heading, which holds its number.
+    const std::string heading = "Rule 1:";
+    const std::size_t start = last.DispRules.find(heading);
+    return start != std::string::npos &&
+           model.DispRules.starts_with(std::string_view(last.DispRules).substr(0, start)) &&
+           model.DispRules.ends_with(std::string_view(last.DispRules).substr(start + heading.size()));
 }
 
 Saver keptModel(const ecos::DenfisModel& model, const arma::mat& training) {
@@ -273,6 +395,26 @@ Saver keptModel(const ecos::DenfisModel& model, const arma::mat& training) {
         return arma::mat(full.MinTeach + (full.OriTeach - full.Mint) * (full.MaxTeach - full.MinTeach) /
                                              (full.Maxt - full.Mint));
     });
+    // Each rule is created on a sample, and tuned afterwards.
+    if (const std::optional<arma::uvec> samples = rowNumbers(model.Rm0, model.Input)) {
+        shrinking.derive(FIELD(Rm0), [rows = *samples](const auto& full, const arma::mat&) {
+            return arma::mat(full.Input.rows(rows));
+        });
+    }
+    shrinking.deriveTogether([](const auto& full, const arma::mat&) { return inDataUnits(full); },
+                             FIELD(OriSigma0), FIELD(OriSigma), FIELD(OriRm0), FIELD(OriRm));
+    // The rules as lines stay: they are thousands of small texts, and a heap full of their gaps slows the
+    // training of the next session by a third.
+    shrinking.deriveWhere([](const auto& full) { return joinedLines(full.ExtRn, full.ExtractedRules); },
+                          [](const auto& full, const arma::mat&) {
+                              ecos::DenfisModel texts;
+                              texts.ExtractedRules = fmt::format("{}", fmt::join(full.ExtRn, "\n"));
+                              return texts;
+                          },
+                          FIELD(ExtractedRules));
+    shrinking.deriveWhere(
+        displayFollowsRules, [](const auto& full, const arma::mat&) { return asTexts(full); },
+        FIELD(DispRules));
     return std::move(shrinking).saver();
 }
 

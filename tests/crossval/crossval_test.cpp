@@ -258,7 +258,7 @@ TEST_F(CrossValidation, AKeptModelSavesTheSameFileAndHoldsNoCopyOfItsData) {
         {Prediction, "Radial Basis Function", {}},
         {Prediction,
          "Dynamic Evolving Neuro-Fuzzy Inference System",
-         {"OriInput", "Input", "OriTeach", "Teach"}},
+         {"OriInput", "Input", "OriTeach", "Teach", "Rm0", "OriRm0"}},
         {Classification, linear, {}},
         {Classification, svm, {"SVs"}},
         {Classification, "Multi-Layer Perceptron", {}},
