@@ -15,6 +15,7 @@ struct Outcome {
     arma::vec outputs;
     std::optional<Model> model;
     std::optional<arma::uvec> neighbours;  ///< of a local model, as KeptModel has them
+    arma::mat learned;                     ///< what the model learned, if it is kept
 };
 
 bool oneClass(const arma::mat& data) {
@@ -109,14 +110,19 @@ Outcome transductive(const CvPlan& plan, const Fit& fit, const SessionData& data
     return outcome;
 }
 
-Outcome validate(const CvPlan& plan, const SessionData& data, const Run& run) {
+Outcome validate(const CvSession& session, const Run& run) {
+    const CvPlan& plan = *session.plan;
     const Method& method = *plan.method;
     const Fit fit = method.prepare(Answers(method.items, plan.param));
+    const SessionData data = session.data();
     if (method.needsTwoClasses && oneClass(data.traindata)) {
         return {arma::vec(data.testdata.n_rows, arma::fill::value(data.traindata.back()))};
     }
-    return plan.inductive() || method.alreadyLocal ? inductive(fit, data, run)
-                                                   : transductive(plan, fit, data, run);
+    Outcome outcome = plan.inductive() || method.alreadyLocal ? inductive(fit, data, run)
+                                                              : transductive(plan, fit, data, run);
+    if (outcome.model && !method.variable.empty())
+        outcome.learned = learned(method, data.traindata, outcome.neighbours);
+    return outcome;
 }
 
 }  // namespace
@@ -124,12 +130,9 @@ Outcome validate(const CvPlan& plan, const SessionData& data, const Run& run) {
 void validatenetwork(CvSession& session, Random& random, Progress& progress) {
     session.model.reset();
     session.poutput.reset();
-    const SessionData data = session.data();
-    Outcome outcome = validate(*session.plan, data, {session.classes(), random, progress});
-    const Method& method = *session.plan->method;
-    if (outcome.model && outcome.model->finite && !method.variable.empty()) {
-        session.model = {outcome.model->keep(learned(method, data.traindata, outcome.neighbours)),
-                         std::move(outcome.neighbours)};
+    Outcome outcome = validate(session, {session.classes(), random, progress});
+    if (outcome.model && outcome.model->finite && !session.plan->method->variable.empty()) {
+        session.model = {outcome.model->keep(outcome.learned), std::move(outcome.neighbours)};
     }
     session.poutput = std::move(outcome.outputs);
 }
