@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <memory>
 #include <optional>
+#include <typeindex>
 #include <unordered_map>
 #include <utility>
 
@@ -151,9 +152,8 @@ private:
 
     template <class Access>
     void leaveOut(Access access) {
-        left_.push_back(&access(full_));
-        clear_.emplace_back(
-            [access](Record& record) { access(record) = std::remove_cvref_t<decltype(access(record))>(); });
+        const auto& field = access(full_);
+        left_.emplace_back(&field, typeid(field));
     }
 
     template <class Rebuild, class... Access>
@@ -165,26 +165,40 @@ private:
         });
     }
 
-    /// A copy of the full record without what is left out. A record's own fields are not copied at all; those
-    /// of its parts are cleared after the copy.
+    /// A copy of the full record without what is left out, which is never copied.
     Record keptFields() const {
-        std::vector<const void*> fields;
-        Record::fields(full_, [&](const char*, const auto& field) { fields.push_back(&field); });
         Record kept;
-        std::size_t next = 0;
-        Record::fields(kept, [&](const char*, auto& field) {
-            const void* source = fields[next++];
-            if (std::ranges::find(left_, source) == left_.end())
-                field = *static_cast<const std::remove_cvref_t<decltype(field)>*>(source);
-        });
-        for (const auto& clear : clear_) clear(kept);
+        copyKept(full_, kept);
         return kept;
+    }
+
+    /// Copies `part` of the full record, field by field where it has fields.
+    template <class Part>
+    void copyKept(const Part& part, Part& copy) const {
+        // A record begins where its first field does: the type tells them apart.
+        if (std::ranges::find(left_, Place{&part, typeid(Part)}) != left_.end()) return;
+        if constexpr (requires { Part::fields(copy, [](const char*, auto&) {}); }) {
+            std::vector<const void*> fields;
+            Part::fields(part, [&](const char*, const auto& field) { fields.push_back(&field); });
+            std::size_t next = 0;
+            Part::fields(copy, [&](const char*, auto& field) {
+                copyKept(*static_cast<const std::remove_cvref_t<decltype(field)>*>(fields[next++]), field);
+            });
+        } else if constexpr (requires(typename Part::value_type & element) {
+                                 Part::value_type::fields(element, [](const char*, auto&) {});
+                             }) {
+            copy.resize(part.size());
+            for (std::size_t element = 0; element < part.size(); ++element)
+                copyKept(part[element], copy[element]);
+        } else {
+            copy = part;
+        }
     }
 
     const Record& full_;
     const arma::mat& training_;
-    std::vector<const void*> left_;  ///< the fields of the full record that are left out
-    std::vector<std::function<void(Record&)>> clear_;
+    using Place = std::pair<const void*, std::type_index>;
+    std::vector<Place> left_;  ///< the fields of the full record that are left out
     std::vector<Step> steps_;
 };
 
