@@ -220,6 +220,10 @@ std::optional<Lists> listedRows(const std::vector<arma::mat>& lists, const RowIn
     Lists found{.lengths = arma::uvec(lists.size())};
     std::vector<double> keys;
     for (std::size_t list = 0; list < lists.size(); ++list) {
+        if (lists[list].is_empty()) {
+            found.lengths(list) = 0;
+            continue;
+        }
         const std::optional<arma::uvec> rows = source.find(lists[list]);
         if (!rows) return std::nullopt;
         keys.insert(keys.end(), rows->begin(), rows->end());
