@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "crossval/kept.h"
 #include "ecos/classifiers/ecf.h"
 #include "ecos/classifiers/ecmc.h"
 #include "ecos/denfis/denfis.h"
@@ -18,6 +19,16 @@
 namespace brevak::crossval {
 namespace {
 
+/// A record that has no bulk to leave out is kept whole.
+template <class Record>
+Saver keptRecord(const std::shared_ptr<const Record>& record, const arma::mat& training) {
+    if constexpr (requires { keptModel(*record, training); }) {
+        return keptModel(*record, training);
+    } else {
+        return [record](const arma::mat&) { return toValue(*record); };
+    }
+}
+
 /// `predict` is given the record, the data and the run.
 template <class Record>
 Model modelOf(Record record, bool finite, auto predict) {
@@ -26,6 +37,7 @@ Model modelOf(Record record, bool finite, auto predict) {
                 return predict(*kept, data, run);
             },
             .saved = [kept] { return toValue(*kept); },
+            .keep = [kept](const arma::mat& training) { return keptRecord(kept, training); },
             .finite = finite};
 }
 

@@ -18,12 +18,18 @@ struct Run {
     Progress& progress;
 };
 
+/// The value of a model that a session keeps, given back the data that the model learned.
+using Saver = std::function<Value(const arma::mat& training)>;
+
 /// A trained model of any method.
 struct Model {
     /// One output per row; a classifier answers with the labels of its training data.
     std::function<arma::vec(const arma::mat& data, const Run&)> predict;
     /// The value that the method's own window saves and loads.
     std::function<Value()> saved;
+    /// What a session keeps of the model that learned `training`: no more than Save Network needs besides
+    /// them.
+    std::function<Saver(const arma::mat& training)> keep;
     bool finite = true;
 };
 

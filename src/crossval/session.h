@@ -53,11 +53,18 @@ struct SessionData {
     arma::mat testdata;
 };
 
+/// What a session keeps of its last model, for Save Network.
+struct KeptModel {
+    Saver saved;
+    /// Of a local model, the rows of the session's training data that it learned, nearest first.
+    std::optional<arma::uvec> neighbours;
+};
+
 /// One fold to test on, and the results of its last run. Its matrices are cut only when they are asked for.
 struct CvSession {
     std::shared_ptr<const CvPlan> plan;
     std::size_t fold = 0;
-    std::optional<Model> model;        ///< of a transductive run, the last local one
+    std::optional<KeptModel> model;    ///< of a transductive run, the last local one
     std::optional<arma::vec> poutput;  ///< one per test sample; absent unless the last run finished
 
     /// With feature selection, the best inputs by the training rows alone, in rank order.

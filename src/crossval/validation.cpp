@@ -14,6 +14,8 @@ namespace {
 struct Outcome {
     arma::vec outputs;
     std::optional<Model> model;
+    std::optional<arma::uvec> neighbours;  ///< of a local model, as KeptModel has them
+    arma::mat learned;                     ///< what the model learned, if it is kept
 };
 
 bool oneClass(const arma::mat& data) {
@@ -32,8 +34,7 @@ Outcome inductive(const Fit& fit, const SessionData& data, const Run& run) {
 class Neighbourhood {
 public:
     Neighbourhood(const arma::mat& traindata, const CvPlan& plan)
-        : traindata_(traindata),
-          inputs_(inputsOf(traindata)),
+        : inputs_(inputsOf(traindata)),
           distance_(plan.distance_measure == choice::manhattan ? ecos::Distance::Manhattan
                                                                : ecos::Distance::Euclidean) {
         if (!(plan.trainsize >= 1 && plan.trainsize <= static_cast<double>(traindata.n_rows))) {
@@ -45,14 +46,14 @@ public:
         order_ = arma::regspace<arma::uvec>(0, traindata.n_rows - 1);
     }
 
-    arma::mat nearest(const arma::mat& sample) {
+    /// Their rows in the training data, nearest first.
+    arma::uvec nearest(const arma::mat& sample) {
         const arma::vec distances = ecos::ndist(inputs_, inputsOf(sample), distance_);
         order_ = arma::uvec(order_(sortOrder(distances(order_))));
-        return traindata_.rows(order_.head(size_));
+        return order_.head(size_);
     }
 
 private:
-    const arma::mat& traindata_;
     arma::mat inputs_;
     ecos::Distance distance_;
     arma::uword size_ = 0;
@@ -68,20 +69,32 @@ arma::vec renumberClasses(arma::mat& data) {
     return present;
 }
 
-/// Predicts `sample` by a model of its neighbours, which becomes `latest`.
-double localOutput(const Method& method, const Fit& fit, arma::mat neighbours, const arma::mat& sample,
-                   const Run& run, std::optional<Model>& latest) {
+/// What a model learned: the training data or, of a local model, its neighbours among them.
+arma::mat learned(const Method& method, const arma::mat& traindata,
+                  const std::optional<arma::uvec>& neighbours) {
+    if (!neighbours) return traindata;
+    arma::mat local = traindata.rows(*neighbours);
+    if (method.renumbersClasses) renumberClasses(local);
+    return local;
+}
+
+/// Predicts `sample` by a model of its neighbours, which becomes the latest model.
+double localOutput(const Method& method, const Fit& fit, const arma::mat& traindata, const arma::uvec& rows,
+                   const arma::mat& sample, const Run& run, Outcome& latest) {
     const bool classifies = method.task == Task::Classification;
+    arma::mat neighbours = traindata.rows(rows);
     if (classifies && oneClass(neighbours)) return neighbours.back();
     const arma::vec labels = method.renumbersClasses ? renumberClasses(neighbours) : arma::vec();
     try {
-        latest = fit(neighbours, run);
+        latest.model = fit(neighbours, run);
+        latest.neighbours = rows;
     } catch (const networks::NetworkNotFinite&) {
         // One poor neighbourhood does not end the session. As among any NaN outputs, the first class wins.
-        latest.reset();
+        latest.model.reset();
+        latest.neighbours.reset();
         return classifies ? 1 : arma::datum::nan;
     }
-    const double output = arma::as_scalar(latest->predict(sample, run));
+    const double output = arma::as_scalar(latest.model->predict(sample, run));
     return method.renumbersClasses ? labels(static_cast<arma::uword>(output) - 1) : output;
 }
 
@@ -91,8 +104,8 @@ Outcome transductive(const CvPlan& plan, const Fit& fit, const SessionData& data
     for (arma::uword row = 0; row < data.testdata.n_rows; ++row) {
         run.progress.pulse();
         const arma::mat sample = data.testdata.row(row);
-        outcome.outputs(row) =
-            localOutput(*plan.method, fit, neighbourhood.nearest(sample), sample, run, outcome.model);
+        outcome.outputs(row) = localOutput(*plan.method, fit, data.traindata, neighbourhood.nearest(sample),
+                                           sample, run, outcome);
     }
     return outcome;
 }
@@ -105,8 +118,11 @@ Outcome validate(const CvSession& session, const Run& run) {
     if (method.needsTwoClasses && oneClass(data.traindata)) {
         return {arma::vec(data.testdata.n_rows, arma::fill::value(data.traindata.back()))};
     }
-    return plan.inductive() || method.alreadyLocal ? inductive(fit, data, run)
-                                                   : transductive(plan, fit, data, run);
+    Outcome outcome = plan.inductive() || method.alreadyLocal ? inductive(fit, data, run)
+                                                              : transductive(plan, fit, data, run);
+    if (outcome.model && !method.variable.empty())
+        outcome.learned = learned(method, data.traindata, outcome.neighbours);
+    return outcome;
 }
 
 }  // namespace
@@ -115,10 +131,16 @@ void validatenetwork(CvSession& session, Random& random, Progress& progress) {
     session.model.reset();
     session.poutput.reset();
     Outcome outcome = validate(session, {session.classes(), random, progress});
-    session.poutput = std::move(outcome.outputs);
     if (outcome.model && outcome.model->finite && !session.plan->method->variable.empty()) {
-        session.model = std::move(outcome.model);
+        session.model = {outcome.model->keep(outcome.learned), std::move(outcome.neighbours)};
     }
+    session.poutput = std::move(outcome.outputs);
+}
+
+Value savedModel(const CvSession& session) {
+    if (!session.model) throw std::logic_error("The session keeps no model.");
+    return session.model->saved(
+        learned(*session.plan->method, session.data().traindata, session.model->neighbours));
 }
 
 }  // namespace brevak::crossval

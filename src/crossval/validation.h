@@ -9,4 +9,7 @@ namespace brevak::crossval {
 /// A model is kept only if it can be saved.
 void validatenetwork(CvSession& session, Random& random, Progress& progress = Progress::none());
 
+/// The value that Save Network writes of the session's kept model. Throws when it keeps none.
+Value savedModel(const CvSession& session);
+
 }  // namespace brevak::crossval

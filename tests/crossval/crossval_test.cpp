@@ -1,8 +1,12 @@
 #include "crossval/accuracy.h"
 #include "crossval/report.h"
 #include "crossval/validation.h"
+#include "ecos/classifiers/distances.h"
+#include "ecos/classifiers/ecf.h"
 #include "ecos/denfis/model.h"
+#include "platform/files/mat_file.h"
 #include "platform/files/record.h"
+#include "platform/numeric/ordering.h"
 #include "shell/data/samples.h"
 #include "support/fixtures.h"
 
@@ -175,7 +179,7 @@ TEST_F(CrossValidation, NeighboursFollowTheDistanceAndThePreviousOrder) {
 TEST_F(CrossValidation, FuzzyPredictorsGetTheirParametersAndNeverTheAnswer) {
     predictBy("Dynamic Evolving Neuro-Fuzzy Inference System");
     const arma::mat traindata = series.head_rows(60);
-    const auto denfis = fromValue<ecos::DenfisModel>(runOn(traindata, series.row(60)).model->saved());
+    const auto denfis = fromValue<ecos::DenfisModel>(savedModel(runOn(traindata, series.row(60))));
     EXPECT_THAT((std::array{denfis.Epochs, denfis.ReEpochs, denfis.MofN}), ElementsAre(2, 2, 4));
 
     predictBy("Evolving Fuzzy Neural Networks");
@@ -230,6 +234,104 @@ TEST_F(CrossValidation, ReportsLeaveOneOutPrediction) {
             "=== Error measure for each fold ===", "Fold 1/2    RMSE: 1.00    NDEI: Inf     MAE: 1.00",
             "Fold 2/2    RMSE: 2.00    NDEI: Inf     MAE: 2.00", " ", "Average Root Mean Square Error : 1.50",
             "Average Non-Dimensional Error Index : Inf", "Average Mean Absolute Error : 1.50"));
+}
+
+/// The bytes of the file that Save Network writes of `model`.
+std::string savedFile(const Value& model) {
+    const test::ScratchFolder folder;
+    writeMatFile(folder / "model.mat", {{"res", model}});
+    return folder.read("model.mat");
+}
+
+struct KeptCase {
+    Task task;
+    const char* label;
+    std::vector<const char*> rebuilt;  ///< fields that a kept model takes from the data it is given back
+};
+
+TEST_F(CrossValidation, AKeptModelSavesTheSameFileAndHoldsNoCopyOfItsData) {
+    using enum Task;
+    const std::vector<KeptCase> cases{
+        {Prediction, linear, {}},
+        {Prediction, "Logarithmic Regression", {"Out", "Errs"}},
+        {Prediction, "Multi-Layer Perceptron", {}},
+        {Prediction, "Radial Basis Function", {}},
+        {Prediction,
+         "Dynamic Evolving Neuro-Fuzzy Inference System",
+         {"OriInput", "Input", "OriTeach", "Teach", "Rm0", "OriRm0"}},
+        {Classification, linear, {}},
+        {Classification, svm, {"SVs"}},
+        {Classification, "Multi-Layer Perceptron", {}},
+        {Classification, "Radial Basis Function", {}},
+        {Classification, ecf, {"Input", "EX", "Teach", "OriTeach", "w"}},
+        {Classification, ecmc, {"Input", "Teach", "OriTeach", "w"}},
+    };
+    // Iris has equal samples, which either of them gives back.
+    const arma::mat samples[] = {series.rows(0, 149), iris};
+    for (const KeptCase& each : cases) {
+        const Method& method = findMethod(each.task, each.label);
+        const arma::mat& training = samples[each.task == Classification];
+        const crossval::Run learning{each.task == Classification ? 3U : 0U, random, Progress::none()};
+        const Model model = method.prepare(Answers(method.items, method.defaults()))(training, learning);
+        const Saver kept = model.keep(training);
+        EXPECT_TRUE(savedFile(kept(training)) == savedFile(model.saved())) << each.label;
+
+        // Given other data, what the kept model rebuilds follows them.
+        arma::mat moved = training + 0.25;
+        if (each.task == Classification) moved.tail_cols(1) = training.tail_cols(1) + 1;
+        const Value full = model.saved();
+        const Value fromMoved = kept(moved);
+        for (const char* field : each.rebuilt) {
+            EXPECT_TRUE(savedFile(*fromMoved.as<Record>()->find(field)) !=
+                        savedFile(*full.as<Record>()->find(field)))
+                << each.label << " " << field;
+        }
+    }
+}
+
+/// Its file, times of training aside.
+std::string untimedFile(const Value& saved) {
+    auto network = fromValue<ecos::EcfNetwork>(saved);
+    network.TrainTime = network.Time0 = 0;
+    return savedFile(toValue(network));
+}
+
+TEST_F(CrossValidation, SavesWhatTheSessionsModelLearned) {
+    classifyBy(ecf);
+    const arma::mat some = iris.rows(arma::regspace<arma::uvec>(0, 5, 149));
+    settings.folds = static_cast<double>(some.n_rows);
+    struct Mode {
+        std::string trainmode;
+        std::string feature_selection;
+    };
+    for (const auto& [trainmode, feature_selection] :
+         {Mode{choice::inductive, ""}, Mode{"12", ""}, Mode{choice::inductive, choice::signalNoiseRatio}}) {
+        settings.trainmode = trainmode;
+        settings.feature_selection = feature_selection;
+        settings.feature_num = 2;
+        Sessions sessions = create(some);
+        CvSession& session = sessions.at(20);
+        validatenetwork(session, random);
+        ASSERT_TRUE(session.model) << trainmode;
+
+        // Learned again by hand: all training samples, or the nearest with their classes numbered from 1.
+        const SessionData data = session.data();
+        arma::mat learned = data.traindata;
+        if (!settings.inductive()) {
+            const arma::vec distances =
+                ecos::ndist(inputsOf(data.traindata), inputsOf(data.testdata), ecos::Distance::Euclidean);
+            learned = data.traindata.rows(sortOrder(distances).head(12));
+            const arma::vec present = arma::unique(targetsOf(learned));
+            for (double& label : learned.col(learned.n_cols - 1)) {
+                label = static_cast<double>(arma::as_scalar(arma::find(present == label, 1)) + 1);
+            }
+        }
+        const Method& method = *settings.method;
+        const Model again =
+            method.prepare(Answers(method.items, settings.param))(learned, {3, random, Progress::none()});
+        EXPECT_TRUE(untimedFile(savedModel(session)) == untimedFile(again.saved()))
+            << trainmode << feature_selection;
+    }
 }
 
 }  // namespace

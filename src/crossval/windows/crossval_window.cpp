@@ -27,7 +27,7 @@ void savenetwork(Window& owner, const CvSession& session) {
     } else if (!session.model) {
         warnNothingToSave(owner);
     } else {
-        saveModel(owner, "Save As", method.variable, session.model->saved());
+        saveModel(owner, "Save As", method.variable, savedModel(session));
     }
 }
 
