@@ -211,6 +211,7 @@ void Chart::setUpAxis(QCPAxis* shown, const Axis& axis, Range range, bool whole,
     shown->setRange(range.lower / unit, range.upper / unit);
     shown->setRangeReversed(axis.reversed);
     shown->setTicker(QSharedPointer<Ticker>::create(*shown, axis, whole, unit));
+    shown->setNumberFormat("g");  // shows the ticker's labels as they are, as the box of a 3-D plot does
     const bool hasTicks = ticked && (!plot_.empty() || axis.ticks);
     shown->setTicks(hasTicks);
     shown->setTickLabels(hasTicks);

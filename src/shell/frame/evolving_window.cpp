@@ -63,12 +63,25 @@ void EvolvingWindow::start_Callback() {
     const QString before = controls_.status->text();
     showStatus(started);
     sinceStepShown_.start();
+    // A run that fails or is stopped keeps the model as it was, so the read-outs and the plot that its steps
+    // have shown go back to those of that model.
+    std::vector<QString> readouts;
+    for (const QLabel* readout : controls_.readouts) readouts.push_back(readout->text());
+    Plot plot = axes().plot();
+    const auto showAsBefore = [&] {
+        for (std::size_t i = 0; i < readouts.size(); ++i) controls_.readouts[i]->setText(readouts[i]);
+        axes().draw(std::move(plot));
+    };
     arma::vec outputs;
     try {
         outputs = run(mode, data);
     } catch (const std::invalid_argument&) {
         // Refused before it began, such as for too few samples: the model is as it was, and so is the status.
+        showAsBefore();
         showStatus(before);
+        throw;
+    } catch (...) {
+        showAsBefore();
         throw;
     }
     keepOutputs(mode, outputs);

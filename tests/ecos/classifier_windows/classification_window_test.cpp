@@ -86,6 +86,21 @@ TEST_F(Classification, RefusalsAndFailuresKeepTheModel) {
     EXPECT_EQ(window.text("text18"), "150  (100%)");
 }
 
+TEST_F(Classification, AStoppedIncrementalRunLeavesTheKeptModelOnShow) {
+    start("Train", iris);
+    const std::vector<std::string> readouts{window.text("text16"), window.text("text18")};
+    add("long", arma::repmat(iris, 400, 1));
+    window.choose("availabledatasets", "long");
+    const arma::vec targets = window.plot("axes1").get<Line>().y;
+
+    window.choose("popupmenu3", "Incremental learning");
+    closeProgressWindowOf(window.window());
+    window.press("BTNstart");
+    EXPECT_EQ(window.text("text30"), "Run stopped");
+    EXPECT_EQ(std::vector({window.text("text16"), window.text("text18")}), readouts);
+    EXPECT_TRUE(test::near(window.plot("axes1").get<Line>().y, targets));
+}
+
 TEST_F(Classification, ARunRefusedForTooFewSamplesOrClassesLeavesTheStatus) {
     start("Train", iris);
     struct Refusal {

@@ -94,6 +94,23 @@ TEST_P(Predictors, LearnIncrementallyFromNothingOrFromALoadedModel) {
     EXPECT_LT(str2double(window.text("text36")), 1);  // better than the mean would be
 }
 
+TEST_P(Predictors, AStoppedIncrementalRunLeavesTheKeptModelOnShow) {
+    start("Train", series.head_rows(300));
+    const std::vector<std::string> readouts{window.text("text16"), window.text("text18"),
+                                            window.text("text36")};
+    add("long", arma::repmat(series, 100, 1));
+    window.choose("availabledatasets", "long");
+    const arma::vec targets = window.plot("axes1").get<Line>().y;
+
+    window.choose("menu_mode", "Incremental learning");
+    closeProgressWindowOf(window.window());
+    window.press("btn_start");
+    EXPECT_EQ(window.text("text30"), "Run stopped");
+    window.screenshot(GetParam().name + "_incremental_stopped");
+    EXPECT_EQ(std::vector({window.text("text16"), window.text("text18"), window.text("text36")}), readouts);
+    EXPECT_TRUE(test::near(window.plot("axes1").get<Line>().y, targets));
+}
+
 TEST_P(Predictors, RefusesModelFilesThatDoNotFitAndKeepsTheModel) {
     start("Train", series);
     useFile("Save", "model");

@@ -6,6 +6,7 @@
 #include "platform/plot/brushes.h"
 #include "platform/plot/limits.h"
 #include "platform/plot/projection.h"
+#include "platform/plot/solid_scene.h"
 #include "support/fixtures.h"
 #include "support/windows/driver.h"
 
@@ -176,6 +177,35 @@ TEST_F(Plots, ADragZoomsAndOnlyAClickInsideCounts) {
     QTest::mouseClick(chart, Qt::LeftButton);
     EXPECT_EQ(axes.image(), whole);
     EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(PlotGeometry, TickLabelsOfTheBoxNeverCoverEachOther) {
+    const QFont font;
+    const QFontMetrics metrics(font);
+    const Plot box{.x = {.grid = true}, .y = {.grid = true}, .z = {.grid = true}, .view = View{}};
+    Plot surface = box;
+    surface.y.ticks = Ticks::numbered(5);
+    surface.add(Surface{.z = arma::reshape(arma::regspace(1, 25), 5, 5)});
+    for (const auto& [name, plot] : {std::pair{"empty box", box}, {"surface", surface}}) {
+        for (const View view : {View{}, View{30, 30}, View{-120, 20}, View{150, 60}, View{-37.5, 5}}) {
+            Plot turned = plot;
+            turned.view = view;
+            for (const QRect area : {QRect(0, 0, 420, 320), QRect(0, 0, 900, 600)}) {
+                const std::vector<SolidTickLabel> labels =
+                    solidTickLabels(area, turned, limitsOf(turned), metrics);
+                EXPECT_GE(labels.size(), 5U) << name;
+                // Side by side, a space apart at least, as otherwise "1" and "1" read as "11".
+                const double space = QFontMetricsF(font).horizontalAdvance(' ');
+                for (std::size_t i = 0; i < labels.size(); ++i) {
+                    for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                        EXPECT_FALSE(labels[i].ink.adjusted(-space, 0, space, 0).intersects(labels[j].ink))
+                            << name << " at " << view.azimuth << "/" << view.elevation << ": "
+                            << labels[i].text.toStdString() << " and " << labels[j].text.toStdString();
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(PlotGeometry, LimitsAndViews) {
