@@ -20,14 +20,13 @@ constexpr auto barDelay = 400ms;
 
 void WindowProgress::restart() {
     nextPulse_ = Clock::now() + pulseInterval;
-    if (openBars_ == 0) stopAsked_ = false;
 }
 
 void WindowProgress::pulse() {
     if (const Clock::time_point now = Clock::now(); now >= nextPulse_) {
         if (openBars_ > 0 && now >= showBarAt_ && !window_.dismissed() && !stopAsked_) showBar();
         QCoreApplication::processEvents();
-        nextPulse_ = Clock::now() + pulseInterval;
+        restart();
     }
     if (window_.dismissed()) throw Cancelled{};
     if (stopAsked_) throw Stopped{};
@@ -49,9 +48,9 @@ void WindowProgress::move(double fraction, std::string_view message) {
 
 void WindowProgress::close() noexcept {
     if (--openBars_ > 0) return;
+    delete std::exchange(dialog_, nullptr);
     // A run that ended before it noticed the closing has finished, so nothing is left to stop.
     stopAsked_ = false;
-    delete std::exchange(dialog_, nullptr);
 }
 
 void WindowProgress::showBar() {
