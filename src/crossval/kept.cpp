@@ -307,6 +307,19 @@ void shrinkEcmcNodes(Shrinking<ecos::EcmcNetwork>& shrinking, const RowIndex& sa
     });
 }
 
+/// Leaves out the class numbers, which the training data give, and with `shrinkNodes` what each class's nodes
+/// repeat of `samples`, the rows that they are made of.
+template <class Network, class ShrinkNodes>
+Saver withClassesAndNodes(Shrinking<Network> shrinking, const arma::mat& samples, ShrinkNodes shrinkNodes) {
+    shrinking.derive(FIELD(Teach), [](const auto& full, const arma::mat& data) {
+        return ecos::classNumbers(data, full.MinOutput);
+    });
+    shrinking.derive(FIELD(OriTeach), [](const auto& full, const arma::mat&) { return full.Teach; });
+    const RowIndex index(samples);
+    for (std::size_t own = 0; own < shrinking.full().w.size(); ++own) shrinkNodes(shrinking, index, own);
+    return std::move(shrinking).saver();
+}
+
 }  // namespace
 
 Saver keptModel(const ecos::EcfNetwork& network, const arma::mat& training) {
@@ -316,13 +329,7 @@ Saver keptModel(const ecos::EcfNetwork& network, const arma::mat& training) {
     });
     shrinking.derive(FIELD(EX),
                      [](const auto& full, const arma::mat&) { return fuzzified(full.Input, full.MF); });
-    shrinking.derive(FIELD(Teach), [](const auto& full, const arma::mat& data) {
-        return ecos::classNumbers(data, full.MinOutput);
-    });
-    shrinking.derive(FIELD(OriTeach), [](const auto& full, const arma::mat&) { return full.Teach; });
-    const RowIndex samples(network.EX);
-    for (std::size_t own = 0; own < network.w.size(); ++own) shrinkEcfNodes(shrinking, samples, own);
-    return std::move(shrinking).saver();
+    return withClassesAndNodes(std::move(shrinking), network.EX, shrinkEcfNodes);
 }
 
 Saver keptModel(const ecos::EcmcNetwork& network, const arma::mat& training) {
@@ -332,13 +339,7 @@ Saver keptModel(const ecos::EcmcNetwork& network, const arma::mat& training) {
                    ? ecos::scaledInputs(inputsOf(data), *full.Mini, *full.Maxi, full.Wvs)
                    : inputsOf(data);
     });
-    shrinking.derive(FIELD(Teach), [](const auto& full, const arma::mat& data) {
-        return ecos::classNumbers(data, full.MinOutput);
-    });
-    shrinking.derive(FIELD(OriTeach), [](const auto& full, const arma::mat&) { return full.Teach; });
-    const RowIndex samples(network.Input);
-    for (std::size_t own = 0; own < network.w.size(); ++own) shrinkEcmcNodes(shrinking, samples, own);
-    return std::move(shrinking).saver();
+    return withClassesAndNodes(std::move(shrinking), network.Input, shrinkEcmcNodes);
 }
 
 /// The fields that give the rules in data units and as texts.
