@@ -233,6 +233,15 @@ std::optional<Lists> listedRows(const std::vector<arma::mat>& lists, const RowIn
     return found;
 }
 
+/// The barycentre of each node of a class, from the lists that it keeps.
+template <class NodeSet>
+arma::mat barycentres(const NodeSet& nodes) {
+    arma::mat barycenter(arma::size(nodes.w));
+    for (arma::uword node = 0; node < nodes.rn; ++node)
+        barycenter.row(node) = nodes.barycentreOf(nodes.exc[node]);
+    return barycenter;
+}
+
 void shrinkEcfNodes(Shrinking<ecos::EcfNetwork>& shrinking, const RowIndex& samples, std::size_t own) {
     const ecos::EcfNodeSet& set = shrinking.full().w[own];
     const arma::uword elements = shrinking.full().NumEles;
@@ -262,17 +271,8 @@ void shrinkEcfNodes(Shrinking<ecos::EcfNetwork>& shrinking, const RowIndex& samp
         });
     }
 
-    shrinking.derive(FIELD(w[own].barycenter), [own](const auto& network, const arma::mat&) {
-        const ecos::EcfNodeSet& nodes = network.w[own];
-        arma::mat barycenter(arma::size(nodes.w));
-        for (arma::uword node = 0; node < nodes.rn; ++node) {
-            const arma::mat& list = nodes.exc[node];
-            barycenter.row(node) = list.is_empty() ? arma::rowvec(nodes.w.row(0))
-                                                   : arma::sum(list.head_cols(nodes.w.n_cols), 0) /
-                                                         static_cast<double>(list.n_rows);
-        }
-        return barycenter;
-    });
+    shrinking.derive(FIELD(w[own].barycenter),
+                     [own](const auto& network, const arma::mat&) { return barycentres(network.w[own]); });
     shrinking.derive(FIELD(w[own].w2), [own](const auto& network, const arma::mat&) {
         const arma::uword nodes = network.w[own].rn;
         return arma::mat(arma::join_rows(arma::ones(nodes), arma::zeros(nodes)));
@@ -295,16 +295,21 @@ void shrinkEcmcNodes(Shrinking<ecos::EcmcNetwork>& shrinking, const RowIndex& sa
             });
         });
     }
-    shrinking.derive(FIELD(w[own].barycenter), [own](const auto& network, const arma::mat&) {
-        const ecos::EcmcNodeSet& nodes = network.w[own];
-        arma::mat barycenter(arma::size(nodes.w));
-        for (arma::uword node = 0; node < nodes.rn; ++node) {
-            const arma::mat& list = nodes.exc[node];
-            barycenter.row(node) =
-                list.is_empty() ? arma::rowvec(nodes.w.row(0)) : arma::rowvec(arma::mean(list, 0));
-        }
-        return barycenter;
+    shrinking.derive(FIELD(w[own].barycenter),
+                     [own](const auto& network, const arma::mat&) { return barycentres(network.w[own]); });
+}
+
+/// Leaves out the class numbers, which the training data give, and with `shrinkNodes` what each class's nodes
+/// repeat of `samples`, the rows that they are made of.
+template <class Network, class ShrinkNodes>
+Saver withClassesAndNodes(Shrinking<Network> shrinking, const arma::mat& samples, ShrinkNodes shrinkNodes) {
+    shrinking.derive(FIELD(Teach), [](const auto& full, const arma::mat& data) {
+        return ecos::classNumbers(data, full.MinOutput);
     });
+    shrinking.derive(FIELD(OriTeach), [](const auto& full, const arma::mat&) { return full.Teach; });
+    const RowIndex index(samples);
+    for (std::size_t own = 0; own < shrinking.full().w.size(); ++own) shrinkNodes(shrinking, index, own);
+    return std::move(shrinking).saver();
 }
 
 }  // namespace
@@ -316,13 +321,7 @@ Saver keptModel(const ecos::EcfNetwork& network, const arma::mat& training) {
     });
     shrinking.derive(FIELD(EX),
                      [](const auto& full, const arma::mat&) { return fuzzified(full.Input, full.MF); });
-    shrinking.derive(FIELD(Teach), [](const auto& full, const arma::mat& data) {
-        return ecos::classNumbers(data, full.MinOutput);
-    });
-    shrinking.derive(FIELD(OriTeach), [](const auto& full, const arma::mat&) { return full.Teach; });
-    const RowIndex samples(network.EX);
-    for (std::size_t own = 0; own < network.w.size(); ++own) shrinkEcfNodes(shrinking, samples, own);
-    return std::move(shrinking).saver();
+    return withClassesAndNodes(std::move(shrinking), network.EX, shrinkEcfNodes);
 }
 
 Saver keptModel(const ecos::EcmcNetwork& network, const arma::mat& training) {
@@ -332,13 +331,7 @@ Saver keptModel(const ecos::EcmcNetwork& network, const arma::mat& training) {
                    ? ecos::scaledInputs(inputsOf(data), *full.Mini, *full.Maxi, full.Wvs)
                    : inputsOf(data);
     });
-    shrinking.derive(FIELD(Teach), [](const auto& full, const arma::mat& data) {
-        return ecos::classNumbers(data, full.MinOutput);
-    });
-    shrinking.derive(FIELD(OriTeach), [](const auto& full, const arma::mat&) { return full.Teach; });
-    const RowIndex samples(network.Input);
-    for (std::size_t own = 0; own < network.w.size(); ++own) shrinkEcmcNodes(shrinking, samples, own);
-    return std::move(shrinking).saver();
+    return withClassesAndNodes(std::move(shrinking), network.Input, shrinkEcmcNodes);
 }
 
 /// The fields that give the rules in data units and as texts.

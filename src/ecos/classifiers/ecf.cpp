@@ -135,8 +135,7 @@ void ecf_classconvert(EcfNodeSet& set) {
         const auto length = static_cast<double>(list.n_rows);
         if (node < known && set.exAccomBy[node] == length) continue;
         set.exAccomBy[node] = length;
-        set.barycenter.row(node) = list.is_empty() ? arma::rowvec(set.w.row(0))
-                                                   : arma::sum(list.head_cols(set.w.n_cols), 0) / length;
+        set.barycenter.row(node) = set.barycentreOf(list);
     }
     set.w2 = arma::join_rows(arma::ones(set.rn), arma::zeros(set.rn));
     if (set.w1.n_rows != set.rn) set.w1 = set.w;

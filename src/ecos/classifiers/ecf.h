@@ -38,6 +38,13 @@ struct EcfNodeSet {
     arma::rowvec exAccomBy;      ///< the length of each list after the last training
     arma::mat w1;                ///< as w
 
+    /// The barycentre of a node whose list is `list`.
+    arma::rowvec barycentreOf(const arma::mat& list) const {
+        return list.is_empty()
+                   ? arma::rowvec(w.row(0))
+                   : arma::rowvec(arma::sum(list.head_cols(w.n_cols), 0) / static_cast<double>(list.n_rows));
+    }
+
     static void fields(auto& self, auto&& field) {
         field("w", self.w);
         field("order", self.order);

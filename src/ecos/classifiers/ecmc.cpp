@@ -149,8 +149,7 @@ arma::mat ecmc2_eva1(EcmcNetwork& network, const auto& step) {
         for (arma::uword node = 0; node < set.rn; ++node) {
             const std::vector<arma::uword>& rows = members[own][node];
             set.exc.push_back(rows.empty() ? arma::mat() : network.Input.rows(arma::uvec(rows)));
-            set.barycenter.row(node) =
-                rows.empty() ? arma::rowvec(set.w.row(0)) : arma::mean(set.exc.back(), 0);
+            set.barycenter.row(node) = set.barycentreOf(set.exc.back());
         }
     }
     return errorRows(network.Teach, predicted);

@@ -34,6 +34,11 @@ struct EcmcNodeSet {
     arma::rowvec order;          ///< creation numbers over the whole network
     arma::mat barycenter;        ///< the mean of each node's exc; for an empty one, the first node's centre
 
+    /// The barycentre of a node whose samples are `list`.
+    arma::rowvec barycentreOf(const arma::mat& list) const {
+        return list.is_empty() ? arma::rowvec(w.row(0)) : arma::rowvec(arma::mean(list, 0));
+    }
+
     static void fields(auto& self, auto&& field) {
         field("w", self.w);
         field("r", self.r);

@@ -142,6 +142,8 @@ public:
 
     std::uint64_t size() const { return left_; }
     bool bigEndian() const { return bigEndian_; }
+    /// Whether numbers of more than a byte are stored the other way round from this machine.
+    bool reversed() const { return bigEndian_ != (std::endian::native == std::endian::big); }
     Source& source() const { return *source_; }
 
     void read(char* into, std::uint64_t count) {
@@ -322,7 +324,7 @@ private:
             return {};
         }
         arma::mat matrix(shape.rows, shape.columns, arma::fill::none);
-        const bool reversed = numbers.content.bigEndian() != (std::endian::native == std::endian::big);
+        const bool reversed = numbers.content.reversed();
         std::array<char, pieceSize> piece;
         for (std::size_t done = 0; done < matrix.n_elem;) {
             const std::size_t count = std::min<std::size_t>(matrix.n_elem - done, piece.size() / each);
@@ -347,7 +349,7 @@ private:
             default: require(false);
         }
         const std::uint32_t type = text.type;
-        const bool reversed = text.content.bigEndian() != (std::endian::native == std::endian::big);
+        const bool reversed = text.content.reversed();
         const std::string bytes = takeText(std::move(text));
         if (!keep_ || count == 0) return std::string();
         return linesOf(characters(type, bytes, reversed), shape);
