@@ -124,7 +124,7 @@ public:
 private:
     static constexpr double cellSize = 48;
 
-    static void forCells(const QRectF& box, const std::function<void(std::int64_t)>& visit) {
+    static void forCells(const QRectF& box, const auto& visit) {
         const auto first = [](double place) {
             return static_cast<std::int64_t>(std::floor(place / cellSize));
         };

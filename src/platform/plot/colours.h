@@ -44,8 +44,6 @@ public:
 
     /// The standard colour for a label that is not finite.
     Colour operator()(double label) const;
-    /// K, the number of hues.
-    double count() const { return count_; }
 
 private:
     double count_;

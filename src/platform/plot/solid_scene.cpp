@@ -47,13 +47,13 @@ public:
     std::array<std::optional<AxisLayout>, 3> axes() const {
         std::array<std::optional<AxisLayout>, 3> laidOut;
         std::vector<QRectF> taken;
+        // Two labels side by side read as one number unless a space parts them.
+        const double gap = QFontMetricsF(metrics_).horizontalAdvance(' ');
         for (int index = 0; index < 3; ++index) {
             laidOut[index] = layOut(index);
             if (!laidOut[index]) continue;
             std::vector<QRectF> own;
             for (SolidTickLabel& label : laidOut[index]->labels) {
-                // Two labels side by side read as one number unless a space parts them.
-                const double gap = QFontMetricsF(metrics_).horizontalAdvance(' ');
                 const QRectF spaced = label.ink.adjusted(-gap, -2, gap, 2);
                 if (std::ranges::any_of(taken, [&](const QRectF& ink) { return ink.intersects(spaced); })) {
                     label.text.clear();
