@@ -132,13 +132,24 @@ TEST(SupportVectors, ComputeKernelsByProductsAsByPairs) {
     }
 }
 
+/// Keeps where the bar of a run was moved to.
+class RecordedBar : public Progress {
+public:
+    int opened = 0;
+    std::vector<double> fractions;
+
+private:
+    void open(std::string_view /*message*/) override { ++opened; }
+    void move(double fraction, std::string_view /*message*/) override { fractions.push_back(fraction); }
+};
+
 TEST(SupportVectors, ShowTheTrainingOnABarThatOnlyMovesForward) {
     const arma::mat iris = example("iris.txt");
     for (const KernelChoice choice : {KernelChoice::Gaussian, KernelChoice::Linear}) {
-        test::RecordedProgress bar;
+        RecordedBar bar;
         Random random(1);
         bvak_svmchoice(inputsOf(iris), targetsOf(iris), choice, 1, random, bar);
-        EXPECT_EQ(bar.bars, 1);
+        EXPECT_EQ(bar.opened, 1);
         // Every classifier moves it after its kernel and after each Newton iteration.
         EXPECT_GT(bar.fractions.size(), 6);
         EXPECT_TRUE(std::is_sorted(bar.fractions.begin(), bar.fractions.end()));
