@@ -101,6 +101,7 @@ arma::mat OrthonormalBasis::project(const arma::mat& rows) const {
 }
 
 PrincipalComponents principalComponents(const arma::mat& data, Progress& progress) {
+    if (data.is_empty() || (data.n_rows == 1 && data.n_cols > 1)) throw std::invalid_argument(badCount);
     if (data.n_rows >= 2 && data.n_rows < data.n_cols) {
         if (!data.is_finite()) {
             return {
@@ -120,7 +121,6 @@ Eigenpairs eigdec(const arma::mat& symmetric, std::optional<arma::uword> count) 
 }
 
 Eigenpairs pca(const arma::mat& data, std::optional<arma::uword> count, Progress& progress) {
-    if (data.is_empty() || (data.n_rows == 1 && data.n_cols > 1)) throw std::invalid_argument(badCount);
     const arma::uword wanted = count.value_or(data.n_cols);
     checkCount(wanted, data.n_cols);
     const PrincipalComponents components = principalComponents(data, progress);
