@@ -46,7 +46,7 @@ double trainingBytes(const arma::mat& samples, KernelCode code) {
     const auto rows = static_cast<double>(samples.n_rows);
     const double width =
         code == KernelCode::Linear ? static_cast<double>(samples.n_cols) : std::floor(reducedFraction * rows);
-    constexpr double sliceRows = 512;
+    const auto sliceRows = static_cast<double>(hessianSliceRows);
     return static_cast<double>(sizeof(double)) * (rows * width + (width + 1) * (width + 1 + sliceRows));
 }
 

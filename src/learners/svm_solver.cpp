@@ -43,13 +43,13 @@ public:
     /// A row inside the margin counts fully, one on it half. Summed in slices, between which windows repaint;
     /// only the upper triangle is formed. The memory of `sum` is used again from one iteration to the next.
     void hessian(const arma::vec& residuals, Progress& progress, arma::mat& sum) const {
-        constexpr arma::uword sliceRows = 512;
         sum.eye(width() + 1, width() + 1);
         arma::mat slice;
         const auto addRows = [&](const arma::uvec& rows, double weight) {
-            for (arma::uword first = 0; first < rows.n_elem; first += sliceRows) {
+            for (arma::uword first = 0; first < rows.n_elem; first += hessianSliceRows) {
                 progress.pulse();
-                const arma::uvec sliced = rows.subvec(first, std::min(first + sliceRows, rows.n_elem) - 1);
+                const arma::uvec sliced =
+                    rows.subvec(first, std::min(first + hessianSliceRows, rows.n_elem) - 1);
                 slice.set_size(sliced.n_elem, width() + 1);
                 slice.head_cols(width()) = signedRows_.rows(sliced);
                 slice.tail_cols(1) = thresholdColumn_(sliced);

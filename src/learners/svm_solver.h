@@ -22,6 +22,9 @@ struct NewtonSettings {
     std::function<void(int iteration)> afterIteration = [](int) {};
 };
 
+/// The Hessian of each Newton step is summed over slices of at most this many rows.
+constexpr arma::uword hessianSliceRows = 512;
+
 /// Minimises (nu |hinge losses|^2 + |w|^2 + gamma^2) / 2 from zero, by generalised Newton steps with an
 /// Armijo search. `labels` are +1 or -1; a row with any other label takes no part. The rows are taken by
 /// value, so that a caller that moves them in leaves the solver its only copy.

@@ -10,8 +10,6 @@ namespace brevak::projection {
 namespace {
 
 Projection onComponents(const arma::mat& analysed, arma::vec output, Progress& progress) {
-    if (analysed.is_empty() || (analysed.n_rows == 1 && analysed.n_cols > 1))
-        throw std::invalid_argument("Number of PCs must be integer, >0, < dim");
     PrincipalComponents components = principalComponents(analysed, progress);
     if (!components.values.is_finite())
         throw std::domain_error("The data contain values that are not finite.");

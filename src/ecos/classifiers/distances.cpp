@@ -6,7 +6,7 @@
 namespace brevak::ecos {
 namespace {
 
-constexpr std::size_t blockPoints = 16;
+constexpr std::size_t blockPoints = PointBlocks::width;
 
 double squaredLength(std::span<const double> point) {
     return std::inner_product(point.begin(), point.end(), point.begin(), 0.0);
@@ -34,24 +34,22 @@ double squaredLength(std::span<const double> point) {
 }  // namespace
 
 void PointTable::add(std::span<const double> point) {
-    if (point.size() != dimension_)
+    if (point.size() != points_.dimension())
         throw std::invalid_argument("A and B should have the same number of features");
-    const std::size_t place = count_ % blockPoints;
-    if (place == 0) {
-        blocks_.resize((count_ + blockPoints) * dimension_);
-        squaredLengths_.resize(count_ + blockPoints);
-        distances_.resize(count_ + blockPoints);
+    const std::size_t count = points_.count();
+    if (count % blockPoints == 0) {
+        squaredLengths_.resize(count + blockPoints);
+        distances_.resize(count + blockPoints);
     }
-    for (std::size_t k = 0; k < dimension_; ++k)
-        blocks_[(count_ - place) * dimension_ + k * blockPoints + place] = point[k];
-    squaredLengths_[count_++] = squaredLength(point);
+    points_.add(point);
+    squaredLengths_[count] = squaredLength(point);
 }
 
 std::span<const double> PointTable::distancesTo(std::span<const double> sample) {
-    if (sample.size() != dimension_)
+    if (sample.size() != points_.dimension())
         throw std::invalid_argument("A and B should have the same number of features");
-    measureBlocks(blocks_.data(), squaredLengths_.data(), sample, divisor_, distances_);
-    return std::span(distances_).first(count_);
+    measureBlocks(points_.data(), squaredLengths_.data(), sample, divisor_, distances_);
+    return std::span(distances_).first(points_.count());
 }
 
 arma::mat euc(const arma::mat& a, const arma::mat& b) {

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/numeric/point_blocks.h"
+
 namespace brevak::ecos {
 
 /// Points laid out to measure one sample against all of them at once.
@@ -13,17 +15,15 @@ namespace brevak::ecos {
 /// bits, whatever else the table holds and whatever the processor.
 class PointTable {
 public:
-    PointTable(arma::uword dimension, double divisor) : dimension_(dimension), divisor_(divisor) {}
+    PointTable(arma::uword dimension, double divisor) : points_(dimension), divisor_(divisor) {}
 
     void add(std::span<const double> point);
     /// One distance per point, valid until the next call.
     std::span<const double> distancesTo(std::span<const double> sample);
 
 private:
-    arma::uword dimension_;
+    PointBlocks points_;
     double divisor_;
-    std::size_t count_ = 0;
-    std::vector<double> blocks_;  ///< of several points each, coordinate by coordinate
     std::vector<double> squaredLengths_;
     std::vector<double> distances_;
 };

@@ -1,7 +1,6 @@
 #include "ecos/classifiers/ecmc.h"
 
 #include <fmt/format.h>
-#include <functional>
 
 #include "ecos/classifiers/distances.h"
 #include "ecos/classifiers/ecmc_building.h"
@@ -186,8 +185,34 @@ arma::vec classesIn(const arma::mat& oneOfK) {
 }
 
 /// Recalls, calling `step` before each sample.
-EcmcResult recallStepping(const arma::mat& data, const EcmcNetwork& network,
-                          const std::function<void(arma::uword)>& step);
+EcmcResult recallStepping(const arma::mat& data, const EcmcNetwork& network, const auto& step) {
+    requireColumns(data, network.Ine);
+    EcmcResult result{.DispMode = network.DispMode,
+                      .Nd = data.n_rows,
+                      .Nx = data.n_cols,
+                      .NumC = network.NumC,
+                      .Ine = network.Ine,
+                      .Input = networkInputs(data, network),
+                      .Teach = classNumbers(data, network.MinOutput),
+                      .Out = arma::zeros(data.n_rows, network.NumC)};
+    const arma::mat samples = result.Input.t();
+    Judge judge(network);
+    for (arma::uword sample = 0; sample < result.Nd; ++sample) {
+        step(sample);
+        result.Out(sample, judge.recall(columnOf(samples, sample))) = 1;
+    }
+    result.OriTeach = result.Teach;
+    result.Error = errorRows(result.Teach, result.predictedClasses());
+    result.NumErr = result.Error.n_rows;
+    result.CorrectRate = percentCorrect(result.Nd, result.NumErr);
+
+    if (network.DispMode == 1) {
+        fmt::print(" \n    ECMC2 Simulation\n");
+        reportErrors("Testing", result.Nd, result.Error);
+        fmt::print("    ECMC2 Simulation Completed \n \n");
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -241,39 +266,5 @@ EcmcNetwork ecmc2(const arma::mat& data, const EcmcParameters& parameters, Progr
 EcmcResult ecmc2s(const arma::mat& data, const EcmcNetwork& network, Progress& progress) {
     return recallStepping(data, network, [&progress](arma::uword /*sample*/) { progress.pulse(); });
 }
-
-namespace {
-
-EcmcResult recallStepping(const arma::mat& data, const EcmcNetwork& network,
-                          const std::function<void(arma::uword)>& step) {
-    requireColumns(data, network.Ine);
-    EcmcResult result{.DispMode = network.DispMode,
-                      .Nd = data.n_rows,
-                      .Nx = data.n_cols,
-                      .NumC = network.NumC,
-                      .Ine = network.Ine,
-                      .Input = networkInputs(data, network),
-                      .Teach = classNumbers(data, network.MinOutput),
-                      .Out = arma::zeros(data.n_rows, network.NumC)};
-    const arma::mat samples = result.Input.t();
-    Judge judge(network);
-    for (arma::uword sample = 0; sample < result.Nd; ++sample) {
-        step(sample);
-        result.Out(sample, judge.recall(columnOf(samples, sample))) = 1;
-    }
-    result.OriTeach = result.Teach;
-    result.Error = errorRows(result.Teach, result.predictedClasses());
-    result.NumErr = result.Error.n_rows;
-    result.CorrectRate = percentCorrect(result.Nd, result.NumErr);
-
-    if (network.DispMode == 1) {
-        fmt::print(" \n    ECMC2 Simulation\n");
-        reportErrors("Testing", result.Nd, result.Error);
-        fmt::print("    ECMC2 Simulation Completed \n \n");
-    }
-    return result;
-}
-
-}  // namespace
 
 }  // namespace brevak::ecos

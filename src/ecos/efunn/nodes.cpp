@@ -52,50 +52,40 @@ void Match::fuzzify(const EfunnNetwork& network, const arma::mat& inputs, arma::
 }
 
 EfunnNodes::EfunnNodes(const EfunnNetwork& network)
-    : dimension_((network.Ine + (network.feedsBack() ? 1 : 0)) * network.MF),
+    : centres_((network.Ine + (network.feedsBack() ? 1 : 0)) * network.MF),
       w2_(network.w2.is_empty() ? arma::mat(network.MF, 0) : network.w2.t()),
       cw1_(network.cw1.is_empty() ? arma::mat(network.Ine, 0) : network.cw1.t()) {
-    if (network.w1.n_rows != network.rn || (network.rn > 0 && network.w1.n_cols != dimension_))
+    if (network.w1.n_rows != network.rn || (network.rn > 0 && network.w1.n_cols != dimension()))
         throw std::invalid_argument("The network's nodes do not agree with its count.");
-    count_ = network.rn;
-    blocks_.resize(((count_ + blockNodes - 1) / blockNodes) * blockNodes * dimension_);
-    for (arma::uword k = 0; k < dimension_; ++k) {
-        for (arma::uword node = 0; node < count_; ++node) blocks_[place(node, k)] = network.w1.at(node, k);
-    }
+    for (arma::uword node = 0; node < network.rn; ++node) centres_.add(network.w1.row(node));
 }
 
 void EfunnNodes::add(const arma::rowvec& centre, const arma::rowvec& output, const arma::rowvec& crisp) {
-    if (centre.n_elem != dimension_ || output.n_elem != w2_.n_rows || crisp.n_elem != cw1_.n_rows)
+    if (centre.n_elem != dimension() || output.n_elem != w2_.n_rows || crisp.n_elem != cw1_.n_rows)
         throw std::invalid_argument("The data do not have the network's inputs.");
-    if (count_ % blockNodes == 0) blocks_.resize((count_ + blockNodes) * dimension_);
-    const arma::uword room = std::max<arma::uword>(blockNodes, 2 * count_);
-    if (count_ >= w2_.n_cols) w2_.resize(w2_.n_rows, room);
-    if (count_ >= cw1_.n_cols) cw1_.resize(cw1_.n_rows, room);
-    for (arma::uword k = 0; k < dimension_; ++k) blocks_[place(count_, k)] = centre[k];
-    w2_.col(count_) = output.t();
-    cw1_.col(count_) = crisp.t();
-    ++count_;
+    const arma::uword node = count();
+    const arma::uword room = std::max<arma::uword>(PointBlocks::width, 2 * node);
+    if (node >= w2_.n_cols) w2_.resize(w2_.n_rows, room);
+    if (node >= cw1_.n_cols) cw1_.resize(cw1_.n_rows, room);
+    centres_.add(centre);
+    w2_.col(node) = output.t();
+    cw1_.col(node) = crisp.t();
 }
 
 void EfunnNodes::keep(const arma::uvec& kept) {
-    std::vector<double> blocks(((kept.n_elem + blockNodes - 1) / blockNodes) * blockNodes * dimension_);
-    for (arma::uword node = 0; node < kept.n_elem; ++node) {
-        for (arma::uword k = 0; k < dimension_; ++k) blocks[place(node, k)] = centre(kept[node], k);
-    }
-    blocks_ = std::move(blocks);
+    centres_.keep(kept);
     w2_ = w2_.cols(kept).eval();
     cw1_ = cw1_.cols(kept).eval();
-    count_ = kept.n_elem;
 }
 
 void EfunnNodes::storeIn(EfunnNetwork& network) const {
-    network.w1.set_size(count_, dimension_);
-    for (arma::uword k = 0; k < dimension_; ++k) {
-        for (arma::uword node = 0; node < count_; ++node) network.w1.at(node, k) = centre(node, k);
+    network.w1.set_size(count(), dimension());
+    for (arma::uword k = 0; k < dimension(); ++k) {
+        for (arma::uword node = 0; node < count(); ++node) network.w1.at(node, k) = centre(node, k);
     }
-    network.w2 = w2_.head_cols(count_).t();
-    network.cw1 = cw1_.head_cols(count_).t();
-    network.rn = count_;
+    network.w2 = w2_.head_cols(count()).t();
+    network.cw1 = cw1_.head_cols(count()).t();
+    network.rn = count();
 }
 
 namespace {
@@ -104,7 +94,7 @@ namespace {
 [[gnu::target_clones("avx2", "default")]] void measureBlocks(const double* blocks, const double* memberships,
                                                              std::size_t dimension, std::size_t count,
                                                              double own, bool clamped, double* result) {
-    constexpr std::size_t width = 16;
+    constexpr std::size_t width = PointBlocks::width;
     for (std::size_t first = 0; first < count; first += width) {
         std::array<double, width> difference{};
         std::array<double, width> total{};
@@ -127,12 +117,11 @@ namespace {
 }  // namespace
 
 void EfunnNodes::distances(const arma::rowvec& memberships, bool clamped, arma::vec& result) const {
-    static_assert(blockNodes == 16);
-    if (memberships.n_elem != dimension_)
+    if (memberships.n_elem != dimension())
         throw std::invalid_argument("The data do not have the network's inputs.");
     const double own = std::accumulate(memberships.begin(), memberships.end(), 0.0);
-    result.set_size(count_);
-    measureBlocks(blocks_.data(), memberships.memptr(), dimension_, count_, own, clamped, result.memptr());
+    result.set_size(count());
+    measureBlocks(centres_.data(), memberships.memptr(), dimension(), count(), own, clamped, result.memptr());
 }
 
 void Match::measure(const EfunnNodes& nodes, bool clamped) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ecos/efunn/network.h"
+#include "platform/numeric/point_blocks.h"
 
 // What training and recall share: scaling, memberships, the nodes' answer to a sample, and running errors.
 
@@ -20,18 +21,17 @@ double defuzzified(const EfunnNetwork& network, const arma::mat& degrees, arma::
                    arma::uword first = 0);
 
 /// The nodes of a network as training and recall walk them, with room for more. The memberships of the
-/// centres lie in blocks of a few nodes, variable by variable, so that measuring a sample against every node
-/// is one pass over memory and each node's sums run in the order of its variables. Each node's output
-/// memberships and crisp centre lie together in a column.
+/// centres lie in blocks, to be measured against a sample in one pass. Each node's output memberships and
+/// crisp centre lie together in a column.
 class EfunnNodes {
 public:
     explicit EfunnNodes(const EfunnNetwork& network);
 
-    arma::uword count() const { return count_; }
-    arma::uword dimension() const { return dimension_; }
+    arma::uword count() const { return centres_.count(); }
+    arma::uword dimension() const { return centres_.dimension(); }
 
-    double centre(arma::uword node, arma::uword k) const { return blocks_[place(node, k)]; }
-    double& centre(arma::uword node, arma::uword k) { return blocks_[place(node, k)]; }
+    double centre(arma::uword node, arma::uword k) const { return centres_.at(node, k); }
+    double& centre(arma::uword node, arma::uword k) { return centres_.at(node, k); }
     /// A column per node; columns from count() on are room for more.
     const arma::mat& outputs() const { return w2_; }
     arma::mat& outputs() { return w2_; }
@@ -48,14 +48,7 @@ public:
     void distances(const arma::rowvec& memberships, bool clamped, arma::vec& result) const;
 
 private:
-    static constexpr arma::uword blockNodes = 16;
-    std::size_t place(arma::uword node, arma::uword k) const {
-        return (node / blockNodes) * blockNodes * dimension_ + k * blockNodes + node % blockNodes;
-    }
-
-    arma::uword dimension_;
-    arma::uword count_ = 0;
-    std::vector<double> blocks_;  ///< w1, block by block
+    PointBlocks centres_;  ///< w1
     arma::mat w2_, cw1_;
 };
 

@@ -13,19 +13,6 @@
 namespace brevak::ecos {
 namespace {
 
-/// Drops all nodes but `kept`.
-void efunnf3_regular(EfunnNetwork& network, const arma::uvec& kept) {
-    for (arma::mat* rows : {&network.w1, &network.w2, &network.cw1, &network.crn})
-        *rows = rows->rows(kept).eval();
-    const auto keep = [&](std::initializer_list<arma::rowvec*> lists) {
-        for (arma::rowvec* values : lists) *values = values->cols(kept).eval();
-    };
-    keep({&network.taa1, &network.age});
-    if (network.Version == EfunnVersion::SelfTuning)
-        keep({&network.lrate, &network.exAccomBy, &network.sthr, &network.maxRadius});
-    network.rn = kept.n_elem;
-}
-
 std::vector<double> valuesOf(const arma::mat& values) {
     return {values.begin(), values.end()};
 }
@@ -319,11 +306,12 @@ EfunnNetwork efunn(const arma::mat& data, EfunnNetwork network, const EfunnParam
                    Progress& progress) {
     applyParameters(network, parameters);
     efunnf3_pre(network, data);
+    TrainingNodes nodes(network);
     if (!network.ExtRn.is_empty()) {
-        efunnf3_regular(network, arma::conv_to<arma::uvec>::from(network.ExtRn - 1));
+        nodes.efunnf3_regular(arma::conv_to<arma::uvec>::from(network.ExtRn - 1),
+                              network.Version == EfunnVersion::SelfTuning);
         network.ExtRn.reset();
     }
-    TrainingNodes nodes(network);
     std::optional<Waitbar> waitbar;
     if (network.DispMode != 0) waitbar.emplace(progress, "EFuNN model is being created. Please wait...");
     for (arma::uword epoch = 0; epoch < network.Epochs; ++epoch)

@@ -6,13 +6,6 @@
 #include "platform/numeric/covariance.h"
 #include "platform/numeric/measures.h"
 
-extern "C" {
-// Applies the orthogonal factor of a QR factorisation without forming it.
-void dormqr_(const char* side, const char* transpose, const int* m, const int* n, const int* k,
-             const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
-             const int* workSize, int* info, std::size_t sideLength, std::size_t transposeLength);
-}
-
 namespace brevak {
 namespace {
 
@@ -24,23 +17,6 @@ void checkCount(arma::uword count, arma::uword columns) {
 
 Eigenpairs leading(const Eigenpairs& pairs, arma::uword count) {
     return {pairs.values.head(count), pairs.vectors.head_cols(count)};
-}
-
-/// `matrix` times Q from the left ("L") or the right ("R"), Q = H1 H2 ... Hk of the reflectors.
-void applyReflectors(const char* side, const arma::mat& reflectors, const arma::vec& scales,
-                     arma::mat& matrix) {
-    if (matrix.is_empty() || scales.is_empty()) return;
-    const int rows = static_cast<int>(matrix.n_rows);
-    const int columns = static_cast<int>(matrix.n_cols);
-    const int count = static_cast<int>(scales.n_elem);
-    const int order = static_cast<int>(reflectors.n_rows);
-    constexpr int blockSize = 64;
-    int workSize = (std::max(rows, columns) + blockSize + 1) * (blockSize + 2);
-    std::vector<double> work(static_cast<std::size_t>(workSize));
-    int info = 0;
-    const UsingCores cores(static_cast<double>(matrix.n_elem) * count);
-    dormqr_(side, "N", &rows, &columns, &count, reflectors.memptr(), &order, scales.memptr(), matrix.memptr(),
-            &rows, work.data(), &workSize, &info, 1, 1);
 }
 
 /// From the thin SVD X = U S V' of the centred data X: the values s^2 / (N - 1) and the columns of V, of the
@@ -95,7 +71,7 @@ OrthonormalBasis::OrthonormalBasis(arma::mat leading, arma::uword size)
 arma::mat OrthonormalBasis::completion(arma::uword first, arma::uword count) const {
     arma::mat columns(size_, count, arma::fill::zeros);
     for (arma::uword column = 0; column < count; ++column) columns(first + column, column) = 1;
-    applyReflectors("L", reflectors_, scales_, columns);
+    applyReflectors("L", "N", reflectors_, scales_, columns);
     return columns;
 }
 
@@ -120,11 +96,12 @@ arma::mat OrthonormalBasis::project(const arma::mat& rows) const {
     if (leading_.n_cols == size_) return projected;
     // The leading columns of Q span those given, so its others are the completion.
     arma::mat completed = rows;
-    applyReflectors("R", reflectors_, scales_, completed);
+    applyReflectors("R", "N", reflectors_, scales_, completed);
     return arma::join_rows(projected, completed.tail_cols(size_ - leading_.n_cols));
 }
 
 PrincipalComponents principalComponents(const arma::mat& data, Progress& progress) {
+    if (data.is_empty() || (data.n_rows == 1 && data.n_cols > 1)) throw std::invalid_argument(badCount);
     if (data.n_rows >= 2 && data.n_rows < data.n_cols) {
         if (!data.is_finite()) {
             return {
@@ -144,7 +121,6 @@ Eigenpairs eigdec(const arma::mat& symmetric, std::optional<arma::uword> count) 
 }
 
 Eigenpairs pca(const arma::mat& data, std::optional<arma::uword> count, Progress& progress) {
-    if (data.is_empty() || (data.n_rows == 1 && data.n_cols > 1)) throw std::invalid_argument(badCount);
     const arma::uword wanted = count.value_or(data.n_cols);
     checkCount(wanted, data.n_cols);
     const PrincipalComponents components = principalComponents(data, progress);

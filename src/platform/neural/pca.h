@@ -44,15 +44,16 @@ struct PrincipalComponents {
 /// The eigenpairs of the covariance matrix of `data`, one sample per row. With fewer samples than variables,
 /// they come from a thin SVD of the centred data: those of the components with any variance, with the same
 /// sign rule; the others have the value 0 and vectors that complete the basis. Time and memory are then
-/// linear in the variables. Not finite data give NaN values.
+/// linear in the variables. Not finite data give NaN values. Throws for no data, or a single sample of
+/// several variables.
 PrincipalComponents principalComponents(const arma::mat& data, Progress& progress = Progress::none());
 
 /// The `count` largest eigenpairs of a symmetric matrix; all of them by default. Throws unless that is from 1
 /// to the number of columns.
 Eigenpairs eigdec(const arma::mat& symmetric, std::optional<arma::uword> count = std::nullopt);
 
-/// The same for the covariance matrix of `data`, one sample per row, as principalComponents finds them. Also
-/// throws for a single sample of several variables.
+/// The same for the covariance matrix of `data`, one sample per row, as principalComponents finds them and
+/// refuses them.
 Eigenpairs pca(const arma::mat& data, std::optional<arma::uword> count = std::nullopt,
                Progress& progress = Progress::none());
 

@@ -10,7 +10,7 @@
 extern "C" {
 void openblas_set_num_threads(int count);
 int openblas_get_num_threads();
-// Armadillo's own pivoted QR forms the whole m x m factor Q; this applies it without forming it.
+// Applies the orthogonal factor of a QR factorisation without forming it.
 void dormqr_(const char* side, const char* transpose, const int* m, const int* n, const int* k,
              const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
              const int* workSize, int* info, std::size_t sideLength, std::size_t transposeLength);
@@ -47,6 +47,26 @@ arma::mat solveSquare(const arma::mat& a, const arma::mat& b) {
     return solved ? x : notANumber(a.n_cols, b.n_cols);
 }
 
+}  // namespace
+
+void applyReflectors(const char* side, const char* transpose, const arma::mat& reflectors,
+                     const arma::vec& scales, arma::mat& matrix) {
+    if (matrix.is_empty() || scales.is_empty()) return;
+    const int rows = static_cast<int>(matrix.n_rows);
+    const int columns = static_cast<int>(matrix.n_cols);
+    const int count = static_cast<int>(scales.n_elem);
+    const int order = static_cast<int>(reflectors.n_rows);
+    constexpr int blockSize = 64;
+    int workSize = (std::max(rows, columns) + blockSize + 1) * (blockSize + 2);
+    std::vector<double> work(static_cast<std::size_t>(workSize));
+    int info = 0;
+    const UsingCores cores(static_cast<double>(matrix.n_elem) * count);
+    dormqr_(side, transpose, &rows, &columns, &count, reflectors.memptr(), &order, scales.memptr(),
+            matrix.memptr(), &rows, work.data(), &workSize, &info, 1, 1);
+}
+
+namespace {
+
 arma::mat basicSolution(arma::mat qr, arma::mat b) {
     int rows = static_cast<int>(qr.n_rows);
     int columns = static_cast<int>(qr.n_cols);
@@ -56,14 +76,14 @@ arma::mat basicSolution(arma::mat qr, arma::mat b) {
     int workSize = (std::max(columns, sides) + blockSize + 1) * (blockSize + 2);
     int info = 0;
     std::vector<int> pivots(columns);
-    std::vector<double> tau(steps);
+    arma::vec tau(steps);
     std::vector<double> work(workSize);
 
     const UsingCores cores(static_cast<double>(qr.n_elem) * static_cast<double>(steps + sides));
-    arma::lapack::geqp3(&rows, &columns, qr.memptr(), &rows, pivots.data(), tau.data(), work.data(),
+    arma::lapack::geqp3(&rows, &columns, qr.memptr(), &rows, pivots.data(), tau.memptr(), work.data(),
                         &workSize, &info);
-    dormqr_("L", "T", &rows, &sides, &steps, qr.memptr(), &rows, tau.data(), b.memptr(), &rows, work.data(),
-            &workSize, &info, 1, 1);
+    // Q' b, without the whole m x m factor Q that Armadillo's own pivoted QR would form.
+    applyReflectors("L", "T", qr, tau, b);
 
     const double tolerance = std::max(rows, columns) * arma::datum::eps * std::abs(qr(0, 0));
     int rank = 0;

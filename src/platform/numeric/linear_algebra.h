@@ -17,6 +17,12 @@ arma::mat pinv(const arma::mat& a);
 /// The inverse, or the pseudo-inverse of a matrix that is singular to working precision.
 arma::mat invOrPinv(const arma::mat& square);
 
+/// `matrix` times Q from the left ("L") or the right ("R"), or times Q' with `transpose` "T", where Q = H1 H2
+/// ... Hk is the orthogonal factor of a QR factorisation, given by the Householder vectors that it leaves in
+/// `reflectors` and by their `scales`. Q itself is never formed.
+void applyReflectors(const char* side, const char* transpose, const arma::mat& reflectors,
+                     const arma::vec& scales, arma::mat& matrix);
+
 struct Eigenpairs {
     arma::vec values;   ///< descending
     arma::mat vectors;  ///< one unit column per value, its largest entry positive

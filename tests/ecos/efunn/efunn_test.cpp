@@ -45,6 +45,18 @@ TEST(Efunn, ARecurrentNetworkNeverSeesASingleRowsTarget) {
     EXPECT_EQ(network.TrainSap, 300U);
 }
 
+TEST(Efunn, FurtherTrainingStartsFromTheChosenNodesInTheirOrder) {
+    const arma::mat series = test::example("mackey_glass.txt");
+    EfunnNetwork network = train(series.head_rows(200));
+    const arma::mat chosen = network.crn.rows(arma::uvec{4, 0, 2});
+    network.ExtRn = {5, 1, 3};
+    const EfunnNetwork further = efunn(series.rows(200, 299), network, {});
+    EXPECT_TRUE(further.consistent());
+    EXPECT_TRUE(further.ExtRn.is_empty());
+    EXPECT_TRUE(arma::approx_equal(further.crn.head_rows(3), chosen, "absdiff", 0));
+    EXPECT_EQ(further.nrn - further.rn, network.nrn - 3 + further.prn.n_rows - network.prn.n_rows);
+}
+
 TEST(Efunn, SelfTuningCombinesNodesInSelectionSortOrder) {
     EfunnNetwork network = train({{0, 0}, {1, 1}}, {.mf = 2, .mofn = 2, .version = 2});
     network.rn = 4;

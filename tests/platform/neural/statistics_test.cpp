@@ -68,6 +68,8 @@ TEST(Pca, RefusesImpossibleCountsAndASingleSampleOfSeveralVariables) {
     EXPECT_THAT([] { pca(arma::eye(3, 2), 0); }, refused);
     EXPECT_THAT([] { pca(arma::mat(3, 0)); }, refused);
     EXPECT_THAT([] { pca(arma::rowvec{1, 2}); }, refused);
+    EXPECT_THAT([] { principalComponents(arma::rowvec{1, 2}); }, refused);
+    EXPECT_THAT([] { principalComponents(arma::mat(0, 2)); }, refused);
     EXPECT_TRUE(near(pca(arma::vec{7}).values, arma::vec{0}));
 }
 
