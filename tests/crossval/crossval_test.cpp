@@ -236,11 +236,13 @@ TEST_F(CrossValidation, ReportsLeaveOneOutPrediction) {
             "Average Non-Dimensional Error Index : Inf", "Average Mean Absolute Error : 1.50"));
 }
 
-/// The bytes of the file that Save Network writes of `model`.
+/// The bytes of the file that Save Network writes of `model`, after the header's text, which holds the time
+/// of writing to the second.
 std::string savedFile(const Value& model) {
     const test::ScratchFolder folder;
     writeMatFile(folder / "model.mat", {{"res", model}});
-    return folder.read("model.mat");
+    constexpr std::size_t headerText = 116;
+    return folder.read("model.mat").substr(headerText);
 }
 
 struct KeptCase {
