@@ -52,34 +52,35 @@ const bool registered = [] {
         const char* name;
         Task task;
         const char* label;
-        double milliseconds300;  ///< the budget of 300 rows
+        double milliseconds300;  ///< the budget on 300 rows
+        arma::uword rows;        ///< of the memory budget
+        double milliseconds;     ///< the budget on those rows
+        bool always = false;     ///< whether the run on those rows is one of the usual benchmarks
     };
     using enum Task;
     const Case cases[] = {
-        {"mlr_prediction", Prediction, "Multiple Linear Regression", 2'000},
-        {"logreg", Prediction, "Logarithmic Regression", 2'000},
-        {"wknn", Prediction, "Weighted K Nearest Neighbour", 2'000},
-        {"mlp_prediction", Prediction, "Multi-Layer Perceptron", 20'000},
-        {"rbf_prediction", Prediction, "Radial Basis Function", 20'000},
-        {"denfis", Prediction, "Dynamic Evolving Neuro-Fuzzy Inference System", 20'000},
-        {"efunn", Prediction, "Evolving Fuzzy Neural Networks", 20'000},
-        {"mlr_classification", Classification, "Multiple Linear Regression", 2'000},
-        {"svm", Classification, "Support Vector Machine", 20'000},
-        {"mlp_classification", Classification, "Multi-Layer Perceptron", 20'000},
-        {"rbf_classification", Classification, "Radial Basis Function", 20'000},
-        {"ecf", Classification, "Evolving Classificaiton Function", 20'000},
-        {"ecmc", Classification, "Evolving Clustering Method for Classification", 20'000},
+        {"mlr_prediction", Prediction, "Multiple Linear Regression", 1'000, 1500, 2'000},
+        {"logreg", Prediction, "Logarithmic Regression", 1'000, 1500, 3'000},
+        {"wknn", Prediction, "Weighted K Nearest Neighbour", 1'000, 1500, 2'000},
+        {"mlp_prediction", Prediction, "Multi-Layer Perceptron", 6'000, 1500, 90'000},
+        {"rbf_prediction", Prediction, "Radial Basis Function", 3'000, 1500, 60'000},
+        {"denfis", Prediction, "Dynamic Evolving Neuro-Fuzzy Inference System", 12'000, 1000, 200'000, true},
+        {"efunn", Prediction, "Evolving Fuzzy Neural Networks", 2'000, 1500, 70'000},
+        {"mlr_classification", Classification, "Multiple Linear Regression", 1'000, 1500, 2'000},
+        {"svm", Classification, "Support Vector Machine", 6'000, 1500, 600'000},
+        {"mlp_classification", Classification, "Multi-Layer Perceptron", 6'000, 1500, 120'000},
+        {"rbf_classification", Classification, "Radial Basis Function", 3'000, 1500, 60'000},
+        {"ecf", Classification, "Evolving Classificaiton Function", 3'000, 1500, 150'000, true},
+        {"ecmc", Classification, "Evolving Clustering Method for Classification", 3'000, 1500, 150'000},
     };
     const bool budgetSizes = std::getenv("BREVAK_BENCH_BUDGET_SIZES") != nullptr;
     for (const Case& each : cases) {
         const Method& method = findMethod(each.task, each.label);
         registerLeaveOneOut(fmt::format("leave_one_out_{}_300x20", each.name), method, 300,
                             each.milliseconds300);
-        const bool denfis = std::string_view(each.name) == "denfis";
-        const arma::uword rows = denfis ? 1000 : 1500;
-        if (budgetSizes || denfis || std::string_view(each.name) == "ecf") {
-            registerLeaveOneOut(fmt::format("{}_leave_one_out_{}x20", each.name, rows), method, rows,
-                                150'000);
+        if (budgetSizes || each.always) {
+            registerLeaveOneOut(fmt::format("{}_leave_one_out_{}x20", each.name, each.rows), method,
+                                each.rows, each.milliseconds);
         }
     }
     return true;

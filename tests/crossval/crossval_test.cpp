@@ -253,7 +253,7 @@ struct KeptCase {
         rebuilt;  ///< of a model kept, the fields that it takes from the data it is given
 };
 
-TEST_F(CrossValidation, AKeptModelSavesTheSameFileAsTheModelAsTrained) {
+TEST_F(CrossValidation, AKeptModelSavesTheSameFileAndHoldsNoCopyOfItsData) {
     using enum Task;
     const std::vector<KeptCase> cases{
         {Prediction, linear, false, {}},
