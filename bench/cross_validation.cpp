@@ -46,7 +46,8 @@ void registerLeaveOneOut(const std::string& name, const Method& method, arma::uw
 }
 
 /// Each method on 300 rows, and ECF and DENFIS at the sizes of their memory budgets. With
-/// BREVAK_BENCH_BUDGET_SIZES set, every method runs at its budget's size too, which takes most of an hour.
+/// BREVAK_BENCH_BUDGET_SIZES set, every method runs at its budget's size too, which takes about a quarter of
+/// an hour.
 const bool registered = [] {
     struct Case {
         const char* name;

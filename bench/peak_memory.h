@@ -11,7 +11,7 @@ namespace brevak {
 /// this is: in a process
 /// that has run other work, memory freed by that work and kept by the allocator would take much of the peak
 /// without raising the high-water mark. The time of one iteration therefore includes the start of that
-/// process, about half a second.
+/// process, about a quarter of a second.
 ///
 ///     for (auto _ : state) peak = peakMegabytesAlone(name, state, [&] { run(); });
 double peakMegabytesAlone(const std::string& name, benchmark::State& state,
