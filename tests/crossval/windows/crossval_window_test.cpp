@@ -190,6 +190,8 @@ TEST_F(CrossValidationWindow, SavingTrainsAgainAndCanBeStoppedOrFail) {
     window.press("btn_SaveNetwork");
     EXPECT_TRUE(std::filesystem::exists(folder / "model.mat"));
     window.screenshot("cvgui_leave_one_out_saved");
+    user.answerFile(folder / "missing" / "model.mat");
+    expectMessage("btn_SaveNetwork", "missing");
 
     // Enough samples that training the model again for the save shows the progress window.
     window.press("btn_ClearSessions");
@@ -207,10 +209,6 @@ TEST_F(CrossValidationWindow, SavingTrainsAgainAndCanBeStoppedOrFail) {
     window.press("btn_SaveNetwork");
     EXPECT_THAT(user.messages(), IsEmpty());
     EXPECT_FALSE(std::filesystem::exists(folder / "stopped.mat"));
-
-    user.answerFile(folder / "missing" / "model.mat");
-    window.press("btn_SaveNetwork");
-    EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("missing")));
     EXPECT_THAT(lines(), ElementsAre(EndsWith(mark), Not(EndsWith(mark)), Not(EndsWith(mark))));
 
     user.answerFile(folder / "closed.mat");
