@@ -25,7 +25,7 @@ Saver keptRecord(const std::shared_ptr<const Record>& record, const arma::mat& t
     if constexpr (requires { keptModel(*record, training); }) {
         return keptModel(*record, training);
     } else {
-        return [record](const arma::mat&) { return toValue(*record); };
+        return [record](const arma::mat&, Progress&) { return toValue(*record); };
     }
 }
 
@@ -39,6 +39,46 @@ Model modelOf(Record record, bool finite, auto predict) {
             .saved = [kept] { return toValue(*kept); },
             .keep = [kept](const arma::mat& training) { return keptRecord(kept, training); },
             .finite = finite};
+}
+
+/// The processor seconds that a training took, of a record that keeps them: all that a second training on the
+/// same data, parameters and draws does not give back.
+template <class Record>
+auto timesOf(const Record& record) {
+    if constexpr (requires {
+                      record.TrainTime;
+                      record.Time0;
+                  }) {
+        return [trainTime = record.TrainTime, time0 = record.Time0](Record& again) {
+            again.TrainTime = trainTime;
+            again.Time0 = time0;
+        };
+    } else {
+        return [](Record&) {};
+    }
+}
+
+/// The model of a learner that gives the same record again from the same data, parameters and draws, and
+/// whose record grows with the samples. A session keeps its recipe instead: the draws that the training
+/// found, and `train`, which holds the parameters; Save Network trains it again on the same rows. `train` is
+/// given the data and the run, `finite` the record and the data, `predict` as for modelOf.
+Fit retrained(auto train, auto finite, auto predict) {
+    return [=](const arma::mat& training, const Run& run) {
+        const Random draws = run.random;
+        auto record = train(training, run);
+        const bool isFinite = finite(record, training);
+        const auto putTimes = timesOf(record);
+        Model model = modelOf(std::move(record), isFinite, predict);
+        model.keep = [=, classes = run.classes](const arma::mat&) -> Saver {
+            return [=](const arma::mat& learned, Progress& progress) {
+                Random again = draws;
+                auto record = train(learned, Run{classes, again, progress});
+                putTimes(record);
+                return toValue(record);
+            };
+        };
+        return model;
+    };
 }
 
 // Least squares and the two networks learn a matrix of targets, and so serve both tasks.
@@ -121,6 +161,11 @@ auto rbfTrainer(const Answers& answers) {
     };
 }
 
+/// Whether the model of a learner that gives a finite model of finite data can be trusted.
+constexpr auto finiteData = [](const auto& /*record*/, const arma::mat& training) {
+    return training.is_finite();
+};
+
 /// The labels of class numbers that count from 1 at the label `lowest`.
 arma::vec labelsOf(const arma::vec& classes, double lowest) {
     return classes + (lowest - 1);
@@ -153,12 +198,10 @@ Fit rbfClassifier(const Answers& answers) {
 }
 
 Fit powerLawPredictor(const Answers&) {
-    return [](const arma::mat& training, const Run&) {
-        const learners::LogRegModel law = learners::logres1(training);
-        return modelOf(law, law.LogB.is_finite(), [](const auto& own, const arma::mat& data, const Run&) {
-            return learners::logres1s(data, own).Out;
-        });
-    };
+    return retrained(
+        [](const arma::mat& training, const Run&) { return learners::logres1(training); },
+        [](const learners::LogRegModel& law, const arma::mat&) { return law.LogB.is_finite(); },
+        [](const auto& own, const arma::mat& data, const Run&) { return learners::logres1s(data, own).Out; });
 }
 
 Fit neighbourPredictor(const Answers& answers) {
@@ -196,13 +239,13 @@ Fit ecfClassifier(const Answers& answers) {
                                          .mofn = answers.number(2),
                                          .mf = answers.number(3),
                                          .dispmode = 0};
-    return [parameters](const arma::mat& training, const Run& run) {
-        return modelOf(ecos::ecf41(training, parameters, run.progress), training.is_finite(),
-                       [](const ecos::EcfNetwork& network, const arma::mat& data, const Run& test) {
-                           const arma::mat out = ecos::ecfOutputs(inputsOf(data), network, test.progress);
-                           return labelsOf(out.tail_cols(1), network.MinOutput);
-                       });
-    };
+    return retrained([parameters](const arma::mat& training,
+                                  const Run& run) { return ecos::ecf41(training, parameters, run.progress); },
+                     finiteData,
+                     [](const ecos::EcfNetwork& network, const arma::mat& data, const Run& test) {
+                         const arma::mat out = ecos::ecfOutputs(inputsOf(data), network, test.progress);
+                         return labelsOf(out.tail_cols(1), network.MinOutput);
+                     });
 }
 
 Fit ecmcClassifier(const Answers& answers) {
@@ -210,13 +253,13 @@ Fit ecmcClassifier(const Answers& answers) {
                                           .minfield = answers.number(1),
                                           .mofn = answers.number(2),
                                           .dispmode = 0};
-    return [parameters](const arma::mat& training, const Run& run) {
-        return modelOf(ecos::ecmc2(training, parameters, run.progress), training.is_finite(),
-                       [](const ecos::EcmcNetwork& network, const arma::mat& data, const Run& test) {
-                           return labelsOf(ecos::ecmc2s(data, network, test.progress).predictedClasses(),
-                                           network.MinOutput);
-                       });
-    };
+    return retrained([parameters](const arma::mat& training,
+                                  const Run& run) { return ecos::ecmc2(training, parameters, run.progress); },
+                     finiteData,
+                     [](const ecos::EcmcNetwork& network, const arma::mat& data, const Run& test) {
+                         return labelsOf(ecos::ecmc2s(data, network, test.progress).predictedClasses(),
+                                         network.MinOutput);
+                     });
 }
 
 Fit denfisPredictor(const Answers& answers) {
@@ -226,12 +269,14 @@ Fit denfisPredictor(const Answers& answers) {
                                             .reepochs = answers.number(1),
                                             .dispmode = 0,
                                             .mofn = answers.number(2)};
-    return [parameters](const arma::mat& training, const Run& run) {
-        const ecos::DenfisModel model = ecos::denfis1(training, parameters, run.random, run.progress);
-        return modelOf(model, model.finite(), [](const auto& own, const arma::mat& data, const Run& test) {
+    return retrained(
+        [parameters](const arma::mat& training, const Run& run) {
+            return ecos::denfis1(training, parameters, run.random, run.progress);
+        },
+        [](const ecos::DenfisModel& model, const arma::mat&) { return model.finite(); },
+        [](const auto& own, const arma::mat& data, const Run& test) {
             return ecos::denfisOutputs(inputsOf(data), own, test.random, test.progress);
         });
-    };
 }
 
 Fit efunnPredictor(const Answers& answers) {

@@ -18,8 +18,9 @@ struct Run {
     Progress& progress;
 };
 
-/// The value of a model that a session keeps, given back the data that the model learned.
-using Saver = std::function<Value(const arma::mat& training)>;
+/// The value of a model that a session keeps, given back the data that the model learned. It may train the
+/// model again, which `progress` shows and can stop.
+using Saver = std::function<Value(const arma::mat& training, Progress& progress)>;
 
 /// A trained model of any method.
 struct Model {
@@ -28,7 +29,8 @@ struct Model {
     /// The value that the method's own window saves and loads.
     std::function<Value()> saved;
     /// What a session keeps of the model that learned `training`: no more than Save Network needs besides
-    /// them.
+    /// them. Of a learner that gives the same model again from the same data, parameters and draws, that is
+    /// its recipe, and the saver trains it again.
     std::function<Saver(const arma::mat& training)> keep;
     bool finite = true;
 };

@@ -53,7 +53,8 @@ struct SessionData {
     arma::mat testdata;
 };
 
-/// What a session keeps of its last model, for Save Network.
+/// What a session keeps of its last model, for Save Network: its recipe, or its record less what the rows
+/// that it learned give back.
 struct KeptModel {
     Saver saved;
     /// Of a local model, the rows of the session's training data that it learned, nearest first.

@@ -137,10 +137,10 @@ void validatenetwork(CvSession& session, Random& random, Progress& progress) {
     session.poutput = std::move(outcome.outputs);
 }
 
-Value savedModel(const CvSession& session) {
+Value savedModel(const CvSession& session, Progress& progress) {
     if (!session.model) throw std::logic_error("The session keeps no model.");
     return session.model->saved(
-        learned(*session.plan->method, session.data().traindata, session.model->neighbours));
+        learned(*session.plan->method, session.data().traindata, session.model->neighbours), progress);
 }
 
 }  // namespace brevak::crossval

@@ -9,7 +9,8 @@ namespace brevak::crossval {
 /// A model is kept only if it can be saved.
 void validatenetwork(CvSession& session, Random& random, Progress& progress = Progress::none());
 
-/// The value that Save Network writes of the session's kept model. Throws when it keeps none.
-Value savedModel(const CvSession& session);
+/// The value that Save Network writes of the session's kept model, which may train it again on the session's
+/// rows: `progress` shows that training, and can stop it. Throws when the session keeps no model.
+Value savedModel(const CvSession& session, Progress& progress = Progress::none());
 
 }  // namespace brevak::crossval

@@ -248,41 +248,49 @@ std::string savedFile(const Value& model) {
 struct KeptCase {
     Task task;
     const char* label;
-    std::vector<const char*> rebuilt;  ///< fields that a kept model takes from the data it is given back
+    bool retrains;  ///< whether a session keeps the recipe of its model, not the model
+    std::vector<const char*>
+        rebuilt;  ///< of a model kept, the fields that it takes from the data it is given
 };
 
 TEST_F(CrossValidation, AKeptModelSavesTheSameFileAndHoldsNoCopyOfItsData) {
     using enum Task;
     const std::vector<KeptCase> cases{
-        {Prediction, linear, {}},
-        {Prediction, "Logarithmic Regression", {"Out", "Errs"}},
-        {Prediction, "Multi-Layer Perceptron", {}},
-        {Prediction, "Radial Basis Function", {}},
-        {Prediction,
-         "Dynamic Evolving Neuro-Fuzzy Inference System",
-         {"OriInput", "Input", "OriTeach", "Teach", "Rm0", "OriRm0"}},
-        {Classification, linear, {}},
-        {Classification, svm, {"SVs"}},
-        {Classification, "Multi-Layer Perceptron", {}},
-        {Classification, "Radial Basis Function", {}},
-        {Classification, ecf, {"Input", "EX", "Teach", "OriTeach", "w"}},
-        {Classification, ecmc, {"Input", "Teach", "OriTeach", "w"}},
+        {Prediction, linear, false, {}},
+        {Prediction, "Logarithmic Regression", true, {}},
+        {Prediction, "Multi-Layer Perceptron", false, {}},
+        {Prediction, "Radial Basis Function", false, {}},
+        {Prediction, "Dynamic Evolving Neuro-Fuzzy Inference System", true, {}},
+        {Classification, linear, false, {}},
+        {Classification, svm, false, {"SVs"}},
+        {Classification, "Multi-Layer Perceptron", false, {}},
+        {Classification, "Radial Basis Function", false, {}},
+        {Classification, ecf, true, {}},
+        {Classification, ecmc, true, {}},
     };
-    // Iris has equal samples, which either of them gives back.
-    const arma::mat samples[] = {series.rows(0, 149), iris};
+    // A two-valued input, which DENFIS scales with random draws. Iris has equal samples, which either of them
+    // gives back.
+    arma::mat someSeries = series.rows(0, 149);
+    someSeries.col(1) = arma::floor(someSeries.col(1) * 8) - 2 * arma::floor(someSeries.col(1) * 4);
+    const arma::mat samples[] = {someSeries, iris};
     for (const KeptCase& each : cases) {
         const Method& method = findMethod(each.task, each.label);
         const arma::mat& training = samples[each.task == Classification];
         const crossval::Run learning{each.task == Classification ? 3U : 0U, random, Progress::none()};
         const Model model = method.prepare(Answers(method.items, method.defaults()))(training, learning);
         const Saver kept = model.keep(training);
-        EXPECT_TRUE(savedFile(kept(training)) == savedFile(model.saved())) << each.label;
+        // Between the two, the draws move on, and so does the processor time that a training records.
+        random.randperm(100);
+        EXPECT_TRUE(savedFile(kept(training, Progress::none())) == savedFile(model.saved())) << each.label;
 
-        // Given other data, what the kept model rebuilds follows them.
+        // Given other data, the model trained again or what the kept model rebuilds follows them.
         arma::mat moved = training + 0.25;
         if (each.task == Classification) moved.tail_cols(1) = training.tail_cols(1) + 1;
         const Value full = model.saved();
-        const Value fromMoved = kept(moved);
+        const Value fromMoved = kept(moved, Progress::none());
+        if (each.retrains) {
+            EXPECT_TRUE(savedFile(fromMoved) != savedFile(full)) << each.label;
+        }
         for (const char* field : each.rebuilt) {
             EXPECT_TRUE(savedFile(*fromMoved.as<Record>()->find(field)) !=
                         savedFile(*full.as<Record>()->find(field)))

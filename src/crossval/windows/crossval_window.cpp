@@ -27,7 +27,9 @@ void savenetwork(Window& owner, const CvSession& session) {
     } else if (!session.model) {
         warnNothingToSave(owner);
     } else {
-        saveModel(owner, "Save As", method.variable, savedModel(session));
+        // A session may train its model again to save it, once the file is chosen.
+        saveModel(owner, "Save As", method.variable,
+                  std::function<Value()>([&] { return savedModel(session, owner.progress()); }));
     }
 }
 

@@ -12,6 +12,12 @@ void saveModel(Window& owner, const QString& title, const std::string& variable,
     if (const auto file = uiputfile(owner, title, ".mat", options)) writeMatFile(*file, {{variable, model}});
 }
 
+void saveModel(Window& owner, const QString& title, const std::string& variable,
+               const std::function<Value()>& build, const SaveOptions& options) {
+    if (const auto file = uiputfile(owner, title, ".mat", options))
+        writeMatFile(*file, {{variable, build()}});
+}
+
 Value readVariable(const std::filesystem::path& file, std::string_view variable, Progress& progress) {
     for (Variable& candidate : readMatFile(file, progress)) {
         if (variable.empty() || candidate.name == variable) return std::move(candidate.value);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fmt/format.h>
+#include <functional>
 #include <optional>
 
 #include "platform/files/record.h"
@@ -14,6 +15,9 @@ namespace brevak {
 /// Asks for a MAT-file and writes `model` to it as `variable`. Throws when it cannot be written.
 void saveModel(Window& owner, const QString& title, const std::string& variable, const Value& model,
                const SaveOptions& options = {});
+/// The same for a model that `build` makes only once a file is chosen, as that may take long.
+void saveModel(Window& owner, const QString& title, const std::string& variable,
+               const std::function<Value()>& build, const SaveOptions& options = {});
 
 /// The value of `variable` in a MAT-file, or of the first variable for an empty name. Throws Misfit when
 /// there is none.

@@ -178,6 +178,46 @@ TEST_F(CrossValidationWindow, ClosingEndsARun) {
     EXPECT_THAT(user.messages(), IsEmpty());
 }
 
+TEST_F(CrossValidationWindow, SavingTrainsAgainAndCanBeStoppedOrFail) {
+    useExample("iris.txt");
+    choose({{"Classification"}, {"Evolving Classificaiton Function"}});
+    user.answer("Okay");
+    choose({{"Leave-One-Out", "Sequential"}, {"Inductive"}, {"No Feature Selection"}});
+    window.press("btn_CreateSession");
+    expectMessage("btn_Start", processed);
+    window.chooseLines("listbox_sessions", {149});
+    user.answerFile(folder / "model.mat");
+    window.press("btn_SaveNetwork");
+    EXPECT_TRUE(std::filesystem::exists(folder / "model.mat"));
+    window.screenshot("cvgui_leave_one_out_saved");
+    user.answerFile(folder / "missing" / "model.mat");
+    expectMessage("btn_SaveNetwork", "missing");
+
+    // Enough samples that training the model again for the save shows the progress window.
+    window.press("btn_ClearSessions");
+    Random draws(3);
+    arma::mat data = draws.uniformMatrix(10000, 21);
+    data.col(20) = arma::floor(data.col(20) * 3) + 1;
+    add("random", data);
+    window.choose("availabledatasets", "random");
+    create(findMethod(Task::Classification, "Evolving Classificaiton Function"), "Interleave");
+    window.chooseLines("listbox_sessions", {0});
+    expectMessage("btn_Start", processed);
+
+    user.answerFile(folder / "stopped.mat");
+    closeProgressWindowOf(window.window());
+    window.press("btn_SaveNetwork");
+    EXPECT_THAT(user.messages(), IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "stopped.mat"));
+    EXPECT_THAT(lines(), ElementsAre(EndsWith(mark), Not(EndsWith(mark)), Not(EndsWith(mark))));
+
+    user.answerFile(folder / "closed.mat");
+    meanwhile([&] { window.close(); });
+    window.press("btn_SaveNetwork");
+    EXPECT_FALSE(window.isOpen());
+    EXPECT_FALSE(std::filesystem::exists(folder / "closed.mat"));
+}
+
 Window& ownWindow(const Method& method, Workspace& workspace) {
     if (method.variable != "res") {
         const std::map<std::string, Window& (*)(Workspace&)> windows{
