@@ -59,7 +59,8 @@ void PageOpener::showHere(const QUrl& page) {
         window_->resize(800, 600);
         connect(window_, &QTextBrowser::sourceChanged, window_, [this](const QUrl& shown) {
             const QString title = window_->documentTitle();
-            window_->setWindowTitle((title.isEmpty() ? shown.fileName() : title) + " - " + shown.toLocalFile());
+            window_->setWindowTitle((title.isEmpty() ? shown.fileName() : title) + " - " +
+                                    shown.toLocalFile());
         });
     }
     const QString file = page.toLocalFile();

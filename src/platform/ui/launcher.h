@@ -14,12 +14,13 @@ namespace brevak {
 /// A picture, icon or page: in the working folder if it is there, else in the resource folder.
 std::filesystem::path resourcePath(const std::filesystem::path& name);
 
-/// Opens a page such as "doc/About.htm" in the desktop's viewer, without waiting. The PageOpener that lives at
-/// the time receives it.
+/// Opens a page such as "doc/About.htm" in the desktop's viewer, without waiting. The PageOpener that lives
+/// at the time receives it.
 void openPage(const std::filesystem::path& name);
 
-/// While it lives, takes the pages that openPage opens: it hands each to the desktop's viewer (xdg-open, started
-/// without a shell) and, when that cannot start or reports a failure, shows the page in a window of its own.
+/// While it lives, takes the pages that openPage opens: it hands each to the desktop's viewer (xdg-open,
+/// started without a shell) and, when that cannot start or reports a failure, shows the page in a window of
+/// its own.
 class PageOpener : public QObject {
     Q_OBJECT
 

@@ -31,7 +31,8 @@ private:
 
 TEST(Launcher, APageThatNoViewerTakesShowsInAWindowOfItsOwn) {
     const test::ScratchFolder folder;
-    const fs::path page = folder.write("page.htm", "<html><head><title>A page</title></head><body>Read me</body>");
+    const fs::path page =
+        folder.write("page.htm", "<html><head><title>A page</title></head><body>Read me</body>");
     // No viewer at all, one that fails, and one that takes the page.
     for (const auto& [viewer, shownHere] : {std::pair<const char*, bool>{nullptr, true},
                                             {"#!/bin/sh\necho \"$1\" >&2\nexit 3\n", true},
@@ -63,7 +64,8 @@ TEST(Launcher, AMissingPageSaysWhereItWasLookedFor) {
     openPage(folder / "absent.htm");
     awaitViewers(opener);
     ASSERT_NE(opener.window(), nullptr);
-    EXPECT_THAT(opener.window()->toPlainText().toStdString(), testing::HasSubstr((folder / "absent.htm").string()));
+    EXPECT_THAT(opener.window()->toPlainText().toStdString(),
+                testing::HasSubstr((folder / "absent.htm").string()));
 }
 
 }  // namespace
