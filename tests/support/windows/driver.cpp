@@ -14,6 +14,8 @@ namespace {
 bool isClipped(const QWidget& widget) {
     const auto* label = qobject_cast<const QLabel*>(&widget);
     if (label && label->wordWrap()) return label->heightForWidth(label->width()) > label->height();
+    // A value that is cut short shows whole as its tooltip.
+    if (label && label->findChild<QObject*>("cutTextTips", Qt::FindDirectChildrenOnly)) return false;
     if (!label && !qobject_cast<const QAbstractButton*>(&widget)) return false;
     if (qobject_cast<const QToolButton*>(&widget)) return false;
     const bool squareButton = !label && widget.minimumWidth() == widget.maximumWidth();
@@ -151,6 +153,15 @@ bool Driver::visible(const std::string& tag) const {
 
 bool Driver::checked(const std::string& tag) const {
     return find(tag).property("checked").toBool();
+}
+
+std::string Driver::tooltip(const std::string& tag) const {
+    auto& control = get<QWidget>(tag);
+    const QPoint centre = control.rect().center();
+    QHelpEvent help(QEvent::ToolTip, centre, control.mapToGlobal(centre));
+    QApplication::sendEvent(&control, &help);
+    // A tooltip that is being hidden still shows for a moment; an ignored request is what tells.
+    return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
 }
 
 std::string Driver::title() const {

@@ -38,6 +38,8 @@ public:
     bool checked(const std::string& tag) const;
     const Plot& plot(const std::string& tag) const { return get<Axes>(tag).plot(); }
     std::string title() const;
+    /// The tooltip that shows over the middle of a control; empty when none does.
+    std::string tooltip(const std::string& tag) const;
     bool isOpen() const { return window_ && window_->isVisible(); }
 
     /// Expects the window to fit a 1366 x 768 screen with no caption clipped. Writes `name`.png into the
