@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/fixtures.h"
+#include "support/windows/driver.h"
 
 namespace brevak {
 namespace {
@@ -66,6 +67,12 @@ TEST(Launcher, AMissingPageSaysWhereItWasLookedFor) {
     ASSERT_NE(opener.window(), nullptr);
     EXPECT_THAT(opener.window()->toPlainText().toStdString(),
                 testing::HasSubstr((folder / "absent.htm").string()));
+
+    // A page of Brevak's own, with its pictures and links.
+    openPage("doc/getstarted.htm");
+    awaitViewers(opener);
+    EXPECT_THAT(opener.window()->windowTitle().toStdString(), testing::EndsWith("getstarted.htm"));
+    test::Driver(*opener.window()).screenshot("page_window");
 }
 
 }  // namespace

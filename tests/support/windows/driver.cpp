@@ -24,6 +24,27 @@ bool isClipped(const QWidget& widget) {
 
 }  // namespace
 
+MessagePictures::MessagePictures(std::string name) : name_(std::move(name)) {
+    QApplication::instance()->installEventFilter(this);
+}
+
+MessagePictures::~MessagePictures() {
+    QApplication::instance()->removeEventFilter(this);
+}
+
+bool MessagePictures::eventFilter(QObject* target, QEvent* event) {
+    auto* box = qobject_cast<QMessageBox*>(target);
+    const QString folder = qEnvironmentVariable("BREVAK_SCREENSHOTS");
+    if (box && event->type() == QEvent::Show && !folder.isEmpty()) {
+        // Once the box has taken its size, which it does as it shows.
+        QTimer::singleShot(0, box, [box, file = folder + '/' + QString::fromStdString(name_) + ".png"] {
+            box->grab().save(file);
+        });
+        QDir().mkpath(folder);
+    }
+    return false;
+}
+
 void settle() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -170,7 +191,13 @@ std::string Driver::title() const {
 
 void Driver::screenshot(const std::string& name) const {
     settle();
-    const QPixmap picture = window().grab();
+    QPixmap picture = window().grab();
+    // A tooltip that shows over the window is drawn where it stands.
+    for (QWidget* tip : QApplication::topLevelWidgets()) {
+        if (!tip->inherits("QTipLabel") || !tip->isVisible()) continue;
+        QPainter painter(&picture);
+        painter.drawPixmap(tip->pos() - window().mapToGlobal(QPoint(0, 0)), tip->grab());
+    }
     if (const QString folder = qEnvironmentVariable("BREVAK_SCREENSHOTS"); !folder.isEmpty()) {
         QDir().mkpath(folder);
         picture.save(folder + '/' + QString::fromStdString(name) + ".png");

@@ -59,6 +59,22 @@ private:
     QPointer<QWidget> window_;
 };
 
+/// While it lives, writes each message box that shows as `name`.png into the folder that BREVAK_SCREENSHOTS
+/// names, if it is set, before anything can close the box.
+class MessagePictures : public QObject {
+public:
+    explicit MessagePictures(std::string name);
+    ~MessagePictures() override;
+    MessagePictures(const MessagePictures&) = delete;
+    MessagePictures& operator=(const MessagePictures&) = delete;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override;
+
+private:
+    std::string name_;
+};
+
 /// Handles the pending events, deferred deletions included.
 void settle();
 

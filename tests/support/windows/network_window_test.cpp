@@ -190,7 +190,10 @@ TEST_P(NetworkWindowTest, AFileThatCannotBeWrittenIsReportedWithTheReason) {
             testing::EndsWith("\n\n" + absent + ": Cannot write the file. No such file or directory.")));
     };
     user.answerFile(absent);
-    window.press(GetParam().saveOutput);
+    {
+        const MessagePictures picture(GetParam().name + "_save_failure");
+        window.press(GetParam().saveOutput);
+    }
     EXPECT_THAT(user.messages(), failure("Sav"));
     if (GetParam().exportMethod.empty()) return;
     user.answerFile(absent);

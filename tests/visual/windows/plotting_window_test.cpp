@@ -66,8 +66,8 @@ TEST_F(PlottingWindow, ADatasetNameThatIsCutShowsWholeAsATooltip) {
     }
     window.choose("availabledatasets", name);
     window.press("btn_start");
-    window.screenshot("v2d2_long_name");
     EXPECT_EQ(window.tooltip("SDataName"), name);
+    window.screenshot("v2d2_long_name");
 }
 
 TEST_F(PlottingWindow, BoundsTypedNumbers) {
