@@ -57,15 +57,14 @@ void PageOpener::showHere(const QUrl& page) {
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->setOpenExternalLinks(true);
         window_->resize(800, 600);
-        connect(window_, &QTextBrowser::sourceChanged, window_, [this](const QUrl& shown) {
-            const QString title = window_->documentTitle();
-            window_->setWindowTitle((title.isEmpty() ? shown.fileName() : title) + " - " +
-                                    shown.toLocalFile());
-        });
+        // Its title says where the page is, also for a page reached by a link.
+        connect(window_, &QTextBrowser::sourceChanged, this, &PageOpener::retitle);
     }
     const QString file = page.toLocalFile();
     if (QFileInfo::exists(file)) {
-        window_->setSource(page);
+        // The same page again is read again: something else may have been shown in between.
+        window_->source() == page ? window_->reload() : window_->setSource(page);
+        retitle();
     } else {
         // Never nothing: at the least, where the page was looked for.
         window_->setPlainText(file + ": File does not exist");
@@ -74,6 +73,12 @@ void PageOpener::showHere(const QUrl& page) {
     window_->show();
     window_->raise();
     window_->activateWindow();
+}
+
+void PageOpener::retitle() {
+    const QString title = window_->documentTitle();
+    const QUrl shown = window_->source();
+    window_->setWindowTitle((title.isEmpty() ? shown.fileName() : title) + " - " + shown.toLocalFile());
 }
 
 bool startProgram(const std::filesystem::path& name) {

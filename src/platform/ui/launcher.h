@@ -38,6 +38,7 @@ public slots:
 
 private:
     void showHere(const QUrl& page);
+    void retitle();
 
     QPointer<QTextBrowser> window_;
 };

@@ -192,8 +192,12 @@ std::optional<QString> failedWrite(const QString& failed, const std::function<vo
     try {
         write();
         return std::nullopt;
-    } catch (const WriteError& error) {
-        return withReason(failed, error);
+    } catch (const std::exception& error) {
+        // Such as a value that the format cannot hold: the window's text alone, and the cause for the
+        // console.
+        const QString message = withReason(failed, error);
+        if (message == failed) std::cerr << "Error: " << error.what() << '\n';
+        return message;
     }
 }
 

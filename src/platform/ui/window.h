@@ -90,8 +90,8 @@ QString errorText(const std::exception& error);
 QString withReason(const QString& text, const std::exception& error);
 
 /// Runs `write`, which writes a file. Nothing when it was written; else the message for the window to show,
-/// its fixed text `failed` followed by the file and the system's reason. Every failed write is told through
-/// this.
+/// its fixed text `failed` followed, as withReason does, by the file and the system's reason when the file
+/// could not be written. Every failed write is told through this.
 [[nodiscard]] std::optional<QString> failedWrite(const QString& failed, const std::function<void()>& write);
 
 }  // namespace brevak

@@ -73,6 +73,13 @@ TEST(Launcher, AMissingPageSaysWhereItWasLookedFor) {
     awaitViewers(opener);
     EXPECT_THAT(opener.window()->windowTitle().toStdString(), testing::EndsWith("getstarted.htm"));
     test::Driver(*opener.window()).screenshot("page_window");
+
+    // The one window shows each page asked for, the same again after another.
+    openPage(folder / "absent.htm");
+    openPage("doc/getstarted.htm");
+    awaitViewers(opener);
+    EXPECT_THAT(opener.window()->toPlainText().toStdString(), testing::HasSubstr("A first model"));
+    EXPECT_THAT(opener.window()->windowTitle().toStdString(), testing::EndsWith("getstarted.htm"));
 }
 
 }  // namespace
