@@ -20,7 +20,7 @@ BUDGET(read_text_100000x50, 300) {
 BUDGET(write_text_100000x50, 600) {
     const test::ScratchFolder folder;
     const arma::mat data = Random(1).uniformMatrix(100'000, 50);
-    for (auto _ : state) benchmark::DoNotOptimize(saveascii(folder / "data.txt", data));
+    for (auto _ : state) saveascii(folder / "data.txt", data);
 }
 
 /// A MAT-file of one compressed variable whose zlib stream holds `zeros` bytes of zeros, and no array.

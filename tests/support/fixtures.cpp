@@ -1,5 +1,6 @@
 #include "support/fixtures.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -70,6 +71,17 @@ testing::AssertionResult oneForwardBar(const RecordedProgress& progress) {
         return testing::AssertionFailure() << "the bar went from " << moves.front() << " to " << moves.back();
     }
     return testing::AssertionSuccess();
+}
+
+FullDisk::FullDisk() : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &limit_);
+    const rlimit small{500, limit_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+}
+
+FullDisk::~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &limit_);
+    std::signal(SIGXFSZ, handler_);
 }
 
 }  // namespace brevak::test

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "platform/numeric/progress.h"
@@ -53,6 +54,19 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+/// While this lives, no file can grow beyond a few hundred bytes, as on a full disk.
+class FullDisk {
+public:
+    FullDisk();
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    void (*handler_)(int);
+    rlimit limit_{};
 };
 
 }  // namespace brevak::test

@@ -4,6 +4,7 @@
 
 #include "app/modules.h"
 #include "platform/numeric/linear_algebra.h"
+#include "platform/ui/launcher.h"
 #include "platform/ui/look.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     brevak::applyLook();
     brevak::computeOnOneThread();
+    const brevak::PageOpener pages;
 
     std::optional<std::filesystem::path> dataFile;
     if (argc > 1) dataFile = argv[1];

@@ -111,17 +111,17 @@ bool BiclusterWindow::saveNumbers(const QString& kind, const arma::uvec& numbers
     const auto file = uiputfile(*this, "Save Final Cluster " + kind, ".txt");
     if (!file) return false;
 
-    const bool saved = saveascii(*file, arma::conv_to<arma::vec>::from(numbers));
-    if (saved) {
+    const std::optional<QString> failure =
+        failedWrite("Unable to Save Cluster " + kind +
+                        ". Please make sure the file is not currently in use or write protected.",
+                    [&] { saveascii(*file, arma::conv_to<arma::vec>::from(numbers)); });
+    if (failure) {
+        uiwait(warndlg(*this, *failure, "Data Not Saved"));
+    } else {
         uiwait(warndlg(*this, "The Final Cluster " + kind + " data is now saved in " + toText(*file),
                        kind + " Saved"));
-    } else {
-        uiwait(warndlg(*this,
-                       "Unable to Save Cluster " + kind +
-                           ". Please make sure the file is not currently in use or write protected.",
-                       "Data Not Saved"));
     }
-    return saved;
+    return !failure;
 }
 
 }  // namespace brevak::features

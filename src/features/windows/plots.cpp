@@ -21,7 +21,13 @@ Ticks ticksShowing(const auto& numbers) {
     return ticks;
 }
 
-/// Cell (i, j) spans x from j to j + 1 and y from i to i + 1, so a tick at its number marks its first edge.
+/// Ticks at 1, 2, 3, ... moved to the middle of the cells that a cell grid puts there.
+Ticks atCellCentres(Ticks ticks) {
+    for (double& position : ticks.positions) position += 0.5;
+    return ticks;
+}
+
+/// Cell (i, j) spans x from j to j + 1 and y from i to i + 1; its number is ticked at its centre.
 Plot cellGrid(Cells cells, Range colourLimits) {
     cells.x = Range{1, static_cast<double>(cells.values.n_cols) + 1};
     cells.y = Range{1, static_cast<double>(cells.values.n_rows) + 1};
@@ -56,7 +62,7 @@ Plot correlationPlot(const arma::mat& corr) {
                          .name = std::string(noCorrelationText)});
     }
     plot.x.label = plot.y.label = "Variables";
-    plot.x.ticks = plot.y.ticks = Ticks::numbered(corr.n_rows);
+    plot.x.ticks = plot.y.ticks = atCellCentres(Ticks::numbered(corr.n_rows));
     plot.x.opposite = true;
     plot.y.reversed = true;
     plot.equalScales = true;
@@ -102,8 +108,8 @@ Plot heatMap(const arma::mat& data, const BiclusterStep& step) {
     // The colour range always takes in the value 1.
     const Range colourLimits{std::min(minimum(values).value, 1.0), std::max(maximum(values).value, 1.0)};
     Plot plot = cellGrid({.values = values}, colourLimits);
-    plot.x.ticks = ticksShowing(step.dvac);
-    plot.y.ticks = ticksShowing(step.dvar);
+    plot.x.ticks = atCellCentres(ticksShowing(step.dvac));
+    plot.y.ticks = atCellCentres(ticksShowing(step.dvar));
     return plot;
 }
 

@@ -55,8 +55,8 @@ void replaceTarget(const fs::path& target, const std::function<void(const fs::pa
     fs::rename(temporary.path(), target);
 }
 
-std::runtime_error writingError(const fs::path& path, std::string_view reason) {
-    return std::runtime_error(fmt::format("{}: Cannot write the file. {}.", path.string(), reason));
+WriteError writingError(const fs::path& path, std::string_view reason) {
+    return WriteError(fmt::format("{}: Cannot write the file. {}.", path.string(), reason));
 }
 
 }  // namespace

@@ -3,13 +3,20 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 // Files are written whole or not at all: the content goes into a temporary file, which then
-// takes the place of the target. Every failure throws a std::runtime_error that names the file.
+// takes the place of the target. Every failure to write throws a WriteError.
 
 namespace brevak {
+
+/// A file that could not be written: the text names the file and gives the system's reason.
+class WriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 std::string readWholeFile(const std::filesystem::path& path);
 

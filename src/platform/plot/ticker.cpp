@@ -49,9 +49,12 @@ LabelledTicks ticksFor(const Axis& axis, Range range, bool whole, double length,
     const LabelledTicks all =
         axis.ticks ? givenTicks(*axis.ticks, range) : roundTicks(range, whole ? std::max(step, 1.0) : step);
 
-    int room = metrics.height();
+    // A label needs its own extent and a gap, so that neighbours never touch.
+    constexpr int horizontalGap = 8;
+    constexpr int verticalGap = 2;
+    int room = metrics.height() + verticalGap;
     for (const QString& label : all.labels) {
-        if (horizontal) room = std::max(room, metrics.horizontalAdvance(label) + 8);
+        if (horizontal) room = std::max(room, metrics.horizontalAdvance(label) + horizontalGap);
     }
     LabelledTicks fitting;
     for (qsizetype i = 0; i < all.positions.size(); ++i) {

@@ -4,7 +4,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
-#include <QUrl>
+#include <QTextBrowser>
 
 #include "platform/ui/controls.h"
 
@@ -22,7 +22,63 @@ std::filesystem::path resourcePath(const std::filesystem::path& name) {
 }
 
 void openPage(const std::filesystem::path& name) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(toText(resourcePath(name))));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(toText(resourcePath(name))).absoluteFilePath()));
+}
+
+PageOpener::PageOpener() {
+    QDesktopServices::setUrlHandler("file", this, "open");
+}
+
+PageOpener::~PageOpener() {
+    QDesktopServices::unsetUrlHandler("file");
+    delete window_;
+}
+
+void PageOpener::open(const QUrl& page) {
+    // The viewer may run for as long as the page is read, so its end is awaited by signal, never here.
+    auto* viewer = new QProcess(this);
+    viewer->setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(viewer, &QProcess::errorOccurred, this, [this, viewer, page](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        showHere(page);
+        viewer->deleteLater();
+    });
+    connect(viewer, &QProcess::finished, this, [this, viewer, page](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0) showHere(page);
+        viewer->deleteLater();
+    });
+    viewer->start("xdg-open", {page.toString()});
+}
+
+void PageOpener::showHere(const QUrl& page) {
+    if (!window_) {
+        window_ = new QTextBrowser;
+        window_->setObjectName("Brevak-Page");
+        window_->setAttribute(Qt::WA_DeleteOnClose);
+        window_->setOpenExternalLinks(true);
+        window_->resize(800, 600);
+        // Its title says where the page is, also for a page reached by a link.
+        connect(window_, &QTextBrowser::sourceChanged, this, &PageOpener::retitle);
+    }
+    const QString file = page.toLocalFile();
+    if (QFileInfo::exists(file)) {
+        // The same page again is read again: something else may have been shown in between.
+        window_->source() == page ? window_->reload() : window_->setSource(page);
+        retitle();
+    } else {
+        // Never nothing: at the least, where the page was looked for.
+        window_->setPlainText(file + ": File does not exist");
+        window_->setWindowTitle(page.fileName());
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void PageOpener::retitle() {
+    const QString title = window_->documentTitle();
+    const QUrl shown = window_->source();
+    window_->setWindowTitle((title.isEmpty() ? shown.fileName() : title) + " - " + shown.toLocalFile());
 }
 
 bool startProgram(const std::filesystem::path& name) {

@@ -1,10 +1,10 @@
 #include "platform/ui/list_box.h"
 
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QToolTip>
 #include <algorithm>
+
+#include "platform/ui/cut_text.h"
 
 namespace brevak {
 
@@ -34,6 +34,7 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), lines_(new Lines(this)) {
     setModel(lines_);
     setUniformItemSizes(true);
     setEditTriggers(NoEditTriggers);
+    tipWhenCut(*this);
 }
 
 void ListBox::setLines(const QStringList& lines) {
@@ -110,24 +111,6 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
     const std::vector<std::size_t> before = selection();
     QListView::keyPressEvent(event);
     if (selection() != before || event->key() == Qt::Key_Space) emit chosen();
-}
-
-bool ListBox::viewportEvent(QEvent* event) {
-    if (event->type() != QEvent::ToolTip) return QListView::viewportEvent(event);
-    const auto* help = static_cast<QHelpEvent*>(event);
-    const QModelIndex index = indexAt(help->pos());
-    const QRect shown = visualRect(index);
-    const QString line = index.isValid() ? index.data().toString() : QString();
-    // The item's own margins, on top of the text: a line that needs more than what shows is cut.
-    constexpr int margins = 6;
-    if (!line.isEmpty() && fontMetrics().horizontalAdvance(line) + margins >
-                               std::min(shown.right(), viewport()->width()) - shown.left()) {
-        QToolTip::showText(help->globalPos(), line, viewport(), shown);
-    } else {
-        QToolTip::hideText();
-        event->ignore();
-    }
-    return true;
 }
 
 }  // namespace brevak

@@ -35,8 +35,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    /// A line that is cut short shows whole as its tooltip.
-    bool viewportEvent(QEvent* event) override;
 
 private:
     class Lines;

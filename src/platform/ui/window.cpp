@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <iostream>
 
+#include "platform/files/whole_file.h"
 #include "platform/numeric/refusal.h"
 #include "platform/plot/axes.h"
 #include "platform/ui/list_box.h"
@@ -181,10 +182,23 @@ QString errorText(const std::exception& error) {
 }
 
 QString withReason(const QString& text, const std::exception& error) {
-    const bool hasReason = dynamic_cast<const Refusal*>(&error) ||
-                           dynamic_cast<const std::invalid_argument*>(&error) ||
-                           dynamic_cast<const std::bad_alloc*>(&error);
+    const bool hasReason =
+        dynamic_cast<const Refusal*>(&error) || dynamic_cast<const std::invalid_argument*>(&error) ||
+        dynamic_cast<const WriteError*>(&error) || dynamic_cast<const std::bad_alloc*>(&error);
     return hasReason ? text + "\n\n" + errorText(error) : text;
+}
+
+std::optional<QString> failedWrite(const QString& failed, const std::function<void()>& write) {
+    try {
+        write();
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        // Such as a value that the format cannot hold: the window's text alone, and the cause for the
+        // console.
+        const QString message = withReason(failed, error);
+        if (message == failed) std::cerr << "Error: " << error.what() << '\n';
+        return message;
+    }
 }
 
 }  // namespace brevak

@@ -37,17 +37,8 @@ void writeRows(std::ostream& file, const arma::mat& data) {
 
 }  // namespace
 
-void writeascii(const std::filesystem::path& filename, const arma::mat& data) {
+void saveascii(const std::filesystem::path& filename, const arma::mat& data) {
     streamWholeFile(filename, [&](std::ostream& file) { writeRows(file, data); });
-}
-
-bool saveascii(const std::filesystem::path& filename, const arma::mat& data) {
-    try {
-        writeascii(filename, data);
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
 }
 
 }  // namespace brevak

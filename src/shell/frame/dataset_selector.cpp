@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/cut_text.h"
 #include "platform/ui/list_box.h"
 
 namespace brevak {
@@ -13,6 +14,7 @@ DatasetSelector::DatasetSelector(Workspace& workspace, QWidget* control)
       list_(qobject_cast<ListBox*>(control)),
       popup_(qobject_cast<QComboBox*>(control)) {
     workspace_.selectors_.push_back(this);
+    if (popup_) tipWhenCut(*popup_);
     refresh();
     selectLast();
 }

@@ -12,7 +12,8 @@ namespace brevak {
 class ListBox;
 
 /// Makes a ListBox or a QComboBox a dataset list control for as long as this object lives: it shows the names
-/// of the Available Dataset List, or one blank line, and starts with the last selected.
+/// of the Available Dataset List, or one blank line, and starts with the last selected. A name that it cuts
+/// short shows whole as its tooltip.
 class DatasetSelector {
 public:
     DatasetSelector(Workspace& workspace, QWidget* control);

@@ -200,15 +200,16 @@ void EvolvingWindow::SaveOutput_Callback() {
     const arma::vec& outputs = outputs_.at(static_cast<std::size_t>(chosenMode()));
     if (outputs.is_empty()) return uiwait(warndlg(*this, "There is no output of the chosen mode to save."));
     const auto file = uiputfile(*this, "Save Output", ".txt");
-    if (file && !saveascii(*file, outputs)) warndlg(*this, SaveOutputTexts{}.failed);
+    if (!file) return;
+    if (const auto failure = failedWrite(SaveOutputTexts{}.failed, [&] { saveascii(*file, outputs); }))
+        warndlg(*this, *failure);
 }
 
 void EvolvingWindow::ExportNetwork_Callback() {
     if (!modelInputs()) return;
-    const Export outcome = savexml(*this, "MLP Network Data", modelValue());
-    if (outcome == Export::Written)
-        centrefig(warndlg(*this, "Saving Network XML file has been done successfully"));
-    if (outcome == Export::Failed) centrefig(warndlg(*this, "Saving Network XML file has failed"));
+    if (const auto outcome =
+            savexml(*this, "MLP Network Data", modelValue(), "Saving Network XML file has failed"))
+        centrefig(warndlg(*this, outcome->value_or("Saving Network XML file has been done successfully")));
 }
 
 }  // namespace brevak

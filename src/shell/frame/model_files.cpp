@@ -1,7 +1,5 @@
 #include "shell/frame/model_files.h"
 
-#include <iostream>
-
 #include "platform/files/mat_file.h"
 #include "platform/files/xml.h"
 
@@ -25,16 +23,11 @@ Value readVariable(const std::filesystem::path& file, std::string_view variable,
     throw Misfit(variable.empty() ? "it is empty" : fmt::format("it has no variable {}", variable));
 }
 
-Export savexml(Window& owner, std::string_view label, const Value& data) {
+std::optional<std::optional<QString>> savexml(Window& owner, std::string_view label, const Value& data,
+                                              const QString& failed) {
     const auto file = uiputfile(owner, "Save As", ".xml");
-    if (!file) return Export::Cancelled;
-    try {
-        writeXmlFile(*file, data, label);
-        return Export::Written;
-    } catch (const std::exception& error) {
-        std::cerr << "Error: " << error.what() << '\n';
-        return Export::Failed;
-    }
+    if (!file) return std::nullopt;
+    return failedWrite(failed, [&] { writeXmlFile(*file, data, label); });
 }
 
 }  // namespace brevak

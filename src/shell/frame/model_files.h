@@ -47,9 +47,9 @@ std::optional<Model> loadModel(Window& owner, const QString& title, std::string_
     return readModel<Model>(*file, variable, check, owner.progress());
 }
 
-enum class Export { Written, Failed, Cancelled };
-
-/// Asks for an XML file and writes `data` to it under a root element named after `label`.
-Export savexml(Window& owner, std::string_view label, const Value& data);
+/// Asks for an XML file and writes `data` to it under a root element named after `label`. Nothing when the
+/// chooser is cancelled; else the failure, `failed` with the system's reason, or nothing inside when written.
+std::optional<std::optional<QString>> savexml(Window& owner, std::string_view label, const Value& data,
+                                              const QString& failed);
 
 }  // namespace brevak

@@ -30,16 +30,17 @@ void saveOutputs(Window& owner, const arma::vec& outputs, const SaveOutputTexts&
     if (outputs.is_empty()) {
         box = warndlg(owner, texts.missing);
     } else if (const auto file = uiputfile(owner, texts.title, ".txt")) {
-        box = msgbox(owner, saveascii(*file, outputs) ? "Output data has been saved." : texts.failed);
+        const std::optional<QString> failure = failedWrite(texts.failed, [&] { saveascii(*file, outputs); });
+        box = msgbox(owner, failure.value_or("Output data has been saved."));
     }
     if (box && texts.waits) uiwait(box);
 }
 
 void exportNetwork(Window& owner, const Value& network, const ExportTexts& texts) {
     if (network.empty()) return warnNothingToExport(owner, texts);
-    const Export outcome = savexml(owner, texts.label, network);
-    if (outcome == Export::Written) warndlg(owner, texts.method + " network was exported successfully");
-    if (outcome == Export::Failed) warndlg(owner, texts.method + " network could not be exported.");
+    if (const auto outcome =
+            savexml(owner, texts.label, network, texts.method + " network could not be exported."))
+        warndlg(owner, outcome->value_or(texts.method + " network was exported successfully"));
 }
 
 }  // namespace brevak

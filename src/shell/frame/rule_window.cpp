@@ -34,14 +34,11 @@ private:
         }
         const auto file = uiputfile(*this, "Save As", ".txt");
         if (!file) return;
-        QString outcome = "Text saved.";
-        try {
-            writeWholeFile(*file, text);
-        } catch (const std::exception&) {
-            outcome = "Failed to save text. The filename may be incorrect or the file may be opened by "
-                      "another programme.";
-        }
-        uiwait(msgbox(*this, outcome));
+        const std::optional<QString> failure =
+            failedWrite("Failed to save text. The filename may be incorrect or the file may be opened by "
+                        "another programme.",
+                        [&] { writeWholeFile(*file, text); });
+        uiwait(msgbox(*this, failure.value_or("Text saved.")));
     }
 
     Ui::disprules ui_;

@@ -141,15 +141,12 @@ void MainWindow::btn_save_Callback() {
         const QString name = toText(dataset.name);
         const auto file = uiputfile(*this, "Saving " + name, ".txt", {name.section('.', 0, 0) + ".txt"});
         if (!file) return;
-        try {
-            writeascii(*file, dataset.matrix());
+        if (const auto failure = failedWrite("Unable to Save File. Please make sure the selected destination "
+                                             "file is not currently in use or write protected.",
+                                             [&] { saveascii(*file, dataset.matrix()); })) {
+            uiwait(warndlg(*this, *failure, "Data Not Saved"));
+        } else {
             uiwait(warndlg(*this, name + " is now saved in " + toText(*file) + ".", "Data Saved"));
-        } catch (const std::runtime_error& error) {
-            uiwait(warndlg(*this,
-                           "Unable to Save File. Please make sure the selected destination file is not "
-                           "currently in use or write protected.\n\n" +
-                               toText(std::string(error.what())),
-                           "Data Not Saved"));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include <QComboBox>
 
+#include "platform/ui/cut_text.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/plot_copy.h"
 #include "shell/frame/loaddata.h"
@@ -26,6 +27,8 @@ private:
     void buildPanel();
     void plotData();
     void describe(const std::string& name, const arma::mat& values) const;
+    /// The label of the panel's dataset `name`, such as "Samples".
+    QLabel* shownValue(const QString& name) const;
     QAbstractButton* startButton() const { return tagged<QAbstractButton>(*panel_, "btn_start"); }
 
     std::unique_ptr<Ui::v2d2> ui_;
@@ -58,6 +61,7 @@ void PlottingWindow::buildPanel() {
     panel_->show();
 
     auto* list = tagged<QComboBox>(*panel_, "availabledatasets");
+    tipWhenCut(*shownValue("DataName"));
     datasets_.emplace(workspace(), list);
     on(list, &PlottingWindow::v2d2_availabledatasets);
     on(startButton(), &PlottingWindow::v2d2_start);
@@ -94,10 +98,13 @@ void PlottingWindow::plotData() {
 }
 
 void PlottingWindow::describe(const std::string& name, const arma::mat& values) const {
-    const QString letter = function_ == Function::SinglePlotting ? "S" : "M";
-    tagged<QLabel>(*panel_, letter + "DataName")->setText(toText(name));
-    tagged<QLabel>(*panel_, letter + "Samples")->setText(toText(values.n_rows));
-    tagged<QLabel>(*panel_, letter + "Variables")->setText(toText(values.n_cols));
+    shownValue("DataName")->setText(toText(name));
+    shownValue("Samples")->setText(toText(values.n_rows));
+    shownValue("Variables")->setText(toText(values.n_cols));
+}
+
+QLabel* PlottingWindow::shownValue(const QString& name) const {
+    return tagged<QLabel>(*panel_, (function_ == Function::SinglePlotting ? "S" : "M") + name);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "ecos/classifier_windows/classification_window.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "ecos/classifiers/ecf.h"
 #include "platform/files/mat_file.h"
 #include "platform/files/record.h"
@@ -196,6 +199,43 @@ TEST_F(Classification, SwitchingTheTypeResetsTheWindow) {
     classcombo(workspace, ClassifierType::Ecf);
     EXPECT_TRUE(window.visible("edit4"));
     EXPECT_EQ(window.text("edit2"), "0.6");
+}
+
+TEST_F(Classification, AFileThatCannotBeWrittenIsReportedWithTheReason) {
+    start("Train", wine);
+    window.press("BTNrules");
+    const test::Driver rules = test::windowsTitled("Brevak - Rules").at(0);
+    // A missing folder, a system folder and a full disk, for each command that writes a file.
+    const std::filesystem::path absent = folder / "absent/file.txt";
+    const std::filesystem::path system = "/proc/file.txt";
+    const std::filesystem::path full = folder / "full.txt";
+    struct Writer {
+        const test::Driver& window;
+        std::string command;
+        std::string text;
+    };
+    for (const auto& [owner, command, text] :
+         {Writer{window, "SaveOutput", "Save output data failed. File may be in use or incorrect filename"},
+          {window, "ExportNetwork", "Saving Network XML file has failed"},
+          {rules, "btn_saverules",
+           "Failed to save text. The filename may be incorrect or the file may be opened by another "
+           "programme."},
+          {window, "Save", ""}}) {
+        for (const auto& [file, reason] : {std::pair{absent, std::string(std::strerror(ENOENT))},
+                                           {system, system.string() + ": Cannot write the file."},
+                                           {full, std::strerror(EFBIG)}}) {
+            user.answerFile(file);
+            {
+                const test::FullDisk fullDisk;
+                owner.press(command);
+            }
+            const auto shown = user.messages();
+            ASSERT_EQ(shown.size(), 1U) << command << " " << file;
+            EXPECT_THAT(shown[0], StartsWith(text.empty() ? file.string() : text + "\n\n" + file.string()))
+                << command;
+            EXPECT_THAT(shown[0], HasSubstr(reason)) << command;
+        }
+    }
 }
 
 }  // namespace

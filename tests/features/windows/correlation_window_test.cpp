@@ -98,6 +98,11 @@ TEST_F(CorrelationWindowTest, PlotsTheMatrixInAWindowThatOutlivesIt) {
     const Driver matrix = windowsTitled("Correlation Matrix").at(0);
     EXPECT_TRUE(near(matrix.plot("axes1").get<Cells>().values, arma::cor(example("wine.txt"))));
     EXPECT_EQ(matrix.plot("axes1").y.limits, (Range{1, 15}));
+    // One number in the middle of each cell, the last one included.
+    for (const Axis& axis : {matrix.plot("axes1").x, matrix.plot("axes1").y}) {
+        EXPECT_EQ(axis.ticks->positions, arma::conv_to<std::vector<double>>::from(arma::regspace(1.5, 14.5)));
+        EXPECT_EQ(axis.ticks->labels.back(), "14");
+    }
     matrix.screenshot("correlation_matrix");
 }
 

@@ -1,9 +1,7 @@
 #include "platform/files/whole_file.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 #include "platform/files/mat_file.h"
 #include "support/fixtures.h"
@@ -13,23 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// While this lives, no file can grow beyond a few hundred bytes.
-class FullDisk {
-public:
-    FullDisk() : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &limit_);
-        const rlimit small{500, limit_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FullDisk() {
-        setrlimit(RLIMIT_FSIZE, &limit_);
-        std::signal(SIGXFSZ, handler_);
-    }
-
-private:
-    void (*handler_)(int);
-    rlimit limit_{};
-};
+using test::FullDisk;
 
 TEST(WholeFile, AFailedWriteIsReportedAndLeavesTheOldFileAlone) {
     const test::ScratchFolder folder;

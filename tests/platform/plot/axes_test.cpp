@@ -7,6 +7,7 @@
 #include "platform/plot/limits.h"
 #include "platform/plot/projection.h"
 #include "platform/plot/solid_scene.h"
+#include "platform/plot/ticker.h"
 #include "support/fixtures.h"
 #include "support/windows/driver.h"
 
@@ -203,6 +204,32 @@ TEST(PlotGeometry, TickLabelsOfTheBoxNeverCoverEachOther) {
                             << labels[i].text.toStdString() << " and " << labels[j].text.toStdString();
                     }
                 }
+            }
+        }
+    }
+}
+
+TEST(PlotGeometry, GivenTicksAreThinnedUntilNoTwoLabelsTouch) {
+    const QFontMetrics metrics{QFont()};
+    Axis axis{.ticks = Ticks::numbered(40, -0.5)};  // the middle of 40 cells, from 1 to 41
+    const Range range{1, 41};
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        const LabelledTicks all = ticksFor(axis, range, true, 4000, orientation, metrics);
+        EXPECT_EQ(all.positions.size(), 40) << orientation;
+        EXPECT_EQ(all.positions.back(), 40.5);
+        for (const double length : {150.0, 300.0, 500.0}) {
+            const LabelledTicks shown = ticksFor(axis, range, true, length, orientation, metrics);
+            ASSERT_GE(shown.positions.size(), 2) << length;
+            EXPECT_LT(shown.positions.size(), 40) << length;
+            EXPECT_EQ(shown.positions.front(), 1.5);
+            for (qsizetype i = 1; i < shown.positions.size(); ++i) {
+                const double apart = (shown.positions[i] - shown.positions[i - 1]) * length / range.size();
+                const double extent = orientation == Qt::Horizontal
+                                          ? std::max(metrics.horizontalAdvance(shown.labels[i]),
+                                                     metrics.horizontalAdvance(shown.labels[i - 1]))
+                                          : metrics.height();
+                EXPECT_GT(apart, extent)
+                    << orientation << " " << length << " at " << shown.labels[i].toStdString();
             }
         }
     }

@@ -5,6 +5,9 @@
 #include <zlib.h>
 
 #include "platform/files/mat_file.h"
+#include "platform/files/record.h"
+#include "platform/files/whole_file.h"
+#include "platform/files/xml.h"
 #include "shell/data/readers.h"
 #include "shell/data/saveascii.h"
 #include "support/fixtures.h"
@@ -110,13 +113,38 @@ TEST_F(DataFiles, APipeOrADeviceIsNotARegularFile) {
 
 TEST_F(DataFiles, SavedTextIsInExponentFormAndReadsBack) {
     const arma::mat data{{1, -2.5e-300, 1234567.5}, {nan, inf, -inf}};
-    ASSERT_TRUE(saveascii(folder / "out.txt", data));
+    saveascii(folder / "out.txt", data);
     EXPECT_EQ(folder.read("out.txt"), "1.000000e+00 -2.500000e-300 1.234568e+06 \nNaN Inf -Inf \n");
     EXPECT_TRUE(near(loadascii(folder / "out.txt"), data, 0.5));
 
-    ASSERT_TRUE(saveascii(folder / "out.txt", arma::mat(3, 0)));
+    saveascii(folder / "out.txt", arma::mat(3, 0));
     EXPECT_EQ(folder.read("out.txt"), "\n");
-    EXPECT_FALSE(saveascii(folder / "absent/out.txt", data));
+}
+
+TEST_F(DataFiles, EveryWriterGivesTheFileAndTheSystemsReason) {
+    const arma::mat data(20, 20, arma::fill::ones);
+    const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>> writers{
+        {"text", [&](const auto& file) { saveascii(file, data); }},
+        {"whole", [&](const auto& file) { writeWholeFile(file, std::string(1000, 'x')); }},
+        {"MAT",
+         [&](const auto& file) {
+             writeMatFile(file, {{"x", toValue(data)}});
+         }},
+        {"XML", [&](const auto& file) { writeXmlFile(file, toValue(data), "Data"); }},
+    };
+    const std::filesystem::path missing = folder / "absent/out.txt";
+    const std::filesystem::path system = "/proc/out.txt";
+    const std::filesystem::path kept = folder.write("kept.txt", "old");
+    for (const auto& [kind, write] : writers) {
+        EXPECT_THAT([&] { write(missing); },
+                    ThrowsMessage<WriteError>(
+                        HasSubstr(missing.string() + ": Cannot write the file. " + std::strerror(ENOENT))))
+            << kind;
+        EXPECT_THAT([&] { write(system); }, ThrowsMessage<WriteError>(HasSubstr(system.string()))) << kind;
+        const test::FullDisk fullDisk;
+        EXPECT_THAT([&] { write(kept); }, ThrowsMessage<WriteError>(HasSubstr(std::strerror(EFBIG)))) << kind;
+    }
+    EXPECT_EQ(folder.read("kept.txt"), "old");
 }
 
 /// One to three changes: a flipped bit, a telling byte, a cut, a gap or a repeat.

@@ -259,10 +259,17 @@ TEST_F(Frame, ModelFilesGetTheirExtensionAndAreCheckedOnLoading) {
     EXPECT_EQ(load("net"), 1);
     EXPECT_THAT([&] { load("res"); }, testing::ThrowsMessage<Misfit>(HasSubstr("no variable res")));
 
+    // A failure keeps the window's text and adds the file and the system's reason.
     user.answerFile(folder / "missing/model");
-    EXPECT_EQ(savexml(probe, "Data", toValue(1)), Export::Failed);
+    const auto failed = savexml(probe, "Data", toValue(1), "Not exported.");
+    ASSERT_TRUE(failed && *failed);
+    EXPECT_EQ(failed->value().toStdString(), "Not exported.\n\n" + (folder / "missing/model.xml").string() +
+                                                 ": Cannot write the file. No such file or directory.");
+    user.answerFile(folder / "model");
+    const auto written = savexml(probe, "Data", toValue(1), "Not exported.");
+    EXPECT_TRUE(written && !*written);
     user.cancel();
-    EXPECT_EQ(savexml(probe, "Data", toValue(1)), Export::Cancelled);
+    EXPECT_EQ(savexml(probe, "Data", toValue(1), "Not exported."), std::nullopt);
 }
 
 }  // namespace

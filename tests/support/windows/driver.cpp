@@ -14,6 +14,8 @@ namespace {
 bool isClipped(const QWidget& widget) {
     const auto* label = qobject_cast<const QLabel*>(&widget);
     if (label && label->wordWrap()) return label->heightForWidth(label->width()) > label->height();
+    // A value that is cut short shows whole as its tooltip.
+    if (label && label->findChild<QObject*>("cutTextTips", Qt::FindDirectChildrenOnly)) return false;
     if (!label && !qobject_cast<const QAbstractButton*>(&widget)) return false;
     if (qobject_cast<const QToolButton*>(&widget)) return false;
     const bool squareButton = !label && widget.minimumWidth() == widget.maximumWidth();
@@ -21,6 +23,27 @@ bool isClipped(const QWidget& widget) {
 }
 
 }  // namespace
+
+MessagePictures::MessagePictures(std::string name) : name_(std::move(name)) {
+    QApplication::instance()->installEventFilter(this);
+}
+
+MessagePictures::~MessagePictures() {
+    QApplication::instance()->removeEventFilter(this);
+}
+
+bool MessagePictures::eventFilter(QObject* target, QEvent* event) {
+    auto* box = qobject_cast<QMessageBox*>(target);
+    const QString folder = qEnvironmentVariable("BREVAK_SCREENSHOTS");
+    if (box && event->type() == QEvent::Show && !folder.isEmpty()) {
+        // Once the box has taken its size, which it does as it shows.
+        QTimer::singleShot(0, box, [box, file = folder + '/' + QString::fromStdString(name_) + ".png"] {
+            box->grab().save(file);
+        });
+        QDir().mkpath(folder);
+    }
+    return false;
+}
 
 void settle() {
     QCoreApplication::processEvents();
@@ -153,13 +176,28 @@ bool Driver::checked(const std::string& tag) const {
     return find(tag).property("checked").toBool();
 }
 
+std::string Driver::tooltip(const std::string& tag) const {
+    auto& control = get<QWidget>(tag);
+    const QPoint centre = control.rect().center();
+    QHelpEvent help(QEvent::ToolTip, centre, control.mapToGlobal(centre));
+    QApplication::sendEvent(&control, &help);
+    // A tooltip that is being hidden still shows for a moment; an ignored request is what tells.
+    return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+}
+
 std::string Driver::title() const {
     return window().windowTitle().toStdString();
 }
 
 void Driver::screenshot(const std::string& name) const {
     settle();
-    const QPixmap picture = window().grab();
+    QPixmap picture = window().grab();
+    // A tooltip that shows over the window is drawn where it stands.
+    for (QWidget* tip : QApplication::topLevelWidgets()) {
+        if (!tip->inherits("QTipLabel") || !tip->isVisible()) continue;
+        QPainter painter(&picture);
+        painter.drawPixmap(tip->pos() - window().mapToGlobal(QPoint(0, 0)), tip->grab());
+    }
     if (const QString folder = qEnvironmentVariable("BREVAK_SCREENSHOTS"); !folder.isEmpty()) {
         QDir().mkpath(folder);
         picture.save(folder + '/' + QString::fromStdString(name) + ".png");

@@ -38,6 +38,8 @@ public:
     bool checked(const std::string& tag) const;
     const Plot& plot(const std::string& tag) const { return get<Axes>(tag).plot(); }
     std::string title() const;
+    /// The tooltip that shows over the middle of a control; empty when none does.
+    std::string tooltip(const std::string& tag) const;
     bool isOpen() const { return window_ && window_->isVisible(); }
 
     /// Expects the window to fit a 1366 x 768 screen with no caption clipped. Writes `name`.png into the
@@ -55,6 +57,22 @@ private:
     QObject& usable(const std::string& tag) const;
 
     QPointer<QWidget> window_;
+};
+
+/// While it lives, writes each message box that shows as `name`.png into the folder that BREVAK_SCREENSHOTS
+/// names, if it is set, before anything can close the box.
+class MessagePictures : public QObject {
+public:
+    explicit MessagePictures(std::string name);
+    ~MessagePictures() override;
+    MessagePictures(const MessagePictures&) = delete;
+    MessagePictures& operator=(const MessagePictures&) = delete;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override;
+
+private:
+    std::string name_;
 };
 
 /// Handles the pending events, deferred deletions included.

@@ -180,4 +180,25 @@ TEST_P(NetworkWindowTest, ExportsItsModelIfItOffersTo) {
     EXPECT_THAT(folder.read("model.xml"), HasSubstr("<" + method));
 }
 
+TEST_P(NetworkWindowTest, AFileThatCannotBeWrittenIsReportedWithTheReason) {
+    start("Train", "whole");
+    const std::string absent = (folder / "absent/outputs.txt").string();
+    // The window's own text, then the file and the system's reason.
+    const auto failure = [&](const std::string& text) {
+        return ElementsAre(testing::AllOf(
+            testing::StartsWith(text),
+            testing::EndsWith("\n\n" + absent + ": Cannot write the file. No such file or directory.")));
+    };
+    user.answerFile(absent);
+    {
+        const MessagePictures picture(GetParam().name + "_save_failure");
+        window.press(GetParam().saveOutput);
+    }
+    EXPECT_THAT(user.messages(), failure("Sav"));
+    if (GetParam().exportMethod.empty()) return;
+    user.answerFile(absent);
+    window.press("mExportNetwork");
+    EXPECT_THAT(user.messages(), failure(GetParam().exportMethod + " network could not be exported."));
+}
+
 }  // namespace brevak::test

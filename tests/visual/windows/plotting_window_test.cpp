@@ -49,6 +49,27 @@ TEST_F(PlottingWindow, StartsWithTheFirstVariableAndTheFirstSample) {
     EXPECT_THAT(pages.opened, ElementsAre("v2d2.htm"));
 }
 
+TEST_F(PlottingWindow, ADatasetNameThatIsCutShowsWholeAsATooltip) {
+    const std::string name = "measurements of the flowers of three kinds of iris taken in one summer.txt";
+    add("iris.txt", iris);
+    add(name, iris);
+    const Driver window(v2d2(workspace));
+    for (const char* panel : {"MultiPlotting", "SinglePlotting"}) {
+        window.press(panel);
+        window.choose("availabledatasets", name);
+        const std::string label = panel[0] + std::string("DataName");
+        EXPECT_EQ(window.tooltip("availabledatasets"), name) << panel;
+        EXPECT_EQ(window.tooltip(label), name) << panel;
+        window.choose("availabledatasets", "iris.txt");
+        EXPECT_EQ(window.tooltip("availabledatasets"), "") << panel;
+        EXPECT_EQ(window.tooltip(label), "") << panel;
+    }
+    window.choose("availabledatasets", name);
+    window.press("btn_start");
+    EXPECT_EQ(window.tooltip("SDataName"), name);
+    window.screenshot("v2d2_long_name");
+}
+
 TEST_F(PlottingWindow, BoundsTypedNumbers) {
     const Driver window = started("SinglePlotting", iris);
     const std::array<const char*, 3> cases[] = {

@@ -80,9 +80,10 @@ void ClusteringWindow::onSaveText(const QString& tag, const QString& what,
     on(tagged(*this, tag), [this, what, part = std::move(part)] {
         const auto file = uiputfile(*this, "Save " + what, ".txt");
         if (!file) return;
-        if (!saveascii(*file, part(*clusters()))) {
-            warndlg(*this, "Unable to save the file. Please make sure it is not in use or write protected.",
-                    "Data Not Saved");
+        if (const auto failure =
+                failedWrite("Unable to save the file. Please make sure it is not in use or write protected.",
+                            [&] { saveascii(*file, part(*clusters())); })) {
+            warndlg(*this, *failure, "Data Not Saved");
             return;
         }
         setStatus(what + " saved in " + toText(*file));

@@ -78,8 +78,7 @@ private:
     void SaveFeat_Callback() {
         const arma::rowvec mask = requiredBest().candidate.mask.value_or(arma::ones<arma::rowvec>(1));
         const auto file = uiputfile(*this, "Save Network", ".txt");
-        if (file && !saveascii(*file, mask))
-            throw std::runtime_error(file->string() + " could not be written.");
+        if (file) saveascii(*file, mask);  // a failure names the file and the reason
     }
 
     Ui::es ui_;

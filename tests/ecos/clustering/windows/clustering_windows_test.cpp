@@ -113,5 +113,17 @@ TEST_F(ClusteringWindows, KMeansClustersAndKeepsItsResultWhenARunIsRefused) {
     EXPECT_THAT(pages.opened, ElementsAre("kmeansgui.htm"));
 }
 
+TEST_F(ClusteringWindows, ASaveThatFailsGivesTheReason) {
+    const test::Driver window(ecmgui(workspace));
+    window.press("btn_start");
+    user.answerFile(folder / "absent/centres.txt");
+    window.press("mSaveCentres");
+    EXPECT_THAT(
+        user.messages(),
+        ElementsAre("Unable to save the file. Please make sure it is not in use or write protected.\n\n" +
+                    (folder / "absent/centres.txt").string() +
+                    ": Cannot write the file. No such file or directory."));
+}
+
 }  // namespace
 }  // namespace brevak::ecos

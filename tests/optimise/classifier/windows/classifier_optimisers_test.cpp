@@ -68,6 +68,19 @@ protected:
     Driver window{tags.open(workspace)};
 };
 
+TEST_P(EcfOptimiser, ADatasetNameThatIsCutShowsWholeAsATooltip) {
+    const std::string name(150, 'n');
+    add(name, arma::mat(4, 3));
+    add("short", arma::mat(4, 3));
+    test::settle();
+    for (const char* popup : {"availabledatasets1", "availabledatasets2", "availabledatasets3"}) {
+        window.choose(popup, name);
+        EXPECT_EQ(window.tooltip(popup), name) << popup;
+        window.choose(popup, "short");
+        EXPECT_EQ(window.tooltip(popup), "") << popup;
+    }
+}
+
 TEST_P(EcfOptimiser, ScoresATwoEpochNetworkWhenOnlyMofnEvolves) {
     const auto [held, training] = split(test::example("wine.txt"), 50, workspace.random);
     add("training", training);
