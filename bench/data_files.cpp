@@ -212,6 +212,63 @@ BUDGET(load_7x5_before_2M_empty_tags_as_model, 1000) {
     readClaims(state, Claim::EmptyTags, true);
 }
 
+/// A compressed column of `count` zeros named big. Once deflate's window holds only zeros, every further
+/// megabyte of zeros compresses to the same bytes, so the stream is put together from those.
+std::string compressedZeros(std::uint64_t count) {
+    const std::string front = element(6, words({6, 0})) +
+                              element(5, words({static_cast<std::uint32_t>(count), 1})) + element(1, "big") +
+                              words({9, static_cast<std::uint32_t>(8 * count)});
+    const std::string head = words({14, static_cast<std::uint32_t>(front.size() + 8 * count)}) + front;
+    constexpr std::size_t megabyte = std::size_t{1} << 20U;
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);  // raw deflate
+    const auto deflated = [&](std::string input, int flush) {
+        std::string output(2 * megabyte, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(input.data());
+        stream.avail_in = static_cast<uInt>(input.size());
+        stream.next_out = reinterpret_cast<Bytef*>(output.data());
+        stream.avail_out = static_cast<uInt>(output.size());
+        deflate(&stream, flush);
+        return output.substr(0, reinterpret_cast<char*>(stream.next_out) - output.data());
+    };
+    const std::string zeros(megabyte, '\0');
+    std::uint64_t left = 8 * count - 2 * megabyte;
+    std::string packed = "\x78\xDA" + deflated(head + zeros, Z_FULL_FLUSH);
+    const std::string each = deflated(zeros, Z_FULL_FLUSH);
+    packed += each;
+    for (; left > megabyte; left -= megabyte) packed += each;
+    packed += deflated(zeros.substr(0, left), Z_FINISH);
+    deflateEnd(&stream);
+
+    uLong checksum =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(head.data()), head.size());
+    const uLong zerosChecksum =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.data()), megabyte);
+    for (left = 8 * count; left >= megabyte; left -= megabyte) {
+        checksum = adler32_combine(checksum, zerosChecksum, megabyte);
+    }
+    const std::string rest = zeros.substr(0, left);
+    checksum = adler32_combine(
+        checksum, adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(rest.data()), left), left);
+    for (int shift = 24; shift >= 0; shift -= 8) packed += static_cast<char>(checksum >> shift);
+    return words({15, static_cast<std::uint32_t>(packed.size())}) + packed;
+}
+
+// A model window finds its variable by name and passes over the others by their tags, not inflated.
+BUDGET(load_model_beside_a_3900MB_array, 100) {
+    const test::ScratchFolder folder;
+    const std::string weight = element(14, element(6, words({6, 0})) + element(5, words({1, 1})) +
+                                               element(1, "") + element(9, std::string(8, '\0')));
+    const std::string named =
+        element(14, element(6, words({2, 0})) + element(5, words({1, 1})) + element(1, "res") +
+                        words({0x40005, 8}) + element(1, std::string("w\0\0\0\0\0\0\0", 8)) + weight);
+    const std::filesystem::path path = writeMat(folder, compressedZeros(487'500'000) + named);
+    const PeakMemory peak;
+    for (auto _ : state) readModel<Network>(path, "res", [](const Network&) {});
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    state.counters["peak_MB_above_idle"] = peak.megabytesAboveIdle();
+}
+
 /// The same files read whole, as the reader of every variable does: the text and the names are refused as
 /// soon as their stream ends, and the others are built at a cost that follows their bytes.
 BUDGET(refuse_text_claiming_1GB_in_1MB_read_whole, 1000) {
