@@ -149,7 +149,8 @@ std::string outcome(Reading reading, const std::filesystem::path& path) {
         switch (reading) {
             case Reading::All: return fmt::format("{} variables", readMatFile(path).size());
             case Reading::Data: {
-                const arma::mat& matrix = *readMatVariable(path, {}, Wanted::NumericMatrix)->as<arma::mat>();
+                const std::optional<Value> data = readMatVariable(path, {}, Wanted::NumericMatrix);
+                const arma::mat& matrix = *data->as<arma::mat>();
                 return fmt::format("{}x{}", matrix.n_rows, matrix.n_cols);
             }
             case Reading::Model: {

@@ -216,7 +216,7 @@ TEST_F(Frame, ClosingTheProgressWindowOfALongLoadLeavesTheListAndTheModelAsTheyW
         QTimer::singleShot(20, &probe, [&] {
             auto* bar = probe.findChild<QDialog*>("waitbar");
             if (!bar || !bar->isVisible()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
                 return closeTheBarOnceShown();
             }
             sawBar = true;
@@ -225,12 +225,20 @@ TEST_F(Frame, ClosingTheProgressWindowOfALongLoadLeavesTheListAndTheModelAsTheyW
         });
     };
 
-    user.answerFile(file);
-    closeTheBarOnceShown();
-    window.press("loadfile");
-    EXPECT_TRUE(sawBar);
-    EXPECT_EQ(datasetNames(), names);
-    EXPECT_EQ(window.text("txt_status"), "Run stopped");
+    std::string line;
+    for (int number = 0; number < 5; ++number) line += "1.25e+00 ";
+    std::string text;
+    for (int sample = 0; sample < 1'000'000; ++sample) text += line + '\n';
+    for (const std::filesystem::path& data : {file, folder.write("long.txt", text)}) {
+        sawBar = false;
+        user.answerFile(data);
+        closeTheBarOnceShown();
+        window.press("loadfile");
+        EXPECT_TRUE(sawBar) << data;
+        EXPECT_EQ(datasetNames(), names);
+        EXPECT_EQ(window.text("txt_status"), "Run stopped");
+        window.get<QLabel>("txt_status").clear();
+    }
 
     std::optional<double> model;
     sawBar = false;
