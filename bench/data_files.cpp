@@ -6,6 +6,7 @@
 #include "platform/numeric/random.h"
 #include "shell/data/readers.h"
 #include "shell/data/saveascii.h"
+#include "shell/frame/model_files.h"
 #include "support/fixtures.h"
 
 namespace brevak {
@@ -60,13 +61,22 @@ double statusKilobytes(std::string_view key) {
     return 0;
 }
 
+/// The high-water mark of the process, reset when this begins, so that no earlier work can hide a peak.
+class PeakMemory {
+public:
+    PeakMemory() : idle_(statusKilobytes("VmRSS:")) { std::ofstream("/proc/self/clear_refs") << "5"; }
+    double megabytesAboveIdle() const { return (statusKilobytes("VmHWM:") - idle_) / 1024; }
+
+private:
+    double idle_;
+};
+
 // Peak memory is the high-water mark of the process, reset before the run, less what it held idle.
 BUDGET(refuse_zlib_bomb_of_1GiB_in_1MB, 300) {
     const test::ScratchFolder folder;
     const std::filesystem::path path = folder / "bomb.mat";
     writeZlibBomb(path, std::size_t{1} << 30U);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const double idle = statusKilobytes("VmRSS:");
+    const PeakMemory peak;
     for (auto _ : state) {
         try {
             readMatFile(path);
@@ -75,7 +85,204 @@ BUDGET(refuse_zlib_bomb_of_1GiB_in_1MB, 300) {
         }
     }
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-    state.counters["peak_MB_above_idle"] = (statusKilobytes("VmHWM:") - idle) / 1024;
+    state.counters["peak_MB_above_idle"] = peak.megabytesAboveIdle();
+}
+
+// Small files whose content claims, or counts, far more than they hold; each variable is named as a model's.
+
+std::string words(std::initializer_list<std::uint32_t> values) {
+    return {reinterpret_cast<const char*>(values.begin()), values.size() * sizeof(std::uint32_t)};
+}
+
+std::string element(std::uint32_t type, const std::string& content) {
+    return words({type, std::uint32_t(content.size())}) + content + std::string(-content.size() % 8, '\0');
+}
+
+/// Flags, dimensions and the name res, in the tag of an array whose content takes `more` bytes after them.
+std::string arrayStart(std::uint32_t flags, std::uint32_t rows, std::uint32_t columns, std::uint64_t more) {
+    const std::string front =
+        element(6, words({flags, 0})) + element(5, words({rows, columns})) + element(1, "res");
+    return words({14, static_cast<std::uint32_t>(front.size() + more)}) + front;
+}
+
+/// A compressed element of `bytes`, padded with zeros to at least `size` bytes.
+std::string compressed(const std::string& bytes, std::size_t size = 0) {
+    uLongf length = compressBound(bytes.size());
+    std::string stream(length, '\0');
+    compress2(reinterpret_cast<Bytef*>(stream.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()),
+              bytes.size(), Z_BEST_COMPRESSION);
+    stream.resize(std::max<std::size_t>(length, size), '\0');
+    return words({15, static_cast<std::uint32_t>(stream.size())}) + stream;
+}
+
+std::filesystem::path writeMat(const test::ScratchFolder& folder, const std::string& variables) {
+    return folder.write("claims.mat", std::string(124, ' ') + words({0x4D490100}) + variables);
+}
+
+enum class Claim { Text, FieldNames, EmptyCells, Characters, EmptyTags };
+
+std::string claiming(Claim claim) {
+    constexpr std::uint32_t many = 16'000'000;
+    constexpr std::size_t megabyte = std::size_t{1} << 20U;
+    switch (claim) {
+        case Claim::Text:  // 5e8 characters of UTF-16, in a stream that ends after their tag
+            return compressed(arrayStart(4, 1, 500'000'000, 8 + 1'000'000'000) + words({17, 1'000'000'000}),
+                              megabyte);
+        case Claim::FieldNames:
+            return compressed(
+                arrayStart(2, 1, 1, 16 + 1'000'000'000) + element(5, words({8})) + words({1, 1'000'000'000}),
+                megabyte);
+        case Claim::EmptyCells: {
+            std::string cells = arrayStart(1, many, 1, std::uint64_t{8} * many);
+            cells.resize(cells.size() + std::size_t{8} * many, '\0');
+            for (std::size_t at = cells.size() - std::size_t{8} * many; at < cells.size(); at += 8)
+                cells[at] = 14;
+            return compressed(cells);
+        }
+        case Claim::Characters: {
+            std::string characters = arrayStart(4, many, 1, 8 + many) + words({16, many});
+            characters.resize(characters.size() + many, 'a');
+            return compressed(characters);
+        }
+        case Claim::EmptyTags: {
+            std::string variables = arrayStart(6, 7, 5, 8 + 35 * 8) + element(9, std::string(35 * 8, '\0'));
+            for (int tag = 0; tag < 2'000'000; ++tag) variables += words({14, 0});
+            return variables;
+        }
+    }
+    return {};
+}
+
+struct Network {
+    arma::mat w;
+    static void fields(auto& self, auto&& field) { field("w", self.w); }
+};
+
+/// Reads the file as data or as a model, as the windows do, and reports how it ended.
+void readClaims(benchmark::State& state, Claim claim, bool asModel) {
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = writeMat(folder, claiming(claim));
+    const PeakMemory peak;
+    bool loaded = false;
+    for (auto _ : state) {
+        try {
+            if (asModel) {
+                readModel<Network>(path, "res", [](const Network&) {});
+            } else {
+                benchmark::DoNotOptimize(loadmat(path));
+            }
+            loaded = true;
+        } catch (const std::runtime_error&) {
+            loaded = false;
+        }
+    }
+    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e3;
+    state.counters["peak_MB_above_idle"] = peak.megabytesAboveIdle();
+    state.counters["loaded"] = loaded;
+}
+
+BUDGET(refuse_text_claiming_1GB_in_1MB_as_data, 1000) {
+    readClaims(state, Claim::Text, false);
+}
+BUDGET(refuse_text_claiming_1GB_in_1MB_as_model, 1000) {
+    readClaims(state, Claim::Text, true);
+}
+BUDGET(refuse_field_names_claiming_1GB_in_1MB_as_data, 1000) {
+    readClaims(state, Claim::FieldNames, false);
+}
+BUDGET(refuse_field_names_claiming_1GB_in_1MB_as_model, 1000) {
+    readClaims(state, Claim::FieldNames, true);
+}
+BUDGET(refuse_16M_empty_cells_as_data, 1000) {
+    readClaims(state, Claim::EmptyCells, false);
+}
+BUDGET(refuse_16M_empty_cells_as_model, 1000) {
+    readClaims(state, Claim::EmptyCells, true);
+}
+BUDGET(refuse_16M_characters_as_data, 1000) {
+    readClaims(state, Claim::Characters, false);
+}
+BUDGET(refuse_16M_characters_as_model, 1000) {
+    readClaims(state, Claim::Characters, true);
+}
+BUDGET(load_7x5_before_2M_empty_tags_as_data, 1000) {
+    readClaims(state, Claim::EmptyTags, false);
+}
+BUDGET(load_7x5_before_2M_empty_tags_as_model, 1000) {
+    readClaims(state, Claim::EmptyTags, true);
+}
+
+/// A compressed column of `count` zeros named big. Once deflate's window holds only zeros, every further
+/// megabyte of zeros compresses to the same bytes, so the stream is put together from those.
+std::string compressedZeros(std::uint64_t count) {
+    const std::string front = element(6, words({6, 0})) +
+                              element(5, words({static_cast<std::uint32_t>(count), 1})) + element(1, "big") +
+                              words({9, static_cast<std::uint32_t>(8 * count)});
+    const std::string head = words({14, static_cast<std::uint32_t>(front.size() + 8 * count)}) + front;
+    constexpr std::size_t megabyte = std::size_t{1} << 20U;
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);  // raw deflate
+    const auto deflated = [&](std::string input, int flush) {
+        std::string output(2 * megabyte, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(input.data());
+        stream.avail_in = static_cast<uInt>(input.size());
+        stream.next_out = reinterpret_cast<Bytef*>(output.data());
+        stream.avail_out = static_cast<uInt>(output.size());
+        deflate(&stream, flush);
+        return output.substr(0, reinterpret_cast<char*>(stream.next_out) - output.data());
+    };
+    const std::string zeros(megabyte, '\0');
+    std::uint64_t left = 8 * count - 2 * megabyte;
+    std::string packed = "\x78\xDA" + deflated(head + zeros, Z_FULL_FLUSH);
+    const std::string each = deflated(zeros, Z_FULL_FLUSH);
+    packed += each;
+    for (; left > megabyte; left -= megabyte) packed += each;
+    packed += deflated(zeros.substr(0, left), Z_FINISH);
+    deflateEnd(&stream);
+
+    uLong checksum =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(head.data()), head.size());
+    const uLong zerosChecksum =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.data()), megabyte);
+    for (left = 8 * count; left >= megabyte; left -= megabyte) {
+        checksum = adler32_combine(checksum, zerosChecksum, megabyte);
+    }
+    const std::string rest = zeros.substr(0, left);
+    checksum = adler32_combine(
+        checksum, adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(rest.data()), left), left);
+    for (int shift = 24; shift >= 0; shift -= 8) packed += static_cast<char>(checksum >> shift);
+    return words({15, static_cast<std::uint32_t>(packed.size())}) + packed;
+}
+
+// A model window finds its variable by name and passes over the others by their tags, not inflated.
+BUDGET(load_model_beside_a_3900MB_array, 100) {
+    const test::ScratchFolder folder;
+    const std::string weight = element(14, element(6, words({6, 0})) + element(5, words({1, 1})) +
+                                               element(1, "") + element(9, std::string(8, '\0')));
+    const std::string named =
+        element(14, element(6, words({2, 0})) + element(5, words({1, 1})) + element(1, "res") +
+                        words({0x40005, 8}) + element(1, std::string("w\0\0\0\0\0\0\0", 8)) + weight);
+    const std::filesystem::path path = writeMat(folder, compressedZeros(487'500'000) + named);
+    const PeakMemory peak;
+    for (auto _ : state) readModel<Network>(path, "res", [](const Network&) {});
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    state.counters["peak_MB_above_idle"] = peak.megabytesAboveIdle();
+}
+
+/// The same files read whole, as the reader of every variable does: the text and the names are refused as
+/// soon as their stream ends, and the others are built at a cost that follows their bytes.
+BUDGET(refuse_text_claiming_1GB_in_1MB_read_whole, 1000) {
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = writeMat(folder, claiming(Claim::Text));
+    const PeakMemory peak;
+    for (auto _ : state) {
+        try {
+            readMatFile(path);
+            state.SkipWithError("the text was read");
+        } catch (const std::runtime_error&) {
+        }
+    }
+    state.counters["peak_MB_above_idle"] = peak.megabytesAboveIdle();
 }
 
 }  // namespace

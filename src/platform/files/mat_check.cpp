@@ -7,12 +7,14 @@
 #include <cstring>
 #include <limits>
 #include <matio.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include "platform/files/record.h"
 #include "platform/text/unicode.h"
 
 namespace brevak {
@@ -43,11 +45,13 @@ public:
     virtual void read(char* into, std::uint64_t count) = 0;
     /// The next `count` bytes as they lie in the file; only the file itself has them.
     virtual std::string_view view(std::uint64_t count) = 0;
+    /// How many bytes of the file lie behind.
+    virtual std::uint64_t reached() const = 0;
 };
 
 class FileSource : public Source {
 public:
-    explicit FileSource(std::string_view bytes) : rest_(bytes) {}
+    explicit FileSource(std::string_view bytes) : size_(bytes.size()), rest_(bytes) {}
 
     void read(char* into, std::uint64_t count) override {
         const std::string_view front = view(count);
@@ -61,14 +65,19 @@ public:
         return front;
     }
 
+    std::uint64_t reached() const override { return size_ - rest_.size(); }
+
 private:
+    std::uint64_t size_;
     std::string_view rest_;
 };
 
 /// Inflates a zlib stream piece by piece, as it is read.
 class InflatingSource : public Source {
 public:
-    InflatingSource(std::string_view compressed, Progress& progress) : progress_(progress) {
+    /// `start` is where the compressed bytes begin in the file.
+    InflatingSource(std::string_view compressed, std::uint64_t start, Progress& progress)
+        : progress_(progress), start_(start) {
         stream_.next_in = reinterpret_cast<const Bytef*>(compressed.data());
         stream_.avail_in = static_cast<uInt>(compressed.size());
         if (inflateInit(&stream_) != Z_OK) throw std::bad_alloc();
@@ -95,6 +104,8 @@ public:
         require(false);  // a compressed variable holds no compressed one
         return {};
     }
+
+    std::uint64_t reached() const override { return start_ + stream_.total_in; }
 
     /// Requires the stream to end, with its checksum, before a whole tag more.
     void requireEnd() {
@@ -124,6 +135,7 @@ private:
     }
 
     Progress& progress_;
+    std::uint64_t start_;
     z_stream stream_{};
     std::array<char, pieceSize> piece_{};
     const char* next_ = nullptr;
@@ -261,56 +273,108 @@ struct Shape {
     std::uint64_t count() const { return rows * columns; }
 };
 
+/// What an array says of itself before its content.
+struct ArrayHeader {
+    std::uint32_t flags = 0;
+    Shape shape;
+    bool moreDimensions = false;
+    std::string name;
+
+    std::uint32_t kind() const { return flags & 0xFFU; }
+};
+
+/// Reads the next `count` bytes in pieces of whole units, hands each to `use` and pulses, so that whoever
+/// keeps them grows with what arrives, never with what a size claims.
+void readPieces(Bytes& bytes, std::uint64_t count, std::size_t unit, Progress& progress, const auto& use) {
+    std::array<char, pieceSize> piece;
+    const std::size_t most = piece.size() / unit * unit;
+    while (count > 0) {
+        const std::size_t part = std::min<std::uint64_t>(count, most);
+        bytes.read(piece.data(), part);
+        use(piece.data(), part);
+        count -= part;
+        progress.pulse();
+    }
+}
+
+/// Appends characters of one byte, or of two in the file's byte order.
+void appendCharacters(std::uint32_t type, std::string_view bytes, bool reversed, std::u16string& into) {
+    if (type == MAT_T_INT8 || type == MAT_T_UINT8) {
+        for (const char byte : bytes) into.push_back(static_cast<unsigned char>(byte));
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        into.push_back(static_cast<char16_t>(reversed ? first << 8U | second : second << 8U | first));
+    }
+}
+
 /// Checks the arrays of a variable and, when it keeps them, reads them.
 class Walk {
 public:
     Walk(bool keep, Progress& progress) : keep_(keep), progress_(progress) {}
 
-    Variable array(Bytes& array, int depth) {
+    /// The flags, the dimensions and up to `nameBytes` bytes of the name.
+    ArrayHeader header(Bytes& array, std::uint64_t nameBytes) {
         Element flagWords = array.takeElement(MAT_T_UINT32);
         require(flagWords.content.size() == 2 * wordSize);
-        const std::uint32_t flags = flagWords.content.takeWord();
+        ArrayHeader header{.flags = flagWords.content.takeWord()};
         flagWords.skipRest();
-        const std::uint32_t kind = flags & 0xFFU;
-        if (flags & MAT_F_COMPLEX) refuseKind("complex numbers");
+
+        Element dimensions = array.takeElement(MAT_T_INT32);
+        header.shape = {dimensions.content.takeWord(), dimensions.content.takeWord()};
+        require(std::max(header.shape.rows, header.shape.columns) <=
+                std::numeric_limits<std::int32_t>::max());
+        header.moreDimensions = dimensions.content.size() != 0;
+        dimensions.skipRest();
+
+        header.name = bytesOf(array.takeElement(MAT_T_INT8), nameBytes);
+        return header;
+    }
+
+    /// Refuses what a Value cannot hold.
+    static void refuseUnheld(const ArrayHeader& header) {
+        const std::uint32_t kind = header.kind();
+        if (header.flags & MAT_F_COMPLEX) refuseKind("complex numbers");
         if (kind == MAT_C_SPARSE) refuseKind("a sparse matrix");
         if (kind == MAT_C_EMPTY || kind == MAT_C_OBJECT || kind > MAT_C_UINT64) refuseKind("an object");
+        if (header.moreDimensions) refuseKind("an array of more than two dimensions");
+    }
 
-        const Shape shape = takeShape(array);
-        Variable variable{takeText(array.takeElement(MAT_T_INT8)), {}};
-        switch (kind) {
-            case MAT_C_CELL: variable.value = list(array, shape, depth); break;
-            case MAT_C_STRUCT: variable.value = records(array, shape, depth); break;
-            case MAT_C_CHAR: variable.value = text(array.takeElement(), shape); break;
+    /// The content that follows `header`.
+    Value content(Bytes& array, const ArrayHeader& header, int depth) {
+        Value value;
+        switch (header.kind()) {
+            case MAT_C_CELL: value = list(array, header.shape, depth); break;
+            case MAT_C_STRUCT: value = records(array, header.shape, depth); break;
+            case MAT_C_CHAR: value = text(array.takeElement(), header.shape); break;
             default: {
-                arma::mat numbers = this->numbers(array.takeElement(), shape);
-                if (flags & MAT_F_LOGICAL) {
-                    variable.value = Logical{std::move(numbers)};
+                arma::mat numbers = this->numbers(array.takeElement(), header.shape);
+                if (header.flags & MAT_F_LOGICAL) {
+                    value = Logical{std::move(numbers)};
                 } else {
-                    variable.value = std::move(numbers);
+                    value = std::move(numbers);
                 }
             }
         }
         require(array.size() == 0);
-        return variable;
+        return value;
     }
 
 private:
-    static Shape takeShape(Bytes& array) {
-        Element dimensions = array.takeElement(MAT_T_INT32);
-        const Shape shape{dimensions.content.takeWord(), dimensions.content.takeWord()};
-        require(std::max(shape.rows, shape.columns) <= std::numeric_limits<std::int32_t>::max());
-        if (dimensions.content.size() != 0) refuseKind("an array of more than two dimensions");
-        dimensions.skipRest();
-        return shape;
+    /// The array of a cell or a field, whose name nobody reads.
+    Value array(Bytes& array, int depth) {
+        const ArrayHeader header = this->header(array, 0);
+        refuseUnheld(header);
+        return content(array, header, depth);
     }
 
-    std::string takeText(Element element) {
+    /// Up to `most` bytes of an element; the rest is passed over.
+    std::string bytesOf(Element element, std::uint64_t most = std::numeric_limits<std::uint64_t>::max()) {
         std::string bytes;
-        if (keep_) {
-            bytes.resize(element.content.size());
-            element.content.read(bytes.data(), bytes.size());
-        }
+        readPieces(element.content, std::min(most, element.content.size()), 1, progress_,
+                   [&](const char* piece, std::size_t size) { bytes.append(piece, size); });
         element.skipRest();
         return bytes;
     }
@@ -325,14 +389,12 @@ private:
         }
         arma::mat matrix(shape.rows, shape.columns, arma::fill::none);
         const bool reversed = numbers.content.reversed();
-        std::array<char, pieceSize> piece;
-        for (std::size_t done = 0; done < matrix.n_elem;) {
-            const std::size_t count = std::min<std::size_t>(matrix.n_elem - done, piece.size() / each);
-            numbers.content.read(piece.data(), count * each);
-            convert(numbers.type, piece.data(), count, reversed, matrix.memptr() + done);
-            done += count;
-            progress_.pulse();
-        }
+        double* into = matrix.memptr();
+        readPieces(numbers.content, numbers.content.size(), each, progress_,
+                   [&](const char* piece, std::size_t size) {
+                       convert(numbers.type, piece, size / each, reversed, into);
+                       into += size / each;
+                   });
         numbers.skipRest();
         return matrix;
     }
@@ -340,41 +402,41 @@ private:
     Value text(Element text, const Shape& shape) {
         const std::uint64_t size = text.content.size();
         const std::uint64_t count = shape.count();
-        switch (text.type) {
+        const std::uint32_t type = text.type;
+        std::size_t unit = 1;
+        switch (type) {
             case MAT_T_UTF8: require(count <= size && size <= 4 * count); break;
             case MAT_T_INT8:
             case MAT_T_UINT8: require(size == count); break;
             case MAT_T_UINT16:
-            case MAT_T_UTF16: require(size == 2 * count); break;
+            case MAT_T_UTF16:
+                require(size == 2 * count);
+                unit = 2;
+                break;
             default: require(false);
         }
-        const std::uint32_t type = text.type;
+        if (!keep_) {
+            text.skipRest();
+            return std::string();
+        }
         const bool reversed = text.content.reversed();
-        const std::string bytes = takeText(std::move(text));
-        if (!keep_ || count == 0) return std::string();
-        return linesOf(characters(type, bytes, reversed), shape);
-    }
-
-    /// All characters, in column order.
-    static std::u16string characters(std::uint32_t type, const std::string& bytes, bool reversed) {
-        if (type == MAT_T_UTF8) return toUtf16(bytes);
-        if (type == MAT_T_INT8 || type == MAT_T_UINT8) {
-            std::u16string characters(bytes.size(), u'\0');
-            std::ranges::transform(bytes, characters.begin(),
-                                   [](char byte) { return static_cast<unsigned char>(byte); });
-            return characters;
-        }
-        std::u16string units(bytes.size() / 2, u'\0');
-        for (std::size_t i = 0; i < units.size(); ++i) {
-            const auto first = static_cast<unsigned char>(bytes[2 * i]);
-            const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
-            units[i] = static_cast<char16_t>(reversed ? first << 8U | second : second << 8U | first);
-        }
-        return units;
+        std::string utf8;
+        std::u16string characters;
+        readPieces(text.content, size, unit, progress_, [&](const char* piece, std::size_t part) {
+            if (type == MAT_T_UTF8) {
+                utf8.append(piece, part);
+            } else {
+                appendCharacters(type, {piece, part}, reversed, characters);
+            }
+        });
+        text.skipRest();
+        if (count == 0) return std::string();
+        if (type == MAT_T_UTF8) characters = toUtf16(utf8);
+        return linesOf(characters, shape);
     }
 
     /// A single row is a text; more rows are a column of texts.
-    static Value linesOf(const std::u16string& characters, const Shape& shape) {
+    Value linesOf(const std::u16string& characters, const Shape& shape) {
         if (shape.rows == 1) return toUtf8(characters);
         require(characters.size() == shape.count());
         List lines{.rows = shape.rows, .columns = 1};
@@ -382,19 +444,25 @@ private:
             std::u16string line;
             for (std::uint64_t i = row; i < characters.size(); i += shape.rows) line += characters[i];
             lines.items.emplace_back(toUtf8(line));
+            progress_.pulse();
         }
         return lines;
     }
 
     std::vector<Value> nested(Bytes& array, std::uint64_t count, int depth) {
-        require(depth < deepestNesting);
+        if (depth >= deepestNesting) {
+            throw std::runtime_error("The MAT-file nests its cells or records deeper than Brevak reads");
+        }
+        // Every array takes at least its tag, so a count that the bytes cannot hold is refused at once.
+        require(count <= array.size() / tagSize);
         std::vector<Value> values;
         for (std::uint64_t i = 0; i < count; ++i) {
             Element nested = array.takeElement(MAT_T_MATRIX);
             // No content stands for the empty matrix.
-            Value value = nested.content.size() == 0 ? Value{} : this->array(nested.content, depth + 1).value;
-            nested.skipRest();
+            Value value = nested.content.size() == 0 ? Value{} : this->array(nested.content, depth + 1);
             if (keep_) values.push_back(std::move(value));
+            nested.skipRest();
+            progress_.pulse();
         }
         return values;
     }
@@ -404,21 +472,19 @@ private:
     }
 
     Value records(Bytes& array, const Shape& shape, int depth) {
-        Bytes nameLengthTag = array.take(tagSize);
-        Element nameLengthElement = nameLengthTag.takeElement(MAT_T_INT32);
+        // The length of every field name, in a small element or in a whole one.
+        Element nameLengthElement = array.takeElement(MAT_T_INT32);
+        require(nameLengthElement.content.size() == wordSize);
         const std::uint32_t nameLength = nameLengthElement.content.takeWord();
         nameLengthElement.skipRest();
-        nameLengthTag.skipRest();
 
-        const bool keep = std::exchange(keep_, true);  // the names are needed for the count
-        const std::string names = takeText(array.takeElement(MAT_T_INT8));
-        keep_ = keep;
+        const std::string names = bytesOf(array.takeElement(MAT_T_INT8));
         require(names.empty() || (nameLength != 0 && names.size() % nameLength == 0));
         const std::size_t fields = names.empty() ? 0 : names.size() / nameLength;
         require(shape.count() <= std::max<std::uint64_t>(array.size(), 1));
 
         Record record{{}, nested(array, shape.count() * fields, depth), shape.rows, shape.columns};
-        for (std::size_t i = 0; keep_ && i < fields; ++i) {
+        for (std::size_t i = 0; i < fields; ++i) {
             const std::string_view name(names.data() + i * nameLength, nameLength);
             record.names.emplace_back(name.substr(0, name.find('\0')));
         }
@@ -429,11 +495,32 @@ private:
     Progress& progress_;
 };
 
+/// Pulses that move the bar of a progress window over the bytes of the file, as far as the source being
+/// read has come.
+class FileProgress : public Progress {
+public:
+    FileProgress(Progress& progress, const FileSource& file, std::uint64_t size)
+        : source(&file), bar_(progress, "Loading the file..."), size_(std::max<std::uint64_t>(size, 1)) {}
+
+    void pulse() override { bar_.update(static_cast<double>(source->reached()), static_cast<double>(size_)); }
+
+    const Source* source;
+
+private:
+    Waitbar bar_;
+    std::uint64_t size_;
+};
+
 Bytes afterHeader(FileSource& source, std::string_view bytes) {
     using namespace std::string_view_literals;
     // The header ends with the version, 0x0100, and the letters "MI", both as 16-bit numbers.
     const std::string_view header = bytes.substr(0, headerSize);
     const bool bigEndian = header.ends_with("\1\0MI"sv);
+    if (header.size() == headerSize && (header.ends_with("\2\0MI"sv) || header.ends_with("\0\2IM"sv))) {
+        throw std::runtime_error(
+            "This is a version 7.3 (HDF5) MAT-file, which cannot be read; the same data saved as a Level 5 "
+            "MAT-file (version 7 or earlier) can be");
+    }
     if (header.size() < headerSize || !(bigEndian || header.ends_with("\0\1IM"sv))) {
         throw std::runtime_error("This is not a Level 5 MAT-file");
     }
@@ -441,51 +528,118 @@ Bytes afterHeader(FileSource& source, std::string_view bytes) {
     return {source, bytes.size() - headerSize, bigEndian};
 }
 
-Variable variableOf(Element& element, Walk& walk, Progress& progress) {
-    if (element.type == MAT_T_MATRIX) return walk.array(element.content, 0);
+/// Hands `read` the bytes of a variable's array, inflating a compressed one only as far as it reads. When
+/// `read` takes the variable, what follows it must be in order.
+std::optional<Variable> readArray(Element& element, FileProgress& progress, const auto& read) {
+    if (element.type == MAT_T_MATRIX) return read(element.content);
+    require(element.type == MAT_T_COMPRESSED);
 
     // The tag of the inflated element and the size it claims come first: one that does not stand for an
     // array, or claims more than the stream could hold, is refused before anything more is inflated.
+    const std::uint64_t start = progress.source->reached();
     const std::string_view compressed = element.content.view();
-    InflatingSource source(compressed, progress);
+    InflatingSource source(compressed, start, progress);
+    struct Following {
+        FileProgress& progress;
+        const Source* file;
+        ~Following() { progress.source = file; }
+    } following{progress, std::exchange(progress.source, &source)};
     Bytes stream(source, std::numeric_limits<std::uint64_t>::max(), element.content.bigEndian());
     Element array = stream.takeElement(MAT_T_MATRIX);
     require(array.content.size() <= bestDeflateRatio * compressed.size());
-    Variable variable = walk.array(array.content, 0);
-    array.skipRest();
-    source.requireEnd();
+    std::optional<Variable> variable = read(array.content);
+    if (variable) {
+        array.skipRest();
+        source.requireEnd();
+    }
     return variable;
 }
 
-std::vector<Variable> walkFile(std::string_view bytes, std::size_t thoroughly, bool keep,
-                               Progress& progress) {
+/// Calls `read` with the array of each variable in turn, and `take` with what it reads, until `take` is done.
+void walkFile(std::string_view bytes, bool keep, Progress& outer, const auto& read, const auto& take) {
     FileSource source(bytes);
     Bytes file = afterHeader(source, bytes);
+    FileProgress progress(outer, source, bytes.size());
     Walk walk(keep, progress);
-    std::vector<Variable> variables;
-    for (std::size_t count = 0; file.size() != 0; ++count) {
-        Element variable = file.takeElement();
-        require(variable.type == MAT_T_MATRIX || variable.type == MAT_T_COMPRESSED);
-        if (count < thoroughly) {
-            variables.push_back(variableOf(variable, walk, progress));
-        } else {
-            variables.emplace_back();
-        }
-        variable.skipRest();
+    while (file.size() != 0) {
+        Element element = file.takeElement();
+        std::optional<Variable> variable =
+            readArray(element, progress, [&](Bytes& array) { return read(array, walk); });
+        if (variable && take(std::move(*variable))) return;
+        element.skipRest();
     }
-    return variables;
+}
+
+void refuseUnwanted(const ArrayHeader& header, Wanted wanted) {
+    switch (wanted) {
+        case Wanted::Anything: return;
+        case Wanted::NumericMatrix:
+            if (header.kind() < MAT_C_DOUBLE || header.kind() > MAT_C_UINT64) {
+                throw std::runtime_error("The first variable is not a numeric matrix");
+            }
+            return;
+        case Wanted::SingleRecord:
+            if (header.shape.count() == 0) return;
+            if (header.kind() != MAT_C_STRUCT) throw Misfit("a record is expected");
+            if (header.shape.count() != 1) throw Misfit("a single record is expected");
+    }
 }
 
 }  // namespace
 
-std::size_t checkMatFile(std::string_view bytes, std::size_t thoroughly) {
-    return walkFile(bytes, thoroughly, false, Progress::none()).size();
+namespace {
+
+/// Every variable in turn, to `take`.
+void walkVariables(std::string_view bytes, bool keep, Progress& progress, const auto& take) {
+    walkFile(
+        bytes, keep, progress,
+        [](Bytes& array, Walk& walk) {
+            if (array.size() == 0) return Variable{};
+            ArrayHeader header = walk.header(array, std::numeric_limits<std::uint64_t>::max());
+            Walk::refuseUnheld(header);
+            Value value = walk.content(array, header, 0);
+            return Variable{std::move(header.name), std::move(value)};
+        },
+        take);
 }
 
-std::vector<Variable> readMatVariables(std::string_view bytes, std::size_t most, Progress& progress) {
-    std::vector<Variable> variables = walkFile(bytes, most, true, progress);
-    variables.resize(std::min(variables.size(), most));
+}  // namespace
+
+std::size_t checkMatFile(std::string_view bytes) {
+    std::size_t count = 0;
+    walkVariables(bytes, false, Progress::none(), [&](Variable&&) { return ++count == 0; });
+    return count;
+}
+
+std::vector<Variable> readMatVariables(std::string_view bytes, Progress& progress) {
+    std::vector<Variable> variables;
+    walkVariables(bytes, true, progress, [&](Variable&& variable) {
+        variables.push_back(std::move(variable));
+        return false;
+    });
     return variables;
+}
+
+std::optional<Value> readMatVariable(std::string_view bytes, std::string_view name, Wanted wanted,
+                                     Progress& progress) {
+    std::optional<Value> found;
+    walkFile(
+        bytes, true, progress,
+        [&](Bytes& array, Walk& walk) -> std::optional<Variable> {
+            // An element without content is the empty matrix, and has no name.
+            if (array.size() == 0) return name.empty() ? std::optional<Variable>(Variable{}) : std::nullopt;
+            // A longer name is not the one looked for.
+            const ArrayHeader header = walk.header(array, name.empty() ? 0 : name.size() + 1);
+            if (!name.empty() && header.name != name) return std::nullopt;
+            Walk::refuseUnheld(header);
+            refuseUnwanted(header, wanted);
+            return Variable{{}, walk.content(array, header, 0)};
+        },
+        [&](Variable&& variable) {
+            found = std::move(variable.value);
+            return true;
+        });
+    return found;
 }
 
 }  // namespace brevak

@@ -92,7 +92,7 @@ MatioArray arrayFrom(const Value& value, const char* name) {
 /// by hand, and the system's refusal of that (no space left, a size limit) is the reason given.
 void requireWritten(const std::filesystem::path& file, std::size_t variables) {
     try {
-        if (checkMatFile(readWholeFile(file), variables) == variables) return;
+        if (checkMatFile(readWholeFile(file)) == variables) return;
     } catch (const std::runtime_error&) {
     }
     errno = 0;

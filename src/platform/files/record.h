@@ -51,6 +51,12 @@ concept TypedRecord = requires(T& record) {
     T::fields(record, AnyField{});
 };
 
+/// Whether a T is stored as a single record, or else as an empty value.
+template <class T>
+constexpr bool storedAsRecord = TypedRecord<T>;
+template <class T>
+constexpr bool storedAsRecord<std::optional<T>> = storedAsRecord<T>;
+
 template <class T>
 constexpr bool isOptional = false;
 template <class T>

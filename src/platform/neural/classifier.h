@@ -13,6 +13,11 @@ struct OrEmpty : std::optional<T> {
     using std::optional<T>::optional;
 };
 
+namespace stored {
+template <class T>
+constexpr bool storedAsRecord<OrEmpty<T>> = storedAsRecord<T>;
+}  // namespace stored
+
 template <class T>
 struct Stored<OrEmpty<T>> {
     static Value write(const OrEmpty<T>& item) { return item ? toValue(*item) : Value{}; }

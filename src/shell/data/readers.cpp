@@ -18,11 +18,14 @@ namespace fs = std::filesystem;
 constexpr std::size_t mostPlacesPerByte = 100;
 
 /// The lines of a text file without their line ends, one at a time: reading a large file twice like this is
-/// quicker than finding the memory for it.
+/// quicker than finding the memory for it. The progress window's bar goes over both readings.
 class Lines {
 public:
-    explicit Lines(const fs::path& path)
-        : path_(path), file_(openToRead(path)), bytes_(fs::file_size(path)) {}
+    Lines(const fs::path& path, Progress& progress)
+        : path_(path),
+          file_(openToRead(path)),
+          bytes_(fs::file_size(path)),
+          bar_(progress, "Loading the file...") {}
 
     std::size_t bytes() const { return bytes_; }
     bool atEnd() { return file_.peek() == std::ifstream::traits_type::eof(); }
@@ -36,6 +39,8 @@ public:
         std::string_view line = line_;
         if (number_ == 1 && line.starts_with(byteOrderMark)) line.remove_prefix(byteOrderMark.size());
         if (line.ends_with('\r')) line.remove_suffix(1);
+        read_ += line_.size() + 1;
+        bar_.update(static_cast<double>(read_), 2.0 * static_cast<double>(std::max<std::size_t>(bytes_, 1)));
         return line;
     }
 
@@ -43,6 +48,7 @@ public:
         file_.clear();
         file_.seekg(0);
         number_ = 0;
+        read_ = std::max(read_, bytes_);  // the second reading fills the second half of the bar
     }
 
     /// Throws the reading error for the line last given.
@@ -57,6 +63,8 @@ private:
     std::size_t bytes_;
     std::string line_;
     std::size_t number_ = 0;
+    std::size_t read_ = 0;  ///< bytes of both readings so far
+    Waitbar bar_;
 };
 
 std::string_view takeField(std::string_view& line) {
@@ -121,7 +129,11 @@ arma::SizeMat csvSize(Lines& lines) {
 }  // namespace
 
 arma::mat loadascii(const fs::path& path) {
-    Lines lines(path);
+    return loadascii(path, Progress::none());
+}
+
+arma::mat loadascii(const fs::path& path, Progress& progress) {
+    Lines lines(path, progress);
     const std::size_t samples = countSamples(lines);
 
     arma::mat data;
@@ -147,7 +159,11 @@ arma::mat loadascii(const fs::path& path) {
 }
 
 arma::mat loadcsv(const fs::path& path) {
-    Lines lines(path);
+    return loadcsv(path, Progress::none());
+}
+
+arma::mat loadcsv(const fs::path& path, Progress& progress) {
+    Lines lines(path, progress);
     arma::mat data(csvSize(lines), arma::fill::none);
     for (arma::uword row = 0; row < data.n_rows; ++row) {
         std::string_view line = lines.next();
@@ -163,10 +179,10 @@ arma::mat loadmat(const fs::path& path) {
 }
 
 arma::mat loadmat(const fs::path& path, Progress& progress) {
-    Value value = readFirstMatVariable(path, progress).value;
-    arma::mat* matrix = std::get_if<arma::mat>(&value);
-    if (auto* logical = std::get_if<Logical>(&value)) matrix = &logical->values;
-    if (!matrix) throw std::runtime_error(path.string() + ": The first variable is not a numeric matrix.");
+    std::optional<Value> value = readMatVariable(path, {}, Wanted::NumericMatrix, progress);
+    if (!value) throw std::runtime_error(path.string() + ": The MAT-file holds no variable.");
+    arma::mat* matrix = std::get_if<arma::mat>(&*value);
+    if (auto* logical = std::get_if<Logical>(&*value)) matrix = &logical->values;
     // An empty matrix may claim any number of rows or of columns.
     return matrix->is_empty() ? arma::mat() : std::move(*matrix);
 }

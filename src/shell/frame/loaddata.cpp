@@ -24,9 +24,9 @@ FileData readDataFile(Window& owner, const std::filesystem::path& file) {
                                  ": The name of a data file needs an extension, such as .txt");
     }
     if (name.endsWith(".mat")) return {loadmat(file, owner.progress()), MissingMarker::NaN};
-    if (!name.endsWith(".csv")) return {loadascii(file)};
+    if (!name.endsWith(".csv")) return {loadascii(file, owner.progress())};
 
-    FileData data{loadcsv(file)};
+    FileData data{loadcsv(file, owner.progress())};
     if (data.matrix.is_empty()) {
         errordlg(owner, "The file contains non-numeric data and caused data loading error.  \n");
     }

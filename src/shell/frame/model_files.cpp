@@ -16,10 +16,10 @@ void saveModel(Window& owner, const QString& title, const std::string& variable,
         writeMatFile(*file, {{variable, build()}});
 }
 
-Value readVariable(const std::filesystem::path& file, std::string_view variable, Progress& progress) {
-    for (Variable& candidate : readMatFile(file, progress)) {
-        if (variable.empty() || candidate.name == variable) return std::move(candidate.value);
-    }
+Value readVariable(const std::filesystem::path& file, std::string_view variable, Wanted wanted,
+                   Progress& progress) {
+    if (std::optional<Value> value = readMatVariable(file, variable, wanted, progress))
+        return std::move(*value);
     throw Misfit(variable.empty() ? "it is empty" : fmt::format("it has no variable {}", variable));
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/files/mat_file.h"
 #include "platform/files/record.h"
 #include "platform/ui/choosers.h"
 
@@ -19,10 +20,10 @@ void saveModel(Window& owner, const QString& title, const std::string& variable,
 void saveModel(Window& owner, const QString& title, const std::string& variable,
                const std::function<Value()>& build, const SaveOptions& options = {});
 
-/// The value of `variable` in a MAT-file, or of the first variable for an empty name. Throws Misfit when
-/// there is none.
+/// The value of `variable` in a MAT-file, or of the first variable for an empty name; the other variables
+/// are passed over unread. Throws Misfit when there is none, or when it is not of the kind `wanted`.
 Value readVariable(const std::filesystem::path& file, std::string_view variable,
-                   Progress& progress = Progress::none());
+                   Wanted wanted = Wanted::Anything, Progress& progress = Progress::none());
 
 /// Reads a MAT-file's `variable` as a Model. `check` is given the model and throws Misfit if its kind or
 /// shapes are wrong. A file that does not fit throws a message that names it.
@@ -30,7 +31,9 @@ template <class Model>
 Model readModel(const std::filesystem::path& file, std::string_view variable, auto&& check,
                 Progress& progress = Progress::none()) {
     try {
-        auto model = fromValue<Model>(readVariable(file, variable, progress));
+        // A model stored as a record is refused from the variable's header when it is none.
+        constexpr Wanted wanted = stored::storedAsRecord<Model> ? Wanted::SingleRecord : Wanted::Anything;
+        auto model = fromValue<Model>(readVariable(file, variable, wanted, progress));
         check(model);
         return model;
     } catch (const Misfit& misfit) {

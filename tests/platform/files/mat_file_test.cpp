@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fmt/ranges.h>
 #include <zlib.h>
 
 #include "platform/files/record.h"
@@ -26,9 +27,23 @@ std::string element(std::uint32_t type, const std::string& content) {
     return words({type, std::uint32_t(content.size())}) + content + std::string(-content.size() % 8, '\0');
 }
 
-std::string array(std::uint32_t flags, std::initializer_list<std::uint32_t> size,
-                  const std::string& content) {
-    return element(14, element(6, words({flags, 0})) + element(5, words(size)) + element(1, "x") + content);
+std::string array(std::uint32_t flags, std::initializer_list<std::uint32_t> size, const std::string& content,
+                  const std::string& name = "x") {
+    return element(14, element(6, words({flags, 0})) + element(5, words(size)) + element(1, name) + content);
+}
+
+/// A single record. The length of its field names comes in the whole 16-byte element, or in a small one.
+std::string record(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
+                   bool smallLength = false) {
+    constexpr std::uint32_t length = 8;
+    std::string names;
+    std::string values;
+    for (const auto& [field, value] : fields) {
+        names += field + std::string(length - field.size(), '\0');
+        values += value;
+    }
+    const std::string lengthElement = smallLength ? words({0x40005, length}) : element(5, words({length}));
+    return array(2, {1, 1}, lengthElement + element(1, names) + values, name);
 }
 
 std::string compressed(const std::string& variable) {
@@ -36,6 +51,22 @@ std::string compressed(const std::string& variable) {
     std::vector<Bytef> bytes(size);
     compress(bytes.data(), &size, reinterpret_cast<const Bytef*>(variable.data()), variable.size());
     return words({15, std::uint32_t(size)}) + std::string(bytes.begin(), bytes.begin() + size);
+}
+
+/// A compressed variable whose stream holds only `start` and is padded with zeros to `size` bytes, as a
+/// writer may pad it.
+std::string paddedStream(const std::string& start, std::size_t size) {
+    std::string stream = compressed(start).substr(8);
+    stream.resize(size, '\0');
+    return words({15, std::uint32_t(size)}) + stream;
+}
+
+/// The start of an array, whose tag claims `more` bytes beyond the elements given.
+std::string arrayStart(std::uint32_t flags, std::initializer_list<std::uint32_t> size,
+                       const std::string& elements, std::uint32_t more, const std::string& name = "res") {
+    const std::string front =
+        element(6, words({flags, 0})) + element(5, words(size)) + element(1, name) + elements;
+    return words({14, std::uint32_t(front.size()) + more}) + front;
 }
 
 class MatFile : public testing::Test {
@@ -94,7 +125,7 @@ TEST_F(MatFile, RefusesWhatIsDamagedOrCannotBeHeld) {
         {array(1, {0x7FFFFFFF, 0x7FFFFFFF}, sound), "damaged"},
         {compressed(array(6, {1, 2}, one)), "damaged"},
         {badChecksum, "damaged"},
-        {deep, "damaged"},
+        {deep, "deeper than Brevak reads"},
         // A stream is checked as it is inflated: no array tag, a size beyond what deflate could hold, or more
         // after the array than its alignment.
         {compressed(std::string(std::size_t{1} << 24U, '\0')), "damaged"},
@@ -107,7 +138,105 @@ TEST_F(MatFile, RefusesWhatIsDamagedOrCannotBeHeld) {
         const std::filesystem::path path = fileOf(variable);
         EXPECT_THAT([&] { readMatFile(path); }, ThrowsMessage<std::runtime_error>(HasSubstr(reason)));
     }
-    EXPECT_EQ(fromValue<int>(readFirstMatVariable(fileOf(sound + array(0x806, {1, 1}, one + one))).value), 1);
+    EXPECT_EQ(fromValue<int>(*readMatVariable(fileOf(sound + array(0x806, {1, 1}, one + one)), {})), 1);
+}
+
+enum class Reading { All, Data, Model };
+
+/// What a reading gives: a summary of what was read, or the reason for the refusal.
+std::string outcome(Reading reading, const std::filesystem::path& path) {
+    try {
+        switch (reading) {
+            case Reading::All: return fmt::format("{} variables", readMatFile(path).size());
+            case Reading::Data: {
+                const std::optional<Value> data = readMatVariable(path, {}, Wanted::NumericMatrix);
+                const arma::mat& matrix = *data->as<arma::mat>();
+                return fmt::format("{}x{}", matrix.n_rows, matrix.n_cols);
+            }
+            case Reading::Model: {
+                const std::optional<Value> model = readMatVariable(path, "res", Wanted::SingleRecord);
+                return model ? fmt::format("fields {}", fmt::join(model->as<Record>()->names, " "))
+                             : "no res";
+            }
+        }
+    } catch (const Misfit& misfit) {
+        return std::string("misfit: ") + misfit.what();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// A file read for data needs its first variable only, and one read for a model its variable only; each
+// refuses a variable of the wrong kind from its header. Sizes that content claims cost nothing until the
+// content arrives.
+TEST_F(MatFile, AReaderTakesOnlyWhatItNeedsAndPaysOnlyForWhatArrives) {
+    const std::string one = element(9, words({0, 0x3FF00000}));
+    const std::string matrix = array(6, {7, 5}, element(9, std::string(35 * 8, '\0')));
+    const auto cells = [&](int levels) {
+        std::string nested = array(6, {1, 1}, one);
+        for (int level = 0; level < levels; ++level) nested = array(1, {1, 1}, nested);
+        return nested;
+    };
+    std::string emptyTags;
+    for (int i = 0; i < 10'000; ++i) emptyTags += words({14, 0});
+    const std::string model = record("res", {{"w", array(6, {1, 1}, one)}});
+    // Claims of 1e8 bytes, in streams that end after their first elements.
+    const std::string textClaim =
+        paddedStream(arrayStart(4, {1, 50'000'000}, words({17, 100'000'000}), 100'000'000), 1 << 17);
+    const std::string namesClaim = paddedStream(
+        arrayStart(2, {1, 1}, element(5, words({8})) + words({1, 100'000'000}), 100'000'000), 1 << 17);
+    const std::string cut =
+        paddedStream(arrayStart(6, {1000, 1000}, words({9, 8'000'000}), 8'000'000, "cut"), 1 << 14);
+    const std::string header = std::string(headerSize - 4, ' ');
+
+    struct Case {
+        const char* what;
+        std::string variables;
+        const char* all;
+        const char* data;
+        const char* model;
+    };
+    const Case cases[] = {
+        {"a text claiming 1e8 bytes", textClaim, "damaged", "not a numeric matrix",
+         "misfit: a record is expected"},
+        {"field names claiming 1e8 bytes", namesClaim, "damaged", "not a numeric matrix", "damaged"},
+        {"a cell whose items are missing", array(1, {1'000'000, 1}, element(14, ""), "res"), "damaged",
+         "not a numeric matrix", "misfit: a record is expected"},
+        {"a text whose characters are missing", array(4, {1'000'000, 1}, words({17, 2'000'000}), "res"),
+         "damaged", "not a numeric matrix", "misfit: a record is expected"},
+        {"a matrix, then empty tags", matrix + emptyTags, "10001 variables", "7x5", "no res"},
+        {"a record whose name length is a whole element", model, "1 variables", "not a numeric matrix",
+         "fields w"},
+        {"the same in a small element", record("res", {{"w", array(6, {1, 1}, one)}}, true), "1 variables",
+         "not a numeric matrix", "fields w"},
+        {"cells 64 deep", cells(64), "1 variables", "not a numeric matrix", "no res"},
+        {"cells 65 deep", cells(65), "deeper than Brevak reads", "not a numeric matrix", "no res"},
+        {"a model beside what cannot be held",
+         array(6, {1, 1, 1}, one, "cube") + array(5, {1, 1}, "", "sparse") + array(0x806, {1, 1}, one + one) +
+             cut + model,
+         "more than two dimensions", "more than two dimensions", "fields w"},
+        {"a record array",
+         array(2, {2, 1},
+               element(5, words({8})) + element(1, std::string("w\0\0\0\0\0\0\0", 8)) +
+                   array(6, {1, 1}, one) + array(6, {1, 1}, one),
+               "res"),
+         "1 variables", "not a numeric matrix", "misfit: a single record is expected"},
+    };
+    for (const Case& test : cases) {
+        const std::filesystem::path path = fileOf(test.variables);
+        EXPECT_THAT(outcome(Reading::All, path), HasSubstr(test.all)) << test.what;
+        EXPECT_THAT(outcome(Reading::Data, path), HasSubstr(test.data)) << test.what;
+        EXPECT_THAT(outcome(Reading::Model, path), HasSubstr(test.model)) << test.what;
+    }
+
+    const std::string newer = header + words({0x4D490200}) + "\x89HDF\r\n";
+    for (const Reading reading : {Reading::All, Reading::Data, Reading::Model}) {
+        EXPECT_THAT(
+            outcome(reading, folder.write("newer.mat", newer)),
+            HasSubstr("This is a version 7.3 (HDF5) MAT-file, which cannot be read; the same data saved "
+                      "as a Level 5 MAT-file (version 7 or earlier) can be."));
+    }
 }
 
 TEST_F(MatFile, ALargeCompressedVariableKeepsTheWindowsAlive) {

@@ -90,7 +90,7 @@ TEST_F(DataFiles, AMatFileGivesItsFirstVariable) {
 }
 
 TEST_F(DataFiles, AMissingFileOrAFolderDoesNotExist) {
-    for (const Reader reader : {loadascii, loadcsv, loadmat}) {
+    for (const Reader reader : std::initializer_list<Reader>{loadascii, loadcsv, loadmat}) {
         for (const std::filesystem::path& path : {folder / "absent", folder.path()}) {
             EXPECT_THAT([&] { reader(path); },
                         ThrowsMessage<std::runtime_error>(path.string() + ": File does not exist"));
@@ -103,7 +103,7 @@ TEST_F(DataFiles, APipeOrADeviceIsNotARegularFile) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::filesystem::path zeros = folder / "zeros.mat";
     std::filesystem::create_symlink("/dev/zero", zeros);
-    for (const Reader reader : {loadascii, loadcsv, loadmat}) {
+    for (const Reader reader : std::initializer_list<Reader>{loadascii, loadcsv, loadmat}) {
         for (const std::filesystem::path& path : {pipe, zeros}) {
             EXPECT_THAT([&] { reader(path); },
                         ThrowsMessage<std::runtime_error>(path.string() + ": Not a regular file"));

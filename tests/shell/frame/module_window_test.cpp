@@ -3,7 +3,9 @@
 #include <QTest>
 #include <QtWidgets>
 #include <chrono>
+#include <fstream>
 #include <thread>
+#include <zlib.h>
 
 #include "platform/ui/list_box.h"
 #include "platform/ui/slider.h"
@@ -59,6 +61,35 @@ private:
         return made;
     }
 };
+
+/// A MAT-file of one compressed column of `count` zeros named x, which takes a while to read.
+void writeLongColumn(const std::filesystem::path& path, std::uint32_t count) {
+    const std::uint32_t array[] = {14, 48 + 8 * count, 6, 8,       6,   0, 5,
+                                   8,  count,          1, 0x10001, 'x', 9, 8 * count};
+    std::string input(reinterpret_cast<const char*>(array), sizeof(array));
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_SPEED);
+    std::string output(std::size_t{1} << 20U, '\0');
+    std::string compressed;
+    for (std::uint64_t left = std::uint64_t{8} * count;;) {
+        stream.next_in = reinterpret_cast<Bytef*>(input.data());
+        stream.avail_in = static_cast<uInt>(input.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(output.data());
+            stream.avail_out = static_cast<uInt>(output.size());
+            deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(output.data(), output.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (left == 0) break;
+        input.assign(std::min<std::uint64_t>(left, output.size()), '\0');
+        left -= input.size();
+    }
+    deflateEnd(&stream);
+    const std::uint32_t tag[] = {0x4D490100, 15, static_cast<std::uint32_t>(compressed.size())};
+    std::ofstream(path, std::ios::binary)
+        << std::string(124, ' ') << std::string_view(reinterpret_cast<const char*>(tag), sizeof(tag))
+        << compressed;
+}
 
 class Frame : public test::WindowTest {
 protected:
@@ -172,6 +203,53 @@ TEST_F(Frame, ClosingTheProgressWindowStopsTheRunAndLeavesTheWindowOpen) {
         wentOn = true;
     });
     EXPECT_TRUE(wentOn);
+}
+
+TEST_F(Frame, ClosingTheProgressWindowOfALongLoadLeavesTheListAndTheModelAsTheyWere) {
+    const std::filesystem::path file = folder / "long.mat";
+    writeLongColumn(file, 1U << 25U);  // 256 MB of numbers
+    const std::vector<std::string> names = datasetNames();
+    bool sawBar = false;
+    // Until the bar is shown, each look at it holds the load up, so that it outlasts the delay of the bar
+    // however quick the machine.
+    std::function<void()> closeTheBarOnceShown = [&] {
+        QTimer::singleShot(20, &probe, [&] {
+            auto* bar = probe.findChild<QDialog*>("waitbar");
+            if (!bar || !bar->isVisible()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                return closeTheBarOnceShown();
+            }
+            sawBar = true;
+            test::Driver(*bar).screenshot("load_progress");
+            bar->close();
+        });
+    };
+
+    std::string line;
+    for (int number = 0; number < 5; ++number) line += "1.25e+00 ";
+    std::string text;
+    for (int sample = 0; sample < 1'000'000; ++sample) text += line + '\n';
+    for (const std::filesystem::path& data : {file, folder.write("long.txt", text)}) {
+        sawBar = false;
+        user.answerFile(data);
+        closeTheBarOnceShown();
+        window.press("loadfile");
+        EXPECT_TRUE(sawBar) << data;
+        EXPECT_EQ(datasetNames(), names);
+        EXPECT_EQ(window.text("txt_status"), "Run stopped");
+        window.get<QLabel>("txt_status").clear();
+    }
+
+    std::optional<double> model;
+    sawBar = false;
+    run([&] {
+        user.answerFile(file);
+        closeTheBarOnceShown();
+        model = loadModel<double>(probe, "Open", "x", [](double) {});
+    });
+    EXPECT_TRUE(sawBar);
+    EXPECT_FALSE(model);
+    EXPECT_EQ(window.text("txt_status"), "Run stopped");
 }
 
 TEST_F(Frame, QuittingEndsACommandThatWaitsForADialog) {
