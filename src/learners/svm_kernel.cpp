@@ -134,7 +134,7 @@ arma::mat polynomial(const arma::mat& samples, const arma::mat& columns, double 
 }  // namespace
 
 arma::mat svmkernel(const arma::mat& samples, const arma::mat& columns, Kernel kernel, Progress& progress) {
-    if (samples.n_cols != columns.n_rows) throw std::invalid_argument("non-compatible sizes");
+    if (samples.n_cols != columns.n_rows) throw std::logic_error("non-compatible sizes");
     if (kernel.code == KernelCode::Gaussian) {
         if (arma::size(samples) == arma::size(columns.t()) &&
             arma::all(arma::vectorise(samples.t() == columns)))
@@ -142,7 +142,7 @@ arma::mat svmkernel(const arma::mat& samples, const arma::mat& columns, Kernel k
         return gaussian(samples, columns, kernel.mu, progress);
     }
     if (kernel.code == KernelCode::Polynomial) return polynomial(samples, columns, kernel.mu, progress);
-    throw std::invalid_argument("The kernel must be polynomial or Gaussian.");
+    throw std::logic_error("The kernel must be polynomial or Gaussian.");
 }
 
 ReducedKernel bvak_svmkernel(const arma::mat& samples, double fraction, Kernel kernel, Random& random,

@@ -3,6 +3,7 @@
 #include "learners/svm.h"
 #include "learners/svm_solver.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/samples.h"
 #include "support/fixtures.h"
 
@@ -205,7 +206,7 @@ TEST(SupportVectors, RefuseWhatCannotBeLearned) {
     EXPECT_EQ(EstNuLong(corners, {1, 1, -1, -1}, random), 1);
     for (const arma::vec& labels : {arma::vec{2, 2, 3, 3}, arma::vec{1, 1.5, 2, 2}}) {
         EXPECT_THAT([&] { bvak_svmchoice(corners, labels, KernelChoice::Linear, 0, random); },
-                    testing::ThrowsMessage<std::invalid_argument>(testing::StartsWith("Error 4")));
+                    testing::ThrowsMessage<Refusal>(testing::StartsWith("Error 4")));
     }
     EXPECT_ANY_THROW(bvak_svmchoice(corners * 3, {1, 1, 2, 2}, KernelChoice::Polynomial, 0.5, random));
 }
