@@ -209,6 +209,11 @@ TEST(SupportVectors, RefuseWhatCannotBeLearned) {
                     testing::ThrowsMessage<Refusal>(testing::StartsWith("Error 4")));
     }
     EXPECT_ANY_THROW(bvak_svmchoice(corners * 3, {1, 1, 2, 2}, KernelChoice::Polynomial, 0.5, random));
+    for (const KernelChoice choice : {KernelChoice::Linear, KernelChoice::Gaussian}) {
+        const SvmModel model = bvak_svmchoice(corners, {1, 1, 2, 2}, choice, 1, random);
+        EXPECT_THAT([&] { bvak_svmclass(corners.head_cols(1), model); },
+                    testing::ThrowsMessage<Refusal>(testing::HasSubstr("model's inputs")));
+    }
 }
 
 TEST(SupportVectors, TestTheirData) {
