@@ -40,11 +40,11 @@ void inBlocks(arma::uword columns, Progress& progress, const auto& block) {
 /// exp(-mu |a - b|^2) for all pairs of `samples` (rows) and `columns`.
 ///
 /// Most pairs come from |a|^2 + |b|^2 - 2 a.b, on data centred first: distances do not change, and the norms,
-/// whose rounding the sum keeps, shrink to the data's spread. That sum is off by a few roundings of the two
-/// norms, which changes the value by mu times as much, relatively. The pair's distance is summed feature by
-/// feature from the given data instead where it is no more than that rounding (equal samples then give 1),
-/// and where the rounding could be felt in the value's last digits (norms large beside 1 / mu) unless the
-/// value surely underflows. These are the close pairs: few beside all.
+/// whose rounding the sum keeps, shrink to the data's spread. That sum is off by at most a few roundings of
+/// the two norms, which change the value by mu times as much, relatively. The pair's distance is summed
+/// feature by feature from the given data instead where it is within that rounding of 0 (equal samples then
+/// give 1), and where the rounding could be felt in the value (norms large beside 1 / mu) unless the value
+/// surely underflows. These are the close pairs: few beside all.
 arma::mat gaussian(const arma::mat& samples, const arma::mat& columns, double mu, Progress& progress) {
     arma::mat values(samples.n_rows, columns.n_cols);
     if (values.is_empty()) return values;
@@ -56,10 +56,11 @@ arma::mat gaussian(const arma::mat& samples, const arma::mat& columns, double mu
     const arma::rowvec columnNorms = arma::sum(arma::square(centredColumns), 0);
 
     // A bound on the sum's rounding, per unit of the two norms: each norm and the product carry at most one
-    // rounding per feature, and the sum two more.
+    // rounding per feature, and the centring and the sum two more; twice that, for safety.
     const double rounding = static_cast<double>(2 * features + 2) * std::numeric_limits<double>::epsilon();
-    // The relative change of a value that never matters, and the exponent beyond which exp gives 0.
-    constexpr double unfelt = 1e-13;
+    // The most that the bound may change a value, relatively, half of it left to the rounding of exp and of
+    // the direct sums; and the exponent beyond which exp gives 0.
+    constexpr double unfelt = 1e-12;
     constexpr double underflow = 746;
     const double closeNorms = mu > 0 ? unfelt / (mu * rounding) : arma::datum::inf;
     const arma::mat samplesByColumn = samples.t();  // each sample's features side by side
