@@ -69,7 +69,7 @@ void EvolvingWindow::start_Callback() {
     // have shown go back to those of that model.
     std::vector<QString> readouts;
     for (const QLabel* readout : controls_.readouts) readouts.push_back(readout->text());
-    auto showAsBefore = qScopeGuard([this, readouts, plot = axes().plot()]() mutable {
+    auto showAsBefore = qScopeGuard([this, &readouts, plot = axes().plot()]() mutable {
         for (std::size_t i = 0; i < readouts.size(); ++i) controls_.readouts[i]->setText(readouts[i]);
         axes().draw(std::move(plot));
     });
