@@ -1,6 +1,7 @@
 #include "crossval/accuracy.h"
 
 #include "platform/numeric/measures.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/samples.h"
 
 namespace brevak::crossval {
@@ -12,8 +13,7 @@ double fractionCorrect(const arma::vec& targets, const arma::vec& outputs) {
 
 double meanClassRate(const arma::vec& targets, const arma::vec& outputs, const CvSession& session) {
     if (!isint(targets)) {
-        throw std::invalid_argument(
-            "Incorrect Output data, Average accuracy only works with classification data");
+        throw Refusal("Incorrect Output data, Average accuracy only works with classification data");
     }
     const arma::uword classes = session.classes();
     std::vector<double> rates;
@@ -36,7 +36,7 @@ double accuracy(Measure mode, const CvSession& session) {
         case Measure::Ndei: return ndei(outputs - targets, targets);
         case Measure::Mae: return mae(outputs - targets);
     }
-    throw std::invalid_argument("There is no such measure.");
+    throw Refusal("There is no such measure.");
 }
 
 }  // namespace brevak::crossval

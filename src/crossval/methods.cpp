@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "crossval/fits.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::crossval {
 namespace {
@@ -112,7 +113,7 @@ const Method& findMethod(Task task, std::string_view label) {
     for (const Method& method : methods()) {
         if (method.task == task && method.label == label) return method;
     }
-    throw std::invalid_argument(fmt::format("{} has no method {}.", taskName(task), label));
+    throw Refusal(fmt::format("{} has no method {}.", taskName(task), label));
 }
 
 }  // namespace brevak::crossval

@@ -7,6 +7,7 @@
 #include "platform/files/value.h"
 #include "platform/numeric/progress.h"
 #include "platform/numeric/random.h"
+#include "platform/numeric/refusal.h"
 
 // What every learner looks like to the validation engine. Data hold their targets in the last column.
 
@@ -39,9 +40,9 @@ struct Model {
 using Fit = std::function<Model(const arma::mat& data, const Run&)>;
 
 /// A learner declines its data. That ends one session, where any other error ends the whole run.
-class DataRefused : public std::runtime_error {
+class DataRefused : public Refusal {
 public:
-    using runtime_error::runtime_error;
+    using Refusal::Refusal;
 };
 
 }  // namespace brevak::crossval

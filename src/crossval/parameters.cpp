@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <stdexcept>
 
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "shell/data/samples.h"
 
@@ -11,7 +12,7 @@ namespace brevak::crossval {
 
 Answers::Answers(std::span<const ParamItem> items, std::span<const std::string> answers)
     : items_(items), answers_(answers) {
-    if (items.size() != answers.size()) throw std::invalid_argument("Every parameter needs one value.");
+    if (items.size() != answers.size()) throw Refusal("Every parameter needs one value.");
 }
 
 int Answers::choice(std::size_t item) const {
@@ -37,9 +38,8 @@ arma::uword Answers::count(std::size_t item, arma::uword highest) const {
 
 void Answers::refuse(std::size_t item, std::string_view expected) const {
     const std::string& label = items_[item].text;
-    throw std::invalid_argument(fmt::format("The parameter \"{}\" must be {}, not \"{}\".",
-                                            label.substr(0, label.find_last_not_of(' ') + 1), expected,
-                                            text(item)));
+    throw Refusal(fmt::format("The parameter \"{}\" must be {}, not \"{}\".",
+                              label.substr(0, label.find_last_not_of(' ') + 1), expected, text(item)));
 }
 
 }  // namespace brevak::crossval

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "features/snr.h"
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "shell/data/class_coding.h"
 #include "shell/data/samples.h"
@@ -69,7 +70,7 @@ std::string CvSession::line() const {
 
 NewSessions createsessions(const CvSettings& settings, Dataset cdata, Random& random, Progress& progress) {
     if (cdata.matrix().n_cols < 2 || cdata.matrix().n_rows < 2) {
-        throw std::invalid_argument("Cross-validation needs at least two samples, an input and a target.");
+        throw Refusal("Cross-validation needs at least two samples, an input and a target.");
     }
     NormalisationNotices notices;
     if (settings.normalise) {

@@ -5,6 +5,7 @@
 #include "ecos/classifiers/distances.h"
 #include "networks/training_options.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "shell/data/samples.h"
 
@@ -23,7 +24,7 @@ bool oneClass(const arma::mat& data) {
 }
 
 Outcome inductive(const Fit& fit, const SessionData& data, const Run& run) {
-    if (data.traindata.is_empty()) throw std::invalid_argument("The session has no training samples.");
+    if (data.traindata.is_empty()) throw Refusal("The session has no training samples.");
     Model model = fit(data.traindata, run);
     if (!model.finite) throw std::runtime_error("The training did not arrive at a finite model.");
     return {data.testdata.is_empty() ? arma::vec() : model.predict(data.testdata, run), std::move(model)};
@@ -38,7 +39,7 @@ public:
           distance_(plan.distance_measure == choice::manhattan ? ecos::Distance::Manhattan
                                                                : ecos::Distance::Euclidean) {
         if (!(plan.trainsize >= 1 && plan.trainsize <= static_cast<double>(traindata.n_rows))) {
-            throw std::invalid_argument(
+            throw Refusal(
                 fmt::format("A local model cannot be trained on {} of the session's {} training samples.",
                             num2str(plan.trainsize), traindata.n_rows));
         }

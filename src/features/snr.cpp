@@ -5,6 +5,7 @@
 
 #include "platform/numeric/measures.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/label_groups.h"
 #include "shell/data/samples.h"
 
@@ -53,7 +54,7 @@ arma::uvec bestFirst(const arma::vec& scores) {
 
 SnrRanking snr(const arma::mat& datain, arma::uword rankno, TestType testType) {
     if (rankno < 1 || rankno >= datain.n_cols) {
-        throw std::invalid_argument("The number of ranks must be from 1 to the number of variables.");
+        throw Refusal("The number of ranks must be from 1 to the number of variables.");
     }
     const arma::uword variables = datain.n_cols - 1;
     const std::size_t classes = groupByLabel(targetsOf(datain)).size();

@@ -1,5 +1,6 @@
 #include "learners/neighbours.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/class_coding.h"
 #include "shell/data/normdata.h"
 #include "shell/data/samples.h"
@@ -13,7 +14,7 @@ arma::vec distancesTo(const arma::rowvec& query, const arma::mat& references) {
 
 KnnClassResult classifyEach(const arma::mat& queries,
                             const std::function<double(arma::uword row)>& classify) {
-    if (queries.is_empty()) throw std::invalid_argument("The dataset is empty.");
+    if (queries.is_empty()) throw Refusal("The dataset is empty.");
     KnnClassResult result{.Out = arma::vec(queries.n_rows), .Teach = targetsOf(queries)};
     for (arma::uword row = 0; row < queries.n_rows; ++row) result.Out[row] = classify(row);
     const auto correct = static_cast<double>(arma::accu(result.Out == result.Teach));

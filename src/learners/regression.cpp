@@ -5,6 +5,7 @@
 #include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/measures.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "shell/data/samples.h"
 
@@ -16,7 +17,7 @@ constexpr double scaledHighest = 6;
 
 void requireInputs(arma::uword given, arma::uword expected) {
     if (given == expected) return;
-    throw std::invalid_argument(fmt::format("The dataset has {} inputs, the model {}.", given, expected));
+    throw Refusal(fmt::format("The dataset has {} inputs, the model {}.", given, expected));
 }
 
 arma::mat designMatrix(const arma::mat& inputs) {
@@ -45,7 +46,7 @@ MlrCoefficients mlrfit(const arma::mat& inputs, const arma::mat& targets) {
 }
 
 arma::mat mlrout(const MlrCoefficients& coefficients, const arma::mat& inputs) {
-    if (coefficients.is_empty()) throw std::invalid_argument("There is no model.");
+    if (coefficients.is_empty()) throw Refusal("There is no model.");
     requireInputs(inputs.n_cols, coefficients.n_rows - 1);
     return designMatrix(inputs) * coefficients;
 }
@@ -72,7 +73,7 @@ std::string mlrclassformula(const MlrCoefficients& coefficients) {
 LogRegModel logres1(const arma::mat& data) {
     const arma::mat inputs = inputsOf(data);
     const arma::vec targets = targetsOf(data);
-    if (inputs.is_empty()) throw std::invalid_argument("The dataset has no inputs.");
+    if (inputs.is_empty()) throw Refusal("The dataset has no inputs.");
 
     LogRegModel model{.MaxInput = arma::rowvec(inputs.n_cols, arma::fill::value(scaledHighest)),
                       .MinInput = arma::rowvec(inputs.n_cols, arma::fill::value(scaledLowest)),

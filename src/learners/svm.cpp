@@ -6,6 +6,7 @@
 #include "learners/svm_solver.h"
 #include "platform/numeric/available_memory.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/class_coding.h"
 #include "shell/data/samples.h"
 
@@ -75,11 +76,9 @@ void svmtrain(SvmModel& model, const arma::mat& samples, const arma::vec& signs,
 SvmModel bvak_svmtrain(const arma::mat& samples, const arma::vec& labels, Kernel kernel, Random& random,
                        Progress& progress) {
     if (samples.n_rows != labels.n_elem) {
-        throw std::invalid_argument(" Error: different number of training patterns and their labels.");
+        throw Refusal(" Error: different number of training patterns and their labels.");
     }
-    if (labels.is_empty() || !isint(labels) || labels.min() != 1) {
-        throw std::invalid_argument(std::string(dataTestText(DataTestCode::LabelGap)));
-    }
+    if (!trainableLabels(labels)) throw Refusal(std::string(dataTestText(DataTestCode::LabelGap)));
     requireMemory(trainingBytes(samples, kernel.code));
     SvmModel model{.noclass = classCount(labels)};
     if (model.noclass == 1)
@@ -101,7 +100,7 @@ arma::vec bvak_svmclasscore(const arma::mat& samples, const SvmModel& model, arm
     const Kernel kernel{static_cast<KernelCode>(model.para(classifier, 0)), model.para(classifier, 1)};
     const arma::vec weights = model.w.col(classifier);
     if (kernel.code == KernelCode::Linear) {
-        if (samples.n_cols != weights.n_elem) throw std::invalid_argument("non-compatible sizes");
+        if (samples.n_cols != weights.n_elem) throw std::logic_error("non-compatible sizes");
         return samples * weights - model.gamma(classifier);
     }
     const arma::mat setsSoFar = model.SVs.head_cols((classifier + 1) * weights.n_elem);
@@ -110,6 +109,10 @@ arma::vec bvak_svmclasscore(const arma::mat& samples, const SvmModel& model, arm
 }
 
 }  // namespace
+
+bool trainableLabels(const arma::vec& labels) {
+    return !labels.is_empty() && isint(labels) && labels.min() == 1;
+}
 
 bool SvmModel::consistent() const {
     const arma::uword classifiers = Ns.n_elem;
@@ -134,7 +137,10 @@ SvmModel bvak_svmchoice(const arma::mat& samples, const arma::vec& labels, Kerne
 }
 
 SvmDecisions bvak_svmclass(const arma::mat& samples, const SvmModel& model, Progress& progress) {
-    if (!model.consistent()) throw std::invalid_argument("There is no trained support vector model.");
+    if (!model.consistent()) throw Refusal("There is no trained support vector model.");
+    const arma::uword inputs =
+        model.para(0, 0) == static_cast<double>(KernelCode::Linear) ? model.w.n_rows : model.SVs.n_rows;
+    if (samples.n_cols != inputs) throw Refusal("The data do not have the model's inputs.");
     arma::mat values(samples.n_rows, model.Ns.n_elem);
     for (arma::uword classifier = 0; classifier < values.n_cols; ++classifier) {
         values.col(classifier) = bvak_svmclasscore(samples, model, classifier, progress);

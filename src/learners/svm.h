@@ -35,7 +35,10 @@ struct SvmModel {
 /// In the order in which windows offer them, which is not that of KernelCode.
 enum class KernelChoice { Polynomial = 1, Gaussian = 2, Linear = 3 };
 
-/// Trains on labels that are whole and start at 1; any others throw the text of DataTestCode::LabelGap.
+/// Whether a training can take these labels: there are some, all whole, and the smallest is 1.
+bool trainableLabels(const arma::vec& labels);
+
+/// Trains on labels that are `trainableLabels`; any others throw the text of DataTestCode::LabelGap.
 /// `parameter` is the polynomial's degree or the Gaussian's factor. Each classifier draws its own random half
 /// of the samples as its reduced set.
 SvmModel bvak_svmchoice(const arma::mat& samples, const arma::vec& labels, KernelChoice choice,

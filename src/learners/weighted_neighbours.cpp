@@ -5,6 +5,7 @@
 #include "learners/neighbours.h"
 #include "platform/numeric/measures.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/samples.h"
 
 namespace brevak::learners {
@@ -116,13 +117,12 @@ double weightedMean(const std::vector<Neighbour>& neighbours, const arma::vec& t
 }  // namespace
 
 KnnResult wknn0(const arma::mat& training, const arma::mat& queries, double k, Progress& progress) {
-    if (training.n_cols != queries.n_cols)
-        throw std::invalid_argument("The datasets differ in their columns.");
+    if (training.n_cols != queries.n_cols) throw Refusal("The datasets differ in their columns.");
     const arma::mat points = inputsOf(queries);
-    if (points.is_empty()) throw std::invalid_argument("The dataset has no inputs.");
+    if (points.is_empty()) throw Refusal("The dataset has no inputs.");
     KnnResult result{.K = std::min(k, static_cast<double>(training.n_rows)),
                      .Out = arma::vec(queries.n_rows)};
-    if (!(result.K >= 1)) throw std::invalid_argument("At least one neighbour is needed.");
+    if (!(result.K >= 1)) throw Refusal("At least one neighbour is needed.");
 
     NeighbourSearch search(inputsOf(training));
     const arma::vec targets = targetsOf(training);

@@ -6,12 +6,12 @@
 
 #include "platform/neural/vectorised.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::networks {
 
 void requireSameDimension(const arma::mat& x, const arma::mat& c) {
-    if (x.n_cols != c.n_cols)
-        throw std::invalid_argument("Data dimension does not match dimension of centres");
+    if (x.n_cols != c.n_cols) throw Refusal("Data dimension does not match dimension of centres");
 }
 
 arma::mat dist2(const arma::mat& x, const arma::mat& c) {

@@ -4,6 +4,7 @@
 
 #include "networks/distances.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::networks {
 namespace {
@@ -33,8 +34,8 @@ double runCycle(arma::mat& centres, arma::mat& post, const arma::mat& data, cons
 KMeansResult kmeans1(arma::mat centres, const arma::mat& data, TrainingOptions options, Random& random,
                      Progress& progress) {
     requireSameDimension(data, centres);
-    if (data.n_cols == 0) throw std::invalid_argument("The data have no input variables.");
-    if (centres.n_rows > data.n_rows) throw std::invalid_argument("More centres than data");
+    if (data.n_cols == 0) throw Refusal("The data have no input variables.");
+    if (centres.n_rows > data.n_rows) throw Refusal("More centres than data");
     if (options.randomStart) centres = data.rows(random.randperm(data.n_rows).head(centres.n_rows));
 
     const SquaredDistances distances(data);

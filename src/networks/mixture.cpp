@@ -6,6 +6,7 @@
 #include "networks/distances.h"
 #include "platform/neural/consist.h"
 #include "platform/neural/enum_names.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::networks {
 namespace {
@@ -26,8 +27,7 @@ arma::mat initialCovariance(CovarianceType type, arma::uword dim) {
 }
 
 void addPrincipalSubspaces(GaussianMixture& mix, arma::uword ppca_dim) {
-    if (ppca_dim >= mix.nin)
-        throw std::invalid_argument("Dimension of PPCA subspaces must be less than data.");
+    if (ppca_dim >= mix.nin) throw Refusal("Dimension of PPCA subspaces must be less than data.");
     arma::mat directions = arma::eye(mix.nin, ppca_dim);
     directions.tail_rows(mix.nin - ppca_dim).ones();
     mix.ppca_dim = ppca_dim;
@@ -68,7 +68,7 @@ arma::vec componentDensity(const GaussianMixture& mix, arma::uword j, const arma
 
 GaussianMixture gmm(arma::uword dim, arma::uword ncentres, std::string_view covar_type, Random& random,
                     arma::uword ppca_dim) {
-    if (ncentres < 1) throw std::invalid_argument("Number of centres must be greater than zero");
+    if (ncentres < 1) throw Refusal("Number of centres must be greater than zero");
 
     GaussianMixture mix{.nin = dim, .ncentres = ncentres};
     mix.covar_type = covarianceTypes.parse(covar_type, "Undefined covariance type");

@@ -5,6 +5,7 @@
 #include "networks/distances.h"
 #include "platform/neural/consist.h"
 #include "platform/neural/enum_names.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::networks {
 namespace {
@@ -73,7 +74,7 @@ arma::vec rbfpak(const RbfNetwork& net) {
 
 RbfNetwork rbfunpak(RbfNetwork net, const arma::vec& w) {
     requireConsistent(net, "rbf");
-    if (w.n_elem != net.nwts) throw std::invalid_argument("Invalid length of weight vector");
+    if (w.n_elem != net.nwts) throw Refusal("Invalid length of weight vector");
     const arma::SizeMat widths = widthsSize(net.actfn, net.nhidden);
     WeightReader reader(w);
     net.c = reader.take(net.nhidden, net.nin);

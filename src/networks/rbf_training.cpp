@@ -7,6 +7,7 @@
 #include "networks/mixture_training.h"
 #include "platform/neural/consist.h"
 #include "platform/neural/pca.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::networks {
 namespace {
@@ -22,7 +23,7 @@ arma::mat designMatrix(const RbfNetwork& net, const arma::mat& x) {
 arma::mat leastSquaresLayer(const RbfNetwork& net, const arma::mat& x, const arma::mat& t) {
     const arma::mat phi = designMatrix(net, x);
     if (!net.alpha) return pinv(phi) * t;
-    if (net.alpha->n_elem != 1) throw std::invalid_argument("Only scalar alpha allowed");
+    if (net.alpha->n_elem != 1) throw Refusal("Only scalar alpha allowed");
 
     arma::mat hessian = phi.t() * phi;
     hessian.diag() += net.alpha->front();

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <stdexcept>
 
+#include "platform/numeric/refusal.h"
+
 namespace brevak::networks {
 
 bool TrainingOptions::converged(const arma::mat& weightChanges, double errorChange) const {
@@ -21,7 +23,7 @@ void TrainingOptions::warnOutOfCycles() const {
 }
 
 void requireFiniteData(const arma::mat& x, const arma::mat& t) {
-    if (!x.is_finite() || !t.is_finite()) throw std::invalid_argument("The training data hold NaN or Inf.");
+    if (!x.is_finite() || !t.is_finite()) throw Refusal("The training data hold NaN or Inf.");
 }
 
 void requireFiniteResult(const arma::mat& values) {

@@ -1,5 +1,6 @@
 #include "features/snr.h"
 
+#include "platform/numeric/refusal.h"
 #include "support/fixtures.h"
 
 namespace brevak::features {
@@ -61,8 +62,8 @@ TEST(Snr, ListsEveryVariableWhenAClassIsMissing) {
 
 TEST(Snr, RefusesRanksOutsideTheVariables) {
     const arma::mat data{{1, 1}, {2, 2}};
-    EXPECT_THROW(snr(data, 0), std::invalid_argument);
-    EXPECT_THROW(snr(data, 2), std::invalid_argument);
+    EXPECT_THROW(snr(data, 0), Refusal);
+    EXPECT_THROW(snr(data, 2), Refusal);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "learners/svm.h"
 #include "learners/svm_solver.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/samples.h"
 #include "support/fixtures.h"
 
@@ -132,6 +133,39 @@ TEST(SupportVectors, ComputeKernelsByProductsAsByPairs) {
     }
 }
 
+/// Unscaled measurements of 120 cell nuclei in 30 features, from areas near a thousand to fractions near a
+/// hundredth, so that squared norms reach millions; the second half are near neighbours of the first.
+arma::mat unscaledSamples() {
+    const arma::rowvec means{14,  19,  92,  655, 0.096, 0.10,  0.089, 0.049, 0.18, 0.063,
+                             0.4, 1.2, 2.9, 40,  0.007, 0.025, 0.032, 0.012, 0.02, 0.0038,
+                             16,  26,  107, 880, 0.13,  0.25,  0.27,  0.11,  0.29, 0.084};
+    Random random(5);
+    arma::mat samples = arma::exp(0.5 * random.normalMatrix(60, 30));
+    samples.each_row() %= means;
+    return arma::join_cols(samples, samples % (1 + 0.02 * random.normalMatrix(60, 30)));
+}
+
+TEST(SupportVectors, KeepTheGaussianKernelsDigitsOnUnscaledData) {
+    const arma::mat samples = unscaledSamples();
+    ASSERT_GT(arma::sum(arma::square(samples), 1).max(), 5e6);
+    const arma::mat columns = samples.rows(arma::regspace<arma::uvec>(0, 3, 119)).t();
+    for (const double mu : {1.0, 1e-4, 1e-7}) {
+        SCOPED_TRACE(mu);
+        const Kernel kernel{KernelCode::Gaussian, mu};
+        // Within 2e-12 of each value; below the normal numbers, exp itself holds no relative digits.
+        const auto expectClose = [](const arma::mat& values, const arma::mat& expected) {
+            EXPECT_TRUE(arma::all(arma::vectorise(arma::abs(values - expected) <=
+                                                  2e-12 * expected + std::numeric_limits<double>::min())));
+        };
+        expectClose(svmkernel(samples, columns, kernel, Progress::none()),
+                    kernelByPairs(samples, columns, kernel));
+        const arma::mat square = svmkernel(samples, samples.t(), kernel, Progress::none());
+        expectClose(square, kernelByPairs(samples, samples.t(), kernel));
+        EXPECT_TRUE(arma::all(arma::vectorise(square == square.t())));
+        EXPECT_TRUE(arma::all(square.diag() == 1));
+    }
+}
+
 /// Keeps where the bar of a run was moved to.
 class RecordedBar : public Progress {
 public:
@@ -172,9 +206,14 @@ TEST(SupportVectors, RefuseWhatCannotBeLearned) {
     EXPECT_EQ(EstNuLong(corners, {1, 1, -1, -1}, random), 1);
     for (const arma::vec& labels : {arma::vec{2, 2, 3, 3}, arma::vec{1, 1.5, 2, 2}}) {
         EXPECT_THAT([&] { bvak_svmchoice(corners, labels, KernelChoice::Linear, 0, random); },
-                    testing::ThrowsMessage<std::invalid_argument>(testing::StartsWith("Error 4")));
+                    testing::ThrowsMessage<Refusal>(testing::StartsWith("Error 4")));
     }
     EXPECT_ANY_THROW(bvak_svmchoice(corners * 3, {1, 1, 2, 2}, KernelChoice::Polynomial, 0.5, random));
+    for (const KernelChoice choice : {KernelChoice::Linear, KernelChoice::Gaussian}) {
+        const SvmModel model = bvak_svmchoice(corners, {1, 1, 2, 2}, choice, 1, random);
+        EXPECT_THAT([&] { bvak_svmclass(corners.head_cols(1), model); },
+                    testing::ThrowsMessage<Refusal>(testing::HasSubstr("model's inputs")));
+    }
 }
 
 TEST(SupportVectors, TestTheirData) {

@@ -2,6 +2,7 @@
 
 #include "ecos/classifiers/rules.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "shell/data/samples.h"
 #include "shell/frame/result_views.h"
@@ -111,7 +112,7 @@ Plot confusionOf(const ClassResult& result) {
         const double predicted = result.predicted(sample);
         if (!(std::min(desired, predicted) >= 1 &&
               std::max(desired, predicted) <= static_cast<double>(count))) {
-            throw std::invalid_argument("The data hold a class that the network does not have.");
+            throw Refusal("The data hold a class that the network does not have.");
         }
         ++counts(static_cast<arma::uword>(desired) - 1, static_cast<arma::uword>(predicted) - 1);
     }

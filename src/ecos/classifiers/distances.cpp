@@ -35,7 +35,7 @@ double squaredLength(std::span<const double> point) {
 
 void PointTable::add(std::span<const double> point) {
     if (point.size() != points_.dimension())
-        throw std::invalid_argument("A and B should have the same number of features");
+        throw std::logic_error("A and B should have the same number of features");
     const std::size_t count = points_.count();
     if (count % blockPoints == 0) {
         squaredLengths_.resize(count + blockPoints);
@@ -47,16 +47,16 @@ void PointTable::add(std::span<const double> point) {
 
 std::span<const double> PointTable::distancesTo(std::span<const double> sample) {
     if (sample.size() != points_.dimension())
-        throw std::invalid_argument("A and B should have the same number of features");
+        throw std::logic_error("A and B should have the same number of features");
     measureBlocks(points_.data(), squaredLengths_.data(), sample, divisor_, distances_);
     return std::span(distances_).first(points_.count());
 }
 
 arma::mat euc(const arma::mat& a, const arma::mat& b) {
-    if (a.n_cols != b.n_cols) throw std::invalid_argument("A and B should have the same number of features");
+    if (a.n_cols != b.n_cols) throw std::logic_error("A and B should have the same number of features");
     if (a.n_rows != 1 && b.n_rows != 1 && a.n_rows != b.n_rows) {
-        throw std::invalid_argument("A and B should have the same number of samples or have a single sample "
-                                    "in A and many samples in B");
+        throw std::logic_error("A and B should have the same number of samples or have a single sample "
+                               "in A and many samples in B");
     }
     const arma::mat points = a.t();
     const arma::mat samples = b.t();

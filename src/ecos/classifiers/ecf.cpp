@@ -6,6 +6,7 @@
 #include "platform/numeric/memberships.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/parameters.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/class_coding.h"
 #include "shell/data/samples.h"
 
@@ -31,7 +32,7 @@ arma::mat fuzzifiedOneByOne(const arma::mat& scaled, arma::uword mf) {
 /// The parameters that continued training may change too.
 void applyParameters(EcfNetwork& network, const EcfParameters& parameters) {
     if (parameters.wvs && parameters.wvs->n_elem != network.Ine)
-        throw std::invalid_argument("Each input needs one weight.");
+        throw Refusal("Each input needs one weight.");
     network.Wvs = parameters.wvs.value_or(network.Wvs);
     setParameter(network.MaxField, parameters.maxfield, 0.02, 1);
     setParameter(network.MinField, parameters.minfield, 0);
@@ -45,7 +46,7 @@ void applyParameters(EcfNetwork& network, const EcfParameters& parameters) {
 EcfNetwork ecf41_pre(const arma::mat& data, const EcfParameters& parameters) {
     requireColumns(data);
     if (parameters.mf && !(*parameters.mf >= 1 && isint(*parameters.mf))) {
-        throw std::invalid_argument("The number of membership functions must be a whole number, 1 or more.");
+        throw Refusal("The number of membership functions must be a whole number, 1 or more.");
     }
     EcfNetwork network{.Time0 = cputime(), .Ine = data.n_cols - 1, .NumC = classCount(targetsOf(data))};
     network.Wvs.ones(network.Ine);
@@ -205,7 +206,7 @@ EcfNetwork ecf41(const arma::mat& data, EcfNetwork network, const EcfParameters&
     takeData(network, data);
     if (classcheck(data) || network.Teach.min() < 1 ||
         network.Teach.max() > static_cast<double>(network.NumC)) {
-        throw std::invalid_argument("The data hold a class that the network does not have.");
+        throw Refusal("The data hold a class that the network does not have.");
     }
     applyParameters(network, parameters);
     ecf41_train1(network, fuzzifiedOneByOne(network.Input, network.MF), progress);

@@ -1,5 +1,7 @@
 #include "ecos/classifiers/ecf_nodes.h"
 
+#include "platform/numeric/refusal.h"
+
 namespace brevak::ecos {
 
 EcfNodes::EcfNodes(const EcfNetwork& network)
@@ -115,7 +117,7 @@ EcfDecision EcfNodes::decide(std::span<const double> sample, arma::mat& out, arm
         sum += best.value;
         if (!winner || best.value < best_[*winner].value) winner = own;
     }
-    if (!winner) throw std::invalid_argument("The network has no rule nodes.");
+    if (!winner) throw Refusal("The network has no rule nodes.");
     decision.winner = *winner;
     decision.node = best_[*winner].node;
     if (decision.kind == EcfDecision::NoField)

@@ -2,6 +2,7 @@
 
 #include "ecos/classifiers/distances.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::ecos {
 namespace {
@@ -93,7 +94,7 @@ double manhattan(std::span<const double> a, std::span<const double> b) {
 }
 
 void ecmc2_train1(EcmcNetwork& network, Progress& progress, Waitbar& waitbar, double total) {
-    if (network.NumC < 2) throw std::invalid_argument("ECMC needs samples of at least two classes.");
+    if (network.NumC < 2) throw Refusal("ECMC needs samples of at least two classes.");
     const arma::mat samples = network.Input.t();
     network.w.resize(network.NumC);
     double settled = 0;  // the samples of the classes done

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/class_coding.h"
 
 namespace brevak::ecos {
@@ -16,14 +17,14 @@ double weightAt(arma::uword step) {
 
 arma::mat classScores(const EcfNetwork& network, const arma::mat& inputs, Progress& progress) {
     if (inputs.n_rows == 0 || inputs.n_cols != network.Ine)
-        throw std::invalid_argument("The data do not have the network's inputs.");
+        throw Refusal("The data do not have the network's inputs.");
     return ecfOutputs(inputs, network, progress).head_cols(network.NumC);
 }
 
 /// NaN comes out as -Inf, which never beats another score.
 arma::mat mixedScores(const ScorePair& scores, const arma::vec& weights) {
     if (weights.is_empty() || weights.n_elem > scores.out1.n_cols)
-        throw std::invalid_argument("The weights do not fit the networks' classes.");
+        throw Refusal("The weights do not fit the networks' classes.");
     arma::mat mixed = scores.out1 + scores.out2;
     for (arma::uword c = 0; c < weights.n_elem; ++c)
         mixed.col(c) = weights[c] * scores.out1.col(c) + (1 - weights[c]) * scores.out2.col(c);
@@ -112,9 +113,9 @@ private:
 ScorePair recallBoth(const EcfNetwork& network1, const arma::mat& inputs1, const EcfNetwork& network2,
                      const arma::mat& inputs2, Progress& progress) {
     if (network1.NumC != network2.NumC || network1.MinOutput != network2.MinOutput)
-        throw std::invalid_argument("The networks do not have the same classes.");
+        throw Refusal("The networks do not have the same classes.");
     if (inputs1.n_rows != inputs2.n_rows)
-        throw std::invalid_argument("The datasets do not have the same number of samples.");
+        throw Refusal("The datasets do not have the same number of samples.");
     return {classScores(network1, inputs1, progress), classScores(network2, inputs2, progress)};
 }
 
@@ -123,9 +124,9 @@ arma::vec integratedClasses(const ScorePair& scores, const arma::vec& weights) {
 }
 
 BestWeights searchWeights(const ScorePair& scores, const arma::vec& desired, Progress& progress) {
-    if (desired.n_elem != scores.out1.n_rows) throw std::invalid_argument("Each sample needs one class.");
+    if (desired.n_elem != scores.out1.n_rows) throw Refusal("Each sample needs one class.");
     const arma::uword weights = classCount(desired);
-    if (weights > mostWeights) throw std::invalid_argument("There are too many classes to search.");
+    if (weights > mostWeights) throw Refusal("There are too many classes to search.");
     return WeightSearch(scores, desired, weights, progress).run();
 }
 

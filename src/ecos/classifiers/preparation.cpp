@@ -1,5 +1,6 @@
 #include "ecos/classifiers/preparation.h"
 
+#include "platform/numeric/refusal.h"
 #include "shell/data/label_groups.h"
 #include "shell/data/samples.h"
 
@@ -11,15 +12,13 @@ bool classcheck(const arma::mat& data) {
 
 void requireColumns(const arma::mat& data, arma::uword inputs) {
     if (data.n_rows == 0 || data.n_cols < 2)
-        throw std::invalid_argument("The dataset needs samples with inputs and a class.");
-    if (inputs > 0 && data.n_cols != inputs + 1)
-        throw std::invalid_argument("The data do not have the network's inputs.");
+        throw Refusal("The dataset needs samples with inputs and a class.");
+    if (inputs > 0 && data.n_cols != inputs + 1) throw Refusal("The data do not have the network's inputs.");
 }
 
 arma::mat scaledInputs(const arma::mat& inputs, const arma::rowvec& mini, const arma::rowvec& maxi,
                        const arma::rowvec& weights) {
-    if (inputs.n_cols != mini.n_elem)
-        throw std::invalid_argument("The data do not have the network's inputs.");
+    if (inputs.n_cols != mini.n_elem) throw Refusal("The data do not have the network's inputs.");
     arma::mat scaled(arma::size(inputs), arma::fill::zeros);
     for (arma::uword i = 0; i < inputs.n_cols; ++i) {
         if (maxi(i) != mini(i)) scaled.col(i) = (inputs.col(i) - mini(i)) * weights(i) / (maxi(i) - mini(i));

@@ -1,6 +1,7 @@
 #include "ecos/classifiers/validation.h"
 
 #include "ecos/classifiers/preparation.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/class_coding.h"
 #include "shell/data/samples.h"
 
@@ -15,7 +16,7 @@ struct Fold {
 LooResult leaveOneOut(
     const arma::mat& data, Progress& progress,
     const std::function<Fold(const arma::mat& training, const arma::mat& sample)>& runFold) {
-    if (data.n_rows < 2) throw std::invalid_argument("Leave-one-out needs at least two samples.");
+    if (data.n_rows < 2) throw Refusal("Leave-one-out needs at least two samples.");
     const arma::vec labels = targetsOf(data);
     LooResult result{.NumC = classCount(labels),
                      .Teach = classNumbers(data, labels.min()),
@@ -53,7 +54,7 @@ LooResult ecoscloo(const arma::mat& data, EcmcParameters parameters, Progress& p
 
 EcfNetwork learnIncrementally(const arma::mat& data, EcfNetwork network, const IncrementalStep& onStep,
                               Progress& progress) {
-    if (data.n_rows < 2) throw std::invalid_argument("Incremental learning needs at least two samples.");
+    if (data.n_rows < 2) throw Refusal("Incremental learning needs at least two samples.");
     const arma::mat later = data.tail_rows(data.n_rows - 1);
     const arma::mat inputs = inputsOf(later);
     std::vector<double> predicted;

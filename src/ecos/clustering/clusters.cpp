@@ -4,6 +4,7 @@
 
 #include "ecos/denfis/inference.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/samples.h"
 
 namespace brevak::ecos {
@@ -15,8 +16,8 @@ bool Clusters::consistent() const {
 }
 
 void requireClusterable(const arma::mat& data) {
-    if (data.is_empty()) throw std::invalid_argument("There are no samples to cluster.");
-    if (!data.is_finite()) throw std::invalid_argument("The data hold NaN or Inf.");
+    if (data.is_empty()) throw Refusal("There are no samples to cluster.");
+    if (!data.is_finite()) throw Refusal("The data hold NaN or Inf.");
 }
 
 Clusters nearestClusters(arma::mat data, arma::mat centres, Progress& progress) {

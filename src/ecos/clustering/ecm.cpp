@@ -5,6 +5,7 @@
 #include "ecos/denfis/inference.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/parameters.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::ecos {
 namespace {
@@ -41,7 +42,7 @@ EcmModel ecm1(const arma::mat& data, const EcmParameters& parameters, EcmModel m
     arma::mat& centres = model.clusters.Cent;
     if (centres.is_empty()) startCluster(model, data.row(0));
     if (centres.n_cols != data.n_cols) {
-        throw std::invalid_argument(
+        throw Refusal(
             fmt::format("The model has {} variables and the data have {}. Reset it to cluster these data.",
                         centres.n_cols, data.n_cols));
     }

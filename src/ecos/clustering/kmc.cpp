@@ -4,13 +4,14 @@
 #include <stdexcept>
 
 #include "networks/kmeans.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::ecos {
 
 Clusters kmc1(const arma::mat& data, arma::uword k, Random& random, Progress& progress) {
     requireClusterable(data);
     if (k < 1 || k > data.n_rows)
-        throw std::invalid_argument("The number of clusters must be from 1 to the number of samples.");
+        throw Refusal("The number of clusters must be from 1 to the number of samples.");
 
     // The data have any scale, so only no change at all counts as having settled.
     constexpr double noChange = std::numeric_limits<double>::min();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 
 // The shapes of a model are checked when it is loaded, so the loops here index without checks.
 
@@ -56,8 +57,7 @@ namespace {
 }  // namespace
 
 void denfisDistances(const arma::mat& centres, const arma::rowvec& point, arma::vec& distances) {
-    if (centres.n_cols != point.n_elem)
-        throw std::invalid_argument("The data do not have the model's inputs.");
+    if (centres.n_cols != point.n_elem) throw Refusal("The data do not have the model's inputs.");
     const double divisor = std::sqrt(static_cast<double>(point.n_elem));
     distances.set_size(centres.n_rows);
     squaredDistances(centres.memptr(), centres.n_rows, point.memptr(), point.n_elem, distances.memptr());

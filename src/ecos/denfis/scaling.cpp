@@ -2,6 +2,7 @@
 
 #include "platform/numeric/cputime.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/samples.h"
 
 namespace brevak::ecos {
@@ -15,7 +16,7 @@ double marginOf(double lowest, double highest, double share) {
 
 void fixRanges(DenfisModel& model, const arma::mat& data) {
     if (data.n_rows == 0 || data.n_cols < 2)
-        throw std::invalid_argument("The dataset needs samples with inputs and a target.");
+        throw Refusal("The dataset needs samples with inputs and a target.");
     const arma::rowvec lowest = columnMinima(data);
     const arma::rowvec highest = columnMaxima(data);
     model.Ine = data.n_cols - 1;
@@ -40,7 +41,7 @@ void fixRanges(DenfisModel& model, const arma::mat& data) {
 }
 
 arma::mat scaledInputs(const DenfisModel& model, const arma::mat& inputs, Random& random) {
-    if (inputs.n_cols != model.Ine) throw std::invalid_argument("The data do not have the model's inputs.");
+    if (inputs.n_cols != model.Ine) throw Refusal("The data do not have the model's inputs.");
     arma::mat scaled(arma::size(inputs));
     for (arma::uword i = 0; i < model.Ine; ++i) {
         scaled.col(i) = model.MinInput(i) + (inputs.col(i) - model.Mini(i)) *
@@ -62,7 +63,7 @@ arma::mat scaledInputs(const DenfisModel& model, const arma::mat& inputs, Random
 }
 
 void takeData(DenfisModel& model, const arma::mat& data, Random& random) {
-    if (data.is_empty()) throw std::invalid_argument("The dataset is empty.");
+    if (data.is_empty()) throw Refusal("The dataset is empty.");
     model.Input = scaledInputs(model, inputsOf(data), random);
     model.Time0 = cputime();
     model.Nd = data.n_rows;

@@ -7,6 +7,7 @@
 #include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/memberships.h"
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::ecos {
 namespace {
@@ -19,8 +20,7 @@ double spanOf(double lowest, double highest) {
 }  // namespace
 
 arma::mat scaledInputs(const EfunnNetwork& network, const arma::mat& inputs) {
-    if (inputs.n_cols != network.Ine)
-        throw std::invalid_argument("The data do not have the network's inputs.");
+    if (inputs.n_cols != network.Ine) throw Refusal("The data do not have the network's inputs.");
     arma::mat scaled(arma::size(inputs));
     for (arma::uword i = 0; i < network.Ine; ++i) {
         scaled.col(i) = (inputs.col(i) - network.Mini(i)) / spanOf(network.Mini(i), network.Maxi(i));
@@ -56,13 +56,13 @@ EfunnNodes::EfunnNodes(const EfunnNetwork& network)
       w2_(network.w2.is_empty() ? arma::mat(network.MF, 0) : network.w2.t()),
       cw1_(network.cw1.is_empty() ? arma::mat(network.Ine, 0) : network.cw1.t()) {
     if (network.w1.n_rows != network.rn || (network.rn > 0 && network.w1.n_cols != dimension()))
-        throw std::invalid_argument("The network's nodes do not agree with its count.");
+        throw std::logic_error("The network's nodes do not agree with its count.");
     for (arma::uword node = 0; node < network.rn; ++node) centres_.add(network.w1.row(node));
 }
 
 void EfunnNodes::add(const arma::rowvec& centre, const arma::rowvec& output, const arma::rowvec& crisp) {
     if (centre.n_elem != dimension() || output.n_elem != w2_.n_rows || crisp.n_elem != cw1_.n_rows)
-        throw std::invalid_argument("The data do not have the network's inputs.");
+        throw std::logic_error("The data do not have the network's inputs.");
     const arma::uword node = count();
     const arma::uword room = std::max<arma::uword>(PointBlocks::width, 2 * node);
     if (node >= w2_.n_cols) w2_.resize(w2_.n_rows, room);
@@ -118,7 +118,7 @@ namespace {
 
 void EfunnNodes::distances(const arma::rowvec& memberships, bool clamped, arma::vec& result) const {
     if (memberships.n_elem != dimension())
-        throw std::invalid_argument("The data do not have the network's inputs.");
+        throw std::logic_error("The data do not have the network's inputs.");
     const double own = std::accumulate(memberships.begin(), memberships.end(), 0.0);
     result.set_size(count());
     measureBlocks(centres_.data(), memberships.memptr(), dimension(), count(), own, clamped, result.memptr());

@@ -4,6 +4,7 @@
 #include "ecos/efunn/nodes.h"
 #include "platform/numeric/cputime.h"
 #include "platform/numeric/measures.h"
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "shell/data/samples.h"
 
@@ -49,7 +50,7 @@ double scaledOutput(const EfunnNetwork& network, const EfunnNodes& nodes, const 
         case EfunnVersion::SelfTuning: return selfTuningOutput(network, match.A1);
         case EfunnVersion::TakagiSugeno: return match.localFunctionOutput(network, nodes);
     }
-    throw std::invalid_argument("The network's version is unknown.");
+    throw Refusal("The network's version is unknown.");
 }
 
 arma::vec outputsFor(const EfunnResult& prepared, const EfunnNetwork& network, Progress& progress) {
@@ -85,7 +86,7 @@ void report(const EfunnResult& result, const EfunnNetwork& network) {
 }  // namespace
 
 EfunnResult efunns(const arma::mat& data, const EfunnNetwork& network, Progress& progress) {
-    if (data.is_empty()) throw std::invalid_argument("The dataset is empty.");
+    if (data.is_empty()) throw Refusal("The dataset is empty.");
     const double start = cputime();
     EfunnResult result{.Nd = data.n_rows,
                        .Nx = data.n_cols,

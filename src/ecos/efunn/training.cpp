@@ -7,6 +7,7 @@
 #include "platform/numeric/memberships.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/parameters.h"
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "shell/data/samples.h"
 
@@ -238,9 +239,8 @@ void applyParameters(EfunnNetwork& network, const EfunnParameters& parameters) {
 
 /// Widens the ranges to take in `data` with a margin, and scales the data.
 void efunnf3_pre(EfunnNetwork& network, const arma::mat& data) {
-    if (data.n_rows == 0) throw std::invalid_argument("The dataset is empty.");
-    if (data.n_cols != network.Ine + 1)
-        throw std::invalid_argument("The data do not have the network's inputs.");
+    if (data.n_rows == 0) throw Refusal("The dataset is empty.");
+    if (data.n_cols != network.Ine + 1) throw Refusal("The data do not have the network's inputs.");
     const arma::rowvec margins = (columnMaxima(data) - columnMinima(data)) * network.RangeExt;
     arma::rowvec lowest = columnMinima(data) - margins;
     arma::rowvec highest = columnMaxima(data) + margins;
@@ -292,7 +292,7 @@ void reportTraining(const EfunnNetwork& network) {
 }  // namespace
 
 EfunnNetwork efunn(const arma::mat& data, const EfunnParameters& parameters, Progress& progress) {
-    if (data.n_cols < 2) throw std::invalid_argument("The dataset needs samples with inputs and a target.");
+    if (data.n_cols < 2) throw Refusal("The dataset needs samples with inputs and a target.");
     EfunnNetwork network{.Ine = data.n_cols - 1};
     setParameter(network.MF, parameters.mf, 2, 11);
     setParameter(network.Recurrent, parameters.recurrent, -arma::datum::inf, 1);

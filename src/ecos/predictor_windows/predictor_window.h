@@ -3,6 +3,7 @@
 #include "ecos/predictor_windows/prediction.h"
 #include "platform/files/text_lines.h"
 #include "platform/numeric/measures.h"
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "shell/data/samples.h"
 #include "shell/frame/evolving_window.h"
@@ -118,7 +119,7 @@ private:
     }
 
     Prediction leaveOneOut(const arma::mat& data) {
-        if (data.n_rows < 2) throw std::invalid_argument("Leave-one-out needs at least two samples.");
+        if (data.n_rows < 2) throw Refusal("Leave-one-out needs at least two samples.");
         Waitbar waitbar(progress(), "Leave-one-out cross validation in progress. please wait.");
         arma::vec outputs(data.n_rows);
         for (arma::uword row = 0; row < data.n_rows; ++row) {
@@ -134,8 +135,7 @@ private:
     Prediction learnIncrementally(const arma::mat& data) {
         const arma::uword first = kept_ ? 1 : 2 * data.n_cols;
         if (data.n_rows <= first) {
-            throw std::invalid_argument(
-                fmt::format("Incremental learning needs at least {} samples.", first + 1));
+            throw Refusal(fmt::format("Incremental learning needs at least {} samples.", first + 1));
         }
         const arma::mat later = data.tail_rows(data.n_rows - first);
         Waitbar waitbar(progress(), "Incremental learning in progress. Please wait...");

@@ -54,8 +54,7 @@ private:
         if (mode == NetworkMode::Recall) labels.ones(inputs.n_rows);
         DataTest test = bvak_dattest(inputs, labels.t());
         // A training needs its classes from 1; a test may lack the first ones.
-        const bool fromOne = !test.labels.is_empty() && isint(test.labels) && test.labels.min() == 1;
-        if (mode == NetworkMode::Train && test.code == DataTestCode::Usable && !fromOne)
+        if (mode == NetworkMode::Train && test.code == DataTestCode::Usable && !trainableLabels(test.labels))
             test.code = DataTestCode::LabelGap;
         if (test.code == DataTestCode::Usable) return test.labels;
         uiwait(warndlg(*this, QString::fromUtf8(dataTestText(test.code))));

@@ -23,23 +23,17 @@ protected:
     virtual arma::mat forward(const Net& net, const arma::mat& inputs) const = 0;
 
 private:
-    /// Codes the labels before the training step's status, so that labels that cannot be coded refuse it.
+    /// Refuses labels that cannot be coded before the training step's status, and hands on the labels.
     std::optional<arma::vec> acceptData(NetworkMode mode, const arma::mat& /*inputs*/,
                                         arma::vec labels) override {
-        if (mode == NetworkMode::Train) {
-            classes_ = classCount(labels);
-            coded_ = onetom(labels, classes_);
-        }
+        if (mode == NetworkMode::Train) requireClassLabels(labels);
         return labels;
     }
 
-    Classifier train(const arma::mat& inputs, const arma::vec& /*labels*/) override {
-        const arma::mat targets = std::move(coded_);
-        return {classes_, trainNetwork(inputs, targets, classes_)};
+    Classifier train(const arma::mat& inputs, const arma::vec& labels) override {
+        const arma::uword classes = classCount(labels);
+        return {classes, trainNetwork(inputs, onetom(labels, classes), classes)};
     }
-
-    arma::uword classes_ = 0;  ///< of the labels of the present training
-    arma::mat coded_;          ///< those labels, one-of-k
 
     arma::vec predict(const Classifier& classifier, const arma::mat& inputs) override {
         return winningClasses(forward(*classifier.net, inputs));

@@ -1,6 +1,7 @@
 #include "optimise/classifier/run_data.h"
 
 #include "ecos/classifiers/preparation.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/samples.h"
 
 namespace brevak::optimise {
@@ -9,7 +10,7 @@ namespace {
 Parts splitParts(const arma::mat& data, double ratio, Random& random) {
     auto [test, training] = split(data, ratio, random);
     if (test.is_empty() || training.is_empty()) {
-        throw std::invalid_argument("This percentage leaves no samples for training or none for testing.");
+        throw Refusal("This percentage leaves no samples for training or none for testing.");
     }
     return {std::move(training), std::move(test)};
 }
@@ -31,7 +32,7 @@ RunData::RunData(const arma::mat& training, const arma::mat& test, const Splitti
     ecos::requireColumns(training);
     ecos::requireColumns(test);
     if (training.n_cols != test.n_cols) {
-        throw std::invalid_argument("The training and the test dataset must have the same variables.");
+        throw Refusal("The training and the test dataset must have the same variables.");
     }
     data0_ = arma::join_cols(training, test);
     if (!splitting.crossvalidate) fixed_ = Parts{training, test};

@@ -31,7 +31,7 @@ std::size_t TuningGenome::length() const {
 }
 
 Candidate TuningGenome::decode(const Genome& genome) const {
-    if (genome.size() != length()) throw std::invalid_argument("The genome does not fit the search.");
+    if (genome.size() != length()) throw std::logic_error("The genome does not fit the search.");
     Candidate candidate;
     std::span<const double> rest = genome;
     for (std::size_t k = 0; k < parameters.size(); ++k) {

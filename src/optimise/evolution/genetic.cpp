@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/numeric/refusal.h"
+
 namespace brevak::optimise {
 namespace {
 
@@ -98,7 +100,7 @@ private:
 
 Population geneticAlgorithm(const Objective& objective, const std::function<Genome()>& Initialise,
                             const GAParm& parm, BareWheel bare, const Search& search) {
-    if (parm.NumIndStr == 0) throw std::invalid_argument("The population is empty.");
+    if (parm.NumIndStr == 0) throw Refusal("The population is empty.");
     std::vector<Genome> genomes(parm.NumIndStr);
     std::ranges::generate(genomes, Initialise);
     GeneticRun run(objective, parm, bare, search);

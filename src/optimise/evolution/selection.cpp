@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/numeric/refusal.h"
+
 namespace brevak::optimise {
 namespace {
 
@@ -29,7 +31,7 @@ std::size_t drawRank(std::size_t count, Random& random) {
 }
 
 Pair drawRanks(std::size_t count, bool mayBeEqual, Random& random) {
-    if (count < (mayBeEqual ? 1U : 2U)) throw std::invalid_argument("The population is too small to breed.");
+    if (count < (mayBeEqual ? 1U : 2U)) throw Refusal("The population is too small to breed.");
     const std::size_t first = drawRank(count, random);
     std::size_t second = drawRank(count, random);
     while (!mayBeEqual && second == first) second = drawRank(count, random);

@@ -1,5 +1,6 @@
 #include "optimise/general/fitness.h"
 
+#include "platform/numeric/refusal.h"
 #include "platform/text/expression.h"
 
 namespace brevak::optimise {
@@ -23,7 +24,7 @@ Expression parse(const Problem& problem) {
     try {
         return {problem.FitFunc, widths};
     } catch (const BadExpression& error) {
-        throw std::invalid_argument(
+        throw Refusal(
             std::string("There has been a problem evaluating the Fitness Function.  Please check it and try "
                         "again\n\n") +
             error.what());
@@ -40,7 +41,7 @@ std::size_t genomeLength(const Problem& problem, Coding coding) {
 
 std::vector<double> decode(const Problem& problem, Coding coding, const Genome& genome) {
     if (genome.size() != genomeLength(problem, coding)) {
-        throw std::invalid_argument("The genome does not fit the problem.");
+        throw std::logic_error("The genome does not fit the problem.");
     }
     std::vector<double> values;
     values.reserve(genome.size());

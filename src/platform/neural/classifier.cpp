@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak {
 namespace {
@@ -19,8 +20,7 @@ arma::vec winningClasses(const arma::mat& outputs) {
 }
 
 Confusion confmat(const arma::mat& y, const arma::mat& t) {
-    if (arma::size(y) != arma::size(t))
-        throw std::invalid_argument("Outputs and targets are different sizes");
+    if (arma::size(y) != arma::size(t)) throw Refusal("Outputs and targets are different sizes");
 
     const arma::uvec given = codedClasses(y);
     const arma::uvec actual = codedClasses(t);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/numeric/refusal.h"
+
 // Whether a network record and its data belong together. Each form returns the message of the first check
 // that fails, or an empty text.
 
@@ -41,7 +43,7 @@ std::string consist(const auto& model, std::string_view type, const arma::mat& i
 /// Throws what `consist` has to say, if anything.
 void requireConsistent(const auto& model, std::string_view type, const auto&... data) {
     const std::string problem = consist(model, type, data...);
-    if (!problem.empty()) throw std::invalid_argument(problem);
+    if (!problem.empty()) throw Refusal(problem);
 }
 
 }  // namespace brevak

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files/record.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak {
 
@@ -17,7 +18,7 @@ public:
     EnumNames(std::initializer_list<std::string_view> names) : names_(names) {}
 
     /// Throws `failure` for any other name; case counts.
-    template <class Error = std::invalid_argument>
+    template <class Error = Refusal>
     Enum parse(std::string_view name, const std::string& failure) const {
         const auto found = std::ranges::find(names_, name);
         if (found == names_.end()) throw Error(failure);

@@ -5,6 +5,7 @@
 #include "platform/neural/consist.h"
 #include "platform/neural/enum_names.h"
 #include "platform/neural/mlp_pass.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak {
 namespace {
@@ -78,7 +79,7 @@ arma::vec mlppak(const MlpNetwork& net) {
 
 MlpNetwork mlpunpak(MlpNetwork net, const arma::vec& w) {
     requireConsistent(net, "mlp");
-    if (w.n_elem != net.nwts) throw std::invalid_argument("Invalid weight vector length");
+    if (w.n_elem != net.nwts) throw Refusal("Invalid weight vector length");
     WeightReader reader(w);
     net.w1 = reader.take(net.nin, net.nhidden);
     net.b1 = reader.take(1, net.nhidden);

@@ -5,6 +5,7 @@
 
 #include "platform/numeric/covariance.h"
 #include "platform/numeric/measures.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 constexpr const char* badCount = "Number of PCs must be integer, >0, < dim";
 
 void checkCount(arma::uword count, arma::uword columns) {
-    if (count < 1 || count > columns) throw std::invalid_argument(badCount);
+    if (count < 1 || count > columns) throw Refusal(badCount);
 }
 
 Eigenpairs leading(const Eigenpairs& pairs, arma::uword count) {
@@ -56,7 +57,7 @@ OrthonormalBasis::OrthonormalBasis(arma::mat columns)
 OrthonormalBasis::OrthonormalBasis(arma::mat leading, arma::uword size)
     : leading_(std::move(leading)), size_(size), reflectors_(leading_) {
     if (leading_.n_rows != size || leading_.n_cols > size)
-        throw std::invalid_argument("The leading columns do not fit the basis.");
+        throw std::logic_error("The leading columns do not fit the basis.");
     if (leading_.n_cols == 0) return;
     int rows = static_cast<int>(reflectors_.n_rows);
     int columns = static_cast<int>(reflectors_.n_cols);
@@ -76,18 +77,18 @@ arma::mat OrthonormalBasis::completion(arma::uword first, arma::uword count) con
 }
 
 arma::mat OrthonormalBasis::head(arma::uword count) const {
-    if (count > size_) throw std::invalid_argument("The basis has fewer columns.");
+    if (count > size_) throw std::logic_error("The basis has fewer columns.");
     if (count <= leading_.n_cols) return leading_.head_cols(count);
     return arma::join_rows(leading_, completion(leading_.n_cols, count - leading_.n_cols));
 }
 
 arma::vec OrthonormalBasis::column(arma::uword index) const {
-    if (index >= size_) throw std::invalid_argument("The basis has fewer columns.");
+    if (index >= size_) throw std::logic_error("The basis has fewer columns.");
     return index < leading_.n_cols ? arma::vec(leading_.col(index)) : arma::vec(completion(index, 1));
 }
 
 arma::mat OrthonormalBasis::project(const arma::mat& rows) const {
-    if (rows.n_cols != size_) throw std::invalid_argument("Matrix dimensions must agree.");
+    if (rows.n_cols != size_) throw std::logic_error("Matrix dimensions must agree.");
     arma::mat projected;
     {
         const UsingCores cores(static_cast<double>(rows.n_elem) * static_cast<double>(leading_.n_cols));
@@ -101,7 +102,7 @@ arma::mat OrthonormalBasis::project(const arma::mat& rows) const {
 }
 
 PrincipalComponents principalComponents(const arma::mat& data, Progress& progress) {
-    if (data.is_empty() || (data.n_rows == 1 && data.n_cols > 1)) throw std::invalid_argument(badCount);
+    if (data.is_empty() || (data.n_rows == 1 && data.n_cols > 1)) throw Refusal(badCount);
     if (data.n_rows >= 2 && data.n_rows < data.n_cols) {
         if (!data.is_finite()) {
             return {

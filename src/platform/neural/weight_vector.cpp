@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/files/record.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak {
 
@@ -15,7 +16,7 @@ arma::vec withMarkedWeights(arma::vec all, const WeightMask& mask, const arma::v
     if (!mask) return marked;
     const arma::uvec places = arma::find(*mask);
     if (places.n_elem != marked.n_elem) {
-        throw std::invalid_argument("Weight vector length does not match mask length");
+        throw Refusal("Weight vector length does not match mask length");
     }
     all(places) = marked;
     return all;

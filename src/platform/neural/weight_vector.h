@@ -4,6 +4,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/numeric/refusal.h"
+
 // A network's weights as one vector: its weight matrices one after the other, each column by column.
 
 namespace brevak {
@@ -25,7 +27,7 @@ struct WeightPrior {
     std::optional<arma::mat> index;
 
     void applyTo(auto& net) const {
-        if (!index && alpha.n_elem != 1) throw std::invalid_argument("prior must be a scalar or a structure");
+        if (!index && alpha.n_elem != 1) throw Refusal("prior must be a scalar or a structure");
         net.alpha = alpha;
         net.index = index;
     }

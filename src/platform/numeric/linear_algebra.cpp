@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 
 extern "C" {
 void openblas_set_num_threads(int count);
@@ -104,7 +105,7 @@ arma::mat basicSolution(arma::mat qr, arma::mat b) {
 }  // namespace
 
 arma::mat mldivide(const arma::mat& a, const arma::mat& b) {
-    if (a.n_rows != b.n_rows) throw std::invalid_argument("Matrix dimensions must agree.");
+    if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
     if (a.is_empty() || b.is_empty()) return arma::zeros(a.n_cols, b.n_cols);
     if (!a.is_finite()) return notANumber(a.n_cols, b.n_cols);
     return a.is_square() ? solveSquare(a, b) : basicSolution(a, b);

@@ -12,7 +12,7 @@ namespace {
 /// The best of `count` values that lie `stride` apart.
 template <class Better>
 Extreme firstBest(const double* values, arma::uword count, arma::uword stride, Better better) {
-    if (count == 0) throw std::invalid_argument("There are no values to compare.");
+    if (count == 0) throw std::logic_error("There are no values to compare.");
     arma::uword first = 0;
     while (first < count && std::isnan(values[first * stride])) ++first;
     if (first == count) return {arma::datum::nan, 0};
@@ -48,7 +48,7 @@ arma::uvec sortOrder(const arma::mat& values, SortDirection direction) {
 }
 
 arma::uvec smallestFirst(const arma::mat& values, arma::uword count) {
-    if (count > values.n_elem) throw std::invalid_argument("There are fewer values than asked for.");
+    if (count > values.n_elem) throw std::logic_error("There are fewer values than asked for.");
     std::vector<arma::uword> order(values.n_elem);
     std::iota(order.begin(), order.end(), 0);
     // Equal values fall by position, as the stable sort leaves them.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/numeric/refusal.h"
+
 namespace brevak {
 
 RowProgram::Row RowProgram::allocate(std::size_t width) {
@@ -45,7 +47,7 @@ RowProgram::Row RowProgram::join(const std::vector<Row>& parts) {
 }
 
 void RowProgram::run(std::span<const double> inputs) {
-    if (inputs.size() != inputWidth_) throw std::invalid_argument("The values do not fit the variables.");
+    if (inputs.size() != inputWidth_) throw Refusal("The values do not fit the variables.");
     std::ranges::copy(inputs, memory_.begin());
     for (const Step& step : steps_) perform(step);
 }

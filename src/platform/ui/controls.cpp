@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <fmt/format.h>
 
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 
 namespace brevak {
@@ -45,18 +46,17 @@ std::optional<double> typedNumber(const QLineEdit* box) {
 
 double numberIn(const QLineEdit* box) {
     const std::optional<double> number = typedNumber(box);
-    if (!number) throw std::invalid_argument(nameOf(box) + " must be a number.");
+    if (!number) throw Refusal(nameOf(box) + " must be a number.");
     return *number;
 }
 
 arma::uword wholeNumberIn(const QLineEdit* box, arma::uword lowest, arma::uword highest) {
     const std::optional<double> number = typedNumber(box);
     if (!number || *number != std::round(*number) || *number < static_cast<double>(lowest)) {
-        throw std::invalid_argument(
-            fmt::format("{} must be a whole number, {} or more.", nameOf(box), lowest));
+        throw Refusal(fmt::format("{} must be a whole number, {} or more.", nameOf(box), lowest));
     }
     if (*number > static_cast<double>(highest)) {
-        throw std::invalid_argument(fmt::format("{} must be {} or less.", nameOf(box), highest));
+        throw Refusal(fmt::format("{} must be {} or less.", nameOf(box), highest));
     }
     return static_cast<arma::uword>(*number);
 }

@@ -182,9 +182,9 @@ QString errorText(const std::exception& error) {
 }
 
 QString withReason(const QString& text, const std::exception& error) {
-    const bool hasReason =
-        dynamic_cast<const Refusal*>(&error) || dynamic_cast<const std::invalid_argument*>(&error) ||
-        dynamic_cast<const WriteError*>(&error) || dynamic_cast<const std::bad_alloc*>(&error);
+    const bool hasReason = dynamic_cast<const Refusal*>(&error) != nullptr ||
+                           dynamic_cast<const WriteError*>(&error) != nullptr ||
+                           dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
     return hasReason ? text + "\n\n" + errorText(error) : text;
 }
 

@@ -85,8 +85,8 @@ void bringForward(QWidget* window);
 /// What to tell the user of an error.
 QString errorText(const std::exception& error);
 /// A window's fixed `text` for a failed run, followed by the reason of an error that has one the user can act
-/// on: a Refusal, an std::invalid_argument, a file that could not be written or a lack of memory. Other
-/// errors' texts are for the console.
+/// on: a Refusal, a file that could not be written or a lack of memory. Other errors' texts are for the
+/// console.
 QString withReason(const QString& text, const std::exception& error);
 
 /// Runs `write`, which writes a file. Nothing when it was written; else the message for the window to show,

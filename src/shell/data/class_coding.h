@@ -14,6 +14,10 @@ constexpr arma::uword mostClasses = 10'000;
 /// span at most `mostClasses`.
 arma::uword classCount(const arma::vec& labels);
 
+/// Throws unless `onetom(labels, classCount(labels))` would code the labels: there are some, and every one is
+/// a whole number from 1 to `mostClasses`.
+void requireClassLabels(const arma::vec& labels);
+
 /// Codes labels in `numc` columns, or more if a label asks for more. Throws unless every label is a whole
 /// number from 1 to `mostClasses`.
 arma::mat onetom(const arma::vec& labels, arma::uword numc);

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "platform/numeric/refusal.h"
 #include "shell/data/samples.h"
 
 namespace brevak {
@@ -58,7 +59,7 @@ arma::uvec inOrder(arma::uword rows) {
 Parts cvsplitRows(arma::uword rows, double nfold, SplitMode mode, Random& random) {
     const bool holdOut = nfold >= 0 && nfold <= 1;
     if (!holdOut && !(nfold >= 2 && nfold <= std::numeric_limits<int>::max() && isint(nfold))) {
-        throw std::invalid_argument("A split needs a share from 0 to 1, or a whole number of folds.");
+        throw Refusal("A split needs a share from 0 to 1, or a whole number of folds.");
     }
     const arma::uvec order = mode == SplitMode::Random ? random.randperm(rows) : inOrder(rows);
     if (!holdOut) {

@@ -11,7 +11,7 @@ enum class SplitMode { Sequential, Random, Interleave };
 
 /// Divides the rows 0 to `rows` - 1 into parts, some of which may be empty. A whole `nfold` of 2 or more
 /// gives that many folds; one from 0 to 1 gives two parts, the first with that share of the rows (rounded).
-/// Throws std::invalid_argument for any other. Only SplitMode::Random draws: one uniform number per row.
+/// Refuses any other. Only SplitMode::Random draws: one uniform number per row.
 std::vector<arma::uvec> cvsplitRows(arma::uword rows, double nfold, SplitMode mode, Random& random);
 
 /// The same parts, as rows of `data`.

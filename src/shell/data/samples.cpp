@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/numeric/refusal.h"
+
 namespace brevak {
 namespace {
 
 arma::uword inputCount(const arma::mat& data) {
-    if (data.n_cols == 0) throw std::invalid_argument("The dataset is empty.");
+    if (data.n_cols == 0) throw Refusal("The dataset is empty.");
     return data.n_cols - 1;
 }
 
@@ -36,7 +38,7 @@ arma::mat withoutRow(const arma::mat& data, arma::uword row) {
 SplitParts split(const arma::mat& data, double amount, Random& random, SplitType type) {
     const auto rows = static_cast<double>(data.n_rows);
     const double wanted = type == SplitType::Percent ? std::round(rows * amount / 100) : std::floor(amount);
-    if (!(wanted <= rows)) throw std::invalid_argument("The split asks for more samples than there are.");
+    if (!(wanted <= rows)) throw Refusal("The split asks for more samples than there are.");
     const auto count = static_cast<arma::uword>(std::max(wanted, 0.0));
 
     const arma::uvec order = random.randperm(data.n_rows);
@@ -46,12 +48,12 @@ SplitParts split(const arma::mat& data, double amount, Random& random, SplitType
 
 arma::mat ammend_data(const arma::mat& data, const arma::mat& mask) {
     const arma::uword inputs = inputCount(data);
-    if (mask.n_elem < inputs) throw std::invalid_argument("The feature mask is shorter than the inputs.");
+    if (mask.n_elem < inputs) throw Refusal("The feature mask is shorter than the inputs.");
     std::vector<arma::uword> kept;
     for (arma::uword column = 0; column < inputs; ++column) {
         if (mask[column] == 1) kept.push_back(column);
     }
-    if (kept.empty()) throw std::invalid_argument("The feature mask selects no input.");
+    if (kept.empty()) throw Refusal("The feature mask selects no input.");
     kept.push_back(inputs);
     return data.cols(arma::uvec(kept));
 }

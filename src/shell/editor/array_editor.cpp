@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
@@ -126,8 +127,7 @@ void ArrayEditor::AllEdit(arma::uword row, arma::uword column, const QString& te
     const arma::uword matrixColumn = columns_.first() + column;
     const std::vector<double> numbers = str2num(text.toStdString());
     if (numbers.empty()) return grid_->setText(row, column, toText(matrix()(matrixRow, matrixColumn)));
-    if (numbers.size() > 1)
-        throw std::invalid_argument("A cell holds one number only. Its value is unchanged.");
+    if (numbers.size() > 1) throw Refusal("A cell holds one number only. Its value is unchanged.");
 
     if (!edited_) edited_ = source_.matrix();
     (*edited_)(matrixRow, matrixColumn) = numbers.front();

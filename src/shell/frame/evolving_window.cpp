@@ -1,7 +1,9 @@
 #include "shell/frame/evolving_window.h"
 
 #include <QAction>
+#include <QScopeGuard>
 
+#include "platform/numeric/refusal.h"
 #include "platform/ui/plot_copy.h"
 #include "shell/data/samples.h"
 #include "shell/data/saveascii.h"
@@ -45,13 +47,13 @@ void EvolvingWindow::start_Callback() {
     enlargeOK_ = true;
     const RunMode mode = chosenMode();
     const Dataset dataset = selectedDataset();
-    if (dataset.matrix().is_empty()) throw std::invalid_argument("The dataset is empty.");
+    if (dataset.matrix().is_empty()) throw Refusal("The dataset is empty.");
     const arma::mat recalled =
         mode == RunMode::Recall ? withPlaceholderTarget(dataset.matrix()) : arma::mat();
     const arma::mat& data = mode == RunMode::Recall ? recalled : dataset.matrix();
     if (!prepareRun(mode, data) || !fitsModel(mode, data)) return;
     if (mode != RunMode::Test && mode != RunMode::Recall && !data.is_finite())
-        throw std::invalid_argument("The data hold values that are not finite.");
+        throw Refusal("The data hold values that are not finite.");
 
     const std::pair<QString, QString> statusTexts[] = {
         {"Training....", "Network Trained"},
@@ -67,23 +69,19 @@ void EvolvingWindow::start_Callback() {
     // have shown go back to those of that model.
     std::vector<QString> readouts;
     for (const QLabel* readout : controls_.readouts) readouts.push_back(readout->text());
-    Plot plot = axes().plot();
-    const auto showAsBefore = [&] {
+    auto showAsBefore = qScopeGuard([this, &readouts, plot = axes().plot()]() mutable {
         for (std::size_t i = 0; i < readouts.size(); ++i) controls_.readouts[i]->setText(readouts[i]);
         axes().draw(std::move(plot));
-    };
+    });
     arma::vec outputs;
     try {
         outputs = run(mode, data);
-    } catch (const std::invalid_argument&) {
+    } catch (const Refusal&) {
         // Refused before it began, such as for too few samples: the model is as it was, and so is the status.
-        showAsBefore();
         showStatus(before);
         throw;
-    } catch (...) {
-        showAsBefore();
-        throw;
     }
+    showAsBefore.dismiss();
     keepOutputs(mode, outputs);
     showStatus(finished);
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <algorithm>
 
+#include "platform/numeric/refusal.h"
 #include "platform/ui/layout.h"
 #include "shell/data/samples.h"
 #include "shell/frame/network_files.h"
@@ -63,7 +64,7 @@ void NetworkWindow::run(NetworkMode mode, const RunTexts& texts) {
     showStatus(texts.started);
     const Dataset dataset = selectedDataset();
     const arma::mat& data = dataset.matrix();
-    if (data.is_empty()) throw std::invalid_argument("The dataset is empty.");
+    if (data.is_empty()) throw Refusal("The dataset is empty.");
 
     const bool recall = mode == NetworkMode::Recall;
     const arma::mat inputs = recall ? data : inputsOf(data);

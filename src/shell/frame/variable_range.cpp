@@ -1,5 +1,6 @@
 #include "shell/frame/variable_range.h"
 
+#include "platform/numeric/refusal.h"
 #include "platform/ui/messages.h"
 #include "shell/data/samples.h"
 
@@ -17,7 +18,7 @@ bool VariableRange::refuse(Window& window, const arma::mat& data) const {
 arma::mat VariableRange::columnsOf(const arma::mat& data) const {
     if (!isint(first) || !isint(last) || first < 1 || last < first ||
         last > static_cast<double>(data.n_cols)) {
-        throw std::invalid_argument("The variable range must consist of column numbers, which count from 1.");
+        throw Refusal("The variable range must consist of column numbers, which count from 1.");
     }
     return data.cols(static_cast<arma::uword>(first) - 1, static_cast<arma::uword>(last) - 1);
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
@@ -31,7 +32,7 @@ void appendDerived(Workspace& workspace, const Dataset& source, std::string_view
 double holdOutRatio(const QLineEdit* box) {
     const std::optional<double> percentage = typedNumber(box);
     if (!percentage || *percentage < 0 || *percentage > 100) {
-        throw std::invalid_argument("The hold-out ratio must be a number from 0 to 100.");
+        throw Refusal("The hold-out ratio must be a number from 0 to 100.");
     }
     return *percentage / 100;
 }

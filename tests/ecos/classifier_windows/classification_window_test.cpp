@@ -119,6 +119,7 @@ TEST_F(Classification, ARunRefusedForTooFewSamplesOrClassesLeavesTheStatus) {
         EXPECT_THAT(user.messages(), ElementsAre(message));
         EXPECT_EQ(window.text("text30"), "Network Trained") << mode;
     }
+    window.screenshot("classification_refused");
     classcombo(workspace, ClassifierType::Ecmc);
     start("Train", iris.head_rows(50));
     EXPECT_THAT(user.messages(), ElementsAre("ECMC needs samples of at least two classes."));

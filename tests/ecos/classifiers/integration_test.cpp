@@ -1,6 +1,7 @@
 #include "ecos/classifiers/integration.h"
 
 #include "platform/numeric/random.h"
+#include "platform/numeric/refusal.h"
 #include "support/fixtures.h"
 
 namespace brevak::ecos {
@@ -25,8 +26,8 @@ TEST(Integration, WeightsTheFirstNetworkAndSumsClassesWithoutAWeight) {
     EXPECT_TRUE(test::near(integratedClasses(scores, {0.9, 0.9, 0.9}), arma::vec{1, 2, 1}));
     EXPECT_TRUE(test::near(integratedClasses(scores, {0, 0, 0}), arma::vec{2, 1, 1}));
     EXPECT_TRUE(test::near(integratedClasses(scores, {0.5, 0.5}), arma::vec{1, 3, 1}));
-    EXPECT_THROW(integratedClasses(scores, arma::vec()), std::invalid_argument);
-    EXPECT_THROW(integratedClasses(scores, arma::zeros(4)), std::invalid_argument);
+    EXPECT_THROW(integratedClasses(scores, arma::vec()), Refusal);
+    EXPECT_THROW(integratedClasses(scores, arma::zeros(4)), Refusal);
 }
 
 TEST(Integration, FindsTheEarliestBestCandidate) {
@@ -50,8 +51,7 @@ TEST(Integration, StopsAtAPerfectCandidateAndRefusesTenClasses) {
     const BestWeights best = searchWeights({arma::eye(9, 9), arma::eye(9, 9)}, arma::regspace(1, 9));
     EXPECT_EQ(best.accuracy, 1);
     EXPECT_TRUE(test::near(best.bw, arma::ones(9) / 10));
-    EXPECT_THROW(searchWeights({arma::eye(10, 10), arma::eye(10, 10)}, arma::regspace(1, 10)),
-                 std::invalid_argument);
+    EXPECT_THROW(searchWeights({arma::eye(10, 10), arma::eye(10, 10)}, arma::regspace(1, 10)), Refusal);
 }
 
 }  // namespace

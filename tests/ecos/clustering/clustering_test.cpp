@@ -1,5 +1,6 @@
 #include "ecos/clustering/ecm.h"
 #include "ecos/clustering/kmc.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/normdata.h"
 #include "support/fixtures.h"
 
@@ -28,8 +29,8 @@ TEST(Ecm, GoesOnFromAModelAsIfInOnePass) {
     EXPECT_LE(whole.Radius.max(), 0.15);
     EXPECT_LE(whole.clusters.Dist.max(), 0.15);
 
-    EXPECT_THROW(ecm1(iris.head_cols(3), {}, whole), std::invalid_argument);
-    EXPECT_THROW(ecm1({{0, arma::datum::nan}}, {}), std::invalid_argument);
+    EXPECT_THROW(ecm1(iris.head_cols(3), {}, whole), Refusal);
+    EXPECT_THROW(ecm1({{0, arma::datum::nan}}, {}), Refusal);
 }
 
 TEST(KMeansClustering, SettlesOnTheMeansWhateverTheScale) {
@@ -44,7 +45,7 @@ TEST(KMeansClustering, SettlesOnTheMeansWhateverTheScale) {
         const arma::rowvec offset =
             data.row(0) - found.Cent.row(static_cast<arma::uword>(found.Index[0]) - 1);
         EXPECT_NEAR(found.Dist[0] / scale, arma::norm(offset) / scale, 1e-12);
-        EXPECT_THROW(kmc1(data, 151, random), std::invalid_argument);
+        EXPECT_THROW(kmc1(data, 151, random), Refusal);
     }
 }
 

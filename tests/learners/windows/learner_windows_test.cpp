@@ -160,6 +160,13 @@ TEST_F(LearnerWindows, TheSupportVectorWindowTestsItsDataAndProfilesItsScores) {
     window.press("mSaveScores");
     EXPECT_EQ(arma::size(lastDataset()), arma::size(3, 1));
     EXPECT_EQ(lastDataset().max(), 1);
+
+    window.choose("menu_kernal", "Gaussian");
+    window.type("edit_parameter", "1");
+    start(window, "Train", example("wine.txt"));  // unscaled: its close pairs are summed one by one
+    EXPECT_EQ(window.text("txt_status"), "Training Finished");
+    EXPECT_EQ(window.text("edit_accuracy"), "83.7079 %");
+    window.screenshot("svmclassgui_gaussian_unscaled");
 }
 
 TEST_F(LearnerWindows, TheSupportVectorWindowRefusesABadDegreeOrLabelsNotFromOneWithinItsRun) {

@@ -29,7 +29,7 @@ TEST(Ordering, TheSmallestComeAsTheSortPutsThem) {
     const arma::uvec sorted = sortOrder(values);
     for (const arma::uword count : {0, 1, 7, 150, 290, 300})
         EXPECT_TRUE(arma::all(smallestFirst(values, count) == sorted.head(count))) << count;
-    EXPECT_THROW(smallestFirst(values, 301), std::invalid_argument);
+    EXPECT_THROW(smallestFirst(values, 301), std::logic_error);
 }
 
 TEST(Ordering, ExtremesSkipNaNAndTakeTheFirstTie) {
@@ -38,7 +38,7 @@ TEST(Ordering, ExtremesSkipNaNAndTakeTheFirstTie) {
     EXPECT_TRUE(near(columnMinima(values), {1, 3, 0}));
     EXPECT_EQ(maximum(values).index, 3U);
     EXPECT_TRUE(std::isnan(minimum(values.row(2)).value));
-    EXPECT_THROW(minimum({}), std::invalid_argument);
+    EXPECT_THROW(minimum({}), std::logic_error);
 }
 
 TEST(LeftDivision, GivesTheBasicSolutionOfAnUnderdeterminedSystem) {

@@ -1,3 +1,4 @@
+#include "platform/numeric/refusal.h"
 #include "shell/data/cleaning.h"
 #include "shell/data/cvsplit.h"
 #include "shell/data/normdata.h"
@@ -95,8 +96,7 @@ TEST(Cvsplit, TakesRowsInOrderOrInterleaved) {
         EXPECT_EQ(partsOf(0, 2, mode), (Parts{{}, {}}));
         EXPECT_EQ(partsOf(0, 0.5, mode), (Parts{{}, {}}));
     }
-    for (const double nfold : {-0.1, 1.5, 2.5, nan})
-        EXPECT_THROW(partsOf(10, nfold, Sequential), std::invalid_argument);
+    for (const double nfold : {-0.1, 1.5, 2.5, nan}) EXPECT_THROW(partsOf(10, nfold, Sequential), Refusal);
 }
 
 TEST(Cvsplit, ShufflesThenCutsOrDeals) {

@@ -1,6 +1,7 @@
 #include "ecos/clustering/ecm.h"
 #include "ecos/clustering/windows/clustering_window.h"
 #include "ecos/clustering/windows/clustering_windows.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/normdata.h"
 #include "shell/frame/adddata.h"
 #include "shell/frame/model_files.h"
@@ -39,7 +40,7 @@ private:
 
     void readParameters() override {
         parameters_ = {.dthr = numberIn(ui_.edit_threshold), .minfield = 1e-5};
-        if (*parameters_.dthr <= 0) throw std::invalid_argument("Distance threshold must be above 0.");
+        if (*parameters_.dthr <= 0) throw Refusal("Distance threshold must be above 0.");
     }
 
     void cluster(const arma::mat& data) override {

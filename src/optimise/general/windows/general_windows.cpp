@@ -5,6 +5,7 @@
 #include "optimise/general/engines.h"
 #include "optimise/general/windows/population_lists.h"
 #include "optimise/general/windows/problem_editor.h"
+#include "platform/numeric/refusal.h"
 #include "ui_genes.h"
 #include "ui_genga.h"
 
@@ -114,7 +115,7 @@ private:
     void pushbutton1_Callback() override {
         const Problem problem = requiredProblem();
         const ESParm parm = StrategyControls::of(ui_).read(ui_.checkbox4->isChecked());
-        if (const auto fault = genes_errorcheck(problem, parm)) throw std::invalid_argument(*fault);
+        if (const auto fault = genes_errorcheck(problem, parm)) throw Refusal(*fault);
         prepareDisplay(problem);
         runSearch(std::bind_front(genes2, problem, parm),
                   std::bind_front(&GenesWindow::showSearch, this, problem, false));
@@ -157,7 +158,7 @@ private:
         prepareDisplay(problem);
         controls().generationsLeft->setText(toText(parm.NumEpochs));
         controls().individualsLeft->setText(toText(parm.NumIndStr));
-        if (const auto fault = checkall(problem, parm)) throw std::invalid_argument(*fault);
+        if (const auto fault = checkall(problem, parm)) throw Refusal(*fault);
         const bool twoDecimals = parm.replacement == Replacement::Generational;
         runSearch(std::bind_front(genga2, problem, parm),
                   std::bind_front(&GengaWindow::showSearch, this, problem, twoDecimals));
