@@ -13,8 +13,8 @@ Projection onComponents(const arma::mat& analysed, arma::vec output, Progress& p
     PrincipalComponents components = principalComponents(analysed, progress);
     if (!components.values.is_finite())
         throw std::domain_error("The data contain values that are not finite.");
-    return {components.vectors.project(analysed), std::move(components.values), std::move(components.vectors),
-            std::move(output)};
+    return {components.vectors.project(analysed, progress), std::move(components.values),
+            std::move(components.vectors), std::move(output)};
 }
 
 }  // namespace
