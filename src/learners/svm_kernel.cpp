@@ -7,7 +7,8 @@
 namespace brevak::learners {
 namespace {
 
-/// Kernel columns are computed this many at a time, and windows repaint between the blocks.
+/// Kernel columns are computed this many at a time, and windows repaint between the blocks. A block is also
+/// written first as it comes, so that a new kernel's memory is faulted in piece by piece.
 constexpr arma::uword blockColumns = 256;
 
 /// Up to this degree, a polynomial kernel is a sum of matrix products. Beyond it, the products' rounding,
@@ -40,8 +41,9 @@ void inBlocks(arma::uword columns, Progress& progress, const auto& block) {
 arma::mat gaussian(const arma::mat& samples, const arma::mat& columns, double mu, Progress& progress) {
     const arma::vec sampleNorms = arma::sum(arma::square(samples), 1);
     const arma::rowvec columnNorms = arma::sum(arma::square(columns), 0);
-    arma::mat values(samples.n_rows, columns.n_cols, arma::fill::zeros);
+    arma::mat values(samples.n_rows, columns.n_cols);
     inBlocks(columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
+        values.cols(first, first + count - 1).zeros();
         addProduct(values, -2, samples, columns, first, count);
         for (arma::uword column = first; column < first + count; ++column) {
             double* distances = values.colptr(column);
@@ -59,7 +61,9 @@ arma::mat gaussian(const arma::mat& samples, const arma::mat& columns, double mu
 arma::mat wholePolynomial(const arma::mat& samples, const arma::mat& columns, int degree,
                           Progress& progress) {
     arma::mat values(samples.n_rows, columns.n_cols);
-    values.fill(static_cast<double>(samples.n_cols));
+    inBlocks(columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
+        values.cols(first, first + count - 1).fill(static_cast<double>(samples.n_cols));
+    });
     arma::mat samplePowers = samples;
     arma::mat columnPowers = columns;
     double coefficient = 1;
