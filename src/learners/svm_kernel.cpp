@@ -41,7 +41,7 @@ void inBlocks(arma::uword columns, Progress& progress, const auto& block) {
 arma::mat gaussian(const arma::mat& samples, const arma::mat& columns, double mu, Progress& progress) {
     const arma::vec sampleNorms = arma::sum(arma::square(samples), 1);
     const arma::rowvec columnNorms = arma::sum(arma::square(columns), 0);
-    arma::mat values(samples.n_rows, columns.n_cols);
+    arma::mat values(samples.n_rows, columns.n_cols, arma::fill::none);
     inBlocks(columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
         values.cols(first, first + count - 1).zeros();
         addProduct(values, -2, samples, columns, first, count);
@@ -60,7 +60,7 @@ arma::mat gaussian(const arma::mat& samples, const arma::mat& columns, double mu
 /// (degree choose k) times the product of the k-th powers of the samples and of the columns.
 arma::mat wholePolynomial(const arma::mat& samples, const arma::mat& columns, int degree,
                           Progress& progress) {
-    arma::mat values(samples.n_rows, columns.n_cols);
+    arma::mat values(samples.n_rows, columns.n_cols, arma::fill::none);
     inBlocks(columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
         values.cols(first, first + count - 1).fill(static_cast<double>(samples.n_cols));
     });
