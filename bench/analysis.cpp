@@ -32,6 +32,13 @@ BUDGET(pca_5000x1000_on_8_threads, 450) {
     onEightThreads(state, [&] { benchmark::DoNotOptimize(pca(data)); });
 }
 
+/// With every core busy elsewhere the threads gain nothing, and must lose little: "slowdown" at most 1.25.
+/// The time itself is that of a core shared with another process.
+BUDGET(pca_5000x1000_on_busy_cores, 900) {
+    const arma::mat data = Random(1).normalMatrix(5000, 1000);
+    onBusyCores(state, [&] { benchmark::DoNotOptimize(pca(data)); });
+}
+
 BUDGET(correlation_5000x1000_on_8_threads, 400) {
     const arma::mat data = Random(1).normalMatrix(5000, 1000);
     onEightThreads(state, [&] { benchmark::DoNotOptimize(features::corrcoef(data)); });

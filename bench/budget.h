@@ -2,6 +2,8 @@
 
 #include <armadillo>
 #include <benchmark/benchmark.h>
+#include <thread>
+#include <vector>
 
 #include "platform/numeric/linear_algebra.h"
 
@@ -35,11 +37,11 @@ private:
     int previous_;
 };
 
-/// Times `body` on 8 threads. Each iteration also runs it untimed on one, and the counter "speedup" reports
-/// how many times faster the best run on 8 threads was than the best on one.
-void onEightThreads(benchmark::State& state, const auto& body) {
+/// Times `body` with at most `threads` threads. Each iteration also runs it untimed on one; gives how many
+/// times faster the best run with the threads was than the best on one.
+double againstOneThread(benchmark::State& state, int threads, const auto& body) {
     double oneThread = arma::datum::inf;
-    double eightThreads = arma::datum::inf;
+    double withThreads = arma::datum::inf;
     arma::wall_clock clock;
     for (auto _ : state) {
         state.PauseTiming();
@@ -47,12 +49,59 @@ void onEightThreads(benchmark::State& state, const auto& body) {
         body();
         oneThread = std::min(oneThread, clock.toc());
         state.ResumeTiming();
-        const CoreCount cores(8);
+        const CoreCount cores(threads);
         clock.tic();
         body();
-        eightThreads = std::min(eightThreads, clock.toc());
+        withThreads = std::min(withThreads, clock.toc());
     }
-    state.counters["speedup"] = oneThread / eightThreads;
+    return oneThread / withThreads;
+}
+
+/// Times `body` on 8 threads. The counter "speedup" reports how many times faster the best run on 8 threads
+/// was than the best on one.
+void onEightThreads(benchmark::State& state, const auto& body) {
+    state.counters["speedup"] = againstOneThread(state, 8, body);
+}
+
+/// Keeps one process busy on every core for as long as it lives, as another program's work would.
+class BusyCores {
+public:
+    BusyCores();
+    ~BusyCores();
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::vector<int> spinners_;  ///< their process ids
+};
+
+/// Times `body` with a thread per core while every core is busy elsewhere. Runs on one thread and with the
+/// threads alternate, three of each an iteration, as the load makes them vary; one run with the threads is
+/// timed. The counter "slowdown" reports how many times as long the best run with the threads took as the
+/// best on one thread.
+void onBusyCores(benchmark::State& state, const auto& body) {
+    const BusyCores busy;
+    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+    double oneThread = arma::datum::inf;
+    double withThreads = arma::datum::inf;
+    arma::wall_clock clock;
+    const auto run = [&](int threads, double& best) {
+        const CoreCount count(threads);
+        clock.tic();
+        body();
+        best = std::min(best, clock.toc());
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            run(1, oneThread);
+            run(cores, withThreads);
+        }
+        run(1, oneThread);
+        state.ResumeTiming();
+        run(cores, withThreads);
+    }
+    state.counters["slowdown"] = withThreads / oneThread;
 }
 
 }  // namespace brevak

@@ -1,5 +1,9 @@
 #include <armadillo>
+#include <chrono>
+#include <csignal>
 #include <fmt/format.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "budget.h"
@@ -63,6 +67,27 @@ private:
 };
 
 }  // namespace
+
+namespace brevak {
+
+BusyCores::BusyCores() {
+    for (unsigned core = 0; core < std::thread::hardware_concurrency(); ++core) {
+        const pid_t spinner = fork();
+        if (spinner == 0) {
+            for (unsigned long turns = 0;; ++turns) benchmark::DoNotOptimize(turns);
+        }
+        if (spinner > 0) spinners_.push_back(spinner);
+    }
+    // Long enough for them to run, and for the threads of earlier runs to fall asleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+BusyCores::~BusyCores() {
+    for (const int spinner : spinners_) kill(spinner, SIGKILL);
+    for (const int spinner : spinners_) waitpid(spinner, nullptr, 0);
+}
+
+}  // namespace brevak
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -8,7 +8,8 @@
 namespace brevak::learners {
 namespace {
 
-/// Kernel columns are computed this many at a time, and windows repaint between the blocks.
+/// Kernel columns are computed this many at a time, and windows repaint between the blocks. A block is also
+/// written first as it comes, so that a new kernel's memory is faulted in piece by piece.
 constexpr arma::uword blockColumns = 256;
 
 /// Up to this degree, a polynomial kernel is a sum of matrix products. Beyond it, the products' rounding,
@@ -46,7 +47,7 @@ void inBlocks(arma::uword columns, Progress& progress, const auto& block) {
 /// give 1), and where the rounding could be felt in the value (norms large beside 1 / mu) unless the value
 /// surely underflows. These are the close pairs: few beside all.
 arma::mat gaussian(const arma::mat& samples, const arma::mat& columns, double mu, Progress& progress) {
-    arma::mat values(samples.n_rows, columns.n_cols);
+    arma::mat values(samples.n_rows, columns.n_cols, arma::fill::none);
     if (values.is_empty()) return values;
     const arma::uword features = samples.n_cols;
     const arma::rowvec centre = arma::mean(samples, 0);
@@ -65,8 +66,8 @@ arma::mat gaussian(const arma::mat& samples, const arma::mat& columns, double mu
     const double closeNorms = mu > 0 ? unfelt / (mu * rounding) : arma::datum::inf;
     const arma::mat samplesByColumn = samples.t();  // each sample's features side by side
 
-    values.zeros();
     inBlocks(columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
+        values.cols(first, first + count - 1).zeros();
         addProduct(values, -2, centredSamples, centredColumns, first, count);
         for (arma::uword column = first; column < first + count; ++column) {
             double* distances = values.colptr(column);
@@ -101,8 +102,10 @@ arma::mat squareGaussian(const arma::mat& samples, double mu, Progress& progress
 /// (degree choose k) times the product of the k-th powers of the samples and of the columns.
 arma::mat wholePolynomial(const arma::mat& samples, const arma::mat& columns, int degree,
                           Progress& progress) {
-    arma::mat values(samples.n_rows, columns.n_cols);
-    values.fill(static_cast<double>(samples.n_cols));
+    arma::mat values(samples.n_rows, columns.n_cols, arma::fill::none);
+    inBlocks(columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
+        values.cols(first, first + count - 1).fill(static_cast<double>(samples.n_cols));
+    });
     arma::mat samplePowers = samples;
     arma::mat columnPowers = columns;
     double coefficient = 1;

@@ -10,7 +10,8 @@ namespace {
 /// rows first; their last column is kept apart, so that the rows themselves are the caller's matrix.
 class HingeProblem {
 public:
-    HingeProblem(arma::mat rows, const arma::vec& labels, double nu, Progress& progress) : nu_(nu) {
+    HingeProblem(arma::mat rows, const arma::vec& labels, double nu, Progress& progress)
+        : nu_(nu), progress_(progress) {
         const arma::uvec order = arma::join_cols(arma::find(labels == 1), arma::find(labels == -1));
         const arma::vec signs = labels(order);
         arma::vec column(order.n_elem);
@@ -24,8 +25,11 @@ public:
     }
 
     arma::vec residuals(const arma::vec& point) const {
-        const UsingCores cores(static_cast<double>(signedRows_.n_elem));
-        return 1 - (signedRows_ * point.head(width()) + thresholdColumn_ * point[width()]);
+        arma::vec values;
+        largeCall(static_cast<double>(signedRows_.n_elem), progress_, [&] {
+            values = 1 - (signedRows_ * point.head(width()) + thresholdColumn_ * point[width()]);
+        });
+        return values;
     }
 
     double objf(const arma::vec& point) const {
@@ -35,25 +39,29 @@ public:
 
     arma::vec gradient(const arma::vec& point, const arma::vec& residuals) const {
         const arma::vec losses = positivePart(residuals);
-        const UsingCores cores(static_cast<double>(signedRows_.n_elem));
-        return point - nu_ * arma::join_cols(signedRows_.t() * losses,
-                                             arma::vec{arma::dot(thresholdColumn_, losses)});
+        arma::vec values;
+        largeCall(static_cast<double>(signedRows_.n_elem), progress_, [&] {
+            values = point - nu_ * arma::join_cols(signedRows_.t() * losses,
+                                                   arma::vec{arma::dot(thresholdColumn_, losses)});
+        });
+        return values;
     }
 
     /// A row inside the margin counts fully, one on it half. Summed in slices, between which windows repaint;
     /// only the upper triangle is formed. The memory of `sum` is used again from one iteration to the next.
-    void hessian(const arma::vec& residuals, Progress& progress, arma::mat& sum) const {
-        sum.eye(width() + 1, width() + 1);
+    void hessian(const arma::vec& residuals, arma::mat& sum) const {
+        // The first time, the memory of a large Hessian is faulted in: long enough to be held apart.
+        progress_.runLong([&sum, order = width() + 1] { sum.eye(order, order); });
         arma::mat slice;
         const auto addRows = [&](const arma::uvec& rows, double weight) {
             for (arma::uword first = 0; first < rows.n_elem; first += hessianSliceRows) {
-                progress.pulse();
+                progress_.pulse();
                 const arma::uvec sliced =
                     rows.subvec(first, std::min(first + hessianSliceRows, rows.n_elem) - 1);
                 slice.set_size(sliced.n_elem, width() + 1);
                 slice.head_cols(width()) = signedRows_.rows(sliced);
                 slice.tail_cols(1) = thresholdColumn_(sliced);
-                addCrossProducts(slice, weight * nu_, sum);
+                addCrossProducts(slice, weight * nu_, sum, progress_);
             }
         };
         addRows(arma::find(residuals > 0), 1);
@@ -62,12 +70,12 @@ public:
 
     /// The first of the step lengths 1, 1/2, 1/4, ... that lowers the objective enough. It ends at 0 at
     /// worst.
-    double armijo(const arma::vec& point, const arma::vec& direction, double gap, Progress& progress) const {
+    double armijo(const arma::vec& point, const arma::vec& direction, double gap) const {
         constexpr double sufficientDecrease = 0.05;
         const double start = objf(point);
         double step = 1;
         while (start - objf(point + step * direction) < -sufficientDecrease * step * gap) {
-            progress.pulse();
+            progress_.pulse();
             step /= 2;
         }
         return step;
@@ -83,32 +91,33 @@ private:
     arma::mat signedRows_;       ///< label * row, the positive rows first
     arma::vec thresholdColumn_;  ///< -label, in the same order
     double nu_;
+    Progress& progress_;
 };
 
 /// Solves H z = -gradient for the Hessian H, whose upper triangle is given; the matrix is used up.
-arma::vec newtonDirection(arma::mat& hessian, const arma::vec& gradient) {
-    hessian = arma::symmatu(hessian);
-    // The Hessian is positive definite, but with the huge values of a polynomial kernel not so after
-    // rounding.
-    if (hessian.is_finite()) {
-        char upper = 'U';
-        auto order = static_cast<arma::blas_int>(hessian.n_rows);
+arma::vec newtonDirection(arma::mat& hessian, const arma::vec& gradient, Progress& progress) {
+    char upper = 'U';
+    auto order = static_cast<arma::blas_int>(hessian.n_rows);
+    arma::blas_int info = -1;
+    bool finite = false;
+    const double size = static_cast<double>(order);
+    // Filling in the lower triangle costs as much time as the factor of a small Hessian, and so goes with it.
+    largeCall(size * size * size / 3, progress, [&] {
+        hessian = arma::symmatu(hessian);
+        // The Hessian is positive definite, but with the huge values of a polynomial kernel not so after
+        // rounding.
+        finite = hessian.is_finite();
+        if (finite) arma::lapack::potrf(&upper, &order, hessian.memptr(), &order, &info);
+    });
+    if (info == 0) {
         const arma::blas_int sides = 1;
-        arma::blas_int info = 0;
         arma::vec direction = -gradient;
-        {
-            const double size = static_cast<double>(order);
-            const UsingCores cores(size * size * size / 3);
-            arma::lapack::potrf(&upper, &order, hessian.memptr(), &order, &info);
-        }
-        if (info == 0) {
-            arma::lapack::potrs(&upper, &order, &sides, hessian.memptr(), &order, direction.memptr(), &order,
-                                &info);
-            return direction;
-        }
-        hessian = arma::symmatl(hessian);  // the lower triangle still holds the Hessian
+        arma::lapack::potrs(&upper, &order, &sides, hessian.memptr(), &order, direction.memptr(), &order,
+                            &info);
+        return direction;
     }
-    return mldivide(hessian, -gradient);
+    if (finite) hessian = arma::symmatl(hessian);  // the lower triangle still holds the Hessian
+    return mldivide(hessian, -gradient, progress);
 }
 
 }  // namespace
@@ -126,11 +135,11 @@ Hyperplane bvak_svmcore(arma::mat rows, const arma::vec& labels, double nu, Prog
         const arma::vec gradient = problem.gradient(point, residuals);
         if (arma::dot(gradient, gradient) <= settings.tol) break;
 
-        problem.hessian(residuals, progress, hessian);
+        problem.hessian(residuals, hessian);
         progress.pulse();
-        const arma::vec direction = newtonDirection(hessian, gradient);
+        const arma::vec direction = newtonDirection(hessian, gradient, progress);
         progress.pulse();
-        point += problem.armijo(point, direction, arma::dot(direction, gradient), progress) * direction;
+        point += problem.armijo(point, direction, arma::dot(direction, gradient)) * direction;
         squaredStep = arma::dot(direction, direction);
         settings.afterIteration(iteration);
     }

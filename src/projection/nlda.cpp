@@ -23,7 +23,7 @@ template <class Failure = std::runtime_error>
 
 /// The upper triangular R with R'R = A'A, for a matrix A that is at least as tall as wide. Armadillo's own QR
 /// would take as long again to form Q.
-arma::mat triangularRoot(arma::mat a) {
+arma::mat triangularRoot(arma::mat a, Progress& progress = Progress::none()) {
     constexpr arma::blas_int blockSize = 64;
     auto rows = static_cast<arma::blas_int>(a.n_rows);
     auto columns = static_cast<arma::blas_int>(a.n_cols);
@@ -31,8 +31,10 @@ arma::mat triangularRoot(arma::mat a) {
     arma::blas_int info = 0;
     arma::vec tau(a.n_cols);
     arma::vec work(workSize);
-    const UsingCores cores(static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols));
-    arma::lapack::geqrf(&rows, &columns, a.memptr(), &rows, tau.memptr(), work.memptr(), &workSize, &info);
+    largeCall(static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols), progress, [&] {
+        arma::lapack::geqrf(&rows, &columns, a.memptr(), &rows, tau.memptr(), work.memptr(), &workSize,
+                            &info);
+    });
     return arma::trimatu(a.head_rows(a.n_cols));
 }
 
@@ -55,18 +57,19 @@ Scatter scatterOf(const arma::mat& inputs, const std::vector<LabelGroup>& classe
 }
 
 /// inv(R). Fails when only rounding is left of a variable once those before it are accounted for.
-arma::mat whiteningOf(const arma::mat& within) {
+arma::mat whiteningOf(const arma::mat& within, Progress& progress) {
     if (within.n_rows <= within.n_cols)
         fail<SingularScatter>("there are too few samples for so many variables.");
-    const arma::mat root = triangularRoot(within);
+    const arma::mat root = triangularRoot(within, progress);
     const arma::vec lengths = arma::sqrt(arma::sum(arma::square(root), 0)).t();
     const arma::vec rounding = static_cast<double>(within.n_rows) * arma::datum::eps * lengths;
     if (!arma::all(arma::abs(root.diag()) > rounding)) {
         fail<SingularScatter>("the scatter within the classes is singular.");
     }
     const auto size = static_cast<double>(root.n_cols);
-    const UsingCores cores(size * size * size / 3);
-    return arma::inv(arma::trimatu(root));
+    arma::mat inverse;
+    largeCall(size * size * size / 3, progress, [&] { inverse = arma::inv(arma::trimatu(root)); });
+    return inverse;
 }
 
 /// A growing set of orthonormal vectors.
@@ -142,8 +145,8 @@ Discriminants nlda(const arma::mat& sample, std::optional<arma::uword> discrim_v
     if (!inputs.is_finite()) fail("the data contain values that are not finite.");
 
     const Scatter scatter = scatterOf(inputs, classes);
-    return deflate(whiteningOf(scatter.within), scatter.between, discrim_vec_n.value_or(inputs.n_cols),
-                   progress);
+    return deflate(whiteningOf(scatter.within, progress), scatter.between,
+                   discrim_vec_n.value_or(inputs.n_cols), progress);
 }
 
 }  // namespace brevak::projection

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/neural/pca.h"
+#include "platform/numeric/linear_algebra.h"
 #include "projection/nlda.h"
 #include "shell/data/samples.h"
 
@@ -13,8 +14,8 @@ Projection onComponents(const arma::mat& analysed, arma::vec output, Progress& p
     PrincipalComponents components = principalComponents(analysed, progress);
     if (!components.values.is_finite())
         throw std::domain_error("The data contain values that are not finite.");
-    return {components.vectors.project(analysed), std::move(components.values), std::move(components.vectors),
-            std::move(output)};
+    return {components.vectors.project(analysed, progress), std::move(components.values),
+            std::move(components.vectors), std::move(output)};
 }
 
 }  // namespace
@@ -31,8 +32,11 @@ Projection principalProjection(const arma::mat& data, bool hasOutput, Progress& 
 
 Projection discriminantProjection(const arma::mat& data, Progress& progress) {
     const auto [values, vectors] = nlda(data, std::nullopt, progress);
-    return {arma::join_rows(inputsOf(data) * vectors, targetsOf(data)), values.t(),
-            OrthonormalBasis(vectors)};
+    const arma::mat inputs = inputsOf(data);
+    arma::mat projected;
+    largeCall(static_cast<double>(inputs.n_elem) * static_cast<double>(vectors.n_cols), progress,
+              [&] { projected = inputs * vectors; });
+    return {arma::join_rows(projected, targetsOf(data)), values.t(), OrthonormalBasis(vectors)};
 }
 
 }  // namespace brevak::projection

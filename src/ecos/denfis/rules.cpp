@@ -1,6 +1,7 @@
 #include "ecos/denfis/rules.h"
 
 #include "ecos/denfis/inference.h"
+#include "platform/numeric/available_memory.h"
 #include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/ordering.h"
 
@@ -16,8 +17,14 @@ void addPremise(DenfisModel& model, const arma::rowvec& centre) {
     ++model.rn;
 }
 
+/// The bytes of one rule's matrix P: (inputs + 1)^2 values.
+double ruleBytes(const DenfisModel& model) {
+    const auto order = static_cast<double>(model.Ine + 1);
+    return static_cast<double>(sizeof(double)) * order * order;
+}
+
 /// Fits the next rule on every sample closer than Dthr and the next one, and on at least MinNumS.
-void denfis1_LinearFun(DenfisModel& model) {
+void denfis1_LinearFun(DenfisModel& model, Progress& progress) {
     arma::vec distances;
     denfisDistances(model.Input, model.Rm.row(model.Fun.size()), distances);
     const auto wanted =
@@ -25,7 +32,10 @@ void denfis1_LinearFun(DenfisModel& model) {
     const arma::uvec taken = smallestFirst(distances, std::min(wanted, model.Nd));
 
     const arma::mat design = arma::join_rows(arma::ones(taken.n_elem), model.Input.rows(taken));
-    model.P.push_back(invOrPinv(design.t() * design));
+    arma::mat normal;
+    largeCall(static_cast<double>(design.n_elem) * static_cast<double>(design.n_cols), progress,
+              [&] { normal = design.t() * design; });
+    model.P.push_back(invOrPinv(normal, progress));
     model.Fun.emplace_back(model.P.back() * (design.t() * model.Teach(taken)));
 }
 
@@ -51,10 +61,13 @@ void denfis1_partition(DenfisModel& model, RunSteps& steps) {
         denfisDistances(model.Rm0, point, distances);
         if (minimum(distances).value > model.Dthr) addPremise(model, point);
     }
+    // Each rule keeps its P; the fit of the last one holds its normal matrix, the inverse and, should that
+    // be singular, the two factors of a pseudo-inverse beside them.
+    requireMemory(ruleBytes(model) * static_cast<double>(model.rn + 3));
     const double stepsPerRule = static_cast<double>(model.Nd) / static_cast<double>(model.rn);
     while (model.Fun.size() < model.rn) {
         steps.advance(stepsPerRule);
-        denfis1_LinearFun(model);
+        denfis1_LinearFun(model, steps.progress());
     }
 }
 
@@ -64,6 +77,9 @@ void evolveRules(DenfisModel& model, arma::uword sample) {
     const Extreme nearest = minimum(distances);
     const double weight = std::max(1 - nearest.value, 0.0);
     if (nearest.value > model.Dthr) {
+        // Asking costs more than a small rule does.
+        constexpr double askedFrom = 1 << 24;
+        if (ruleBytes(model) >= askedFrom) requireMemory(ruleBytes(model));
         addPremise(model, model.Input.row(sample));
         model.P.push_back(model.P[nearest.index]);
         model.Fun.push_back(model.Fun[nearest.index]);

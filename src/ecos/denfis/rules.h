@@ -17,6 +17,8 @@ public:
         if (model.DispMode != 0) waitbar_.emplace(progress, "DENFIS model is being created. Please wait...");
     }
 
+    Progress& progress() { return progress_; }
+
     /// Counts `steps` more as done, and pulses.
     void advance(double steps = 1) {
         done_ += steps;
@@ -31,11 +33,13 @@ private:
 };
 
 /// Makes the rules of a new model in one pass, and fits each one's function to the samples nearest to it.
-/// Counts as two passes over the samples.
+/// Counts as two passes over the samples. Refuses at once, with std::bad_alloc, rules whose functions' fits
+/// could not fit in the memory that the system has available.
 void denfis1_partition(DenfisModel& model, RunSteps& steps);
 
 /// Lets one sample found a new rule, or else update the functions of the rules within reach, by weighted
-/// recursive least squares.
+/// recursive least squares. A new rule that could not fit in the memory available is refused with
+/// std::bad_alloc.
 void evolveRules(DenfisModel& model, arma::uword sample);
 
 }  // namespace brevak::ecos

@@ -30,11 +30,9 @@ PrincipalComponents fromSamples(const arma::mat& data, Progress& progress) {
     arma::vec singular;
     arma::mat right;
     bool decomposed = false;
-    {
-        const double rows = static_cast<double>(data.n_rows);
-        const UsingCores cores(rows * rows * static_cast<double>(data.n_cols));
-        decomposed = arma::svd_econ(left, singular, right, centred, "right");
-    }
+    const double rows = static_cast<double>(data.n_rows);
+    largeCall(rows * rows * static_cast<double>(data.n_cols), progress,
+              [&] { decomposed = arma::svd_econ(left, singular, right, centred, "right"); });
     progress.pulse();
     if (!decomposed) {
         return {arma::vec(data.n_cols, arma::fill::value(arma::datum::nan)),
@@ -87,13 +85,11 @@ arma::vec OrthonormalBasis::column(arma::uword index) const {
     return index < leading_.n_cols ? arma::vec(leading_.col(index)) : arma::vec(completion(index, 1));
 }
 
-arma::mat OrthonormalBasis::project(const arma::mat& rows) const {
+arma::mat OrthonormalBasis::project(const arma::mat& rows, Progress& progress) const {
     if (rows.n_cols != size_) throw std::logic_error("Matrix dimensions must agree.");
     arma::mat projected;
-    {
-        const UsingCores cores(static_cast<double>(rows.n_elem) * static_cast<double>(leading_.n_cols));
-        projected = rows * leading_;
-    }
+    largeCall(static_cast<double>(rows.n_elem) * static_cast<double>(leading_.n_cols), progress,
+              [&] { projected = rows * leading_; });
     if (leading_.n_cols == size_) return projected;
     // The leading columns of Q span those given, so its others are the completion.
     arma::mat completed = rows;
@@ -111,7 +107,7 @@ PrincipalComponents principalComponents(const arma::mat& data, Progress& progres
         }
         return fromSamples(data, progress);
     }
-    Eigenpairs pairs = eig(covariance(data, progress));
+    Eigenpairs pairs = eig(covariance(data, progress), progress);
     return {std::move(pairs.values), OrthonormalBasis(std::move(pairs.vectors))};
 }
 

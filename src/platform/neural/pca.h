@@ -24,7 +24,7 @@ public:
     /// Column `index`, from 0.
     arma::vec column(arma::uword index) const;
     /// `rows` times the whole matrix, which is not formed for it.
-    arma::mat project(const arma::mat& rows) const;
+    arma::mat project(const arma::mat& rows, Progress& progress = Progress::none()) const;
 
 private:
     /// The columns from `first` on, `count` of them, of the completion.

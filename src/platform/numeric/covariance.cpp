@@ -11,14 +11,15 @@ constexpr arma::uword blockRows = 384;
 
 }  // namespace
 
-void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum) {
+void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum, Progress& progress) {
     if (block.is_empty()) return;
     const auto rows = static_cast<arma::blas_int>(block.n_rows);
     const auto columns = static_cast<arma::blas_int>(block.n_cols);
     const double keep = 1;
-    const UsingCores cores(static_cast<double>(block.n_elem) * static_cast<double>(block.n_cols) / 2);
-    arma::blas::syrk("U", "T", &columns, &rows, &weight, block.memptr(), &rows, &keep, sum.memptr(),
-                     &columns);
+    largeCall(static_cast<double>(block.n_elem) * static_cast<double>(block.n_cols) / 2, progress, [&] {
+        arma::blas::syrk("U", "T", &columns, &rows, &weight, block.memptr(), &rows, &keep, sum.memptr(),
+                         &columns);
+    });
 }
 
 arma::mat covariance(const arma::mat& data, Progress& progress) {

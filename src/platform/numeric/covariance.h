@@ -11,7 +11,8 @@ namespace brevak {
 arma::mat covariance(const arma::mat& data, Progress& progress = Progress::none());
 
 /// Adds `weight` B'B to the upper triangle of the square `sum`, without a temporary and with the cores for a
-/// large block; the lower triangle is left as it was.
-void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum);
+/// large block, through `progress` when it is long; the lower triangle is left as it was.
+void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum,
+                      Progress& progress = Progress::none());
 
 }  // namespace brevak

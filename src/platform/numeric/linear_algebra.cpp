@@ -1,8 +1,13 @@
 #include "platform/numeric/linear_algebra.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/numeric/ordering.h"
@@ -20,13 +25,71 @@ void dormqr_(const char* side, const char* transpose, const int* m, const int* n
 namespace brevak {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 /// Set once, before the first call leaves only one thread: what the environment or the machine offers.
 int& threadsForCores() {
     static int count = std::max(openblas_get_num_threads(), 1);
     return count;
 }
 
+/// The thread that owns every value: the first to ask for the count.
+std::thread::id owningThread() {
+    static const std::thread::id owner = std::this_thread::get_id();
+    return owner;
+}
+
+/// Whether the user has given the count, which then holds whatever else the machine runs.
+bool countGiven() {
+    static const bool given = std::getenv("OPENBLAS_NUM_THREADS") != nullptr;
+    return given;
+}
+
 int activeScopes = 0;
+
+/// What the sizing of scopes remembers.
+struct CoreUse {
+    int threads = 1;          ///< of the last engaged scope
+    Clock::time_point ended;  ///< when it ended
+    int freeCores = 1;        ///< at the last reading
+    Clock::time_point read;   ///< when that was
+    bool everRead = false;
+};
+CoreUse coreUse;
+
+/// The threads that the kernel counts as running or ready to run, this one included, or -1 where it does not
+/// say. Reading them costs about ten microseconds.
+int runnableThreads() {
+    std::ifstream load("/proc/loadavg");
+    std::string averages[3];
+    std::string running;  // "runnable/all"
+    if (!(load >> averages[0] >> averages[1] >> averages[2] >> running)) return -1;
+    return std::atoi(running.c_str());
+}
+
+/// The cores that nothing but this thread runs on now. OpenBLAS's own threads go on spinning for about a
+/// tenth of a second after each threaded call, and count as running meanwhile: just after a scope they are
+/// taken off, and for a while after that, when it is unsure how many still spin, the last reading stands.
+int freeCores() {
+    using namespace std::chrono_literals;
+    constexpr auto stillFresh = 20ms;      // a reading this young stands for scopes that follow closely
+    constexpr auto surelySpinning = 30ms;  // our threads spin at least this long after a call
+    constexpr auto surelyAsleep = 250ms;   // and are asleep this long after it
+    const Clock::time_point now = Clock::now();
+    if (coreUse.everRead && now - coreUse.read < stillFresh) return coreUse.freeCores;
+    const auto sinceScope = now - coreUse.ended;
+    if (coreUse.everRead && sinceScope >= surelySpinning && sinceScope < surelyAsleep)
+        return coreUse.freeCores;
+
+    const int cores = std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+    const int runnable = runnableThreads();
+    if (runnable < 0) return cores;
+    const int ours = 1 + (sinceScope < surelySpinning ? coreUse.threads - 1 : 0);
+    coreUse.freeCores = std::clamp(cores - std::max(runnable - ours, 0), 1, cores);
+    coreUse.read = now;
+    coreUse.everRead = true;
+    return coreUse.freeCores;
+}
 
 arma::mat notANumber(arma::uword rows, arma::uword columns) {
     return arma::mat(rows, columns, arma::fill::value(arma::datum::nan));
@@ -37,21 +100,25 @@ double cube(arma::uword size) {
     return value * value * value;
 }
 
-arma::mat solveSquare(const arma::mat& a, const arma::mat& b) {
+arma::mat solveSquare(const arma::mat& a, const arma::mat& b, Progress& progress) {
     using namespace arma::solve_opts;
     arma::mat x;
-    const UsingCores cores(cube(a.n_rows) / 3 +
-                           static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols));
-    const bool solved = arma::solve(x, a, b, fast + no_approx + no_band + no_sympd + no_trimat);
-    if (!solved || arma::rcond(a) < arma::datum::eps)
+    bool solved = false;
+    double condition = 0;
+    // The reciprocal condition costs a factorisation of its own, so it belongs to the long call too.
+    largeCall(cube(a.n_rows) / 3 + static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols), progress,
+              [&] {
+                  solved = arma::solve(x, a, b, fast + no_approx + no_band + no_sympd + no_trimat);
+                  if (solved) condition = arma::rcond(a);
+              });
+    if (!solved || condition < arma::datum::eps)
         std::cout << "Warning: Matrix is singular to working precision.\n";
     return solved ? x : notANumber(a.n_cols, b.n_cols);
 }
 
-}  // namespace
-
-void applyReflectors(const char* side, const char* transpose, const arma::mat& reflectors,
-                     const arma::vec& scales, arma::mat& matrix) {
+/// Applies the reflectors on the calling thread's terms, in no scope of its own.
+void reflect(const char* side, const char* transpose, const arma::mat& reflectors, const arma::vec& scales,
+             arma::mat& matrix) {
     if (matrix.is_empty() || scales.is_empty()) return;
     const int rows = static_cast<int>(matrix.n_rows);
     const int columns = static_cast<int>(matrix.n_cols);
@@ -61,14 +128,21 @@ void applyReflectors(const char* side, const char* transpose, const arma::mat& r
     int workSize = (std::max(rows, columns) + blockSize + 1) * (blockSize + 2);
     std::vector<double> work(static_cast<std::size_t>(workSize));
     int info = 0;
-    const UsingCores cores(static_cast<double>(matrix.n_elem) * count);
     dormqr_(side, transpose, &rows, &columns, &count, reflectors.memptr(), &order, scales.memptr(),
             matrix.memptr(), &rows, work.data(), &workSize, &info, 1, 1);
 }
 
+}  // namespace
+
+void applyReflectors(const char* side, const char* transpose, const arma::mat& reflectors,
+                     const arma::vec& scales, arma::mat& matrix) {
+    const UsingCores cores(static_cast<double>(matrix.n_elem) * static_cast<double>(scales.n_elem));
+    reflect(side, transpose, reflectors, scales, matrix);
+}
+
 namespace {
 
-arma::mat basicSolution(arma::mat qr, arma::mat b) {
+arma::mat basicSolution(arma::mat qr, arma::mat b, Progress& progress) {
     int rows = static_cast<int>(qr.n_rows);
     int columns = static_cast<int>(qr.n_cols);
     const int sides = static_cast<int>(b.n_cols);
@@ -80,11 +154,12 @@ arma::mat basicSolution(arma::mat qr, arma::mat b) {
     arma::vec tau(steps);
     std::vector<double> work(workSize);
 
-    const UsingCores cores(static_cast<double>(qr.n_elem) * static_cast<double>(steps + sides));
-    arma::lapack::geqp3(&rows, &columns, qr.memptr(), &rows, pivots.data(), tau.memptr(), work.data(),
-                        &workSize, &info);
-    // Q' b, without the whole m x m factor Q that Armadillo's own pivoted QR would form.
-    applyReflectors("L", "T", qr, tau, b);
+    largeCall(static_cast<double>(qr.n_elem) * static_cast<double>(steps + sides), progress, [&] {
+        arma::lapack::geqp3(&rows, &columns, qr.memptr(), &rows, pivots.data(), tau.memptr(), work.data(),
+                            &workSize, &info);
+        // Q' b, without the whole m x m factor Q that Armadillo's own pivoted QR would form.
+        reflect("L", "T", qr, tau, b);
+    });
 
     const double tolerance = std::max(rows, columns) * arma::datum::eps * std::abs(qr(0, 0));
     int rank = 0;
@@ -104,42 +179,53 @@ arma::mat basicSolution(arma::mat qr, arma::mat b) {
 
 }  // namespace
 
-arma::mat mldivide(const arma::mat& a, const arma::mat& b) {
+arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
     if (a.is_empty() || b.is_empty()) return arma::zeros(a.n_cols, b.n_cols);
     if (!a.is_finite()) return notANumber(a.n_cols, b.n_cols);
-    return a.is_square() ? solveSquare(a, b) : basicSolution(a, b);
+    return a.is_square() ? solveSquare(a, b, progress) : basicSolution(a, b, progress);
 }
 
-arma::mat pinv(const arma::mat& a) {
+arma::mat pinv(const arma::mat& a, Progress& progress) {
     if (a.is_empty()) return arma::zeros(a.n_cols, a.n_rows);
-    arma::mat u;
-    arma::vec s;
-    arma::mat v;
-    const UsingCores cores(static_cast<double>(a.n_elem) * static_cast<double>(std::min(a.n_rows, a.n_cols)));
-    if (!a.is_finite() || !arma::svd_econ(u, s, v, a)) return notANumber(a.n_cols, a.n_rows);
-
-    const double tolerance = static_cast<double>(std::max(a.n_rows, a.n_cols)) * arma::datum::eps * s[0];
-    for (arma::uword i = 0; i < s.n_elem; ++i) v.col(i) *= s[i] > tolerance ? 1 / s[i] : 0;
-    return v * u.t();
-}
-
-arma::mat invOrPinv(const arma::mat& square) {
+    if (!a.is_finite()) return notANumber(a.n_cols, a.n_rows);
     arma::mat inverse;
-    const UsingCores cores(cube(square.n_rows));
-    if (square.is_finite() && arma::inv(inverse, square)) {
-        const double condition = arma::norm(square, 1) * arma::norm(inverse, 1);
-        if (condition * static_cast<double>(square.n_rows) * arma::datum::eps < 1) return inverse;
-    }
-    return brevak::pinv(square);
+    bool decomposed = false;
+    const double smaller = static_cast<double>(std::min(a.n_rows, a.n_cols));
+    largeCall(static_cast<double>(a.n_elem) * smaller, progress, [&] {
+        arma::mat u;
+        arma::vec s;
+        arma::mat v;
+        decomposed = arma::svd_econ(u, s, v, a);
+        if (!decomposed) return;
+        const double tolerance = static_cast<double>(std::max(a.n_rows, a.n_cols)) * arma::datum::eps * s[0];
+        for (arma::uword i = 0; i < s.n_elem; ++i) v.col(i) *= s[i] > tolerance ? 1 / s[i] : 0;
+        inverse = v * u.t();
+    });
+    return decomposed ? inverse : notANumber(a.n_cols, a.n_rows);
 }
 
-Eigenpairs eig(const arma::mat& symmetric) {
-    Eigenpairs pairs;
-    const UsingCores cores(cube(symmetric.n_rows) / 3);
-    if (!symmetric.is_finite() || !arma::eig_sym(pairs.values, pairs.vectors, symmetric)) {
-        return {notANumber(symmetric.n_rows, 1), notANumber(symmetric.n_rows, symmetric.n_rows)};
+arma::mat invOrPinv(const arma::mat& square, Progress& progress) {
+    if (square.is_finite()) {
+        arma::mat inverse;
+        bool inverted = false;
+        largeCall(cube(square.n_rows), progress, [&] { inverted = arma::inv(inverse, square); });
+        if (inverted) {
+            const double condition = arma::norm(square, 1) * arma::norm(inverse, 1);
+            if (condition * static_cast<double>(square.n_rows) * arma::datum::eps < 1) return inverse;
+        }
     }
+    return brevak::pinv(square, progress);
+}
+
+Eigenpairs eig(const arma::mat& symmetric, Progress& progress) {
+    Eigenpairs pairs;
+    bool decomposed = false;
+    if (symmetric.is_finite()) {
+        largeCall(cube(symmetric.n_rows) / 3, progress,
+                  [&] { decomposed = arma::eig_sym(pairs.values, pairs.vectors, symmetric); });
+    }
+    if (!decomposed) return {notANumber(symmetric.n_rows, 1), notANumber(symmetric.n_rows, symmetric.n_rows)};
     pairs.values = arma::reverse(pairs.values);
     pairs.vectors = arma::fliplr(pairs.vectors);
     makeLargestEntriesPositive(pairs.vectors);
@@ -155,6 +241,7 @@ void makeLargestEntriesPositive(arma::mat& vectors) {
 
 void computeOnOneThread() {
     threadsForCores();
+    owningThread();
     openblas_set_num_threads(1);
 }
 
@@ -167,13 +254,27 @@ void setCoreCount(int count) {
 }
 
 UsingCores::UsingCores(double work) {
-    if (work < leastWork || threadsForCores() == 1) return;
+    if (work < leastWork || threadsForCores() == 1 || std::this_thread::get_id() != owningThread()) return;
+    if (activeScopes == 0) {
+        const int threads = countGiven() ? threadsForCores() : std::min(threadsForCores(), freeCores());
+        if (threads == 1) return;
+        coreUse.threads = threads;
+        openblas_set_num_threads(threads);
+    }
     engaged_ = true;
-    if (activeScopes++ == 0) openblas_set_num_threads(threadsForCores());
+    ++activeScopes;
 }
 
 UsingCores::~UsingCores() {
-    if (engaged_ && --activeScopes == 0) openblas_set_num_threads(1);
+    if (!engaged_ || --activeScopes > 0) return;
+    openblas_set_num_threads(1);
+    coreUse.ended = Clock::now();
+}
+
+void largeCall(double work, Progress& progress, const std::function<void()>& call) {
+    const UsingCores cores(work);
+    if (work < UsingCores::longWork) return call();
+    progress.runLong(call);
 }
 
 }  // namespace brevak

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace brevak {
@@ -21,6 +22,12 @@ public:
     /// Lets the windows repaint, and may throw Cancelled or Stopped. Costs a few nanoseconds when nothing is
     /// due, so call it once per sample or iteration of any loop that can run long.
     virtual void pulse() {}
+
+    /// Runs `call`, a single library call that can outlast a repaint (a decomposition, a large product or
+    /// solve), and returns once it has, passing on its error. The call must touch nothing but its own
+    /// arguments: a window's Progress runs it on a worker thread and repaints meanwhile, and afterwards
+    /// throws Cancelled or Stopped as a pulse would. This base class runs it in place.
+    virtual void runLong(const std::function<void()>& call) { call(); }
 
     /// For callers that have no window.
     static Progress& none();

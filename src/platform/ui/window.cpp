@@ -24,12 +24,6 @@ namespace {
 
 constexpr const char* usableWhileBusy = "usableWhileBusy";
 
-/// Releases are not among these, so that the gesture that began a run can still end.
-bool beginsInput(QEvent::Type type) {
-    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
-           type == QEvent::KeyPress || type == QEvent::Wheel || type == QEvent::ContextMenu;
-}
-
 bool isUsableWhileBusy(const QWidget* widget) {
     if (qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QScrollBar*>(widget)) return true;
     for (; widget; widget = widget->parentWidget()) {
@@ -39,6 +33,11 @@ bool isUsableWhileBusy(const QWidget* widget) {
 }
 
 }  // namespace
+
+bool beginsInput(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+           type == QEvent::KeyPress || type == QEvent::Wheel || type == QEvent::ContextMenu;
+}
 
 Window::Window() : progress_(std::make_unique<WindowProgress>(*this)) {}
 

@@ -77,6 +77,10 @@ private:
     bool dismissed_ = false;
 };
 
+/// Whether an event of this type begins the user's input to a control. Releases are not among these, so that
+/// the gesture that began a run can still end.
+bool beginsInput(QEvent::Type type);
+
 /// Shows a window in the middle of the screen, in front of the others.
 QWidget* centrefig(QWidget* window);
 /// Shows a window where it is, in front of the others.

@@ -6,6 +6,10 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "platform/ui/window.h"
 
@@ -15,6 +19,27 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto pulseInterval = 50ms;
 constexpr auto barDelay = 400ms;
+
+/// For as long as it lives, drops the input that would begin a command in any window but the progress window,
+/// so that nothing runs beside a call on a worker thread. Closing a window still works.
+class InputHold : public QObject {
+public:
+    explicit InputHold(const QDialog*& progressWindow) : progressWindow_(progressWindow) {
+        qApp->installEventFilter(this);
+    }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!beginsInput(event->type())) return false;
+        const auto* widget = qobject_cast<const QWidget*>(target);
+        return widget && widget->window() != progressWindow_;
+    }
+
+private:
+    const QDialog*& progressWindow_;
+};
 
 }  // namespace
 
@@ -28,8 +53,54 @@ void WindowProgress::pulse() {
         QCoreApplication::processEvents();
         restart();
     }
+    throwIfEnded();
+}
+
+void WindowProgress::throwIfEnded() const {
     if (window_.dismissed()) throw Cancelled{};
     if (stopAsked_) throw Stopped{};
+}
+
+void WindowProgress::runLong(const std::function<void()>& call) {
+    throwIfEnded();
+    bool stop = false;
+    {
+        // Outside any bar, the progress window shows only that the call goes on.
+        const Waitbar bar(*this, {});
+        if (openBars_ == 1) fraction_ = -1;
+        const QDialog* shown = dialog_;
+        const InputHold hold(shown);
+
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::exception_ptr error;
+        std::jthread worker([&] {
+            try {
+                call();
+            } catch (const std::exception&) {
+                error = std::current_exception();
+            }
+            const std::lock_guard lock(mutex);
+            done = true;
+            ended.notify_one();
+        });
+        std::unique_lock lock(mutex);
+        while (!ended.wait_for(lock, pulseInterval, [&] { return done; })) {
+            lock.unlock();
+            if (Clock::now() >= showBarAt_ && !window_.dismissed() && !stopAsked_) showBar();
+            shown = dialog_;
+            QCoreApplication::processEvents();
+            lock.lock();
+        }
+        lock.unlock();
+        worker.join();
+        if (error) std::rethrow_exception(error);
+        stop = stopAsked_;
+    }
+    restart();
+    if (window_.dismissed()) throw Cancelled{};
+    if (stop) throw Stopped{};
 }
 
 void WindowProgress::open(std::string_view message) {
@@ -70,7 +141,13 @@ void WindowProgress::showBar() {
         dialog_->show();
     }
     label_->setText(message_);
-    bar_->setValue(static_cast<int>(100 * fraction_));
+    label_->setVisible(!message_.isEmpty());
+    if (fraction_ < 0) {
+        bar_->setRange(0, 0);
+    } else {
+        bar_->setRange(0, 100);
+        bar_->setValue(static_cast<int>(100 * fraction_));
+    }
 }
 
 }  // namespace brevak

@@ -14,7 +14,9 @@ namespace brevak {
 class Window;
 
 /// The Progress of a window: handles events twenty times a second, shows the progress window of a run that
-/// lasts, throws Cancelled once the window has been closed and Stopped once the progress window has.
+/// lasts, throws Cancelled once the window has been closed and Stopped once the progress window has. A long
+/// library call runs on a worker thread of its own, while this thread goes on handling events and every
+/// window's controls but the progress window's wait.
 class WindowProgress : public Progress {
 public:
     explicit WindowProgress(Window& window) : window_(window) {}
@@ -22,6 +24,7 @@ public:
     /// A command begins: nothing is due yet.
     void restart();
     void pulse() override;
+    void runLong(const std::function<void()>& call) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -30,6 +33,7 @@ private:
     void move(double fraction, std::string_view message) override;
     void close() noexcept override;
     void showBar();
+    void throwIfEnded() const;
 
     Window& window_;
     Clock::time_point nextPulse_;
@@ -37,7 +41,7 @@ private:
     int openBars_ = 0;
     bool stopAsked_ = false;  ///< the user has closed the progress window
     QString message_;
-    double fraction_ = 0;
+    double fraction_ = 0;  ///< below 0 while only a long call is under way, whose end nobody can foresee
     QDialog* dialog_ = nullptr;
     QLabel* label_ = nullptr;
     QProgressBar* bar_ = nullptr;

@@ -36,6 +36,12 @@ TEST_F(Denfis, LearnsRecallsAndGoesOnLearningTheSeries) {
     EXPECT_EQ(denfis1(series.tail_rows(50), half, {.reepochs = 3, .online = 0}, random).LearnRmse.n_elem, 3U);
 }
 
+TEST_F(Denfis, RefusesAtOnceRulesThatCannotFitInMemory) {
+    // Each rule of 50,000 inputs keeps 20 GB: the rules are refused before any of them is fitted.
+    const arma::mat wide = random.uniformMatrix(20, 50'001);
+    EXPECT_THROW(train(wide), std::bad_alloc);
+}
+
 TEST_F(Denfis, ASingleRowsTwoValuedInputIsJudgedByTheStoredRange) {
     const arma::vec flag = arma::round(random.uniformMatrix(60, 1));
     const DenfisModel model = train(arma::join_rows(flag, arma::ones(60), 10 * flag));

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/measures.h"
 #include "platform/numeric/ordering.h"
@@ -95,6 +97,34 @@ TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
     }
     EXPECT_TRUE(near(onFour.values, onOne.values, 1e-12 * onOne.values[0]));
     setCoreCount(previous);
+}
+
+/// Counts the calls that it is given to run, and runs them in place as the base class does.
+class CountedCalls : public Progress {
+public:
+    void runLong(const std::function<void()>& call) override {
+        ++calls;
+        Progress::runLong(call);
+    }
+    int calls = 0;
+};
+
+TEST(LinearAlgebra, OnlyLongCallsGoThroughTheProgressWhichRunsThemInPlace) {
+    const std::thread::id owner = std::this_thread::get_id();
+    std::thread::id ranOn;
+    Progress::none().runLong([&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_EQ(ranOn, owner);
+    EXPECT_THROW(Progress::none().runLong([] { throw std::runtime_error("failed"); }), std::runtime_error);
+
+    const arma::mat factor = Random(1).normalMatrix(700, 700);
+    const arma::mat symmetric = factor.t() * factor;
+    CountedCalls progress;
+    const Eigenpairs pairs = eig(symmetric, progress);
+    EXPECT_EQ(progress.calls, 1);
+    EXPECT_TRUE(near(pairs.values, eig(symmetric).values, 0));
+    eig(symmetric.submat(0, 0, 99, 99), progress);
+    mldivide(symmetric, factor.col(0), progress);
+    EXPECT_EQ(progress.calls, 2);  // the small one ran without
 }
 
 TEST(Measures, NdeiUsesTheSampleDeviation) {

@@ -252,6 +252,70 @@ TEST_F(Frame, ClosingTheProgressWindowOfALongLoadLeavesTheListAndTheModelAsTheyW
     EXPECT_EQ(window.text("txt_status"), "Run stopped");
 }
 
+TEST_F(Frame, ALongCallRunsOnAWorkerWhileTheWindowsGoOn) {
+    using namespace std::chrono_literals;
+    const std::thread::id owner = std::this_thread::get_id();
+    std::thread::id worker;
+    int ticks = 0;
+    bool barShown = false;
+    bool otherInputTaken = false;
+    int result = 0;
+    QPushButton other("Another window's button");
+    QObject::connect(&other, &QPushButton::clicked, [&] { otherInputTaken = true; });
+    other.show();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks == 5) QTest::mouseClick(&other, Qt::LeftButton);
+        if (auto* bar = probe.findChild<QDialog*>("waitbar"); bar && bar->isVisible()) barShown = true;
+    });
+    run([&] {
+        ticker.start(10);
+        probe.progress().runLong([&] {
+            worker = std::this_thread::get_id();
+            std::this_thread::sleep_for(700ms);
+            result = 42;
+        });
+        ticker.stop();
+        // The progress window went with the call, which had no bar of its own.
+        EXPECT_EQ(probe.findChild<QDialog*>("waitbar"), nullptr);
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_NE(worker, owner);
+    EXPECT_GE(ticks, 7);  // events were handled at least ten times a second
+    EXPECT_TRUE(barShown);
+    EXPECT_FALSE(otherInputTaken);  // a click on another window was dropped while the call ran
+
+    // The call's error comes back to the run, and ends it as any error does.
+    run([&] { probe.progress().runLong([] { throw std::runtime_error("The call went wrong."); }); });
+    EXPECT_THAT(user.messages(), ElementsAre("The call went wrong."));
+}
+
+TEST_F(Frame, ClosingAWindowDuringALongCallTakesEffectWhenItReturns) {
+    using namespace std::chrono_literals;
+    for (const bool wholeWindow : {false, true}) {
+        bool callEnded = false;
+        bool wentOn = false;
+        run([&] {
+            if (wholeWindow) {
+                meanwhile([&] { window.close(); });
+            } else {
+                closeProgressWindowOf(probe);
+            }
+            probe.progress().runLong([&] {
+                std::this_thread::sleep_for(600ms);
+                callEnded = true;
+            });
+            wentOn = true;
+        });
+        EXPECT_TRUE(callEnded);
+        EXPECT_FALSE(wentOn);
+        if (!wholeWindow) {
+            EXPECT_EQ(window.text("txt_status"), "Run stopped");
+        }
+    }
+    EXPECT_EQ(workspace.find<Probe>(), nullptr);
+}
+
 TEST_F(Frame, QuittingEndsACommandThatWaitsForADialog) {
     user.answerWith([](QDialog&) { Workspace::dismissAllWindows(); });
     run([&] {
