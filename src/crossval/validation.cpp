@@ -26,7 +26,7 @@ bool oneClass(const arma::mat& data) {
 Outcome inductive(const Fit& fit, const SessionData& data, const Run& run) {
     if (data.traindata.is_empty()) throw Refusal("The session has no training samples.");
     Model model = fit(data.traindata, run);
-    if (!model.finite) throw std::runtime_error("The training did not arrive at a finite model.");
+    if (!model.finite) throw Refusal("The training did not arrive at a finite model.");
     return {data.testdata.is_empty() ? arma::vec() : model.predict(data.testdata, run), std::move(model)};
 }
 

@@ -62,7 +62,7 @@ void svmtrain(SvmModel& model, const arma::mat& samples, const arma::vec& signs,
     // A look at each of the kernel's values: long enough, for many samples, to be held apart.
     bool finite = false;
     progress.runLong([&finite, &kernelRows = reduced.K] { finite = kernelRows.is_finite(); });
-    if (!finite) throw std::runtime_error("The kernel values are not finite. Try another kernel parameter.");
+    if (!finite) throw Refusal("The kernel values are not finite. Try another kernel parameter.");
     bar.kernelDone(classifier);
     const NewtonSettings settings{
         .afterIteration = [&](int iteration) { bar.iterationDone(classifier, iteration); }};

@@ -7,6 +7,7 @@
 #include "networks/kmeans.h"
 #include "platform/neural/consist.h"
 #include "platform/neural/pca.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::networks {
 namespace {
@@ -27,8 +28,7 @@ void estimateCovariance(GaussianMixture& mix, arma::uword j, const arma::mat& x,
         mix.covars[j] = offsets.t() * offsets / total;
     } else {
         const auto [noise, leading] = ppca(offsets.t() * offsets / total, mix.ppca_dim);
-        if (leading.values.n_elem != mix.ppca_dim)
-            throw std::runtime_error("Unable to extract enough components");
+        if (leading.values.n_elem != mix.ppca_dim) throw Refusal("Unable to extract enough components");
         mix.covars[j] = arma::mat{noise};
         mix.U[j] = leading.vectors;
         mix.lambda.row(j) = leading.values.t();

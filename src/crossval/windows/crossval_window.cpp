@@ -6,6 +6,7 @@
 #include "crossval/validation.h"
 #include "crossval/windows/paramfig.h"
 #include "crossval/windows/wizard.h"
+#include "platform/numeric/refusal.h"
 #include "platform/ui/layout.h"
 #include "shell/editor/array_editor.h"
 #include "shell/frame/module_window.h"
@@ -112,7 +113,7 @@ private:
 
     void btn_ViewParameter_Callback() {
         if (model_sessions_.empty()) {
-            throw std::runtime_error("Session parameter was not set during the creation process");
+            throw Refusal("Session parameter was not set during the creation process");
         }
         const CvSession* session = onlySelected("Please view the parameter of one session at a time");
         if (!session) return;
@@ -143,7 +144,7 @@ private:
                 return;
             }
         }
-        if (sessions.empty()) throw std::runtime_error(noneSelected);
+        if (sessions.empty()) throw Refusal(noneSelected);
         Window& shown = disprules(workspace(), report(sessions));
         shown.setWindowTitle("Brevak Plus Cross Validation Report");
         tagged<QAbstractButton>(shown, "btn_saverules")->setText("Save");

@@ -2,6 +2,7 @@
 
 #include "ecos/classifiers/integration.h"
 #include "ecos/classifiers/preparation.h"
+#include "platform/numeric/refusal.h"
 #include "platform/ui/layout.h"
 #include "shell/data/class_coding.h"
 #include "shell/data/samples.h"
@@ -92,7 +93,7 @@ private:
     }
 
     void apply(const arma::mat& inputs1, const arma::mat& inputs2) {
-        if (bw_.is_empty()) throw std::runtime_error("There are no weights yet. Search for them first.");
+        if (bw_.is_empty()) throw Refusal("There are no weights yet. Search for them first.");
         ui_->txt_status->setText("Recalling...");
         const arma::vec classes = integratedClasses(recall(inputs1, inputs2), bw_);
         ui_->txt_status->setText("Recall Finished");

@@ -113,7 +113,7 @@ private:
     }
 
     void keep(Model model, RunMode mode) {
-        if (!model.finite()) throw std::runtime_error("The training did not give a finite model.");
+        if (!model.finite()) throw Refusal("The training did not give a finite model.");
         kept_ = {.model = std::move(model), .ExtRnFlag = true, .mode = numberOf(mode)};
         kept_->results.emplace();
     }

@@ -1,6 +1,7 @@
 #include "features/windows/correlation_window.h"
 
 #include "features/windows/plots.h"
+#include "platform/numeric/refusal.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/plot_copy.h"
 #include "shell/dialogs/about.h"
@@ -170,7 +171,7 @@ void CorrelationWindow::warnOfEmptySelection() {
 }
 
 const CorrelationWindow::CorrelationResults& CorrelationWindow::results() const {
-    if (!corrcoef1_) throw std::runtime_error("No correlations have been calculated. Press Start first.");
+    if (!corrcoef1_) throw Refusal("No correlations have been calculated. Press Start first.");
     return *corrcoef1_;
 }
 

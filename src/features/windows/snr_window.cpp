@@ -1,6 +1,7 @@
 #include "features/windows/snr_window.h"
 
 #include "features/windows/plots.h"
+#include "platform/numeric/refusal.h"
 #include "platform/ui/layout.h"
 #include "shell/data/samples.h"
 #include "shell/frame/adddata.h"
@@ -59,7 +60,7 @@ void SnrWindow::btn_start_Callback() {
 
 void SnrWindow::rank(const arma::mat& data) {
     SnrRanking ranking = snr(data, data.n_cols - 1);
-    if (std::isnan(ranking.snrout(0))) throw std::runtime_error("No variable has a score.");
+    if (std::isnan(ranking.snrout(0))) throw Refusal("No variable has a score.");
 
     ui_->snraxes->draw(rankingPlot(ranking));
     threshold_.setLimits(1, static_cast<double>(ranking.snrout.n_elem), 1, 1);
@@ -89,7 +90,7 @@ void SnrWindow::mSaveLabels_Callback() {
 
 const SnrRanking& SnrWindow::lastRanking() const {
     const KeptRanking& snrdata = workspace().kept<KeptRanking>();
-    if (!snrdata) throw std::runtime_error("No variables have been ranked. Press Start first.");
+    if (!snrdata) throw Refusal("No variables have been ranked. Press Start first.");
     return *snrdata;
 }
 

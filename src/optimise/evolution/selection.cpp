@@ -68,7 +68,7 @@ std::size_t spin(std::vector<double> shares, std::optional<std::size_t> taken, B
     if (taken) shares[*taken] = 0;
     if (!(total(shares) > 0)) {
         if (bare == BareWheel::Fail) {
-            throw std::runtime_error(
+            throw Refusal(
                 "The roulette wheel cannot find enough parents with a positive score. Use fitness scaling "
                 "or rank selection.");
         }

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak {
 namespace {
@@ -74,7 +75,7 @@ arma::rowvec fmissingvar1(arma::rowvec vPatient, const arma::mat& mPopulation, a
         return vPatient;
     }
     if (mPopulation.n_rows == 0) {
-        throw std::runtime_error("The missing values cannot be estimated, because no sample is complete.");
+        throw Refusal("The missing values cannot be estimated, because no sample is complete.");
     }
     const arma::uword column = missing[0];
     const std::vector<arma::uword> neighbours = nearestRows(vPatient, mPopulation, column, nUnit);

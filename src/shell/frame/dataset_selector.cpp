@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "platform/numeric/refusal.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cut_text.h"
 #include "platform/ui/list_box.h"
@@ -36,7 +37,7 @@ std::optional<Dataset> DatasetSelector::selected() const {
 
 Dataset DatasetSelector::required() const {
     const std::optional<Dataset> dataset = selected();
-    if (!dataset) throw std::runtime_error("No dataset is selected. Please load and select a dataset first.");
+    if (!dataset) throw Refusal("No dataset is selected. Please load and select a dataset first.");
     return *dataset;
 }
 

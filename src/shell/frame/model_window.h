@@ -36,7 +36,7 @@ protected:
     const OrEmpty<Model>& keptModel() const { return model_; }
     /// The same for what cannot do without one: throws a message if there is none.
     const Model& model() const {
-        if (!holdsNetwork(model_)) throw std::runtime_error("There is no model. Train or load one first.");
+        if (!holdsNetwork(model_)) throw Refusal("There is no model. Train or load one first.");
         return *model_;
     }
 

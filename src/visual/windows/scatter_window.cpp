@@ -1,3 +1,4 @@
+#include "platform/numeric/refusal.h"
 #include "platform/ui/colour_controls.h"
 #include "platform/ui/layout.h"
 #include "shell/data/label_groups.h"
@@ -143,7 +144,7 @@ void ScatterWindow::restyleLabels(const std::function<void(Texts&)>& edit) {
 /// The slider runs over the labels that occur, in the order in which the plot colours them.
 void ScatterWindow::showClassColour() {
     const std::vector<LabelGroup> classes = groupByLabel(targetsOf(selectedDataset().matrix()));
-    if (classes.empty()) throw std::runtime_error("The dataset has no samples.");
+    if (classes.empty()) throw Refusal("The dataset has no samples.");
     ui_->classSlider->setLimits(1, static_cast<double>(classes.size()), 1, 1);
     const auto index = static_cast<std::size_t>(ui_->classSlider->number()) - 1;
     showColour(ui_->classColour, scatterColours(classes).at(index));

@@ -2,6 +2,7 @@
 
 #include "optimise/classifier/windows/tuning_window.h"
 #include "optimise/evolution/windows/settings.h"
+#include "platform/numeric/refusal.h"
 #include "platform/ui/choosers.h"
 #include "platform/ui/plot_copy.h"
 #include "shell/data/samples.h"
@@ -160,7 +161,7 @@ private:
         for (const Dataset& dataset : selectedDatasets()) {
             const arma::mat inputs = inputsOf(dataset.matrix());
             if (arma::any(kept >= inputs.n_cols)) {
-                throw std::runtime_error(dataset.name + " lacks some of the selected features.");
+                throw Refusal(dataset.name + " lacks some of the selected features.");
             }
             adddata(*this, workspace(), arma::join_rows(inputs.cols(kept), targetsOf(dataset.matrix())));
         }
@@ -173,7 +174,7 @@ private:
     /// The feature mask of the last search; throws a message if there is none.
     const arma::rowvec& selectedFeatures() const {
         const std::optional<arma::rowvec>& mask = requiredBest().candidate.mask;
-        if (!mask) throw std::runtime_error("The last search did not select features.");
+        if (!mask) throw Refusal("The last search did not select features.");
         return *mask;
     }
 

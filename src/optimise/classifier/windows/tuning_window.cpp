@@ -1,5 +1,6 @@
 #include "optimise/classifier/windows/tuning_window.h"
 
+#include "platform/numeric/refusal.h"
 #include "shell/frame/model_files.h"
 
 namespace brevak::optimise {
@@ -67,7 +68,7 @@ void TuningWindow::clearNetwork() {
 
 void TuningWindow::saveNetwork() {
     const SharedNetwork net = requiredBest().net;
-    if (!net) throw std::runtime_error("The best individual uses no input, so it has no network to save.");
+    if (!net) throw Refusal("The best individual uses no input, so it has no network to save.");
     saveModel(*this, "Save Network", networkVariable, toValue(*net));
 }
 
@@ -135,7 +136,7 @@ void TuningWindow::tune(const TuningProblem& problem, const std::function<Best(c
 }
 
 const Best& TuningWindow::requiredBest() const {
-    if (!best_) throw std::runtime_error("There is nothing to save until a search has finished.");
+    if (!best_) throw Refusal("There is nothing to save until a search has finished.");
     return *best_;
 }
 

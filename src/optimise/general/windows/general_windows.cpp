@@ -44,7 +44,7 @@ protected:
 
     /// A copy, as the problem can be edited during a search. Throws a message if it has no variables.
     Problem requiredProblem() const {
-        if (editor_->problem().variables.empty()) throw std::runtime_error("No equation defined");
+        if (editor_->problem().variables.empty()) throw Refusal("No equation defined");
         return editor_->problem();
     }
 

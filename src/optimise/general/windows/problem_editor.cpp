@@ -3,6 +3,7 @@
 #include <fmt/ranges.h>
 
 #include "platform/files/mat_file.h"
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "shell/frame/model_files.h"
@@ -87,7 +88,7 @@ void ProblemEditor::apply() {
     if (count == 0 && controls_.list->lineCount() > 0) {
         problem_.variables.clear();
     } else if (count == 0 || count != controls_.list->lineCount()) {
-        throw std::runtime_error("Enter an expression or the number of variables first.");
+        throw Refusal("Enter an expression or the number of variables first.");
     } else {
         problem_.variables.at(controls_.selector->currentIndex()) = variable;
     }
