@@ -85,8 +85,11 @@ Pauses meter(const LongRun& run, qint64 closeBarAfter) {
 void longestPause(benchmark::State& state, const LongRun& run) {
     for (auto _ : state) {
         // Once for the pauses of a whole run, as far as it goes in a few seconds, and once for the stop.
+        // A run that showed no progress window can only be ended by closing its window, which the first did;
+        // one that froze past the end of the first was stopped by it too, as soon as it could be.
         const Pauses whole = meter(run, endedAfter);
-        const Pauses stopped = meter(run, stoppedAfter);
+        const bool stoppable = whole.barShown && whole.longest < endedAfter;
+        const Pauses stopped = stoppable ? meter(run, stoppedAfter) : whole;
         state.SetIterationTime(static_cast<double>(std::max(whole.longest, stopped.longest)) / 1000);
         state.counters["stop_ms"] = stopped.stopDelay ? static_cast<double>(*stopped.stopDelay) : -1;
         state.counters["bar"] = whole.barShown || stopped.barShown ? 1 : 0;
