@@ -40,8 +40,11 @@ BiclusterSteps bicluster(const arma::mat& data, double thres, std::ostream& cons
     if (!(thres + noticeable > thres) || data.n_elem <= 1) return steps;
 
     Submatrix rest(data);
+    // At most every row and column but one are removed.
+    Steps removals(progress, static_cast<double>(data.n_rows + data.n_cols - 2),
+                   "Biclustering is running. Please wait...");
     while (rest.rowCount() > 1 && rest.columnCount() > 1) {
-        progress.pulse();
+        removals.advance();
         const ResidueScores scores = rest.scores();
         if (!(scores.HIJ > thres)) return steps;
 

@@ -15,31 +15,16 @@ namespace {
 
 constexpr double reducedFraction = 0.5;
 
-/// The bar of a training: each classifier has an equal share, of which its kernel takes the first tenth. Each
-/// Newton iteration then covers part of what is left of the share, as most trainings end long before the
-/// iterations run out.
-class TrainingBar {
-public:
-    TrainingBar(Progress& progress, arma::uword classifiers)
-        : bar_(progress, "Please wait while SVM model is being created..."),
-          classifiers_(static_cast<double>(classifiers)) {}
+// The bar of a training: each classifier has an equal share, of which its kernel takes the first tenth. Each
+// Newton iteration then covers part of what is left of the share, as most trainings end long before the
+// iterations run out.
+constexpr double kernelShare = 0.1;
+constexpr double iterationShare = 0.3;
 
-    void kernelDone(arma::uword classifier) { moveTo(static_cast<double>(classifier) + kernelShare); }
-
-    void iterationDone(arma::uword classifier, int iteration) {
-        const double newtonPart = 1 - std::pow(1 - iterationShare, iteration);
-        moveTo(static_cast<double>(classifier) + kernelShare + (1 - kernelShare) * newtonPart);
-    }
-
-private:
-    static constexpr double kernelShare = 0.1;
-    static constexpr double iterationShare = 0.3;
-
-    void moveTo(double done) { bar_.update(done, classifiers_); }
-
-    Waitbar bar_;
-    double classifiers_;
-};
+double afterIteration(arma::uword classifier, int iteration) {
+    const double newtonPart = 1 - std::pow(1 - iterationShare, iteration);
+    return static_cast<double>(classifier) + kernelShare + (1 - kernelShare) * newtonPart;
+}
 
 /// The most bytes that training one classifier holds at once: its kernel rows, its Hessian, and a slice of
 /// rows for the Hessian's sums.
@@ -53,7 +38,7 @@ double trainingBytes(const arma::mat& samples, KernelCode code) {
 
 /// Trains one two-class classifier on labels of +1 and -1, and appends it to `model`.
 void svmtrain(SvmModel& model, const arma::mat& samples, const arma::vec& signs, Kernel kernel,
-              Random& random, Progress& progress, TrainingBar& bar) {
+              Random& random, Progress& progress, Steps& bar) {
     const arma::uword classifier = model.Ns.n_elem;
     const double nu = EstNuLong(samples, signs, random);
     ReducedKernel reduced = kernel.code == KernelCode::Linear
@@ -63,9 +48,9 @@ void svmtrain(SvmModel& model, const arma::mat& samples, const arma::vec& signs,
     bool finite = false;
     progress.runLong([&finite, &kernelRows = reduced.K] { finite = kernelRows.is_finite(); });
     if (!finite) throw Refusal("The kernel values are not finite. Try another kernel parameter.");
-    bar.kernelDone(classifier);
+    bar.advanceTo(static_cast<double>(classifier) + kernelShare);
     const NewtonSettings settings{
-        .afterIteration = [&](int iteration) { bar.iterationDone(classifier, iteration); }};
+        .afterIteration = [&](int iteration) { bar.advanceTo(afterIteration(classifier, iteration)); }};
     const Hyperplane plane = bvak_svmcore(std::move(reduced.K), signs, nu, progress, settings);
 
     model.w = arma::join_rows(model.w, plane.w);
@@ -87,7 +72,7 @@ SvmModel bvak_svmtrain(const arma::mat& samples, const arma::vec& labels, Kernel
         std::cout << "Warning: your samples are all from one class. Thus, 1-SVM is adopted\\n.\n";
 
     const arma::uword classifiers = model.noclass > 2 ? model.noclass : 1;
-    TrainingBar bar(progress, classifiers);
+    Steps bar(progress, static_cast<double>(classifiers), "Please wait while SVM model is being created...");
     for (arma::uword positive = 1; positive <= classifiers; ++positive) {
         const arma::vec signs =
             2 * arma::conv_to<arma::vec>::from(labels == static_cast<double>(positive)) - 1;

@@ -11,12 +11,14 @@ namespace {
 
 /// Assigns the points in `post`, moves each centre to the mean of its points and gives the error before the
 /// move.
-double runCycle(arma::mat& centres, arma::mat& post, const arma::mat& data, const arma::mat& d2) {
+double runCycle(arma::mat& centres, arma::mat& post, const arma::mat& data, const arma::mat& d2,
+                Steps& steps) {
     const arma::uvec nearest = rowMaximumIndices(-d2);
     arma::mat sums(arma::size(centres), arma::fill::zeros);
     double error = 0;
     post.zeros();
     for (arma::uword point = 0; point < data.n_rows; ++point) {
+        steps.pulse();
         post(point, nearest[point]) = 1;
         error += d2(point, nearest[point]);
         for (arma::uword i = 0; i < data.n_cols; ++i) sums(nearest[point], i) += data(point, i);
@@ -33,6 +35,12 @@ double runCycle(arma::mat& centres, arma::mat& post, const arma::mat& data, cons
 
 KMeansResult kmeans1(arma::mat centres, const arma::mat& data, TrainingOptions options, Random& random,
                      Progress& progress) {
+    Steps steps(progress, options.cycleLimit(), std::nullopt);
+    return kmeans1(std::move(centres), data, std::move(options), random, steps);
+}
+
+KMeansResult kmeans1(arma::mat centres, const arma::mat& data, TrainingOptions options, Random& random,
+                     Steps& steps) {
     requireSameDimension(data, centres);
     if (data.n_cols == 0) throw Refusal("The data have no input variables.");
     if (centres.n_rows > data.n_rows) throw Refusal("More centres than data");
@@ -43,9 +51,9 @@ KMeansResult kmeans1(arma::mat centres, const arma::mat& data, TrainingOptions o
     std::vector<double> errlog;
     bool converged = false;
     for (std::int64_t cycle = 1; !converged && options.allowsCycle(cycle); ++cycle) {
-        progress.pulse();
+        steps.advance();
         const arma::mat previous = centres;
-        const double error = runCycle(centres, post, data, distances.to(centres));
+        const double error = runCycle(centres, post, data, distances.to(centres), steps);
         options.printCycle(cycle, error);
         converged = cycle > 1 && options.converged(centres - previous, error - errlog.back());
         errlog.push_back(error);

@@ -20,5 +20,8 @@ struct KMeansResult {
 /// when the dimensions differ or are 0, or there are more centres than points.
 KMeansResult kmeans1(arma::mat centres, const arma::mat& data, TrainingOptions options, Random& random,
                      Progress& progress = Progress::none());
+/// Counts one step a cycle, and pulses within a cycle.
+KMeansResult kmeans1(arma::mat centres, const arma::mat& data, TrainingOptions options, Random& random,
+                     Steps& steps);
 
 }  // namespace brevak::networks

@@ -115,9 +115,15 @@ private:
 
 GaussianMixture gmminit(GaussianMixture mix, const arma::mat& x, TrainingOptions options, Random& random,
                         Progress& progress) {
+    Steps steps(progress, options.cycleLimit(), std::nullopt);
+    return gmminit(std::move(mix), x, std::move(options), random, steps);
+}
+
+GaussianMixture gmminit(GaussianMixture mix, const arma::mat& x, TrainingOptions options, Random& random,
+                        Steps& steps) {
     requireConsistent(mix, "gmm", x);
     options.randomStart = true;
-    const KMeansResult clusters = kmeans1(mix.centres, x, options, random, progress);
+    const KMeansResult clusters = kmeans1(mix.centres, x, options, random, steps);
     const arma::rowvec sizes = arma::clamp(arma::sum(clusters.post, 0), 1, arma::datum::inf);
     mix.centres = clusters.centres;
     mix.priors = sizes / arma::accu(sizes);
@@ -132,12 +138,17 @@ GaussianMixture gmminit(GaussianMixture mix, const arma::mat& x, TrainingOptions
 }
 
 FittedMixture gmmem(GaussianMixture mix, const arma::mat& x, TrainingOptions options, Progress& progress) {
+    Steps steps(progress, options.cycleLimit(), std::nullopt);
+    return gmmem(std::move(mix), x, std::move(options), steps);
+}
+
+FittedMixture gmmem(GaussianMixture mix, const arma::mat& x, TrainingOptions options, Steps& steps) {
     requireConsistent(mix, "gmm", x);
-    ExpectationMaximisation steps(mix, x);
+    ExpectationMaximisation em(mix, x);
     std::vector<double> errlog;
     for (std::int64_t cycle = 1; options.allowsCycle(cycle); ++cycle) {
-        progress.pulse();
-        const Posteriors posteriors = steps.expect();
+        steps.advance();
+        const Posteriors posteriors = em.expect();
         const double error = negativeLogLikelihood(posteriors.prob);
         const bool converged = cycle > 1 && std::abs(error - errlog.back()) < options.errorPrecision;
         errlog.push_back(error);
@@ -146,9 +157,9 @@ FittedMixture gmmem(GaussianMixture mix, const arma::mat& x, TrainingOptions opt
             options.finalError = error;
             return {std::move(mix), options, std::move(errlog)};
         }
-        steps.maximise(posteriors.post);
+        em.maximise(posteriors.post);
     }
-    options.finalError = negativeLogLikelihood(steps.expect().prob);
+    options.finalError = negativeLogLikelihood(em.expect().prob);
     options.warnOutOfCycles();
     return {std::move(mix), options, std::move(errlog)};
 }

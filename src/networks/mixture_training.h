@@ -11,6 +11,9 @@ namespace brevak::networks {
 /// Places the centres by k-means from random samples, and takes priors and covariances from the clusters.
 GaussianMixture gmminit(GaussianMixture mix, const arma::mat& x, TrainingOptions options, Random& random,
                         Progress& progress = Progress::none());
+/// Counts a step for each cycle of the k-means.
+GaussianMixture gmminit(GaussianMixture mix, const arma::mat& x, TrainingOptions options, Random& random,
+                        Steps& steps);
 
 struct FittedMixture {
     GaussianMixture mix;
@@ -23,5 +26,7 @@ struct FittedMixture {
 /// nothing to learn from, and the fit ends with the mixture it has.
 FittedMixture gmmem(GaussianMixture mix, const arma::mat& x, TrainingOptions options,
                     Progress& progress = Progress::none());
+/// Counts a step for each cycle.
+FittedMixture gmmem(GaussianMixture mix, const arma::mat& x, TrainingOptions options, Steps& steps);
 
 }  // namespace brevak::networks

@@ -57,7 +57,7 @@ struct Embedding {
 /// Fits the layer again and again to "shadow targets": the outputs moved down the gradient by a step that
 /// grows while that lowers the error.
 arma::mat shadowTargetsLayer(const RbfNetwork& net, TrainingOptions& options, const arma::mat& x,
-                             const arma::mat& wanted, Progress& progress) {
+                             const arma::mat& wanted, Steps& steps) {
     constexpr double k_up = 1.2;
     constexpr double k_down = 0.1;
     double eta = 0.1;
@@ -71,7 +71,7 @@ arma::mat shadowTargetsLayer(const RbfNetwork& net, TrainingOptions& options, co
     Embedding best(start, phi, wanted);
     options.finalError = best.error;
     for (std::int64_t cycle = 1; options.allowsCycle(cycle); ++cycle) {
-        progress.pulse();
+        steps.advance();
         Embedding trial(phiDag * (best.outputs + eta * best.descent(wanted)), phi, wanted);
         if (trial.error > best.error) {
             eta *= k_down;
@@ -89,6 +89,15 @@ arma::mat shadowTargetsLayer(const RbfNetwork& net, TrainingOptions& options, co
     return best.layer;
 }
 
+RbfNetwork placeBasis(RbfNetwork net, const TrainingOptions& options, const arma::mat& x, Random& random,
+                      Steps& steps) {
+    requireConsistent(net, "rbf", x);
+    GaussianMixture mix =
+        gmminit(gmm(net.nin, net.nhidden, "spherical", random), x, kmoptions, random, steps);
+    net.c = gmmem(std::move(mix), x, options, steps).mix.centres;
+    return rbfsetfw(std::move(net), options.widthScale);
+}
+
 }  // namespace
 
 TrainedRbf rbftrain(RbfNetwork net, TrainingOptions options, const arma::mat& x, const arma::mat& t,
@@ -98,12 +107,19 @@ TrainedRbf rbftrain(RbfNetwork net, TrainingOptions options, const arma::mat& x,
     requireFiniteData(x, t);
 
     options.cycles = options.cycleLimit();
-    if (!options.keepBasis)
-        net = rbfsetbf(std::move(net), setbfoptions.value_or(options), x, random, progress);
+    const TrainingOptions basisOptions = setbfoptions.value_or(options);
+    // The bar counts the cycles of the clustering, of the mixture and of the layer, least squares as one.
+    const double basisCycles = options.keepBasis ? 0 : kmoptions.cycleLimit() + basisOptions.cycleLimit();
+    Steps steps(progress, basisCycles + (linear ? 1 : options.cycleLimit()),
+                "Please wait while RBF model is being created...");
+    if (!options.keepBasis) {
+        net = placeBasis(std::move(net), basisOptions, x, random, steps);
+        steps.advanceTo(basisCycles);
+    }
 
     const arma::mat layer =
         linear ? leastSquaresLayer(net, x, t)
-               : shadowTargetsLayer(net, options, x, t.is_empty() ? distancesWithin(x) : t, progress);
+               : shadowTargetsLayer(net, options, x, t.is_empty() ? distancesWithin(x) : t, steps);
     net.w2 = layer.head_rows(net.nhidden);
     net.b2 = layer.row(net.nhidden);
     requireFiniteResult(rbfpak(net));
@@ -112,11 +128,8 @@ TrainedRbf rbftrain(RbfNetwork net, TrainingOptions options, const arma::mat& x,
 
 RbfNetwork rbfsetbf(RbfNetwork net, const TrainingOptions& options, const arma::mat& x, Random& random,
                     Progress& progress) {
-    requireConsistent(net, "rbf", x);
-    GaussianMixture mix =
-        gmminit(gmm(net.nin, net.nhidden, "spherical", random), x, kmoptions, random, progress);
-    net.c = gmmem(std::move(mix), x, options, progress).mix.centres;
-    return rbfsetfw(std::move(net), options.widthScale);
+    Steps steps(progress, 0, std::nullopt);
+    return placeBasis(std::move(net), options, x, random, steps);
 }
 
 RbfNetwork rbfsetfw(RbfNetwork net, double scale) {

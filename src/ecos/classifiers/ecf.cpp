@@ -144,22 +144,20 @@ void ecf_classconvert(EcfNodeSet& set) {
 
 void ecf41_train1(EcfNetwork& network, const arma::mat& samples, Progress& progress) {
     // Each pass and the closing evaluation count alike.
-    const auto count = static_cast<double>(network.Nd);
-    const double total = (std::floor(std::max(network.Epochs, 0.0)) + 1) * count;
-    Waitbar waitbar(progress, "ECF model is being created. Please wait...");
+    const double passes = std::floor(std::max(network.Epochs, 0.0)) + 1;
+    Steps steps(progress, passes * static_cast<double>(network.Nd),
+                "ECF model is being created. Please wait...");
     EcfNodes nodes(network);
     for (int epoch = 1; epoch <= network.Epochs; ++epoch) {
         for (arma::uword sample = 0; sample < network.Nd; ++sample) {
-            waitbar.update((epoch - 1) * count + static_cast<double>(sample), total);
             nodes.learn(columnOf(samples, sample), static_cast<arma::uword>(network.Teach[sample]) - 1);
+            steps.advance();
         }
     }
     nodes.storeIn(network);
     network.TrainSap += network.Nd;
 
-    ecf41_eva1(network, nodes, samples, [&](arma::uword sample) {
-        waitbar.update(total - count + static_cast<double>(sample), total);
-    });
+    ecf41_eva1(network, nodes, samples, [&](arma::uword /*sample*/) { steps.advance(); });
     for (EcfNodeSet& set : network.w) ecf_classconvert(set);
     network.OriTeach = network.Teach;
     network.TrainTime = cputime() - network.Time0;

@@ -244,18 +244,13 @@ EcmcNetwork ecmc2(const arma::mat& data, const EcmcParameters& parameters, Progr
     EcmcNetwork network = ecmc2_pre(data, parameters);
     if (network.DispMode == 1) fmt::print(" \n  ECM for Off-line Classification Ver.2\n");
     // Building the nodes, placing the samples in them and recalling count alike.
-    const auto samples = static_cast<double>(network.Nd);
-    Waitbar waitbar(progress, "ECMC model is being created. Please wait...");
-    ecmc2_train1(network, progress, waitbar, 3 * samples);
+    Steps steps(progress, 3 * static_cast<double>(network.Nd), "ECMC model is being created. Please wait...");
+    ecmc2_train1(network, steps);
     network.TrainTime = cputime() - network.Time0;
-    const arma::mat errors = ecmc2_eva1(network, [&](arma::uword sample) {
-        waitbar.update(samples + static_cast<double>(sample), 3 * samples);
-    });
+    const arma::mat errors = ecmc2_eva1(network, [&](arma::uword /*sample*/) { steps.advance(); });
     if (network.DispMode == 1) ecmc2_output(network, errors);
 
-    EcmcResult recalled = recallStepping(data, network, [&](arma::uword sample) {
-        waitbar.update(2 * samples + static_cast<double>(sample), 3 * samples);
-    });
+    EcmcResult recalled = recallStepping(data, network, [&](arma::uword /*sample*/) { steps.advance(); });
     network.Error = std::move(recalled.Error);
     network.Out = std::move(recalled.Out);
     network.NumErr = recalled.NumErr;

@@ -25,13 +25,13 @@ public:
     arma::uword uncovered() const { return uncovered_.size(); }
 
     /// Seeds a node with the first uncovered sample and offers it the others, then those covered before.
-    void ecmc2_train11(EcmcNodeSet& set, Progress& progress) {
+    void ecmc2_train11(EcmcNodeSet& set, Steps& steps) {
         centre_ = samples_.col(uncovered_.front());
         radius_ = 0;
         std::vector<arma::uword> members{uncovered_.front()};
         std::vector<arma::uword> left;
         for (const arma::uword sample : std::span(uncovered_).subspan(1)) {
-            progress.pulse();
+            steps.pulse();
             (takeIn(sample) ? members : left).push_back(sample);
         }
         const std::vector<arma::uword> newlyCovered(members.begin() + 1, members.end());
@@ -93,20 +93,20 @@ double manhattan(std::span<const double> a, std::span<const double> b) {
     return sum;
 }
 
-void ecmc2_train1(EcmcNetwork& network, Progress& progress, Waitbar& waitbar, double total) {
+void ecmc2_train1(EcmcNetwork& network, Steps& steps) {
     if (network.NumC < 2) throw Refusal("ECMC needs samples of at least two classes.");
     const arma::mat samples = network.Input.t();
     network.w.resize(network.NumC);
-    double settled = 0;  // the samples of the classes done
     for (const double own : arma::unique(network.Teach).eval()) {
         EcmcNodeSet& set = network.w.at(static_cast<std::size_t>(own) - 1);
-        const auto members = static_cast<double>(arma::accu(network.Teach == own));
-        for (ClassBuilder builder(samples, network.Teach, own, network.MaxField); !builder.done();) {
-            builder.ecmc2_train11(set, progress);
+        ClassBuilder builder(samples, network.Teach, own, network.MaxField);
+        for (auto uncovered = static_cast<double>(builder.uncovered()); !builder.done();) {
+            builder.ecmc2_train11(set, steps);
             set.order = arma::join_rows(set.order, arma::rowvec{static_cast<double>(++network.rn)});
-            waitbar.update(settled + members - static_cast<double>(builder.uncovered()), total);
+            // Each node counts the samples that it covers.
+            steps.advance(uncovered - static_cast<double>(builder.uncovered()));
+            uncovered = static_cast<double>(builder.uncovered());
         }
-        settled += members;
     }
 }
 

@@ -20,13 +20,14 @@ void requireClusterable(const arma::mat& data) {
     if (!data.is_finite()) throw Refusal("The data hold NaN or Inf.");
 }
 
-Clusters nearestClusters(arma::mat data, arma::mat centres, Progress& progress) {
+Clusters nearestClusters(arma::mat data, arma::mat centres, Steps& steps, double weight) {
+    const double step = weight / static_cast<double>(data.n_rows);
     arma::vec index(data.n_rows);
     arma::vec dist(data.n_rows);
     arma::rowvec sample;
     arma::vec distances;
     for (arma::uword row = 0; row < data.n_rows; ++row) {
-        progress.pulse();
+        steps.advance(step);
         sample = data.row(row);
         denfisDistances(centres, sample, distances);
         const Extreme nearest = minimum(distances);

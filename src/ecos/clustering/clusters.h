@@ -29,6 +29,7 @@ void requireClusterable(const arma::mat& data);
 
 /// Gives each sample the first of its nearest centres. Distances are Euclidean, over the root of the number
 /// of variables.
-Clusters nearestClusters(arma::mat data, arma::mat centres, Progress& progress = Progress::none());
+/// Counts `weight` steps in all, spread over the samples.
+Clusters nearestClusters(arma::mat data, arma::mat centres, Steps& steps, double weight);
 
 }  // namespace brevak::ecos

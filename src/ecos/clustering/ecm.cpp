@@ -47,15 +47,17 @@ EcmModel ecm1(const arma::mat& data, const EcmParameters& parameters, EcmModel m
                         centres.n_cols, data.n_cols));
     }
 
+    // The pass and the assignment to the clusters count alike.
+    Steps steps(progress, 2 * static_cast<double>(data.n_rows), "ECM clustering is running. Please wait...");
     arma::rowvec sample;
     arma::vec distances;
     for (arma::uword row = 0; row < data.n_rows; ++row) {
-        progress.pulse();
+        steps.advance();
         sample = data.row(row);
         denfisDistances(centres, sample, distances);
         learn(model, sample, distances);
     }
-    model.clusters = nearestClusters(data, centres, progress);
+    model.clusters = nearestClusters(data, centres, steps, static_cast<double>(data.n_rows));
     return model;
 }
 

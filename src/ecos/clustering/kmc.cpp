@@ -17,10 +17,12 @@ Clusters kmc1(const arma::mat& data, arma::uword k, Random& random, Progress& pr
     constexpr double noChange = std::numeric_limits<double>::min();
     const networks::TrainingOptions options{
         .weightPrecision = noChange, .errorPrecision = noChange, .randomStart = true};
-    arma::mat centres =
-        networks::kmeans1(arma::zeros(k, data.n_cols), data, options, random, progress).centres;
+    // The assignment to the clusters takes about as long as a cycle.
+    Steps steps(progress, options.cycleLimit() + 1, "k-means clustering is running. Please wait...");
+    arma::mat centres = networks::kmeans1(arma::zeros(k, data.n_cols), data, options, random, steps).centres;
+    steps.advanceTo(options.cycleLimit());
 
-    Clusters clusters = nearestClusters(data, std::move(centres), progress);
+    Clusters clusters = nearestClusters(data, std::move(centres), steps, 1);
     clusters.Dist *= std::sqrt(static_cast<double>(data.n_cols));
     networks::requireFiniteResult(clusters.Dist);
     return clusters;

@@ -13,6 +13,14 @@
 namespace brevak::ecos {
 namespace {
 
+/// One bar for the whole run, counted in samples, when the model shows one.
+Steps runSteps(const DenfisModel& model, Progress& progress, double passes) {
+    return {progress, passes * static_cast<double>(model.Nd),
+            model.DispMode != 0
+                ? std::optional<std::string_view>("DENFIS model is being created. Please wait...")
+                : std::nullopt};
+}
+
 /// The parameters that a re-training may change too.
 void applyParameters(DenfisModel& model, const DenfisParameters& parameters, arma::uword samples) {
     setParameter(model.Dthr, parameters.dthr, 0.02, 0.5);
@@ -27,7 +35,7 @@ void applyParameters(DenfisModel& model, const DenfisParameters& parameters, arm
 }
 
 /// Tunes the premises in passes over all samples.
-void denfis1_train(DenfisModel& model, double epochs, RunSteps& steps) {
+void denfis1_train(DenfisModel& model, double epochs, Steps& steps) {
     Inference inference;
     arma::rowvec outputs(model.Nd);
     model.LearnRmse.set_size(epochs >= 1 ? static_cast<arma::uword>(epochs) : 0);
@@ -42,7 +50,7 @@ void denfis1_train(DenfisModel& model, double epochs, RunSteps& steps) {
 }
 
 /// Evolves the rules and tunes their premises on one sample after another.
-void denfis1_train1(DenfisModel& model, RunSteps& steps) {
+void denfis1_train1(DenfisModel& model, Steps& steps) {
     Inference inference;
     for (arma::uword sample = 0; sample < model.Nd; ++sample) {
         steps.advance();
@@ -88,7 +96,7 @@ void reportErrors(const DenfisModel& model, const std::string& stage) {
 }
 
 /// Counts as one pass over the samples.
-void finishTraining(DenfisModel& model, RunSteps& steps) {
+void finishTraining(DenfisModel& model, Steps& steps) {
     backScaleRules(model);
     denfis1_eva1(model, [&steps] { steps.advance(); });
     model.TrainSap += model.Nd;
@@ -113,7 +121,7 @@ DenfisModel denfis1(const arma::mat& data, const DenfisParameters& parameters, R
     arma::inplace_trans(model.Teach);
 
     const double passes = std::floor(std::max(model.Epochs, 0.0)) + 3;
-    RunSteps steps(model, progress, passes * static_cast<double>(model.Nd));
+    Steps steps = runSteps(model, progress, passes);
     denfis1_partition(model, steps);
     denfis1_train(model, model.Epochs, steps);
     finishTraining(model, steps);
@@ -133,7 +141,7 @@ void denfis1_retrain(const arma::mat& data, DenfisModel& model, Random& random, 
     takeData(model, data, random);
     model.Module = "Re-Training";
     const double passes = model.OnLine > 0 ? 2 : std::floor(std::max(model.ReEpochs, 0.0)) + 2;
-    RunSteps steps(model, progress, passes * static_cast<double>(model.Nd));
+    Steps steps = runSteps(model, progress, passes);
     if (model.OnLine > 0) {
         denfis1_train1(model, steps);
     } else {

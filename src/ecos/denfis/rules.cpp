@@ -50,7 +50,7 @@ void updateFunction(DenfisModel& model, arma::uword rule, arma::uword sample, do
 
 }  // namespace
 
-void denfis1_partition(DenfisModel& model, RunSteps& steps) {
+void denfis1_partition(DenfisModel& model, Steps& steps) {
     addPremise(model, model.Input.row(0));
     arma::rowvec point;
     arma::vec distances;

@@ -54,10 +54,10 @@ double scaledOutput(const EfunnNetwork& network, const EfunnNodes& nodes, const 
 }
 
 arma::vec outputsFor(const EfunnResult& prepared, const EfunnNetwork& network, Progress& progress) {
-    std::optional<Waitbar> waitbar;
-    if (network.DispMode != 0 && network.Version != EfunnVersion::TakagiSugeno) {
-        waitbar.emplace(progress, "EFuNN prediction is being made. Please wait...");
-    }
+    const bool shown = network.DispMode != 0 && network.Version != EfunnVersion::TakagiSugeno;
+    Steps steps(progress, static_cast<double>(prepared.Nd),
+                shown ? std::optional<std::string_view>("EFuNN prediction is being made. Please wait...")
+                      : std::nullopt);
     arma::vec outputs(prepared.Nd);
     const bool startsFromTarget = network.feedsBack() && prepared.Nd > 1;
     double previous = outputs[0] =
@@ -66,7 +66,7 @@ arma::vec outputsFor(const EfunnResult& prepared, const EfunnNetwork& network, P
     const EfunnNodes nodes(network);
     Match match;
     for (arma::uword sample = startsFromTarget ? 1 : 0; sample < prepared.Nd; ++sample) {
-        waitbar ? waitbar->update(sample + 1, prepared.Nd) : progress.pulse();
+        steps.advanceTo(static_cast<double>(sample + 1));
         match.fuzzify(network, prepared.Input, sample, previous);
         match.measure(nodes, false);
         previous = outputs[sample] = inTargetUnits(network, scaledOutput(network, nodes, match));

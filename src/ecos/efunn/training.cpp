@@ -76,13 +76,11 @@ public:
           progress_(progress),
           outputBefore_(network.Out.is_empty() ? 0 : network.Out.back()) {}
 
-    /// Moves `waitbar`, if there is one, through pass `epoch` of all.
-    void run(std::optional<Waitbar>& waitbar, arma::uword epoch) {
+    /// Moves `steps` through pass `epoch` of all.
+    void run(Steps& steps, arma::uword epoch) {
         network_.Out.zeros(network_.Nd);
-        const auto total = static_cast<double>(network_.Epochs * network_.Nd);
         for (arma::uword sample = count() == 0 ? startNetwork() : 0; sample < network_.Nd; ++sample) {
-            waitbar ? waitbar->update(static_cast<double>(epoch * network_.Nd + sample + 1), total)
-                    : progress_.pulse();
+            steps.advanceTo(static_cast<double>(epoch * network_.Nd + sample + 1));
             present(sample);
             network_.Out[sample] = output();
             learn(sample);
@@ -312,10 +310,12 @@ EfunnNetwork efunn(const arma::mat& data, EfunnNetwork network, const EfunnParam
                               network.Version == EfunnVersion::SelfTuning);
         network.ExtRn.reset();
     }
-    std::optional<Waitbar> waitbar;
-    if (network.DispMode != 0) waitbar.emplace(progress, "EFuNN model is being created. Please wait...");
+    Steps steps(progress, static_cast<double>(network.Epochs * network.Nd),
+                network.DispMode != 0
+                    ? std::optional<std::string_view>("EFuNN model is being created. Please wait...")
+                    : std::nullopt);
     for (arma::uword epoch = 0; epoch < network.Epochs; ++epoch)
-        Pass(network, nodes, progress).run(waitbar, epoch);
+        Pass(network, nodes, progress).run(steps, epoch);
     nodes.storeIn(network);
     measureTraining(network);
     if (network.DispMode == 1) reportTraining(network);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 namespace brevak {
@@ -61,6 +64,36 @@ public:
 
 private:
     Progress& progress_;
+};
+
+/// One bar over a whole run, counted in steps of any size. A run that shows no bar gives no message, and then
+/// its steps only pulse. The bar stops at its end however many steps come.
+class Steps {
+public:
+    Steps(Progress& progress, double total, std::optional<std::string_view> message)
+        : progress_(progress), total_(total) {
+        if (message) bar_ = std::make_unique<Waitbar>(progress, *message);
+    }
+
+    /// Counts `steps` more as done, and pulses.
+    void advance(double steps = 1) { advanceTo(done_ + steps); }
+
+    /// Counts all up to `done` as done, and pulses.
+    void advanceTo(double done) {
+        done_ = done;
+        bar_ ? bar_->update(std::min(done_, total_), total_) : progress_.pulse();
+    }
+
+    /// Within a long step.
+    void pulse() { progress_.pulse(); }
+    /// For the long library calls of a step.
+    Progress& progress() { return progress_; }
+
+private:
+    Progress& progress_;
+    std::unique_ptr<Waitbar> bar_;  ///< null when no bar is shown
+    double total_;
+    double done_ = 0;
 };
 
 }  // namespace brevak

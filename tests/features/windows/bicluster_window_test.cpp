@@ -44,6 +44,20 @@ TEST_F(BiclusterWindowTest, DrawsAnyStepInEitherView) {
     window.screenshot("biclustergui_heat_map");
 }
 
+TEST_F(BiclusterWindowTest, ClosingTheProgressWindowStopsARunAndKeepsTheLastResult) {
+    const Driver window = clusterOneOddRow();
+    add("wide", arma::randu(500, 5'000));
+    window.choose("availabledatasets", 1);
+    window.type("edit_range2", "5000");
+    window.type("edit_threshold", "0");
+    closeProgressWindowOf(window.window(), "biclustergui_running");
+    window.press("btn_start");
+    EXPECT_EQ(window.text("txt_status"), "Run stopped");
+    EXPECT_EQ(window.text("menu_clusters"), "1");
+    EXPECT_EQ(window.plot("biclusteraxes").count<Line>(), 4);
+    window.screenshot("biclustergui_stopped");
+}
+
 TEST_F(BiclusterWindowTest, SavesRowsAndThenColumns) {
     const Driver window = clusterOneOddRow();
     user.answerFile(folder / "rows");

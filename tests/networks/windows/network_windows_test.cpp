@@ -190,6 +190,22 @@ TEST_F(NetworkWindows, ClosingTheProgressWindowStopsATrainingAndKeepsTheModel) {
     EXPECT_EQ(window.text("edit_rmse"), rmse);
 }
 
+TEST_F(NetworkWindows, ClosingTheProgressWindowStopsARadialBasisTrainingAndKeepsTheModel) {
+    const Driver window = openOn(example("mackey_glass.txt"), networks::rbfreg);
+    window.press("btn_start");
+    const std::string rmse = window.text("edit_rmse");
+
+    add("many", arma::randu(20'000, 5));
+    window.choose("availabledatasets", 1);
+    window.type("edit_hidden", "200");
+    window.type("edit_cycle", "3000");
+    closeProgressWindowOf(window.window(), "rbfreg_running");
+    window.press("btn_start");
+    EXPECT_EQ(window.text("txt_status"), "Run stopped");
+    EXPECT_EQ(window.text("edit_rmse"), rmse);
+    window.screenshot("rbfreg_stopped");
+}
+
 TEST_F(NetworkWindows, LabelsThatCannotBeCodedStopTheTrainingBeforeItsStatus) {
     const Driver window = openOn({{0, 1}, {1, 1.5}}, networks::mlpclass);
     window.press("btn_start");

@@ -2,7 +2,10 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
 namespace brevak::test {
@@ -41,10 +44,22 @@ void WindowTest::meanwhile(std::function<void()> action) {
     QTimer::singleShot(0, std::move(action));
 }
 
-void WindowTest::closeProgressWindowOf(QWidget& window) {
-    QTimer::singleShot(20, &window, [&window] {
+void WindowTest::closeProgressWindowOf(QWidget& window, const std::string& screenshot) {
+    QTimer::singleShot(20, &window, [&window, screenshot] {
         auto* bar = window.findChild<QDialog*>("waitbar");
-        bar && bar->isVisible() ? void(bar->close()) : closeProgressWindowOf(window);
+        if (!bar || !bar->isVisible()) return closeProgressWindowOf(window, screenshot);
+        if (const QString folder = qEnvironmentVariable("BREVAK_SCREENSHOTS");
+            !folder.isEmpty() && !screenshot.empty()) {
+            QPixmap picture = window.grab();
+            QPainter painter(&picture);
+            const QPixmap shown = bar->grab();
+            painter.drawPixmap((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2,
+                               shown);
+            painter.end();
+            QDir().mkpath(folder);
+            picture.save(folder + '/' + QString::fromStdString(screenshot) + ".png");
+        }
+        bar->close();
     });
 }
 

@@ -48,8 +48,9 @@ protected:
     /// Calls `action` the next time that events are handled: during the next run that lasts, or else after
     /// it.
     static void meanwhile(std::function<void()> action);
-    /// Closes the progress window of a run of `window` as soon as it shows.
-    static void closeProgressWindowOf(QWidget& window);
+    /// Closes the progress window of a run of `window` as soon as it shows; with a `screenshot` name, leaves
+    /// a screenshot of the window with its progress window over it first.
+    static void closeProgressWindowOf(QWidget& window, const std::string& screenshot = {});
 
     ScratchFolder folder;
     ScriptedUser user;

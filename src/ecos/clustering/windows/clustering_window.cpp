@@ -36,10 +36,11 @@ void ClusteringWindow::suggestRange(const Dataset& dataset) {
 void ClusteringWindow::btn_start_Callback() {
     // The status of an earlier command, such as where a file was saved, must not stand for this run.
     const auto refuse = [this] { setStatus("Clustering refused"); };
+    Run run;
     std::optional<Dataset> dataset;
     std::optional<VariableRange> range;
     try {
-        readParameters();
+        run = readParameters();
         dataset = selectedDataset();
         range = {numberIn(tagged<QLineEdit>(*this, "edit_range1")),
                  numberIn(tagged<QLineEdit>(*this, "edit_range2"))};
@@ -52,7 +53,7 @@ void ClusteringWindow::btn_start_Callback() {
     setStatus("Clustering...");
     drawnow();
     try {
-        cluster(range->columnsOf(dataset->matrix()));
+        run(range->columnsOf(dataset->matrix()));
         showClusters("Clustering Finished");
     } catch (const std::exception& error) {
         setStatus("Error");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "ecos/clustering/clusters.h"
 #include "shell/frame/module_window.h"
 
@@ -14,10 +16,10 @@ protected:
     /// Call once the layout is set up. `help` is the window's page.
     void connectControls(const std::filesystem::path& help);
 
-    /// Reads the parameter boxes for a run; what it throws refuses the run.
-    virtual void readParameters() = 0;
     /// Clusters the chosen variables of the selected dataset, keeping the result only when it is whole.
-    virtual void cluster(const arma::mat& data) = 0;
+    using Run = std::function<void(const arma::mat& data)>;
+    /// Reads the parameter boxes and gives the run that they set; what it throws refuses the run.
+    virtual Run readParameters() = 0;
     /// Brings the count, the plot and the saving commands in line with `clusters`.
     void showClusters(const QString& status);
 

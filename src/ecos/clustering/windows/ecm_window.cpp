@@ -38,15 +38,14 @@ private:
         return ecm_results_->Radius * std::sqrt(static_cast<double>(clusters()->Cent.n_cols));
     }
 
-    void readParameters() override {
-        parameters_ = {.dthr = numberIn(ui_.edit_threshold), .minfield = 1e-5};
-        if (*parameters_.dthr <= 0) throw Refusal("Distance threshold must be above 0.");
-    }
-
-    void cluster(const arma::mat& data) override {
-        const NormalisedData scaled = normdata(data);
-        showNormalisationMessages(*this, scaled);
-        ecm_results_ = ecm1(scaled.data, parameters_, ecm_results_.value_or(EcmModel()), progress());
+    Run readParameters() override {
+        const EcmParameters parameters{.dthr = numberIn(ui_.edit_threshold), .minfield = 1e-5};
+        if (*parameters.dthr <= 0) throw Refusal("Distance threshold must be above 0.");
+        return [this, parameters](const arma::mat& data) {
+            const NormalisedData scaled = normdata(data);
+            showNormalisationMessages(*this, scaled);
+            ecm_results_ = ecm1(scaled.data, parameters, ecm_results_.value_or(EcmModel()), progress());
+        };
     }
 
     void loadnetwork_Callback() {
@@ -65,7 +64,6 @@ private:
     }
 
     Ui::ecmgui ui_;
-    EcmParameters parameters_;  ///< as typed for the present run
     std::optional<EcmModel> ecm_results_;
 };
 

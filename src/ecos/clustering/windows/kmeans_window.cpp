@@ -17,12 +17,13 @@ public:
 private:
     const Clusters* clusters() const override { return result_ ? &*result_ : nullptr; }
 
-    void readParameters() override { k_ = wholeNumberIn(ui_.edit_k); }
-
-    void cluster(const arma::mat& data) override { result_ = kmc1(data, k_, workspace().random, progress()); }
+    Run readParameters() override {
+        return [this, k = wholeNumberIn(ui_.edit_k)](const arma::mat& data) {
+            result_ = kmc1(data, k, workspace().random, progress());
+        };
+    }
 
     Ui::kmeansgui ui_;
-    arma::uword k_ = 1;  ///< as typed for the present run
     std::optional<Clusters> result_;
 };
 

@@ -125,5 +125,56 @@ TEST_F(ClusteringWindows, ASaveThatFailsGivesTheReason) {
                     ": Cannot write the file. No such file or directory."));
 }
 
+TEST_F(ClusteringWindows, AtTheirSmallestNothingOverlaps) {
+    for (const auto& [open, name] :
+         {std::pair<Window& (*)(Workspace&), std::string>{ecmgui, "ecmgui_smallest"},
+          {kmeansgui, "kmeansgui_smallest"}}) {
+        const test::Driver window(open(workspace));
+        window.press("btn_start");
+        QWidget& whole = window.window();
+        whole.resize(whole.minimumSizeHint().expandedTo(whole.minimumSize()));
+        window.screenshot(name);
+        const auto area = [&](const char* tag) {
+            const auto* widget = whole.findChild<QWidget*>(tag);
+            return QRect(widget->mapTo(&whole, QPoint(0, 0)), widget->size());
+        };
+        EXPECT_LT(area("availabledatasets").bottom(), area("btn_refresh").top()) << name;
+        if (whole.findChild<QWidget*>("hint")) {
+            EXPECT_LT(area("btn_start").bottom(), area("hint").top()) << name;
+        }
+        EXPECT_LE(area("group_run").bottom(), area("txt_status").top()) << name;
+    }
+}
+
+TEST_F(ClusteringWindows, ClosingTheProgressWindowStopsARunAndKeepsTheClusters) {
+    struct Case {
+        Window& (*open)(Workspace&);
+        std::string tag, text;
+    };
+    // Four variables like those of iris, and enough samples and clusters for a run of seconds.
+    add("many", arma::randu(200'000, 5));
+    for (const auto& [open, tag, text] :
+         {Case{ecmgui, "edit_threshold", "0.001"}, Case{kmeansgui, "edit_k", "300"}}) {
+        const test::Driver window(open(workspace));
+        window.choose("availabledatasets", 0);
+        window.press("btn_start");
+        const std::string count = window.text("edit_clusters");
+        const auto centres = [&](const std::string& name) {
+            user.answerFile(folder / name);
+            window.press("mSaveCentres");
+            return folder.read(name + ".txt");
+        };
+        const std::string before = centres(tag + " before");
+
+        window.choose("availabledatasets", 1);
+        window.type(tag, text);
+        closeProgressWindowOf(window.window(), tag == "edit_k" ? "kmeansgui_running" : "ecmgui_running");
+        window.press("btn_start");
+        EXPECT_EQ(window.text("txt_status"), "Run stopped") << tag;
+        EXPECT_EQ(window.text("edit_clusters"), count) << tag;
+        EXPECT_EQ(centres(tag + " after"), before) << tag;
+    }
+}
+
 }  // namespace
 }  // namespace brevak::ecos

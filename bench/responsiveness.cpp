@@ -1,0 +1,123 @@
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <optional>
+
+#include "app/modules.h"
+#include "budget.h"
+#include "support/fixtures.h"
+#include "support/windows/any_module.h"
+#include "support/windows/scripted_user.h"
+
+// The longest pause without repainting while a window runs on large data, and how long a run goes on after
+// its progress window has been closed. Each run is stopped after its first seconds: by closing its progress
+// window, or the window itself where it shows none.
+
+namespace brevak {
+namespace {
+
+constexpr qint64 stoppedAfter = 1000;  ///< ms of a run before its progress window is closed
+constexpr qint64 endedAfter = 6000;    ///< ms after which any run is ended, by closing its window if need be
+constexpr int tick = 10;               ///< ms between the meter's ticks
+
+struct LongRun {
+    const char* module;
+    arma::uword rows, columns;                               ///< of random data, the last column a target
+    std::vector<std::pair<std::string, std::string>> boxes;  ///< typed before Start
+    std::string kernel;                                      ///< chosen before Start, if a window has one
+};
+
+/// What the meter saw of one run.
+struct Pauses {
+    qint64 longest = 0;               ///< ms between two ticks
+    std::optional<qint64> stopDelay;  ///< ms from closing the progress window to the run's end
+    bool barShown = false;
+};
+
+/// Runs `run` to its end, or stops it by closing its progress window once `closeBarAfter` ms have passed.
+Pauses meter(const LongRun& run, qint64 closeBarAfter) {
+    const test::ScratchFolder folder;
+    test::ScriptedUser user;
+    user.otherwise(test::obliging(folder.path()));
+    Workspace workspace{Random(1)};
+    arma::mat data = arma::randu(run.rows, run.columns);
+    // Three classes in the last column, for the classifiers.
+    data.col(data.n_cols - 1) = arma::floor(3 * data.col(data.n_cols - 1)) + 1;
+    workspace.brevakdata.append({"data", std::move(data)});
+
+    const std::vector<Module> all = modules();
+    const Module& module = *std::ranges::find_if(all, [&](const Module& m) { return m.tag == run.module; });
+    const test::AnyModule window(workspace, module);
+    window.prepare();
+    for (const auto& [tag, text] : run.boxes) window.type(tag, text);
+    if (!run.kernel.empty()) window.choose("menu_kernal", run.kernel);
+    test::settle();
+
+    Pauses pauses;
+    QElapsedTimer sinceStart;
+    QElapsedTimer sinceTick;
+    QElapsedTimer sinceStop;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        pauses.longest = std::max(pauses.longest, sinceTick.restart());
+        if (sinceStop.isValid()) return;
+        auto* bar = window.window().findChild<QDialog*>("waitbar");
+        pauses.barShown = pauses.barShown || (bar && bar->isVisible());
+        if (bar && bar->isVisible() && sinceStart.hasExpired(closeBarAfter)) {
+            sinceStop.start();
+            bar->close();
+        } else if (sinceStart.hasExpired(std::max(closeBarAfter, endedAfter))) {
+            sinceStop.start();
+            Workspace::dismissAllWindows();
+        }
+    });
+    ticks.start(tick);
+    sinceStart.start();
+    sinceTick.start();
+    window.start(0);
+    if (sinceStop.isValid()) pauses.stopDelay = sinceStop.elapsed();
+    ticks.stop();
+    Workspace::dismissAllWindows();
+    test::settle();
+    return pauses;
+}
+
+void longestPause(benchmark::State& state, const LongRun& run) {
+    for (auto _ : state) {
+        // Once for the pauses of a whole run, as far as it goes in a few seconds, and once for the stop.
+        // A run that showed no progress window can only be ended by closing its window, which the first did;
+        // one that froze past the end of the first was stopped by it too, as soon as it could be.
+        const Pauses whole = meter(run, endedAfter);
+        const bool stoppable = whole.barShown && whole.longest < endedAfter;
+        const Pauses stopped = stoppable ? meter(run, stoppedAfter) : whole;
+        state.SetIterationTime(static_cast<double>(std::max(whole.longest, stopped.longest)) / 1000);
+        state.counters["stop_ms"] = stopped.stopDelay ? static_cast<double>(*stopped.stopDelay) : -1;
+        state.counters["bar"] = whole.barShown || stopped.barShown ? 1 : 0;
+    }
+    state.counters["budget"] = 200;
+    state.counters["stop_budget"] = 1000;
+}
+
+[[maybe_unused]] const bool registered = [] {
+    const std::vector<std::pair<std::string, LongRun>> runs{
+        {"denfis_batch_100x10000", {"DENFIS", 100, 10'001, {}, {}}},
+        {"ecm_500x5000", {"ECM", 500, 5'001, {}, {}}},
+        {"ecm_20000x50", {"ECM", 20'000, 51, {}, {}}},
+        {"pca_2000x2000", {"PCA_visualisation", 2'000, 2'001, {}, {}}},
+        {"svm_gaussian_20000x50", {"mSVMClass", 20'000, 51, {}, "Gaussian"}},
+        {"rbf_20000x20_200_hidden_3000_cycles",
+         {"RBFReg", 20'000, 21, {{"edit_hidden", "200"}, {"edit_cycle", "3000"}}, {}}},
+        {"rbf_100000x20", {"RBFReg", 100'000, 21, {}, {}}},
+        {"bicluster_500x5000", {"mBiCluster", 500, 5'001, {{"edit_threshold", "0.01"}}, {}}},
+    };
+    for (const auto& [name, run] : runs) {
+        benchmark::RegisterBenchmark(("longest_pause_of_" + name).c_str(), longestPause, run)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
+    return true;
+}();
+
+}  // namespace
+}  // namespace brevak
