@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include "budget.h"
+#include "peak_memory.h"
 #include "platform/files/mat_file.h"
 #include "platform/numeric/random.h"
 #include "shell/data/readers.h"
@@ -51,25 +52,6 @@ void writeZlibBomb(const std::filesystem::path& path, std::size_t zeros) {
     std::ofstream(path, std::ios::binary)
         << header << std::string_view(reinterpret_cast<const char*>(words), sizeof(words)) << compressed;
 }
-
-/// Kilobytes of a line of /proc/self/status.
-double statusKilobytes(std::string_view key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(key)) return std::stod(line.substr(key.size() + 1));
-    }
-    return 0;
-}
-
-/// The high-water mark of the process, reset when this begins, so that no earlier work can hide a peak.
-class PeakMemory {
-public:
-    PeakMemory() : idle_(statusKilobytes("VmRSS:")) { std::ofstream("/proc/self/clear_refs") << "5"; }
-    double megabytesAboveIdle() const { return (statusKilobytes("VmHWM:") - idle_) / 1024; }
-
-private:
-    double idle_;
-};
 
 // Peak memory is the high-water mark of the process, reset before the run, less what it held idle.
 BUDGET(refuse_zlib_bomb_of_1GiB_in_1MB, 300) {

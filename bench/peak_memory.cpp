@@ -29,14 +29,6 @@ double statusKilobytes(const std::string& key) {
     return 0;
 }
 
-double measureHere(const std::function<void()>& work) {
-    // The high-water mark starts again from what the process holds now.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const double idle = statusKilobytes("VmRSS");
-    work();
-    return (statusKilobytes("VmHWM") - idle) / 1024;
-}
-
 /// Runs this program again for the benchmark `name` alone; false if it failed.
 bool runAlone(const std::string& name, const std::filesystem::path& peakFile) {
     std::vector<std::string> arguments{"brevak_bench", fmt::format("--benchmark_filter=^{}(/|$)", name)};
@@ -64,12 +56,22 @@ bool runAlone(const std::string& name, const std::filesystem::path& peakFile) {
 
 }  // namespace
 
+PeakMemory::PeakMemory() : idleKilobytes_(statusKilobytes("VmRSS")) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakMemory::megabytesAboveIdle() const {
+    return (statusKilobytes("VmHWM") - idleKilobytes_) / 1024;
+}
+
 double peakMegabytesAlone(const std::string& name, benchmark::State& state,
                           const std::function<void()>& work) {
     if (const char* peakFile = std::getenv(peakFileVariable)) {
-        const double peak = measureHere(work);
-        std::ofstream(peakFile) << peak;
-        return peak;
+        const PeakMemory peak;
+        work();
+        const double megabytes = peak.megabytesAboveIdle();
+        std::ofstream(peakFile) << megabytes;
+        return megabytes;
     }
     const test::ScratchFolder folder;
     const std::filesystem::path peakFile = folder / "peak";
