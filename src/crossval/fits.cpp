@@ -198,10 +198,12 @@ Fit rbfClassifier(const Answers& answers) {
 }
 
 Fit powerLawPredictor(const Answers&) {
-    return retrained(
-        [](const arma::mat& training, const Run&) { return learners::logres1(training); },
-        [](const learners::LogRegModel& law, const arma::mat&) { return law.LogB.is_finite(); },
-        [](const auto& own, const arma::mat& data, const Run&) { return learners::logres1s(data, own).Out; });
+    return [](const arma::mat& training, const Run&) {
+        const learners::LogRegModel law = learners::logres1(training);
+        return modelOf(law, law.LogB.is_finite(), [](const auto& own, const arma::mat& data, const Run&) {
+            return learners::logres1s(data, own).Out;
+        });
+    };
 }
 
 Fit neighbourPredictor(const Answers& answers) {

@@ -61,4 +61,15 @@ Saver keptModel(const learners::SvmModel& machine, const arma::mat& training) {
     };
 }
 
+Saver keptModel(const learners::LogRegModel& law, const arma::mat& /*training*/) {
+    learners::LogRegModel kept = law;
+    kept.Out.reset();
+    kept.Errs.reset();
+    return [kept = std::move(kept)](const arma::mat& data, Progress&) {
+        learners::LogRegModel whole = learners::logres1s(data, kept);
+        whole.Nume = kept.Nume;
+        return toValue(whole);
+    };
+}
+
 }  // namespace brevak::crossval

@@ -257,7 +257,7 @@ TEST_F(CrossValidation, AKeptModelSavesTheSameFileAndHoldsNoCopyOfItsData) {
     using enum Task;
     const std::vector<KeptCase> cases{
         {Prediction, linear, false, {}},
-        {Prediction, "Logarithmic Regression", true, {}},
+        {Prediction, "Logarithmic Regression", false, {"Out", "Errs"}},
         {Prediction, "Multi-Layer Perceptron", false, {}},
         {Prediction, "Radial Basis Function", false, {}},
         {Prediction, "Dynamic Evolving Neuro-Fuzzy Inference System", true, {}},
