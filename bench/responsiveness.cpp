@@ -1,6 +1,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <functional>
+#include <limits>
 #include <optional>
 
 #include "app/modules.h"
@@ -9,9 +11,10 @@
 #include "support/windows/any_module.h"
 #include "support/windows/scripted_user.h"
 
-// The longest pause without repainting while a window runs on large data, and how long a run goes on after
-// its progress window has been closed. Each run is stopped after its first seconds: by closing its progress
-// window, or the window itself where it shows none.
+// The longest pause without repainting while a window runs, and how long a run goes on after its progress
+// window has been closed: over the first second of every mode of every module, and over the first seconds
+// of runs on large data. A run is stopped by closing its progress window, or the window itself where it
+// shows none.
 
 namespace brevak {
 namespace {
@@ -34,6 +37,40 @@ struct Pauses {
     bool barShown = false;
 };
 
+/// Works `window` through `drive`, ticking on the owning thread meanwhile. Once `closeBarAfter` ms have
+/// passed, a progress window that shows is closed; once `endedAfter` ms have, every window is, unless the run
+/// was stopped before.
+Pauses meter(const test::AnyModule& window, qint64 closeBarAfter, qint64 endedAfter,
+             const std::function<void()>& drive) {
+    Pauses pauses;
+    QElapsedTimer sinceStart;
+    QElapsedTimer sinceTick;
+    QElapsedTimer sinceStop;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        pauses.longest = std::max(pauses.longest, sinceTick.restart());
+        if (sinceStop.isValid() || !window.isOpen()) return;
+        auto* bar = window.window().findChild<QDialog*>("waitbar");
+        pauses.barShown = pauses.barShown || (bar && bar->isVisible());
+        if (bar && bar->isVisible() && sinceStart.hasExpired(closeBarAfter)) {
+            sinceStop.start();
+            bar->close();
+        } else if (sinceStart.hasExpired(endedAfter)) {
+            sinceStop.start();
+            Workspace::dismissAllWindows();
+        }
+    });
+    ticks.start(tick);
+    sinceStart.start();
+    sinceTick.start();
+    drive();
+    if (sinceStop.isValid()) pauses.stopDelay = sinceStop.elapsed();
+    ticks.stop();
+    Workspace::dismissAllWindows();
+    test::settle();
+    return pauses;
+}
+
 /// Runs `run` to its end, or stops it by closing its progress window once `closeBarAfter` ms have passed.
 Pauses meter(const LongRun& run, qint64 closeBarAfter) {
     const test::ScratchFolder folder;
@@ -52,34 +89,33 @@ Pauses meter(const LongRun& run, qint64 closeBarAfter) {
     for (const auto& [tag, text] : run.boxes) window.type(tag, text);
     if (!run.kernel.empty()) window.choose("menu_kernal", run.kernel);
     test::settle();
+    return meter(window, closeBarAfter, std::max(closeBarAfter, endedAfter), [&] { window.start(0); });
+}
 
-    Pauses pauses;
-    QElapsedTimer sinceStart;
-    QElapsedTimer sinceTick;
-    QElapsedTimer sinceStop;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        pauses.longest = std::max(pauses.longest, sinceTick.restart());
-        if (sinceStop.isValid()) return;
-        auto* bar = window.window().findChild<QDialog*>("waitbar");
-        pauses.barShown = pauses.barShown || (bar && bar->isVisible());
-        if (bar && bar->isVisible() && sinceStart.hasExpired(closeBarAfter)) {
-            sinceStop.start();
-            bar->close();
-        } else if (sinceStart.hasExpired(std::max(closeBarAfter, endedAfter))) {
-            sinceStop.start();
-            Workspace::dismissAllWindows();
+/// The longest pause over the first second of each mode of a module on 5,000 x 10.
+void longestModulePause(benchmark::State& state, const Module& module) {
+    const test::ScratchFolder folder;
+    test::ScriptedUser user;
+    user.otherwise(test::obliging(folder.path()));
+    Workspace workspace{Random(1)};
+    workspace.brevakdata.append({"data", test::overlappingClasses(5000)});
+    constexpr qint64 firstSecond = 1000;
+
+    for (auto _ : state) {
+        qint64 longest = 0;
+        for (int mode = 0, modes = 1; mode < modes; ++mode) {
+            const test::AnyModule window(workspace, module);
+            modes = window.modeCount();
+            window.prepare();
+            const Pauses pauses = meter(window, std::numeric_limits<qint64>::max(), firstSecond, [&] {
+                if (mode > 0) window.start(0);
+                if (window.isOpen()) window.start(mode);
+            });
+            longest = std::max(longest, pauses.longest);
         }
-    });
-    ticks.start(tick);
-    sinceStart.start();
-    sinceTick.start();
-    window.start(0);
-    if (sinceStop.isValid()) pauses.stopDelay = sinceStop.elapsed();
-    ticks.stop();
-    Workspace::dismissAllWindows();
-    test::settle();
-    return pauses;
+        state.SetIterationTime(static_cast<double>(longest) / 1000);
+    }
+    state.counters["budget"] = 200;
 }
 
 void longestPause(benchmark::State& state, const LongRun& run) {
@@ -110,6 +146,13 @@ void longestPause(benchmark::State& state, const LongRun& run) {
         {"rbf_100000x20", {"RBFReg", 100'000, 21, {}, {}}},
         {"bicluster_500x5000", {"mBiCluster", 500, 5'001, {{"edit_threshold", "0.01"}}, {}}},
     };
+    for (const Module& module : modules()) {
+        benchmark::RegisterBenchmark((std::string("longest_pause_") + module.tag).c_str(), longestModulePause,
+                                     module)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
     for (const auto& [name, run] : runs) {
         benchmark::RegisterBenchmark(("longest_pause_of_" + name).c_str(), longestPause, run)
             ->Unit(benchmark::kMillisecond)
