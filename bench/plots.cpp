@@ -22,6 +22,14 @@ BUDGET(redraw_line_of_a_million_points, 100) {
     redraw(state, {.items = {Line{.y = Random(1).normalMatrix(1'000'000, 1)}}});
 }
 
+// The desired and actual outputs of a prediction window early in a run: a thick dotted line and a solid one
+// of jagged samples.
+BUDGET(redraw_thick_jagged_lines_of_150_samples, 20) {
+    Random random(1);
+    redraw(state, {.items = {Line{.y = random.normalMatrix(150, 1), .style = LineStyle::Dotted, .width = 2},
+                             Line{.y = random.normalMatrix(150, 1), .width = 1.2}}});
+}
+
 BUDGET(redraw_3d_scatter_of_50000_points, 100) {
     const arma::mat points = Random(1).normalMatrix(50'000, 3);
     redraw(state,

@@ -6,16 +6,23 @@ namespace brevak {
 namespace {
 
 void strokeRun(QPainter& painter, const QPolygonF& run, QPen pen) {
-    constexpr qsizetype mostJoined = 200;
-    constexpr double longestThick = 40'000;
+    // Qt strokes a thick line by cutting its outline, at a cost that follows the line's length in pixels: a
+    // few hundred jagged samples across the plot took a tenth of a second, for their joints or their dashes.
+    constexpr qsizetype mostJoined = 200;          // points of a thick solid line drawn with its joints
+    constexpr double longestJoined = 3'000;        // and its pixels of length
+    constexpr double longestThickDashes = 10'000;  // pixels of a dashed line drawn thick
+    constexpr double longestThick = 40'000;        // a line this long fills the plot
     double length = 0;
     for (qsizetype i = 1; i < run.size(); ++i) length += (run[i] - run[i - 1]).manhattanLength();
-    // A line this long fills the plot, and thick dashes along it would take most of a second.
-    if (length > longestThick && (pen.widthF() < 2 || pen.style() != Qt::SolidLine)) pen.setWidth(1);
+    const bool solid = pen.style() == Qt::SolidLine;
+    if ((length > longestThick && (pen.widthF() < 2 || !solid)) || (length > longestThickDashes && !solid))
+        pen.setWidth(1);
     painter.setPen(pen);
-    // Joining the segments of a thick jagged line takes Qt seconds, and nobody sees the joints.
-    if (run.size() <= mostJoined || pen.widthF() <= 1 || pen.style() != Qt::SolidLine)
+    if ((run.size() <= mostJoined && length <= longestJoined) || pen.widthF() <= 1 || !solid)
         return painter.drawPolyline(run);
+    // Segment by segment, with round ends to close the joints.
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
     for (qsizetype i = 1; i < run.size(); ++i) painter.drawLine(run[i - 1], run[i]);
 }
 
