@@ -8,9 +8,12 @@
 namespace brevak::learners {
 namespace {
 
-/// Kernel columns are computed this many at a time, and windows repaint between the blocks. A block is also
-/// written first as it comes, so that a new kernel's memory is faulted in piece by piece.
-constexpr arma::uword blockColumns = 256;
+/// Kernel columns are computed in blocks of about this many values, at most 256 columns, and windows repaint
+/// between the blocks: a million values, with their products and exponentials, take some tens of
+/// milliseconds. A block is also written first as it comes, so that a new kernel's memory is faulted in piece
+/// by piece.
+constexpr arma::uword blockValues = arma::uword{1} << 20U;
+constexpr arma::uword mostBlockColumns = 256;
 
 /// Up to this degree, a polynomial kernel is a sum of matrix products. Beyond it, the products' rounding,
 /// which grows with the binomial coefficients, would cost more digits than raising each product.
@@ -30,11 +33,14 @@ void addProduct(arma::mat& product, double factor, const arma::mat& samples, con
                      &depth, &keep, product.colptr(first), &rows);
 }
 
-/// Calls `block(first, count)` for consecutive blocks of the columns, pulsing between them.
-void inBlocks(arma::uword columns, Progress& progress, const auto& block) {
-    for (arma::uword first = 0; first < columns; first += blockColumns) {
+/// Calls `block(first, count)` for consecutive blocks of the columns of `rows` values each, pulsing between
+/// them.
+void inBlocks(arma::uword rows, arma::uword columns, Progress& progress, const auto& block) {
+    const arma::uword width =
+        std::clamp<arma::uword>(blockValues / std::max<arma::uword>(rows, 1), 1, mostBlockColumns);
+    for (arma::uword first = 0; first < columns; first += width) {
         progress.pulse();
-        block(first, std::min(blockColumns, columns - first));
+        block(first, std::min(width, columns - first));
     }
 }
 
@@ -66,7 +72,7 @@ arma::mat gaussian(const arma::mat& samples, const arma::mat& columns, double mu
     const double closeNorms = mu > 0 ? unfelt / (mu * rounding) : arma::datum::inf;
     const arma::mat samplesByColumn = samples.t();  // each sample's features side by side
 
-    inBlocks(columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
+    inBlocks(samples.n_rows, columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
         values.cols(first, first + count - 1).zeros();
         addProduct(values, -2, centredSamples, centredColumns, first, count);
         for (arma::uword column = first; column < first + count; ++column) {
@@ -103,7 +109,7 @@ arma::mat squareGaussian(const arma::mat& samples, double mu, Progress& progress
 arma::mat wholePolynomial(const arma::mat& samples, const arma::mat& columns, int degree,
                           Progress& progress) {
     arma::mat values(samples.n_rows, columns.n_cols, arma::fill::none);
-    inBlocks(columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
+    inBlocks(samples.n_rows, columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
         values.cols(first, first + count - 1).fill(static_cast<double>(samples.n_cols));
     });
     arma::mat samplePowers = samples;
@@ -115,7 +121,7 @@ arma::mat wholePolynomial(const arma::mat& samples, const arma::mat& columns, in
             samplePowers %= samples;
             columnPowers %= columns;
         }
-        inBlocks(columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
+        inBlocks(samples.n_rows, columns.n_cols, progress, [&](arma::uword first, arma::uword count) {
             addProduct(values, coefficient, samplePowers, columnPowers, first, count);
         });
     }

@@ -86,11 +86,13 @@ void WindowProgress::runLong(const std::function<void()>& call) {
             ended.notify_one();
         });
         std::unique_lock lock(mutex);
-        while (!ended.wait_for(lock, pulseInterval, [&] { return done; })) {
+        // Events are due on the clock of the pulses, which the work before the call may have used up.
+        while (!ended.wait_until(lock, nextPulse_, [&] { return done; })) {
             lock.unlock();
             if (Clock::now() >= showBarAt_ && !window_.dismissed() && !stopAsked_) showBar();
             shown = dialog_;
             QCoreApplication::processEvents();
+            restart();
             lock.lock();
         }
         lock.unlock();
