@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/window.h"
 
 namespace brevak {
 
@@ -51,7 +52,8 @@ void PageOpener::open(const QUrl& page) {
 }
 
 void PageOpener::showHere(const QUrl& page) {
-    if (!window_) {
+    const bool fresh = !window_;
+    if (fresh) {
         window_ = new QTextBrowser;
         window_->setObjectName("Brevak-Page");
         window_->setAttribute(Qt::WA_DeleteOnClose);
@@ -70,9 +72,12 @@ void PageOpener::showHere(const QUrl& page) {
         window_->setPlainText(file + ": File does not exist");
         window_->setWindowTitle(page.fileName());
     }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    // A new page window opens in the middle of the screen, one shown already comes forward where it is.
+    if (fresh) {
+        centrefig(window_);
+    } else {
+        bringForward(window_);
+    }
 }
 
 void PageOpener::retitle() {
