@@ -144,6 +144,8 @@ void longestPause(benchmark::State& state, const LongRun& run) {
         {"rbf_20000x20_200_hidden_3000_cycles",
          {"RBFReg", 20'000, 21, {{"edit_hidden", "200"}, {"edit_cycle", "3000"}}, {}}},
         {"rbf_100000x20", {"RBFReg", 100'000, 21, {}, {}}},
+        {"linear_regression_20000x800", {"MLRReg", 20'000, 801, {}, {}}},
+        {"power_law_20000x800", {"mlogreg", 20'000, 801, {}, {}}},
         {"bicluster_500x5000", {"mBiCluster", 500, 5'001, {{"edit_threshold", "0.01"}}, {}}},
     };
     for (const Module& module : modules()) {

@@ -122,8 +122,8 @@ Fit asClassifier(auto train) {
     };
 }
 
-learners::MlrCoefficients trainLinear(const arma::mat& inputs, const arma::mat& targets, const Run&) {
-    return learners::mlrfit(inputs, targets);
+learners::MlrCoefficients trainLinear(const arma::mat& inputs, const arma::mat& targets, const Run& run) {
+    return learners::mlrfit(inputs, targets, run.progress);
 }
 
 /// The first five answers of either network.
@@ -198,8 +198,8 @@ Fit rbfClassifier(const Answers& answers) {
 }
 
 Fit powerLawPredictor(const Answers&) {
-    return [](const arma::mat& training, const Run&) {
-        const learners::LogRegModel law = learners::logres1(training);
+    return [](const arma::mat& training, const Run& run) {
+        const learners::LogRegModel law = learners::logres1(training, run.progress);
         return modelOf(law, law.LogB.is_finite(), [](const auto& own, const arma::mat& data, const Run&) {
             return learners::logres1s(data, own).Out;
         });

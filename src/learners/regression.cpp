@@ -41,8 +41,10 @@ arma::mat logInputs(const arma::mat& data, const LogRegModel& model) {
 
 }  // namespace
 
-MlrCoefficients mlrfit(const arma::mat& inputs, const arma::mat& targets) {
-    return mldivide(designMatrix(inputs), targets);
+MlrCoefficients mlrfit(const arma::mat& inputs, const arma::mat& targets, Progress& progress) {
+    const arma::mat design = designMatrix(inputs);
+    progress.pulse();
+    return mldivide(design, targets, progress);
 }
 
 arma::mat mlrout(const MlrCoefficients& coefficients, const arma::mat& inputs) {
@@ -70,7 +72,7 @@ std::string mlrclassformula(const MlrCoefficients& coefficients) {
     return text;
 }
 
-LogRegModel logres1(const arma::mat& data) {
+LogRegModel logres1(const arma::mat& data, Progress& progress) {
     const arma::mat inputs = inputsOf(data);
     const arma::vec targets = targetsOf(data);
     if (inputs.is_empty()) throw Refusal("The dataset has no inputs.");
@@ -84,7 +86,8 @@ LogRegModel logres1(const arma::mat& data) {
                       .Maxt = maximum(targets).value,
                       .Mint = minimum(targets).value};
     model.LogB = mlrfit(logInputs(data, model),
-                        arma::log(rescaled(targets, model.Mint, model.Maxt, model.MinTeach, model.MaxTeach)));
+                        arma::log(rescaled(targets, model.Mint, model.Maxt, model.MinTeach, model.MaxTeach)),
+                        progress);
     model = logres1s(data, std::move(model));
     model.Nume = "logres1";
     return model;

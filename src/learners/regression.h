@@ -3,6 +3,8 @@
 #include <armadillo>
 #include <string>
 
+#include "platform/numeric/progress.h"
+
 // Neither fit tests its data: a singular system or a constant column gives NaN, for the caller to judge.
 
 namespace brevak::learners {
@@ -10,8 +12,10 @@ namespace brevak::learners {
 /// (1 + inputs) x outputs, the bias row first.
 using MlrCoefficients = arma::mat;
 
-/// Multiple linear regression, by least squares.
-MlrCoefficients mlrfit(const arma::mat& inputs, const arma::mat& targets);
+/// Multiple linear regression, by least squares. A large system is solved apart from the windows, which
+/// `progress` keeps repainting.
+MlrCoefficients mlrfit(const arma::mat& inputs, const arma::mat& targets,
+                       Progress& progress = Progress::none());
 /// Throws unless there is a coefficient for each input.
 arma::mat mlrout(const MlrCoefficients& coefficients, const arma::mat& inputs);
 
@@ -50,7 +54,7 @@ struct LogRegModel {
 };
 
 /// Fits a power law; the last column of `data` holds the targets.
-LogRegModel logres1(const arma::mat& data);
+LogRegModel logres1(const arma::mat& data, Progress& progress = Progress::none());
 /// Applies `model`. An input more than half its range below the training range gives NaN.
 LogRegModel logres1s(const arma::mat& data, LogRegModel model);
 

@@ -56,7 +56,7 @@ public:
 
 private:
     MlrCoefficients train(const arma::mat& inputs, const arma::vec& targets) override {
-        return mlrfit(inputs, targets);
+        return mlrfit(inputs, targets, progress());
     }
     arma::vec predict(const MlrCoefficients& model, const arma::mat& inputs) override {
         return mlrout(model, inputs);
@@ -107,7 +107,7 @@ public:
 private:
     LinearClassifier train(const arma::mat& inputs, const arma::vec& labels) override {
         const arma::uword classes = classCount(labels);
-        return {classes, mlrfit(inputs, onetom(labels, classes))};
+        return {classes, mlrfit(inputs, onetom(labels, classes), progress())};
     }
 
     arma::vec predict(const LinearClassifier& classifier, const arma::mat& inputs) override {

@@ -25,7 +25,7 @@ public:
 
 private:
     LogRegModel train(const arma::mat& inputs, const arma::vec& targets) override {
-        return logres1(arma::join_rows(inputs, targets));
+        return logres1(arma::join_rows(inputs, targets), progress());
     }
 
     arma::vec predict(const LogRegModel& model, const arma::mat& inputs) override {

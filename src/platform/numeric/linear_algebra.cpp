@@ -142,9 +142,9 @@ void applyReflectors(const char* side, const char* transpose, const arma::mat& r
 
 namespace {
 
-arma::mat basicSolution(arma::mat qr, arma::mat b, Progress& progress) {
-    int rows = static_cast<int>(qr.n_rows);
-    int columns = static_cast<int>(qr.n_cols);
+arma::mat basicSolution(const arma::mat& a, arma::mat b, Progress& progress) {
+    int rows = static_cast<int>(a.n_rows);
+    int columns = static_cast<int>(a.n_cols);
     const int sides = static_cast<int>(b.n_cols);
     const int steps = std::min(rows, columns);
     constexpr int blockSize = 64;
@@ -154,7 +154,9 @@ arma::mat basicSolution(arma::mat qr, arma::mat b, Progress& progress) {
     arma::vec tau(steps);
     std::vector<double> work(workSize);
 
-    largeCall(static_cast<double>(qr.n_elem) * static_cast<double>(steps + sides), progress, [&] {
+    arma::mat qr;
+    largeCall(static_cast<double>(a.n_elem) * static_cast<double>(steps + sides), progress, [&] {
+        qr = a;  // a copy of a large system takes a while of its own
         arma::lapack::geqp3(&rows, &columns, qr.memptr(), &rows, pivots.data(), tau.memptr(), work.data(),
                             &workSize, &info);
         // Q' b, without the whole m x m factor Q that Armadillo's own pivoted QR would form.
