@@ -29,10 +29,11 @@ arma::vec rescaled(const arma::vec& values, double lowest, double highest, doubl
     return newLowest + (values - lowest) * (newHighest - newLowest) / (highest - lowest);
 }
 
-arma::mat logInputs(const arma::mat& data, const LogRegModel& model) {
+arma::mat logInputs(const arma::mat& data, const LogRegModel& model, Progress& progress) {
     arma::mat inputs = inputsOf(data);
     requireInputs(inputs.n_cols, model.Mini.n_elem);
     for (arma::uword i = 0; i < inputs.n_cols; ++i) {
+        progress.pulse();
         inputs.col(i) = arma::log(
             rescaled(inputs.col(i), model.Mini(i), model.Maxi(i), model.MinInput(i), model.MaxInput(i)));
     }
@@ -76,6 +77,7 @@ LogRegModel logres1(const arma::mat& data, Progress& progress) {
     const arma::mat inputs = inputsOf(data);
     const arma::vec targets = targetsOf(data);
     if (inputs.is_empty()) throw Refusal("The dataset has no inputs.");
+    progress.pulse();  // the steps over large data take a while each
 
     LogRegModel model{.MaxInput = arma::rowvec(inputs.n_cols, arma::fill::value(scaledHighest)),
                       .MinInput = arma::rowvec(inputs.n_cols, arma::fill::value(scaledLowest)),
@@ -85,16 +87,19 @@ LogRegModel logres1(const arma::mat& data, Progress& progress) {
                       .Mini = columnMinima(inputs),
                       .Maxt = maximum(targets).value,
                       .Mint = minimum(targets).value};
-    model.LogB = mlrfit(logInputs(data, model),
+    progress.pulse();
+    model.LogB = mlrfit(logInputs(data, model, progress),
                         arma::log(rescaled(targets, model.Mint, model.Maxt, model.MinTeach, model.MaxTeach)),
                         progress);
-    model = logres1s(data, std::move(model));
+    model = logres1s(data, std::move(model), progress);
     model.Nume = "logres1";
     return model;
 }
 
-LogRegModel logres1s(const arma::mat& data, LogRegModel model) {
-    const arma::vec scaled = arma::exp(mlrout(model.LogB, logInputs(data, model)));
+LogRegModel logres1s(const arma::mat& data, LogRegModel model, Progress& progress) {
+    const arma::mat logs = logInputs(data, model, progress);
+    progress.pulse();
+    const arma::vec scaled = arma::exp(mlrout(model.LogB, logs));
     model.Nume = "logres1s";
     model.Out = rescaled(scaled, model.MinTeach, model.MaxTeach, model.Mint, model.Maxt);
     model.Errs = model.Out - targetsOf(data);

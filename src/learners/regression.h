@@ -56,7 +56,7 @@ struct LogRegModel {
 /// Fits a power law; the last column of `data` holds the targets.
 LogRegModel logres1(const arma::mat& data, Progress& progress = Progress::none());
 /// Applies `model`. An input more than half its range below the training range gives NaN.
-LogRegModel logres1s(const arma::mat& data, LogRegModel model);
+LogRegModel logres1s(const arma::mat& data, LogRegModel model, Progress& progress = Progress::none());
 
 /// The law as it holds between the scaled variables.
 std::string powerLawFormula(const LogRegModel& model);

@@ -25,11 +25,13 @@ public:
 
 private:
     LogRegModel train(const arma::mat& inputs, const arma::vec& targets) override {
-        return logres1(arma::join_rows(inputs, targets), progress());
+        const arma::mat data = arma::join_rows(inputs, targets);
+        progress().pulse();  // a copy of large data takes a while of its own
+        return logres1(data, progress());
     }
 
     arma::vec predict(const LogRegModel& model, const arma::mat& inputs) override {
-        return logres1s(withPlaceholderTarget(inputs), model).Out;
+        return logres1s(withPlaceholderTarget(inputs), model, progress()).Out;
     }
 
     void check(const LogRegModel& model) const override {

@@ -68,6 +68,7 @@ void NetworkWindow::run(NetworkMode mode, const RunTexts& texts) {
 
     const bool recall = mode == NetworkMode::Recall;
     const arma::mat inputs = recall ? data : inputsOf(data);
+    progress().pulse();  // a copy of large data takes a while of its own
     const std::optional<arma::vec> targets = acceptData(mode, inputs, recall ? arma::vec() : targetsOf(data));
     if (!targets) return;
 
