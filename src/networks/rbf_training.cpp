@@ -20,14 +20,15 @@ arma::mat designMatrix(const RbfNetwork& net, const arma::mat& x) {
     return arma::join_rows(hiddenActivations(net, x), arma::ones(x.n_rows));
 }
 
-arma::mat leastSquaresLayer(const RbfNetwork& net, const arma::mat& x, const arma::mat& t) {
+arma::mat leastSquaresLayer(const RbfNetwork& net, const arma::mat& x, const arma::mat& t,
+                            Progress& progress) {
     const arma::mat phi = designMatrix(net, x);
-    if (!net.alpha) return pinv(phi) * t;
+    if (!net.alpha) return pinv(phi, progress) * t;
     if (net.alpha->n_elem != 1) throw Refusal("Only scalar alpha allowed");
 
     arma::mat hessian = phi.t() * phi;
     hessian.diag() += net.alpha->front();
-    return pinv(hessian) * (phi.t() * t);
+    return pinv(hessian, progress) * (phi.t() * t);
 }
 
 arma::mat distancesWithin(const arma::mat& points) {
@@ -63,10 +64,10 @@ arma::mat shadowTargetsLayer(const RbfNetwork& net, TrainingOptions& options, co
     double eta = 0.1;
 
     const arma::mat phi = designMatrix(net, x);
-    const arma::mat phiDag = pinv(phi);
+    const arma::mat phiDag = pinv(phi, steps.progress());
     arma::mat start = arma::join_cols(net.w2, net.b2);
     if (options.principalStart)
-        start = phiDag * ((x.each_row() - arma::mean(x, 0)) * pca(x, net.nout).vectors);
+        start = phiDag * ((x.each_row() - arma::mean(x, 0)) * pca(x, net.nout, steps.progress()).vectors);
 
     Embedding best(start, phi, wanted);
     options.finalError = best.error;
@@ -118,7 +119,7 @@ TrainedRbf rbftrain(RbfNetwork net, TrainingOptions options, const arma::mat& x,
     }
 
     const arma::mat layer =
-        linear ? leastSquaresLayer(net, x, t)
+        linear ? leastSquaresLayer(net, x, t, progress)
                : shadowTargetsLayer(net, options, x, t.is_empty() ? distancesWithin(x) : t, steps);
     net.w2 = layer.head_rows(net.nhidden);
     net.b2 = layer.row(net.nhidden);
