@@ -24,7 +24,7 @@ constexpr auto barDelay = 400ms;
 /// so that nothing runs beside a call on a worker thread. Closing a window still works.
 class InputHold : public QObject {
 public:
-    explicit InputHold(const QDialog*& progressWindow) : progressWindow_(progressWindow) {
+    explicit InputHold(QDialog* const& progressWindow) : progressWindow_(progressWindow) {
         qApp->installEventFilter(this);
     }
     ~InputHold() override { qApp->removeEventFilter(this); }
@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    const QDialog*& progressWindow_;
+    QDialog* const& progressWindow_;  ///< as it is shown, or null
 };
 
 }  // namespace
@@ -48,12 +48,14 @@ void WindowProgress::restart() {
 }
 
 void WindowProgress::pulse() {
-    if (const Clock::time_point now = Clock::now(); now >= nextPulse_) {
-        if (openBars_ > 0 && now >= showBarAt_ && !window_.dismissed() && !stopAsked_) showBar();
-        QCoreApplication::processEvents();
-        restart();
-    }
+    if (Clock::now() >= nextPulse_) handleEvents();
     throwIfEnded();
+}
+
+void WindowProgress::handleEvents() {
+    if (openBars_ > 0 && Clock::now() >= showBarAt_ && !window_.dismissed() && !stopAsked_) showBar();
+    QCoreApplication::processEvents();
+    restart();
 }
 
 void WindowProgress::throwIfEnded() const {
@@ -68,8 +70,7 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         // Outside any bar, the progress window shows only that the call goes on.
         const Waitbar bar(*this, {});
         if (openBars_ == 1) fraction_ = -1;
-        const QDialog* shown = dialog_;
-        const InputHold hold(shown);
+        const InputHold hold(dialog_);
 
         std::mutex mutex;
         std::condition_variable ended;
@@ -89,10 +90,7 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         // Events are due on the clock of the pulses, which the work before the call may have used up.
         while (!ended.wait_until(lock, nextPulse_, [&] { return done; })) {
             lock.unlock();
-            if (Clock::now() >= showBarAt_ && !window_.dismissed() && !stopAsked_) showBar();
-            shown = dialog_;
-            QCoreApplication::processEvents();
-            restart();
+            handleEvents();
             lock.lock();
         }
         lock.unlock();

@@ -32,6 +32,8 @@ private:
     void open(std::string_view message) override;
     void move(double fraction, std::string_view message) override;
     void close() noexcept override;
+    /// Shows the progress window once it is due, handles the events that have come, and sets the next time.
+    void handleEvents();
     void showBar();
     void throwIfEnded() const;
 
