@@ -10,6 +10,18 @@
 namespace brevak {
 namespace {
 
+/// Answers a tooltip request over `area` of `over`, where `text` has `available` pixels of width: the whole
+/// text when it needs more, else no tooltip. True when it shows one.
+bool showWhenCut(QWidget& over, const QHelpEvent& help, const QString& text, int available,
+                 const QRect& area) {
+    if (!text.isEmpty() && over.fontMetrics().horizontalAdvance(text) > available) {
+        QToolTip::showText(help.globalPos(), text, &over, area);
+        return true;
+    }
+    QToolTip::hideText();
+    return false;
+}
+
 /// Watches the controls of one popup, or one label, for tooltip requests.
 class CutTextTips : public QObject {
 public:
@@ -53,7 +65,7 @@ private:
     /// Always takes the event: a control that shows its text whole has no tooltip of its own.
     static bool answer(QWidget& over, QHelpEvent& help, const QString& text, int available,
                        const QRect& area) {
-        if (!tipWhenCut(over, help, text, available, area)) help.ignore();
+        if (!showWhenCut(over, help, text, available, area)) help.ignore();
         return true;
     }
 };
@@ -65,16 +77,6 @@ CutTextTips* tipsOf(QObject& owner) {
 }
 
 }  // namespace
-
-bool tipWhenCut(QWidget& over, const QHelpEvent& help, const QString& text, int available,
-                const QRect& area) {
-    if (!text.isEmpty() && over.fontMetrics().horizontalAdvance(text) > available) {
-        QToolTip::showText(help.globalPos(), text, &over, area);
-        return true;
-    }
-    QToolTip::hideText();
-    return false;
-}
 
 void tipWhenCut(QAbstractItemView& list) {
     if (CutTextTips* tips = tipsOf(list)) list.viewport()->installEventFilter(tips);
