@@ -7,7 +7,7 @@ namespace brevak {
 
 void saveModel(Window& owner, const QString& title, const std::string& variable, const Value& model,
                const SaveOptions& options) {
-    if (const auto file = uiputfile(owner, title, ".mat", options)) writeMatFile(*file, {{variable, model}});
+    saveModel(owner, title, variable, std::function<Value()>([&model] { return model; }), options);
 }
 
 void saveModel(Window& owner, const QString& title, const std::string& variable,
