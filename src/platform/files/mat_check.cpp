@@ -585,10 +585,6 @@ void refuseUnwanted(const ArrayHeader& header, Wanted wanted) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 /// Every variable in turn, to `take`.
 void walkVariables(std::string_view bytes, bool keep, Progress& progress, const auto& take) {
     walkFile(
@@ -607,7 +603,10 @@ void walkVariables(std::string_view bytes, bool keep, Progress& progress, const 
 
 std::size_t checkMatFile(std::string_view bytes) {
     std::size_t count = 0;
-    walkVariables(bytes, false, Progress::none(), [&](Variable&&) { return ++count == 0; });
+    walkVariables(bytes, false, Progress::none(), [&](Variable&&) {
+        ++count;
+        return false;  // every variable is checked
+    });
     return count;
 }
 
