@@ -9,9 +9,15 @@
 #include "shell/data/saveascii.h"
 #include "shell/frame/model_files.h"
 #include "support/fixtures.h"
+#include "support/mat_bytes.h"
 
 namespace brevak {
 namespace {
+
+using test::arrayStart;
+using test::compressed;
+using test::element;
+using test::words;
 
 BUDGET(read_text_100000x50, 300) {
     const test::ScratchFolder folder;
@@ -72,31 +78,6 @@ BUDGET(refuse_zlib_bomb_of_1GiB_in_1MB, 300) {
 
 // Small files whose content claims, or counts, far more than they hold; each variable is named as a model's.
 
-std::string words(std::initializer_list<std::uint32_t> values) {
-    return {reinterpret_cast<const char*>(values.begin()), values.size() * sizeof(std::uint32_t)};
-}
-
-std::string element(std::uint32_t type, const std::string& content) {
-    return words({type, std::uint32_t(content.size())}) + content + std::string(-content.size() % 8, '\0');
-}
-
-/// Flags, dimensions and the name res, in the tag of an array whose content takes `more` bytes after them.
-std::string arrayStart(std::uint32_t flags, std::uint32_t rows, std::uint32_t columns, std::uint64_t more) {
-    const std::string front =
-        element(6, words({flags, 0})) + element(5, words({rows, columns})) + element(1, "res");
-    return words({14, static_cast<std::uint32_t>(front.size() + more)}) + front;
-}
-
-/// A compressed element of `bytes`, padded with zeros to at least `size` bytes.
-std::string compressed(const std::string& bytes, std::size_t size = 0) {
-    uLongf length = compressBound(bytes.size());
-    std::string stream(length, '\0');
-    compress2(reinterpret_cast<Bytef*>(stream.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()),
-              bytes.size(), Z_BEST_COMPRESSION);
-    stream.resize(std::max<std::size_t>(length, size), '\0');
-    return words({15, static_cast<std::uint32_t>(stream.size())}) + stream;
-}
-
 std::filesystem::path writeMat(const test::ScratchFolder& folder, const std::string& variables) {
     return folder.write("claims.mat", std::string(124, ' ') + words({0x4D490100}) + variables);
 }
@@ -108,26 +89,28 @@ std::string claiming(Claim claim) {
     constexpr std::size_t megabyte = std::size_t{1} << 20U;
     switch (claim) {
         case Claim::Text:  // 5e8 characters of UTF-16, in a stream that ends after their tag
-            return compressed(arrayStart(4, 1, 500'000'000, 8 + 1'000'000'000) + words({17, 1'000'000'000}),
-                              megabyte);
-        case Claim::FieldNames:
             return compressed(
-                arrayStart(2, 1, 1, 16 + 1'000'000'000) + element(5, words({8})) + words({1, 1'000'000'000}),
-                megabyte);
+                arrayStart(4, {1, 500'000'000}, "", 8 + 1'000'000'000) + words({17, 1'000'000'000}), megabyte,
+                Z_BEST_COMPRESSION);
+        case Claim::FieldNames:
+            return compressed(arrayStart(2, {1, 1}, "", 16 + 1'000'000'000) + element(5, words({8})) +
+                                  words({1, 1'000'000'000}),
+                              megabyte, Z_BEST_COMPRESSION);
         case Claim::EmptyCells: {
-            std::string cells = arrayStart(1, many, 1, std::uint64_t{8} * many);
+            std::string cells = arrayStart(1, {many, 1}, "", std::uint64_t{8} * many);
             cells.resize(cells.size() + std::size_t{8} * many, '\0');
             for (std::size_t at = cells.size() - std::size_t{8} * many; at < cells.size(); at += 8)
                 cells[at] = 14;
-            return compressed(cells);
+            return compressed(cells, 0, Z_BEST_COMPRESSION);
         }
         case Claim::Characters: {
-            std::string characters = arrayStart(4, many, 1, 8 + many) + words({16, many});
+            std::string characters = arrayStart(4, {many, 1}, "", 8 + many) + words({16, many});
             characters.resize(characters.size() + many, 'a');
-            return compressed(characters);
+            return compressed(characters, 0, Z_BEST_COMPRESSION);
         }
         case Claim::EmptyTags: {
-            std::string variables = arrayStart(6, 7, 5, 8 + 35 * 8) + element(9, std::string(35 * 8, '\0'));
+            std::string variables =
+                arrayStart(6, {7, 5}, "", 8 + 35 * 8) + element(9, std::string(35 * 8, '\0'));
             for (int tag = 0; tag < 2'000'000; ++tag) variables += words({14, 0});
             return variables;
         }
@@ -197,10 +180,8 @@ BUDGET(load_7x5_before_2M_empty_tags_as_model, 1000) {
 /// A compressed column of `count` zeros named big. Once deflate's window holds only zeros, every further
 /// megabyte of zeros compresses to the same bytes, so the stream is put together from those.
 std::string compressedZeros(std::uint64_t count) {
-    const std::string front = element(6, words({6, 0})) +
-                              element(5, words({static_cast<std::uint32_t>(count), 1})) + element(1, "big") +
-                              words({9, static_cast<std::uint32_t>(8 * count)});
-    const std::string head = words({14, static_cast<std::uint32_t>(front.size() + 8 * count)}) + front;
+    const std::string head = arrayStart(6, {static_cast<std::uint32_t>(count), 1},
+                                        words({9, static_cast<std::uint32_t>(8 * count)}), 8 * count, "big");
     constexpr std::size_t megabyte = std::size_t{1} << 20U;
     z_stream stream{};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);  // raw deflate

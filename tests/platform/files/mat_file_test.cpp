@@ -8,24 +8,20 @@
 #include "platform/files/record.h"
 #include "platform/files/xml.h"
 #include "support/fixtures.h"
+#include "support/mat_bytes.h"
 
 namespace brevak {
 namespace {
 
+using test::arrayStart;
+using test::compressed;
+using test::element;
 using test::near;
+using test::words;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
 constexpr std::size_t headerSize = 128;
-
-/// Little-endian files, put together by hand as other programs write them.
-std::string words(std::initializer_list<std::uint32_t> values) {
-    return {reinterpret_cast<const char*>(values.begin()), values.size() * sizeof(std::uint32_t)};
-}
-
-std::string element(std::uint32_t type, const std::string& content) {
-    return words({type, std::uint32_t(content.size())}) + content + std::string(-content.size() % 8, '\0');
-}
 
 std::string array(std::uint32_t flags, std::initializer_list<std::uint32_t> size, const std::string& content,
                   const std::string& name = "x") {
@@ -44,29 +40,6 @@ std::string record(const std::string& name, const std::vector<std::pair<std::str
     }
     const std::string lengthElement = smallLength ? words({0x40005, length}) : element(5, words({length}));
     return array(2, {1, 1}, lengthElement + element(1, names) + values, name);
-}
-
-std::string compressed(const std::string& variable) {
-    uLongf size = compressBound(variable.size());
-    std::vector<Bytef> bytes(size);
-    compress(bytes.data(), &size, reinterpret_cast<const Bytef*>(variable.data()), variable.size());
-    return words({15, std::uint32_t(size)}) + std::string(bytes.begin(), bytes.begin() + size);
-}
-
-/// A compressed variable whose stream holds only `start` and is padded with zeros to `size` bytes, as a
-/// writer may pad it.
-std::string paddedStream(const std::string& start, std::size_t size) {
-    std::string stream = compressed(start).substr(8);
-    stream.resize(size, '\0');
-    return words({15, std::uint32_t(size)}) + stream;
-}
-
-/// The start of an array, whose tag claims `more` bytes beyond the elements given.
-std::string arrayStart(std::uint32_t flags, std::initializer_list<std::uint32_t> size,
-                       const std::string& elements, std::uint32_t more, const std::string& name = "res") {
-    const std::string front =
-        element(6, words({flags, 0})) + element(5, words(size)) + element(1, name) + elements;
-    return words({14, std::uint32_t(front.size()) + more}) + front;
 }
 
 class MatFile : public testing::Test {
@@ -183,11 +156,11 @@ TEST_F(MatFile, AReaderTakesOnlyWhatItNeedsAndPaysOnlyForWhatArrives) {
     const std::string model = record("res", {{"w", array(6, {1, 1}, one)}});
     // Claims of 1e8 bytes, in streams that end after their first elements.
     const std::string textClaim =
-        paddedStream(arrayStart(4, {1, 50'000'000}, words({17, 100'000'000}), 100'000'000), 1 << 17);
-    const std::string namesClaim = paddedStream(
+        compressed(arrayStart(4, {1, 50'000'000}, words({17, 100'000'000}), 100'000'000), 1 << 17);
+    const std::string namesClaim = compressed(
         arrayStart(2, {1, 1}, element(5, words({8})) + words({1, 100'000'000}), 100'000'000), 1 << 17);
     const std::string cut =
-        paddedStream(arrayStart(6, {1000, 1000}, words({9, 8'000'000}), 8'000'000, "cut"), 1 << 14);
+        compressed(arrayStart(6, {1000, 1000}, words({9, 8'000'000}), 8'000'000, "cut"), 1 << 14);
     const std::string header = std::string(headerSize - 4, ' ');
 
     struct Case {
