@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fmt/ranges.h>
-#include <zlib.h>
 
 #include "platform/files/record.h"
 #include "platform/files/xml.h"

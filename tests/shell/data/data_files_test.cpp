@@ -2,7 +2,6 @@
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include "platform/files/mat_file.h"
 #include "platform/files/record.h"
@@ -11,6 +10,7 @@
 #include "shell/data/readers.h"
 #include "shell/data/saveascii.h"
 #include "support/fixtures.h"
+#include "support/mat_bytes.h"
 
 namespace brevak {
 namespace {
@@ -168,14 +168,7 @@ std::string mutated(std::string bytes, std::mt19937& random) {
 /// The same MAT-file with its variables in one compressed element.
 std::string compressedMat(const std::string& file) {
     constexpr std::size_t headerSize = 128;
-    const std::string variables = file.substr(headerSize);
-    uLongf size = compressBound(variables.size());
-    std::string packed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(variables.data()),
-             variables.size());
-    const std::uint32_t tag[] = {15, static_cast<std::uint32_t>(size)};
-    return file.substr(0, headerSize) + std::string(reinterpret_cast<const char*>(tag), sizeof(tag)) +
-           packed.substr(0, size);
+    return file.substr(0, headerSize) + test::compressed(file.substr(headerSize));
 }
 
 TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {
