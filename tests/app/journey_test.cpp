@@ -119,5 +119,42 @@ TEST_F(Program, HasNoDisabledMenuItem) {
     EXPECT_THAT(disabled, IsEmpty());
 }
 
+TEST_F(Program, AtTheirSmallestWindowsKeepTheirWidgetsApart) {
+    user.answerFile(test::examplePath("iris.txt"));
+    main.press("FileLoad");
+    struct Case {
+        const char* item;  ///< of the main window's menus; none for the main window itself
+        const char* command;
+        std::string name;
+        std::vector<std::pair<const char*, const char*>> aboveBelow;
+    };
+    for (const auto& [item, command, name, aboveBelow] :
+         {Case{nullptr, nullptr, "brevakv6_smallest", {}},
+          {"ECM",
+           "btn_start",
+           "ecmgui_smallest",
+           {{"availabledatasets", "btn_refresh"}, {"btn_start", "hint"}, {"group_run", "txt_status"}}},
+          {"kmeans",
+           "btn_start",
+           "kmeansgui_smallest",
+           {{"availabledatasets", "btn_refresh"}, {"group_run", "txt_status"}}},
+          {"mCV", nullptr, "cvgui_smallest", {{"availabledatasets", "label_variables"}}}}) {
+        const Driver window = item ? openedBy(main, item) : main;
+        if (command) window.press(command);
+        QWidget& whole = window.window();
+        whole.resize(whole.minimumSizeHint().expandedTo(whole.minimumSize()));
+        // Besides, the screenshot finds a box squeezed below its layout's minimum and a menu bar that hides
+        // menus.
+        window.screenshot(name);
+        const auto area = [&](const char* tag) {
+            const auto* widget = whole.findChild<QWidget*>(tag);
+            return QRect(widget->mapTo(&whole, QPoint(0, 0)), widget->size());
+        };
+        for (const auto& [above, below] : aboveBelow) {
+            EXPECT_LT(area(above).bottom(), area(below).top()) << name << ": " << above << " over " << below;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brevak

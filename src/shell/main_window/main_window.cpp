@@ -33,6 +33,8 @@ bool hasRunBefore() {
 MainWindow::MainWindow(Workspace& workspace, const std::vector<Module>& modules)
     : workspace_(workspace), ui_(std::make_unique<Ui::brevakv6>()) {
     ui_->setupUi(this);
+    // The menu bar is no part of the layout: narrower than the bar, the window would hide its last menus.
+    setMinimumWidth(std::max(minimumSizeHint().width(), menuBar()->sizeHint().width()));
     datasets_.emplace(workspace, ui_->availabledatasets);
 
     on(ui_->FileLoad, [this] { loaddata(*this, workspace_); });

@@ -10,8 +10,16 @@
 namespace brevak::test {
 namespace {
 
-/// Whether a widget that shows a text on one line is too narrow or too low for it.
+/// Whether a widget is too small for what it shows: a text on one line, the menus of a menu bar or the
+/// widgets of a layout.
 bool isClipped(const QWidget& widget) {
+    // Each menu title that does not fit hides behind a chevron at the menu bar's end.
+    if (qobject_cast<const QMenuBar*>(&widget)) return widget.width() < widget.sizeHint().width();
+    // Below its layout's minimum, a box draws its widgets over one another.
+    if (const QLayout* layout = widget.layout(); layout && !widget.isWindow()) {
+        const QSize least = layout->totalMinimumSize();
+        if (widget.width() < least.width() || widget.height() < least.height()) return true;
+    }
     const auto* label = qobject_cast<const QLabel*>(&widget);
     if (label && label->wordWrap()) return label->heightForWidth(label->width()) > label->height();
     // A value that is cut short shows whole as its tooltip.

@@ -42,8 +42,9 @@ public:
     std::string tooltip(const std::string& tag) const;
     bool isOpen() const { return window_ && window_->isVisible(); }
 
-    /// Expects the window to fit a 1366 x 768 screen with no caption clipped. Writes `name`.png into the
-    /// folder that the environment variable BREVAK_SCREENSHOTS names, if it is set.
+    /// Expects the window to fit a 1366 x 768 screen with no caption clipped, no menu hidden and no box
+    /// squeezed below its layout's minimum. Writes `name`.png into the folder that the environment variable
+    /// BREVAK_SCREENSHOTS names, if it is set.
     void screenshot(const std::string& name) const;
 
     QWidget& window() const;

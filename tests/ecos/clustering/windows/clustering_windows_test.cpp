@@ -125,27 +125,6 @@ TEST_F(ClusteringWindows, ASaveThatFailsGivesTheReason) {
                     ": Cannot write the file. No such file or directory."));
 }
 
-TEST_F(ClusteringWindows, AtTheirSmallestNothingOverlaps) {
-    for (const auto& [open, name] :
-         {std::pair<Window& (*)(Workspace&), std::string>{ecmgui, "ecmgui_smallest"},
-          {kmeansgui, "kmeansgui_smallest"}}) {
-        const test::Driver window(open(workspace));
-        window.press("btn_start");
-        QWidget& whole = window.window();
-        whole.resize(whole.minimumSizeHint().expandedTo(whole.minimumSize()));
-        window.screenshot(name);
-        const auto area = [&](const char* tag) {
-            const auto* widget = whole.findChild<QWidget*>(tag);
-            return QRect(widget->mapTo(&whole, QPoint(0, 0)), widget->size());
-        };
-        EXPECT_LT(area("availabledatasets").bottom(), area("btn_refresh").top()) << name;
-        if (whole.findChild<QWidget*>("hint")) {
-            EXPECT_LT(area("btn_start").bottom(), area("hint").top()) << name;
-        }
-        EXPECT_LE(area("group_run").bottom(), area("txt_status").top()) << name;
-    }
-}
-
 TEST_F(ClusteringWindows, ClosingTheProgressWindowStopsARunAndKeepsTheClusters) {
     struct Case {
         Window& (*open)(Workspace&);
