@@ -38,7 +38,9 @@ PageOpener::~PageOpener() {
 void PageOpener::open(const QUrl& page) {
     // The viewer may run for as long as the page is read, so its end is awaited by signal, never here.
     auto* viewer = new QProcess(this);
-    viewer->setProcessChannelMode(QProcess::ForwardedChannels);
+    // What the viewer prints is for no one here: without a browser, xdg-open lists each one it tried.
+    viewer->setStandardOutputFile(QProcess::nullDevice());
+    viewer->setStandardErrorFile(QProcess::nullDevice());
     connect(viewer, &QProcess::errorOccurred, this, [this, viewer, page](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
         showHere(page);
@@ -59,14 +61,14 @@ void PageOpener::showHere(const QUrl& page) {
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->setOpenExternalLinks(true);
         window_->resize(800, 600);
-        // Its title says where the page is, also for a page reached by a link.
+        // Its title says where the page is, also for a page reached by a link. The signal comes before the
+        // window's own source() is the new page.
         connect(window_, &QTextBrowser::sourceChanged, this, &PageOpener::retitle);
     }
     const QString file = page.toLocalFile();
     if (QFileInfo::exists(file)) {
         // The same page again is read again: something else may have been shown in between.
         window_->source() == page ? window_->reload() : window_->setSource(page);
-        retitle();
     } else {
         // Never nothing: at the least, where the page was looked for.
         window_->setPlainText(file + ": File does not exist");
@@ -80,9 +82,8 @@ void PageOpener::showHere(const QUrl& page) {
     }
 }
 
-void PageOpener::retitle() {
+void PageOpener::retitle(const QUrl& shown) {
     const QString title = window_->documentTitle();
-    const QUrl shown = window_->source();
     window_->setWindowTitle((title.isEmpty() ? shown.fileName() : title) + " - " + shown.toLocalFile());
 }
 

@@ -19,8 +19,8 @@ std::filesystem::path resourcePath(const std::filesystem::path& name);
 void openPage(const std::filesystem::path& name);
 
 /// While it lives, takes the pages that openPage opens: it hands each to the desktop's viewer (xdg-open,
-/// started without a shell) and, when that cannot start or reports a failure, shows the page in a window of
-/// its own.
+/// started without a shell, its output discarded) and, when that cannot start or reports a failure, shows the
+/// page in a window of its own.
 class PageOpener : public QObject {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ public slots:
 
 private:
     void showHere(const QUrl& page);
-    void retitle();
+    void retitle(const QUrl& shown);
 
     QPointer<QTextBrowser> window_;
 };

@@ -34,10 +34,12 @@ TEST(Launcher, APageThatNoViewerTakesShowsInAWindowOfItsOwn) {
     const test::ScratchFolder folder;
     const fs::path page =
         folder.write("page.htm", "<html><head><title>A page</title></head><body>Read me</body>");
-    // No viewer at all, one that fails, and one that takes the page.
-    for (const auto& [viewer, shownHere] : {std::pair<const char*, bool>{nullptr, true},
-                                            {"#!/bin/sh\necho \"$1\" >&2\nexit 3\n", true},
-                                            {"#!/bin/sh\nexit 0\n", false}}) {
+    // No viewer at all, one that fails, and one that takes the page. What a viewer prints stays out of
+    // Brevak's own output, as xdg-open's list of the browsers that it tried.
+    for (const auto& [viewer, shownHere] :
+         {std::pair<const char*, bool>{nullptr, true},
+          {"#!/bin/sh\necho \"viewer: $1\"\necho \"viewer: no browser\" >&2\nexit 3\n", true},
+          {"#!/bin/sh\necho \"viewer: $1\"\nexit 0\n", false}}) {
         const fs::path programs = folder / "bin";
         fs::remove_all(programs);
         fs::create_directory(programs);
@@ -47,8 +49,13 @@ TEST(Launcher, APageThatNoViewerTakesShowsInAWindowOfItsOwn) {
         }
         const SearchPath path(programs);
         const PageOpener opener;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         openPage(page);
         awaitViewers(opener);
+        const std::string printed =
+            testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_THAT(printed, testing::Not(testing::HasSubstr("viewer:"))) << (viewer ? viewer : "no viewer");
         QTextBrowser* window = opener.window();
         ASSERT_EQ(window != nullptr, shownHere) << (viewer ? viewer : "no viewer");
         if (!window) continue;
@@ -73,6 +80,14 @@ TEST(Launcher, AMissingPageSaysWhereItWasLookedFor) {
     awaitViewers(opener);
     EXPECT_THAT(opener.window()->windowTitle().toStdString(), testing::EndsWith("getstarted.htm"));
     test::Driver(*opener.window()).screenshot("page_window");
+
+    // A link followed, here by keys as a person may, retitles the window with the page it leads to.
+    QTest::keyClick(opener.window(), Qt::Key_Tab);
+    QTest::keyClick(opener.window(), Qt::Key_Return);
+    EXPECT_THAT(opener.window()->windowTitle().toStdString(), testing::EndsWith("brevakv6.htm"));
+    EXPECT_EQ(
+        opener.window()->windowTitle().toStdString(),
+        opener.window()->documentTitle().toStdString() + " - " + resourcePath("doc/brevakv6.htm").string());
 
     // The one window shows each page asked for, the same again after another.
     openPage(folder / "absent.htm");
