@@ -1,5 +1,7 @@
 #include "shell/main_window/main_window.h"
 
+#include <QListWidget>
+
 #include "platform/files/mat_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/launcher.h"
@@ -19,6 +21,21 @@ namespace {
 constexpr const char* firstRunMarker = "used.mat";
 constexpr const char* getStartedPage = "doc/getstarted.htm";
 
+/// Gives a list of fixed hints the room of all its items, so that none is cut or scrolls.
+void fitToItems(QListWidget& list) {
+    int width = 0;
+    int height = 0;
+    for (int row = 0; row < list.count(); ++row) {
+        width = std::max(width, list.sizeHintForColumn(0));
+        height += list.sizeHintForRow(row);
+    }
+    const int frame = 2 * list.frameWidth();
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.setMinimumWidth(width + frame);
+    list.setFixedHeight(height + frame);
+}
+
 bool hasRunBefore() {
     try {
         readMatFile(firstRunMarker);
@@ -33,6 +50,8 @@ bool hasRunBefore() {
 MainWindow::MainWindow(Workspace& workspace, const std::vector<Module>& modules)
     : workspace_(workspace), ui_(std::make_unique<Ui::brevakv6>()) {
     ui_->setupUi(this);
+    fitToItems(*ui_->listbox1);
+    fitToItems(*ui_->listbox2);
     // The menu bar is no part of the layout: narrower than the bar, the window would hide its last menus.
     setMinimumWidth(std::max(minimumSizeHint().width(), menuBar()->sizeHint().width()));
     datasets_.emplace(workspace, ui_->availabledatasets);
