@@ -73,6 +73,14 @@ testing::AssertionResult oneForwardBar(const RecordedProgress& progress) {
     return testing::AssertionSuccess();
 }
 
+testing::AssertionResult fullWhenDone(const RecordedProgress& progress) {
+    if (progress.fractions.empty() || progress.fractions.back() != 1)
+        return testing::AssertionFailure() << "the bar ended short of full";
+    if (progress.pulsesWhenFull > 1)
+        return testing::AssertionFailure() << progress.pulsesWhenFull - 1 << " pulses after the bar was full";
+    return testing::AssertionSuccess();
+}
+
 FullDisk::FullDisk() : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
     getrlimit(RLIMIT_FSIZE, &limit_);
     const rlimit small{500, limit_.rlim_max};

@@ -120,12 +120,13 @@ private:
 
     Prediction leaveOneOut(const arma::mat& data) {
         if (data.n_rows < 2) throw Refusal("Leave-one-out needs at least two samples.");
-        Waitbar waitbar(progress(), "Leave-one-out cross validation in progress. please wait.");
+        Steps steps(progress(), static_cast<double>(data.n_rows),
+                    "Leave-one-out cross validation in progress. please wait.");
         arma::vec outputs(data.n_rows);
         for (arma::uword row = 0; row < data.n_rows; ++row) {
-            waitbar.update(row + 1, data.n_rows,
-                           fmt::format("Leave-one-out cross validation. Sample {}/{}", row + 1, data.n_rows));
             outputs[row] = predictRow(data.row(row), trainNew(withoutRow(data, row), Display::Silent));
+            steps.advance(1,
+                          fmt::format("Leave-one-out cross validation. Sample {}/{}", row + 1, data.n_rows));
         }
         return predictionOf(outputs, targetsOf(data));
     }
@@ -138,7 +139,8 @@ private:
             throw Refusal(fmt::format("Incremental learning needs at least {} samples.", first + 1));
         }
         const arma::mat later = data.tail_rows(data.n_rows - first);
-        Waitbar waitbar(progress(), "Incremental learning in progress. Please wait...");
+        Steps steps(progress(), static_cast<double>(later.n_rows),
+                    "Incremental learning in progress. Please wait...");
         Model model = kept_ ? trainFurther(data.row(0), kept_->model, Display::Silent)
                             : trainNew(data.head_rows(first), Display::Silent);
         arma::vec outputs(later.n_rows);
@@ -151,10 +153,10 @@ private:
             return prediction;
         };
         for (arma::uword row = 0; row < later.n_rows; ++row) {
-            waitbar.update(row, later.n_rows);
             if (row > 0) model = trainFurther(later.row(row - 1), std::move(model), Display::Silent);
             outputs[row] = predictRow(later.row(row), model);
             if (stepIsDue()) showStep(soFar(row + 1), first + row);
+            steps.advance();
         }
 
         Prediction prediction = soFar(later.n_rows);
