@@ -61,6 +61,16 @@ private:
     std::filesystem::path path_;
 };
 
+/// A file that a write cannot make, and the system's reason that the failure gives.
+struct UnwritableFile {
+    std::filesystem::path path;
+    std::string reason;
+};
+
+/// Files named `name` in a missing folder, in a system folder, and in `folder` where they fail only while a
+/// FullDisk lives.
+std::vector<UnwritableFile> unwritableFiles(const ScratchFolder& folder, const std::string& name);
+
 /// While this lives, no file can grow beyond a few hundred bytes, as on a full disk.
 class FullDisk {
 public:

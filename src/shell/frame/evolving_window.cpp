@@ -193,7 +193,7 @@ void EvolvingWindow::LoadN_Callback() {
 }
 
 void EvolvingWindow::Save_Callback() {
-    modelInputs() ? saveModel(*this, "Save Network", "res", modelValue()) : warnNothingToSave(*this);
+    modelInputs() ? saveNetworkFile(*this, "Save Network", "res", modelValue()) : warnNothingToSave(*this);
 }
 
 void EvolvingWindow::SaveOutput_Callback() {
