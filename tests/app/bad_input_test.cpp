@@ -167,6 +167,13 @@ TEST_P(AnyWindow, SaysWhyItsModelCannotBeSaved) {
                                                                testing::HasSubstr(reason))))
             << file;
     }
+    user.answerFile(folder / "absent/model.mat");
+    {
+        // Not on a full disk, which the picture would not fit on.
+        const test::MessagePictures picture(std::string(GetParam().tag) + "_save_failure");
+        window.press(save);
+    }
+    user.messages();
 }
 
 TEST_P(AnyWindow, CanBeClosedDuringARun) {
