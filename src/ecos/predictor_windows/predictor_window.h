@@ -146,7 +146,8 @@ private:
             throw Refusal(fmt::format("Incremental learning needs at least {} samples.", first + 1));
         }
         const arma::mat later = data.tail_rows(data.n_rows - first);
-        Steps steps(progress(), static_cast<double>(later.n_rows),
+        // The closing pass, such as a recall of all the rows learned, counts as one more step.
+        Steps steps(progress(), static_cast<double>(later.n_rows + 1),
                     "Incremental learning in progress. Please wait...");
         Model model = kept_ ? trainFurther(data.row(0), kept_->model, typed, Display::Silent)
                             : trainNew(data.head_rows(first), typed, Display::Silent);
@@ -169,6 +170,7 @@ private:
         Prediction prediction = soFar(later.n_rows);
         prediction.centres = trainingResult(model).centres;
         finishIncremental(model, later, prediction);
+        steps.advance();
         keep(std::move(model), RunMode::Incremental);
         return prediction;
     }
