@@ -126,11 +126,11 @@ KnnResult wknn0(const arma::mat& training, const arma::mat& queries, double k, P
 
     NeighbourSearch search(inputsOf(training));
     const arma::vec targets = targetsOf(training);
-    Waitbar waitbar(progress, "KNN is processing data, please wait");
+    Steps steps(progress, static_cast<double>(points.n_rows), "KNN is processing data, please wait");
     for (arma::uword row = 0; row < points.n_rows; ++row) {
-        waitbar.update(row + 1, points.n_rows);
         result.Out[row] =
             weightedMean(search.nearest(points.row(row), static_cast<arma::uword>(result.K)), targets);
+        steps.advance();
     }
     result.Errs = result.Out - targetsOf(queries);
     result.MAE = mae(result.Errs);

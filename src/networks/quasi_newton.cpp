@@ -115,10 +115,10 @@ Minimum quasinewcompile(Objective& objective, arma::vec x, const TrainingOptions
                         Progress& progress) {
     QuasiNewton search(objective, std::move(x), options);
     fmt::print("Quasi-Newton optimization begin:\n");
-    Waitbar bar(progress, minimiserMessage);
+    Steps steps(progress, options.cycleLimit(), minimiserMessage);
     for (std::int64_t cycle = 1; options.allowsCycle(cycle); ++cycle) {
-        bar.update(static_cast<double>(cycle), options.cycleLimit());
         if (!search.cycle(cycle)) break;
+        steps.advance();
     }
     return search.finish();
 }

@@ -126,10 +126,10 @@ private:
 
 Minimum scgcompile(Objective& objective, arma::vec x, const TrainingOptions& options, Progress& progress) {
     ScaledConjugateGradients search(objective, std::move(x), options);
-    Waitbar bar(progress, minimiserMessage);
+    Steps steps(progress, options.cycleLimit(), minimiserMessage);
     for (std::int64_t cycle = 1; options.allowsCycle(cycle); ++cycle) {
-        bar.update(static_cast<double>(cycle), options.cycleLimit());
         if (!search.cycle(cycle)) break;
+        steps.advance();
     }
     return search.finish();
 }

@@ -2,7 +2,8 @@
 
 #include <armadillo>
 #include <cstdint>
-#include <stdexcept>
+
+#include "platform/numeric/refusal.h"
 
 namespace brevak::networks {
 
@@ -38,9 +39,9 @@ struct TrainingOptions {
     void warnOutOfCycles() const;
 };
 
-class NetworkNotFinite : public std::runtime_error {
+class NetworkNotFinite : public Refusal {
 public:
-    NetworkNotFinite() : runtime_error("The training did not arrive at a finite network.") {}
+    NetworkNotFinite() : Refusal("The training did not arrive at a finite network.") {}
 };
 
 /// Throws unless all values are finite: the first for what a trainer is given, the second for what it arrives

@@ -16,7 +16,7 @@
 namespace brevak::projection {
 namespace {
 
-template <class Failure = std::runtime_error>
+template <class Failure = Refusal>
 [[noreturn]] void fail(const std::string& reason) {
     throw Failure("Output discrim_val of nlda was not assigned: " + reason);
 }

@@ -2,15 +2,15 @@
 
 #include <armadillo>
 #include <optional>
-#include <stdexcept>
 
 #include "platform/numeric/progress.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak::projection {
 
 /// A variable is constant within every class or a combination of others, or there are too few samples.
-struct SingularScatter : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct SingularScatter : Refusal {
+    using Refusal::Refusal;
 };
 
 struct Discriminants {
@@ -22,8 +22,8 @@ struct Discriminants {
 /// the direction that best separates the classes among those orthogonal to the vectors before it. Each
 /// distinct value in the last column of `sample` is a class.
 ///
-/// Throws for fewer than two classes (which is also reported on the console), for variables that are not
-/// finite, and for a singular scatter within the classes.
+/// Refuses fewer than two classes (which is also reported on the console), variables that are not finite,
+/// and a singular scatter within the classes.
 Discriminants nlda(const arma::mat& sample, std::optional<arma::uword> discrim_vec_n = std::nullopt,
                    Progress& progress = Progress::none());
 

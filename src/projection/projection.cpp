@@ -1,9 +1,8 @@
 #include "projection/projection.h"
 
-#include <stdexcept>
-
 #include "platform/neural/pca.h"
 #include "platform/numeric/linear_algebra.h"
+#include "platform/numeric/refusal.h"
 #include "projection/nlda.h"
 #include "shell/data/samples.h"
 
@@ -12,8 +11,7 @@ namespace {
 
 Projection onComponents(const arma::mat& analysed, arma::vec output, Progress& progress) {
     PrincipalComponents components = principalComponents(analysed, progress);
-    if (!components.values.is_finite())
-        throw std::domain_error("The data contain values that are not finite.");
+    if (!components.values.is_finite()) throw Refusal("The data contain values that are not finite.");
     return {components.vectors.project(analysed, progress), std::move(components.values),
             std::move(components.vectors), std::move(output)};
 }

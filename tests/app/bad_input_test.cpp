@@ -146,6 +146,36 @@ TEST_P(AnyWindow, RefusesForeignAndDamagedModelFilesAndKeepsItsModel) {
     EXPECT_EQ(xml_format(savedModel().value, "model"), xml_format(own.value, "model"));
 }
 
+TEST_P(AnyWindow, SaysWhyItsModelCannotBeSaved) {
+    add("good", fewFlowers());
+    const test::AnyModule window = openModule();
+    const auto [load, save] = window.modelCommands();
+    if (load.empty()) return;
+    window.start(0);
+    user.messages();
+    for (const auto& [file, reason] : test::unwritableFiles(folder, "model.mat")) {
+        user.answerFile(file);
+        {
+            const test::FullDisk fullDisk;
+            window.press(save);
+        }
+        const std::vector<std::string> shown = user.messages();
+        // A model of a few numbers fits on what is left of the disk.
+        if (shown.empty() && std::filesystem::exists(file)) continue;
+        // The window's own text, then the file and the system's reason.
+        EXPECT_THAT(shown, testing::ElementsAre(testing::AllOf(testing::HasSubstr("\n\n" + file.string()),
+                                                               testing::HasSubstr(reason))))
+            << file;
+    }
+    user.answerFile(folder / "absent/model.mat");
+    {
+        // Not on a full disk, which the picture would not fit on.
+        const test::MessagePictures picture(std::string(GetParam().tag) + "_save_failure");
+        window.press(save);
+    }
+    user.messages();
+}
+
 TEST_P(AnyWindow, CanBeClosedDuringARun) {
     add("long", test::overlappingClasses(1500));
     for (int mode = 0, modes = 1; mode < modes; ++mode) {

@@ -54,7 +54,7 @@ TEST(Nlda, FollowsTheDefinitionWithOrthogonalVectors) {
 
 TEST(Nlda, ReportsASingleClassOnTheConsole) {
     testing::internal::CaptureStdout();
-    EXPECT_THROW(nlda({{1, 2, 1}, {3, 5, 1}}), std::runtime_error);
+    EXPECT_THROW(nlda({{1, 2, 1}, {3, 5, 1}}), Refusal);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error: initial training data set contains only one class data!!\n");
 }
@@ -64,9 +64,9 @@ TEST(Nlda, FailsOnSingularScatterButNotNearIt) {
     const arma::vec constantInEachClass = iris.col(4) / 10;
     const arma::vec notFinite(iris.n_rows, arma::fill::value(arma::datum::nan));
     for (const arma::vec& added : {constantInEachClass, arma::vec(iris.col(1)), notFinite}) {
-        EXPECT_THROW(nlda(arma::join_rows(added, iris)), std::runtime_error);
+        EXPECT_THROW(nlda(arma::join_rows(added, iris)), Refusal);
     }
-    EXPECT_THROW(nlda(iris.rows(49, 51)), std::runtime_error);
+    EXPECT_THROW(nlda(iris.rows(49, 51)), Refusal);
 
     const arma::vec nearCopy = iris.col(1) + 1e-7 * Random(1).normalMatrix(iris.n_rows, 1);
     EXPECT_TRUE(nlda(arma::join_rows(nearCopy, iris)).discrim_vec.is_finite());

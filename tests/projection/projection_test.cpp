@@ -1,6 +1,7 @@
 #include "projection/projection.h"
 
 #include "platform/numeric/random.h"
+#include "platform/numeric/refusal.h"
 #include "support/fixtures.h"
 
 namespace brevak::projection {
@@ -28,6 +29,14 @@ TEST(Projection, ProjectsWideDataOnEveryVector) {
 TEST(Projection, FindsNoVarianceInConstantColumns) {
     const arma::mat constant(3, 2, arma::fill::value(0.1));
     EXPECT_TRUE(near(principalProjection(constant, false).eigval, arma::vec{0, 0}, 0));
+}
+
+TEST(Projection, RefusesDataThatAreNotFinite) {
+    for (const double bad : {arma::datum::nan, arma::datum::inf}) {
+        const arma::mat data{{1, bad, 1}, {2, 3, 2}, {4, 1, 1}, {0, 2, 2}};
+        EXPECT_THROW(principalProjection(data, true), Refusal) << bad;
+        EXPECT_THROW(discriminantProjection(data), Refusal) << bad;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "support/fixtures.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace brevak::test {
@@ -71,6 +73,21 @@ testing::AssertionResult oneForwardBar(const RecordedProgress& progress) {
         return testing::AssertionFailure() << "the bar went from " << moves.front() << " to " << moves.back();
     }
     return testing::AssertionSuccess();
+}
+
+testing::AssertionResult fullWhenDone(const RecordedProgress& progress) {
+    if (progress.fractions.empty() || progress.fractions.back() != 1)
+        return testing::AssertionFailure() << "the bar ended short of full";
+    if (progress.pulsesWhenFull > 1)
+        return testing::AssertionFailure() << progress.pulsesWhenFull - 1 << " pulses after the bar was full";
+    return testing::AssertionSuccess();
+}
+
+std::vector<UnwritableFile> unwritableFiles(const ScratchFolder& folder, const std::string& name) {
+    const std::filesystem::path system = std::filesystem::path("/proc") / name;
+    return {{folder / ("absent/" + name), std::strerror(ENOENT)},
+            {system, system.string() + ": Cannot write the file."},
+            {folder / name, std::strerror(EFBIG)}};
 }
 
 FullDisk::FullDisk() : handler_(std::signal(SIGXFSZ, SIG_IGN)) {

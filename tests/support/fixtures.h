@@ -18,12 +18,15 @@ arma::mat example(const std::string& name);
 /// Equal in shape and, within `tolerance`, in every value; NaN equals NaN. EXPECT_TRUE(near(a, b)).
 testing::AssertionResult near(const arma::mat& actual, const arma::mat& expected, double tolerance = 1e-12);
 
-/// What a run shows of its progress: how many bars it opened (counting only the outermost), and where the
-/// outermost one was moved.
+/// What a run shows of its progress: how many bars it opened (counting only the outermost), where the
+/// outermost one was moved, and how often the run pulsed once that bar was full.
 class RecordedProgress : public Progress {
 public:
     int bars = 0;
     std::vector<double> fractions;
+    int pulsesWhenFull = 0;  ///< the pulse of the move that filled it among them
+
+    void pulse() override { pulsesWhenFull += !fractions.empty() && fractions.back() >= 1 ? 1 : 0; }
 
 private:
     void open(std::string_view /*message*/) override { bars += depth_++ == 0 ? 1 : 0; }
@@ -36,6 +39,8 @@ private:
 
 /// One bar, never moving back, from its first half to near 1.
 testing::AssertionResult oneForwardBar(const RecordedProgress& progress);
+/// The bar is full once the work is done, and not before: no step pulses after it has filled.
+testing::AssertionResult fullWhenDone(const RecordedProgress& progress);
 
 /// A folder that is removed with everything in it.
 class ScratchFolder {
@@ -55,6 +60,16 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+/// A file that a write cannot make, and the system's reason that the failure gives.
+struct UnwritableFile {
+    std::filesystem::path path;
+    std::string reason;
+};
+
+/// Files named `name` in a missing folder, in a system folder, and in `folder` where they fail only while a
+/// FullDisk lives.
+std::vector<UnwritableFile> unwritableFiles(const ScratchFolder& folder, const std::string& name);
 
 /// While this lives, no file can grow beyond a few hundred bytes, as on a full disk.
 class FullDisk {

@@ -72,76 +72,84 @@ private:
         return ecmc_ ? std::optional(ecmc_->network.Ine) : std::nullopt;
     }
 
-    bool prepareRun(RunMode mode, const arma::mat& data) override {
+    std::optional<Run> prepareRun(RunMode mode, const arma::mat& data) override {
         if (mode == RunMode::Incremental && !ecf_) {
             warndlg(*this, isEcf()
                                ? "Incremental learning requires a trained model with samples from all classes"
                                : "ECMC always trains a new network, so it cannot learn incrementally.");
-            return false;
+            return std::nullopt;
         }
         if (classcheck(data)) {
             uiwait(errordlg(*this, "Data is not classification data - last column must only be integers"));
-            return false;
+            return std::nullopt;
         }
-        if (mode == RunMode::Test) return true;
-        parameters_ = {.maxfield = numberIn(ui_.edit2),
-                       .minfield = numberIn(ui_.edit3),
-                       .mofn = numberIn(ui_.edit5),
-                       .dispmode = 0};
-        if (isEcf()) {
-            parameters_.mf = wholeNumberIn(ui_.edit4);
-            parameters_.epochs = numberIn(ui_.edit6);
-        }
-        return true;
+        // A test takes the network as it is, so its boxes cannot refuse it.
+        std::optional<EcfParameters> typed;
+        if (mode != RunMode::Test) typed = typedParameters();
+        return [this, mode, typed](const arma::mat& data) { return run(mode, data, typed); };
     }
 
-    arma::vec run(RunMode mode, const arma::mat& data) override {
-        ClassResult result = isEcf() ? runEcf(mode, data) : runEcmc(mode, data);
+    /// ECMC takes those that it knows.
+    EcfParameters typedParameters() const {
+        EcfParameters typed{.maxfield = numberIn(ui_.edit2),
+                            .minfield = numberIn(ui_.edit3),
+                            .mofn = numberIn(ui_.edit5),
+                            .dispmode = 0};
+        if (isEcf()) {
+            typed.mf = wholeNumberIn(ui_.edit4);
+            typed.epochs = numberIn(ui_.edit6);
+        }
+        return typed;
+    }
+
+    /// `typed` is there for every mode but a test.
+    arma::vec run(RunMode mode, const arma::mat& data, const std::optional<EcfParameters>& typed) {
+        ClassResult result = isEcf() ? runEcf(mode, data, typed) : runEcmc(mode, data, typed);
         if (mode == RunMode::Recall) return result.predicted;
         ecosc_vis(std::move(result));
         return result_->predicted;
     }
 
-    ClassResult runEcf(RunMode mode, const arma::mat& data) {
+    ClassResult runEcf(RunMode mode, const arma::mat& data, const std::optional<EcfParameters>& typed) {
         switch (mode) {
             case RunMode::Train:
                 return keep(ecf_,
-                            ecf_ ? ecf41(data, ecosc_replace(), {}, progress())
-                                 : ecf41(data, parameters_, progress()),
+                            ecf_ ? ecf41(data, ecosc_replace(typed.value()), {}, progress())
+                                 : ecf41(data, typed.value(), progress()),
                             mode, data);
             case RunMode::Test: return resultOf(ecf41s(data, ecf_->network, progress()));
-            case RunMode::LeaveOneOut: return resultOf(ecoscloo(data, parameters_, progress()), data);
-            case RunMode::Recall: return resultOf(ecf41s(data, ecosc_replace(), progress()));
-            case RunMode::Incremental: return runIncrementally(data);
+            case RunMode::LeaveOneOut: return resultOf(ecoscloo(data, typed.value(), progress()), data);
+            case RunMode::Recall: return resultOf(ecf41s(data, ecosc_replace(typed.value()), progress()));
+            case RunMode::Incremental: return runIncrementally(data, typed.value());
         }
         return {};
     }
 
-    ClassResult runEcmc(RunMode mode, const arma::mat& data) {
-        const EcmcParameters parameters{.maxfield = parameters_.maxfield,
-                                        .minfield = parameters_.minfield,
-                                        .mofn = parameters_.mofn,
-                                        .dispmode = 0};
+    ClassResult runEcmc(RunMode mode, const arma::mat& data, const std::optional<EcfParameters>& typed) {
+        if (mode != RunMode::Train && mode != RunMode::LeaveOneOut)
+            return resultOf(ecmc2s(data, ecmc_->network, progress()), ecmc_->network);
+        const EcfParameters& ecf = typed.value();
+        const EcmcParameters parameters{
+            .maxfield = ecf.maxfield, .minfield = ecf.minfield, .mofn = ecf.mofn, .dispmode = 0};
         if (mode == RunMode::Train) return keep(ecmc_, ecmc2(data, parameters, progress()), mode, data);
-        if (mode == RunMode::LeaveOneOut) return resultOf(ecoscloo(data, parameters, progress()), data);
-        return resultOf(ecmc2s(data, ecmc_->network, progress()), ecmc_->network);
+        return resultOf(ecoscloo(data, parameters, progress()), data);
     }
 
     /// A copy of the ECF with the typed fields, as they are typed.
-    EcfNetwork ecosc_replace() const {
+    EcfNetwork ecosc_replace(const EcfParameters& typed) const {
         EcfNetwork network = ecf_->network;
-        network.MaxField = parameters_.maxfield.value();
-        network.MinField = parameters_.minfield.value();
-        network.MofN = parameters_.mofn.value();
+        network.MaxField = typed.maxfield.value();
+        network.MinField = typed.minfield.value();
+        network.MofN = typed.mofn.value();
         return network;
     }
 
-    ClassResult runIncrementally(const arma::mat& data) {
+    ClassResult runIncrementally(const arma::mat& data, const EcfParameters& typed) {
         const arma::vec classes = classNumbers(data, ecf_->network.MinOutput);
         const auto onStep = [&](const EcfNetwork& network, const std::vector<double>& predicted) {
             if (stepIsDue()) showStep(network, classes.subvec(1, predicted.size()), arma::vec(predicted));
         };
-        ClassResult result = keep(ecf_, learnIncrementally(data, ecosc_replace(), onStep, progress()),
+        ClassResult result = keep(ecf_, learnIncrementally(data, ecosc_replace(typed), onStep, progress()),
                                   RunMode::Incremental, data);
         const arma::vec errors = arma::abs(result.predicted - result.desired);
         ecf_->Oriy = result.predicted;
@@ -265,7 +273,6 @@ private:
 
     Ui::classcombo ui_;
     ClassifierType type_ = ClassifierType::Ecf;
-    EcfParameters parameters_;  ///< as typed for the present run; ECMC takes those it knows
     std::optional<KeptClassifier<EcfNetwork>> ecf_;  ///< at most one of the two, by type_
     std::optional<KeptClassifier<EcmcNetwork>> ecmc_;
     std::optional<ClassResult> result_;

@@ -21,12 +21,13 @@ LooResult leaveOneOut(
     LooResult result{.NumC = classCount(labels),
                      .Teach = classNumbers(data, labels.min()),
                      .predicted = arma::vec(data.n_rows)};
-    Waitbar waitbar(progress, "Leave-One-Out cross validation is running. please wait");
+    Steps steps(progress, static_cast<double>(data.n_rows),
+                "Leave-One-Out cross validation is running. please wait");
     for (arma::uword row = 0; row < data.n_rows; ++row) {
-        waitbar.update(row + 1, data.n_rows);
         const Fold fold = runFold(withoutRow(data, row), data.row(row));
         result.predicted[row] = fold.label - labels.min() + 1;
         result.AveRn += static_cast<double>(fold.nodes);
+        steps.advance();
     }
     result.AveRn /= static_cast<double>(data.n_rows);
     result.Error = errorRows(result.Teach, result.predicted);
@@ -58,12 +59,13 @@ EcfNetwork learnIncrementally(const arma::mat& data, EcfNetwork network, const I
     const arma::mat later = data.tail_rows(data.n_rows - 1);
     const arma::mat inputs = inputsOf(later);
     std::vector<double> predicted;
-    Waitbar waitbar(progress, "Incremental learning in progress. Please wait...");
+    Steps steps(progress, static_cast<double>(later.n_rows),
+                "Incremental learning in progress. Please wait...");
     for (arma::uword row = 0; row < later.n_rows; ++row) {
-        waitbar.update(row, later.n_rows);
         network = ecf41(data.row(row), std::move(network), {}, progress);
         predicted.push_back(ecfOutputs(inputs.row(row), network).back());
         onStep(network, predicted);
+        steps.advance();
     }
 
     network = ecf41s(data.tail_rows(1), std::move(network));

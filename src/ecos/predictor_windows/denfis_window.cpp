@@ -13,7 +13,7 @@ EvolvingTexts denfisTexts() {
     return texts;
 }
 
-class DenfisWindow : public PredictorWindow<DenfisModel, Ui::denfisguiexe> {
+class DenfisWindow : public PredictorWindow<DenfisModel, Ui::denfisguiexe, DenfisParameters> {
 public:
     explicit DenfisWindow(Workspace& workspace)
         : PredictorWindow(workspace, denfisTexts(), "Incremental Learning: Sample ") {
@@ -21,10 +21,11 @@ public:
     }
 
 private:
-    void readParameters() override {
-        dthr_ = numberIn(ui.edit_dthr);
-        mofn_ = static_cast<double>(wholeNumberIn(ui.edit_mofn));
-        epochs_ = numberIn(ui.edit_epochs);
+    DenfisParameters readParameters() const override {
+        const double dthr = numberIn(ui.edit_dthr);
+        const auto mofn = static_cast<double>(wholeNumberIn(ui.edit_mofn));
+        const double epochs = numberIn(ui.edit_epochs);
+        return {.dthr = dthr, .epochs = epochs, .reepochs = epochs, .mofn = mofn};
     }
 
     void showParameters(const DenfisModel& model) override {
@@ -34,25 +35,23 @@ private:
     }
 
     /// The typed values go into a present model as they are, without the learner's limits.
-    DenfisModel denfis_repalce(DenfisModel model, Display display) const {
-        model.MofN = mofn_;
-        model.Epochs = model.ReEpochs = epochs_;
-        model.Dthr = dthr_;
+    static DenfisModel denfis_repalce(DenfisModel model, const DenfisParameters& typed, Display display) {
+        model.MofN = typed.mofn.value();
+        model.Epochs = model.ReEpochs = typed.epochs.value();
+        model.Dthr = typed.dthr.value();
         model.DispMode = static_cast<double>(display);
         return model;
     }
 
-    DenfisModel trainNew(const arma::mat& data, Display display) override {
-        const DenfisParameters parameters{.dthr = dthr_,
-                                          .epochs = epochs_,
-                                          .reepochs = epochs_,
-                                          .dispmode = static_cast<double>(display),
-                                          .mofn = mofn_};
+    DenfisModel trainNew(const arma::mat& data, const DenfisParameters& typed, Display display) override {
+        DenfisParameters parameters = typed;
+        parameters.dispmode = static_cast<double>(display);
         return denfis1(data, parameters, workspace().random, progress());
     }
 
-    DenfisModel trainFurther(const arma::mat& data, DenfisModel model, Display display) override {
-        model = denfis_repalce(std::move(model), display);
+    DenfisModel trainFurther(const arma::mat& data, DenfisModel model, const DenfisParameters& typed,
+                             Display display) override {
+        model = denfis_repalce(std::move(model), typed, display);
         denfis1_retrain(data, model, workspace().random, progress());
         if (display == Display::Shown) denfis1_extractRules(model);
         return model;
@@ -64,10 +63,13 @@ private:
             model.rn,       model.Input,    model.Rm};
     }
 
-    Prediction recall(const arma::mat& data, const DenfisModel& model, RunMode mode) override {
-        return trainingResult(
-            denfis1s(data, mode == RunMode::Recall ? denfis_repalce(model, Display::Shown) : model,
-                     workspace().random, progress()));
+    Prediction test(const arma::mat& data, const DenfisModel& model) override {
+        return trainingResult(denfis1s(data, model, workspace().random, progress()));
+    }
+
+    Prediction recall(const arma::mat& data, const DenfisModel& model,
+                      const DenfisParameters& typed) override {
+        return test(data, denfis_repalce(model, typed, Display::Shown));
     }
 
     double predictRow(const arma::mat& row, const DenfisModel& model) override {
@@ -89,10 +91,6 @@ private:
         denfis1_extractRules(model);
         return model.ExtRn;
     }
-
-    double dthr_ = 0;
-    double mofn_ = 0;
-    double epochs_ = 0;
 };
 
 }  // namespace

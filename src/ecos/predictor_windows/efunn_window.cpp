@@ -6,7 +6,7 @@
 namespace brevak::ecos {
 namespace {
 
-class EfunnWindow : public PredictorWindow<EfunnNetwork, Ui::efunnreg> {
+class EfunnWindow : public PredictorWindow<EfunnNetwork, Ui::efunnreg, EfunnParameters> {
 public:
     explicit EfunnWindow(Workspace& workspace)
         : PredictorWindow(workspace, predictorTexts(), "Learning: Sample ") {
@@ -24,22 +24,22 @@ private:
         ui.chk_recurrent->setEnabled(version() == EfunnVersion::Basic);
     }
 
-    void readParameters() override {
+    EfunnParameters readParameters() const override {
         const auto ifEnabled = [](const QLineEdit* box) {
             return box->isEnabled() ? std::optional(numberIn(box)) : std::nullopt;
         };
-        parameters_ = {.sthr = numberIn(ui.edit_sthr),
-                       .errthr = numberIn(ui.edit_errthr),
-                       .mf = wholeNumberIn(ui.edit_mf),
-                       .lr1 = ifEnabled(ui.edit_lr1),
-                       .lr2 = ifEnabled(ui.edit_lr2),
-                       .pruning = numberIn(ui.edit_pruning),
-                       .nodeage = numberIn(ui.edit_nodeage),
-                       .maxfield = ifEnabled(ui.edit_maxfield),
-                       .mofn = ifEnabled(ui.edit_mofn),
-                       .epochs = wholeNumberIn(ui.edit_epochs),
-                       .recurrent = ui.chk_recurrent->isChecked(),
-                       .version = static_cast<double>(version())};
+        return {.sthr = numberIn(ui.edit_sthr),
+                .errthr = numberIn(ui.edit_errthr),
+                .mf = wholeNumberIn(ui.edit_mf),
+                .lr1 = ifEnabled(ui.edit_lr1),
+                .lr2 = ifEnabled(ui.edit_lr2),
+                .pruning = numberIn(ui.edit_pruning),
+                .nodeage = numberIn(ui.edit_nodeage),
+                .maxfield = ifEnabled(ui.edit_maxfield),
+                .mofn = ifEnabled(ui.edit_mofn),
+                .epochs = wholeNumberIn(ui.edit_epochs),
+                .recurrent = ui.chk_recurrent->isChecked(),
+                .version = static_cast<double>(version())};
     }
 
     void showParameters(const EfunnNetwork& network) override {
@@ -61,14 +61,18 @@ private:
         enableBoxesOfVersion();
     }
 
-    EfunnNetwork trainNew(const arma::mat& data, Display display) override {
-        parameters_.dispmode = static_cast<double>(display);
-        return efunn(data, parameters_, progress());
+    static EfunnParameters shownAs(EfunnParameters typed, Display display) {
+        typed.dispmode = static_cast<double>(display);
+        return typed;
     }
 
-    EfunnNetwork trainFurther(const arma::mat& data, EfunnNetwork network, Display display) override {
-        parameters_.dispmode = static_cast<double>(display);
-        network = efunn(data, std::move(network), parameters_, progress());
+    EfunnNetwork trainNew(const arma::mat& data, const EfunnParameters& typed, Display display) override {
+        return efunn(data, shownAs(typed, display), progress());
+    }
+
+    EfunnNetwork trainFurther(const arma::mat& data, EfunnNetwork network, const EfunnParameters& typed,
+                              Display display) override {
+        network = efunn(data, std::move(network), shownAs(typed, display), progress());
         if (display == Display::Shown) showStructure(network);
         return network;
     }
@@ -83,10 +87,13 @@ private:
 
     Prediction trainingResult(const EfunnNetwork& network) const override { return shown(network, network); }
 
-    Prediction recall(const arma::mat& data, const EfunnNetwork& network, RunMode mode) override {
-        const bool needsStart = mode == RunMode::Recall && network.feedsBack();
-        return shown(efunns(needsStart ? withFirstTargetPredicted(data, network) : data, network, progress()),
-                     network);
+    Prediction test(const arma::mat& data, const EfunnNetwork& network) override {
+        return shown(efunns(data, network, progress()), network);
+    }
+
+    /// The typed parameters change nothing of a network that exists.
+    Prediction recall(const arma::mat& data, const EfunnNetwork& network, const EfunnParameters&) override {
+        return test(network.feedsBack() ? withFirstTargetPredicted(data, network) : data, network);
     }
 
     /// A recurrent network starts a series from its first target, and a placeholder is no value to start
@@ -104,8 +111,6 @@ private:
     std::vector<std::string> ruleLines(EfunnNetwork& network) const override {
         return efunnf3_extractRules(network);
     }
-
-    EfunnParameters parameters_;
 };
 
 }  // namespace

@@ -44,8 +44,9 @@ inline EvolvingTexts predictorTexts() {
 /// Whether a learner shows its progress window and prints its report.
 enum class Display { Silent = 0, Shown = 1 };
 
-/// The window of a fuzzy predictor. A subclass adapts its learner and its parameter boxes.
-template <class Model, class Layout>
+/// The window of a fuzzy predictor. A subclass adapts its learner and its parameter boxes, which give the
+/// learner's `Parameters`.
+template <class Model, class Layout, class Parameters>
 class PredictorWindow : public EvolvingWindow {
 protected:
     /// `stepStatus` is followed by the number of the sample being learned.
@@ -71,14 +72,17 @@ protected:
         onHelp(ui.Documentation, help);
     }
 
-    virtual void readParameters() = 0;
+    /// As typed for a run.
+    virtual Parameters readParameters() const = 0;
     virtual void showParameters(const Model& model) = 0;
-    virtual Model trainNew(const arma::mat& data, Display display) = 0;
-    /// Goes on training with the typed parameters. A silent training may leave the rule texts behind.
-    virtual Model trainFurther(const arma::mat& data, Model model, Display display) = 0;
+    virtual Model trainNew(const arma::mat& data, const Parameters& typed, Display display) = 0;
+    /// A silent training may leave the rule texts behind.
+    virtual Model trainFurther(const arma::mat& data, Model model, const Parameters& typed,
+                               Display display) = 0;
     virtual Prediction trainingResult(const Model& model) const = 0;
-    /// A test uses the model as it is stored, a recall the typed parameters.
-    virtual Prediction recall(const arma::mat& data, const Model& model, RunMode mode) = 0;
+    /// Uses the model as it is stored.
+    virtual Prediction test(const arma::mat& data, const Model& model) = 0;
+    virtual Prediction recall(const arma::mat& data, const Model& model, const Parameters& typed) = 0;
     virtual double predictRow(const arma::mat& row, const Model& model) = 0;
     /// Completes the model of an incremental run, which predicted `rows` as `prediction` says.
     virtual void finishIncremental(Model& /*model*/, const arma::mat& /*rows*/,
@@ -92,22 +96,25 @@ private:
         return kept_ ? std::optional(kept_->model.Ine) : std::nullopt;
     }
 
-    bool prepareRun(RunMode mode, const arma::mat& /*data*/) override {
-        if (mode != RunMode::Test) readParameters();
-        return true;
+    std::optional<Run> prepareRun(RunMode mode, const arma::mat& /*data*/) override {
+        // A test takes the model as it is, so its boxes cannot refuse it.
+        std::optional<Parameters> typed;
+        if (mode != RunMode::Test) typed = readParameters();
+        return [this, mode, typed](const arma::mat& data) { return run(mode, data, typed); };
     }
 
-    arma::vec run(RunMode mode, const arma::mat& data) override {
+    /// `typed` is there for every mode but a test.
+    arma::vec run(RunMode mode, const arma::mat& data, const std::optional<Parameters>& typed) {
         switch (mode) {
             case RunMode::Train:
-                keep(
-                    kept_ ? trainFurther(data, kept_->model, Display::Shown) : trainNew(data, Display::Shown),
-                    mode);
+                keep(kept_ ? trainFurther(data, kept_->model, typed.value(), Display::Shown)
+                           : trainNew(data, typed.value(), Display::Shown),
+                     mode);
                 return show(trainingResult(kept_->model));
-            case RunMode::Test: return show(recall(data, kept_->model, mode));
-            case RunMode::LeaveOneOut: return show(leaveOneOut(data));
-            case RunMode::Recall: return recall(data, kept_->model, mode).outputs;
-            case RunMode::Incremental: return show(learnIncrementally(data));
+            case RunMode::Test: return show(test(data, kept_->model));
+            case RunMode::LeaveOneOut: return show(leaveOneOut(data, typed.value()));
+            case RunMode::Recall: return recall(data, kept_->model, typed.value()).outputs;
+            case RunMode::Incremental: return show(learnIncrementally(data, typed.value()));
         }
         return {};
     }
@@ -118,29 +125,32 @@ private:
         kept_->results.emplace();
     }
 
-    Prediction leaveOneOut(const arma::mat& data) {
+    Prediction leaveOneOut(const arma::mat& data, const Parameters& typed) {
         if (data.n_rows < 2) throw Refusal("Leave-one-out needs at least two samples.");
-        Waitbar waitbar(progress(), "Leave-one-out cross validation in progress. please wait.");
+        Steps steps(progress(), static_cast<double>(data.n_rows),
+                    "Leave-one-out cross validation in progress. please wait.");
         arma::vec outputs(data.n_rows);
         for (arma::uword row = 0; row < data.n_rows; ++row) {
-            waitbar.update(row + 1, data.n_rows,
-                           fmt::format("Leave-one-out cross validation. Sample {}/{}", row + 1, data.n_rows));
-            outputs[row] = predictRow(data.row(row), trainNew(withoutRow(data, row), Display::Silent));
+            outputs[row] = predictRow(data.row(row), trainNew(withoutRow(data, row), typed, Display::Silent));
+            steps.advance(1,
+                          fmt::format("Leave-one-out cross validation. Sample {}/{}", row + 1, data.n_rows));
         }
         return predictionOf(outputs, targetsOf(data));
     }
 
     /// Predicts each row before learning it. Without a model, one is first trained on twice as many rows as
     /// there are columns.
-    Prediction learnIncrementally(const arma::mat& data) {
+    Prediction learnIncrementally(const arma::mat& data, const Parameters& typed) {
         const arma::uword first = kept_ ? 1 : 2 * data.n_cols;
         if (data.n_rows <= first) {
             throw Refusal(fmt::format("Incremental learning needs at least {} samples.", first + 1));
         }
         const arma::mat later = data.tail_rows(data.n_rows - first);
-        Waitbar waitbar(progress(), "Incremental learning in progress. Please wait...");
-        Model model = kept_ ? trainFurther(data.row(0), kept_->model, Display::Silent)
-                            : trainNew(data.head_rows(first), Display::Silent);
+        // The closing pass, such as a recall of all the rows learned, counts as one more step.
+        Steps steps(progress(), static_cast<double>(later.n_rows + 1),
+                    "Incremental learning in progress. Please wait...");
+        Model model = kept_ ? trainFurther(data.row(0), kept_->model, typed, Display::Silent)
+                            : trainNew(data.head_rows(first), typed, Display::Silent);
         arma::vec outputs(later.n_rows);
         const auto soFar = [&](arma::uword count) {
             Prediction prediction =
@@ -151,15 +161,16 @@ private:
             return prediction;
         };
         for (arma::uword row = 0; row < later.n_rows; ++row) {
-            waitbar.update(row, later.n_rows);
-            if (row > 0) model = trainFurther(later.row(row - 1), std::move(model), Display::Silent);
+            if (row > 0) model = trainFurther(later.row(row - 1), std::move(model), typed, Display::Silent);
             outputs[row] = predictRow(later.row(row), model);
             if (stepIsDue()) showStep(soFar(row + 1), first + row);
+            steps.advance();
         }
 
         Prediction prediction = soFar(later.n_rows);
         prediction.centres = trainingResult(model).centres;
         finishIncremental(model, later, prediction);
+        steps.advance();
         keep(std::move(model), RunMode::Incremental);
         return prediction;
     }

@@ -75,13 +75,13 @@ public:
         if (message) bar_ = std::make_unique<Waitbar>(progress, *message);
     }
 
-    /// Counts `steps` more as done, and pulses.
-    void advance(double steps = 1) { advanceTo(done_ + steps); }
+    /// Counts `steps` more as done, changes the bar's text if one is given, and pulses.
+    void advance(double steps = 1, std::string_view message = {}) { advanceTo(done_ + steps, message); }
 
-    /// Counts all up to `done` as done, and pulses.
-    void advanceTo(double done) {
+    /// Counts all up to `done` as done, changes the bar's text if one is given, and pulses.
+    void advanceTo(double done, std::string_view message = {}) {
         done_ = done;
-        bar_ ? bar_->update(std::min(done_, total_), total_) : progress_.pulse();
+        bar_ ? bar_->update(std::min(done_, total_), total_, message) : progress_.pulse();
     }
 
     /// Within a long step.

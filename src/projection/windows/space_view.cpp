@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/layout.h"
 
@@ -17,7 +18,7 @@ SliderBox columnChooser(Window& window, const QString& name, const Window::Callb
 
 arma::vec chosenColumn(const arma::mat& points, const SliderBox& chooser) {
     const auto number = static_cast<arma::uword>(chooser.number());
-    if (number > points.n_cols) throw std::out_of_range("There are too few variables for a plot.");
+    if (number > points.n_cols) throw Refusal("There are too few variables for a plot.");
     return points.col(number - 1);
 }
 

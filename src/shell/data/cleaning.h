@@ -19,7 +19,7 @@ struct TreatedData {
 };
 
 /// Fills each sample that lacks one value from its five nearest complete samples, and removes those that
-/// lack more. Throws std::runtime_error when a sample is to be filled and none is complete.
+/// lack more. Refuses the data when a sample is to be filled and none is complete.
 TreatedData treatMissingValues(arma::mat data, MissingMarker marker);
 
 /// The sample `vPatient` with its one missing value (-9999 or NaN) replaced by the mean over the `nUnit`

@@ -1,8 +1,7 @@
 #include "shell/data/normdata.h"
 
-#include <stdexcept>
-
 #include "platform/numeric/ordering.h"
+#include "platform/numeric/refusal.h"
 
 namespace brevak {
 namespace {
@@ -13,7 +12,7 @@ constexpr double zeroStandIn = 1e-10;
 bool takeLogarithm(std::span<double> values, Normalisation option) {
     bool replaced = false;
     for (double& value : values) {
-        if (value < 0) throw std::domain_error("The logarithm of a negative value cannot be taken.");
+        if (value < 0) throw Refusal("The logarithm of a negative value cannot be taken.");
         if (value == 0) {
             value = zeroStandIn;
             replaced = true;

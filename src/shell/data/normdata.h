@@ -25,7 +25,7 @@ inline constexpr std::string_view zeroRangeText =
 
 /// Linear: scales each column to 0..1, skipping NaN, and leaves a constant column as it is.
 /// Log2 and Log10: the logarithm of every value, with 1e-10 for 0, unless all columns are constant; only a
-/// constant first column counts as zero range. Throws std::domain_error for a negative value.
+/// constant first column counts as zero range. Refuses a negative value.
 NormalisedData normdata(arma::mat data, Normalisation option = Normalisation::Linear);
 
 /// Normalises the first `columns` columns of several matrices in place, as if their rows were one matrix.

@@ -51,7 +51,8 @@ void EvolvingWindow::start_Callback() {
     const arma::mat recalled =
         mode == RunMode::Recall ? withPlaceholderTarget(dataset.matrix()) : arma::mat();
     const arma::mat& data = mode == RunMode::Recall ? recalled : dataset.matrix();
-    if (!prepareRun(mode, data) || !fitsModel(mode, data)) return;
+    const std::optional<Run> run = prepareRun(mode, data);
+    if (!run || !fitsModel(mode, data)) return;
     if (mode != RunMode::Test && mode != RunMode::Recall && !data.is_finite())
         throw Refusal("The data hold values that are not finite.");
 
@@ -75,9 +76,10 @@ void EvolvingWindow::start_Callback() {
     });
     arma::vec outputs;
     try {
-        outputs = run(mode, data);
+        outputs = (*run)(data);
     } catch (const Refusal&) {
-        // Refused before it began, such as for too few samples: the model is as it was, and so is the status.
+        // Refused before it began (too few samples) or at its end (a training that gave no finite model):
+        // either way the model is as it was, and so is the status.
         showStatus(before);
         throw;
     }
@@ -191,7 +193,7 @@ void EvolvingWindow::LoadN_Callback() {
 }
 
 void EvolvingWindow::Save_Callback() {
-    modelInputs() ? saveModel(*this, "Save Network", "res", modelValue()) : warnNothingToSave(*this);
+    modelInputs() ? saveNetworkFile(*this, "Save Network", "res", modelValue()) : warnNothingToSave(*this);
 }
 
 void EvolvingWindow::SaveOutput_Callback() {

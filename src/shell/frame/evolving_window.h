@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <array>
+#include <functional>
 
 #include "platform/files/value.h"
 #include "shell/frame/module_window.h"
@@ -56,12 +57,13 @@ protected:
 
     /// The model's number of inputs, if there is a model.
     virtual std::optional<arma::uword> modelInputs() const = 0;
-    /// Reads the parameter boxes, and says whether the run may go on; if not, it has told the user why.
-    virtual bool prepareRun(RunMode mode, const arma::mat& data) = 0;
-    /// Runs a mode on data that fit the model, shows the read-outs unless it is a recall, and gives the
-    /// output for each sample. A recall's data have a placeholder target. A failed run must leave the model
-    /// as it was.
-    virtual arma::vec run(RunMode mode, const arma::mat& data) = 0;
+    /// Runs a mode, with the parameters typed for it, on data that fit the model; shows the read-outs unless
+    /// it is a recall, and gives the output for each sample. A recall's data have a placeholder target. A
+    /// failed run must leave the model as it was.
+    using Run = std::function<arma::vec(const arma::mat& data)>;
+    /// Reads the parameter boxes and gives the run of `mode` on `data` that they set; nothing if the run may
+    /// not go on, and then it has told the user why.
+    virtual std::optional<Run> prepareRun(RunMode mode, const arma::mat& data) = 0;
 
     /// The plot of the last result for an item of the view popup; nothing while there is none.
     virtual std::optional<Plot> view(int item) const = 0;

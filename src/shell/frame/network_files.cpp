@@ -11,6 +11,12 @@ void warnNothingToSave(Window& owner) {
                    "Error on saving network"));
 }
 
+void saveNetworkFile(Window& owner, const QString& title, const std::string& variable, const Value& model) {
+    if (const auto failure = failedWrite("Saving the network file has failed.",
+                                         [&] { saveModel(owner, title, variable, model); }))
+        warndlg(owner, *failure, "Error on saving network");
+}
+
 namespace {
 
 void warnNothingToExport(Window& owner, const ExportTexts& texts) {

@@ -21,10 +21,14 @@ bool holdsNetwork(const OrEmpty<ClassifierRecord<Net>>& model) {
 
 void warnNothingToSave(Window& owner);
 
+/// Asks for a MAT-file and writes `model` to it as `variable`. A file that cannot be written is told with the
+/// file and the system's reason.
+void saveNetworkFile(Window& owner, const QString& title, const std::string& variable, const Value& model);
+
 template <class Model>
 void saveNetwork(Window& owner, const std::string& variable, const OrEmpty<Model>& model) {
     if (holdsNetwork(model)) {
-        saveModel(owner, "Save As", variable, toValue(model));
+        saveNetworkFile(owner, "Save As", variable, toValue(model));
     } else {
         warnNothingToSave(owner);
     }

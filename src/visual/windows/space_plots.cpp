@@ -2,13 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "platform/numeric/refusal.h"
 #include "shell/data/samples.h"
 
 namespace brevak::visual {
 namespace {
 
 arma::vec variableOf(const arma::mat& data, arma::uword number) {
-    if (number > data.n_cols) throw std::out_of_range(fmt::format("The dataset has no variable {}.", number));
+    if (number > data.n_cols) throw Refusal(fmt::format("The dataset has no variable {}.", number));
     return data.col(number - 1);
 }
 

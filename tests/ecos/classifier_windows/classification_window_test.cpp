@@ -1,8 +1,5 @@
 #include "ecos/classifier_windows/classification_window.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "ecos/classifiers/ecf.h"
 #include "platform/files/mat_file.h"
 #include "platform/files/record.h"
@@ -207,9 +204,6 @@ TEST_F(Classification, AFileThatCannotBeWrittenIsReportedWithTheReason) {
     window.press("BTNrules");
     const test::Driver rules = test::windowsTitled("Brevak - Rules").at(0);
     // A missing folder, a system folder and a full disk, for each command that writes a file.
-    const std::filesystem::path absent = folder / "absent/file.txt";
-    const std::filesystem::path system = "/proc/file.txt";
-    const std::filesystem::path full = folder / "full.txt";
     struct Writer {
         const test::Driver& window;
         std::string command;
@@ -221,10 +215,8 @@ TEST_F(Classification, AFileThatCannotBeWrittenIsReportedWithTheReason) {
           {rules, "btn_saverules",
            "Failed to save text. The filename may be incorrect or the file may be opened by another "
            "programme."},
-          {window, "Save", ""}}) {
-        for (const auto& [file, reason] : {std::pair{absent, std::string(std::strerror(ENOENT))},
-                                           {system, system.string() + ": Cannot write the file."},
-                                           {full, std::strerror(EFBIG)}}) {
+          {window, "Save", "Saving the network file has failed."}}) {
+        for (const auto& [file, reason] : test::unwritableFiles(folder, "file.txt")) {
             user.answerFile(file);
             {
                 const test::FullDisk fullDisk;
@@ -232,8 +224,7 @@ TEST_F(Classification, AFileThatCannotBeWrittenIsReportedWithTheReason) {
             }
             const auto shown = user.messages();
             ASSERT_EQ(shown.size(), 1U) << command << " " << file;
-            EXPECT_THAT(shown[0], StartsWith(text.empty() ? file.string() : text + "\n\n" + file.string()))
-                << command;
+            EXPECT_THAT(shown[0], StartsWith(text + "\n\n" + file.string())) << command;
             EXPECT_THAT(shown[0], HasSubstr(reason)) << command;
         }
     }

@@ -138,11 +138,14 @@ TEST(ClassifierProgress, EveryTrainingRunShowsOneBarThatOnlyMovesForward) {
                  iris, ecf41(half, {.dispmode = 0}), [](const EcfNetwork&, const std::vector<double>&) {},
                  progress);
          }},
+        {"ECF leave-one-out", [&](Progress& progress) { ecoscloo(half, EcfParameters{}, progress); }},
+        {"ECMC leave-one-out", [&](Progress& progress) { ecoscloo(half, EcmcParameters{}, progress); }},
     };
     for (const auto& [name, run] : runs) {
         test::RecordedProgress progress;
         run(progress);
         EXPECT_TRUE(test::oneForwardBar(progress)) << name;
+        EXPECT_TRUE(test::fullWhenDone(progress)) << name;
     }
 }
 

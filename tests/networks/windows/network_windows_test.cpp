@@ -89,6 +89,13 @@ TEST_F(NetworkWindows, PerceptronPredictorGivesUpOnOutputsThatCannotSpread) {
     EXPECT_EQ(window.text("txt_status"), "Training Network");
 }
 
+TEST_F(NetworkWindows, ATrainingThatArrivesAtNoFiniteNetworkSaysSo) {
+    const Driver window = openOn({{1e300, 1e300}, {-1e300, 2e300}, {3e300, -1e300}}, networks::mlpreg);
+    window.press("btn_start");
+    EXPECT_THAT(user.messages(), ElementsAre(unableToProcess.toStdString() +
+                                             "\n\nThe training did not arrive at a finite network."));
+}
+
 TEST_F(NetworkWindows, ResetPerceptronClassifierKeepsItsClassCountAndRefusesExport) {
     const Driver window = openOn({{0, 1}, {1, 3}}, networks::mlpclass);
     window.press("btn_start");

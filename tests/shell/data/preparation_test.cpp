@@ -65,7 +65,7 @@ TEST(Normdata, ScalesAndSaysWhatIsDue) {
         EXPECT_EQ(result.zerosReplaced, expected.zerosReplaced) << data;
         EXPECT_EQ(result.zeroRange, expected.zeroRange) << data;
     }
-    EXPECT_THROW(normdata(arma::vec{1, -1}, Log2), std::domain_error);
+    EXPECT_THROW(normdata(arma::vec{1, -1}, Log2), Refusal);
 }
 
 using Parts = std::vector<std::vector<double>>;

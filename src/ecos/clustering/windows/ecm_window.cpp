@@ -19,7 +19,7 @@ public:
         ui_.setupUi(this);
         connectControls("doc/ecmgui.htm");
         on(ui_.btn_reset, &EcmWindow::opening);
-        on(ui_.btn_save, [this] { saveModel(*this, "Save As", modelVariable, toValue(*ecm_results_)); });
+        on(ui_.btn_save, &EcmWindow::btn_save_Callback);
         on(ui_.loadnetwork, &EcmWindow::loadnetwork_Callback);
         on(ui_.mExportClusters, &EcmWindow::mExportClusters_Callback);
         needsClusters(ui_.btn_save);
@@ -46,6 +46,13 @@ private:
             showNormalisationMessages(*this, scaled);
             ecm_results_ = ecm1(scaled.data, parameters, ecm_results_.value_or(EcmModel()), progress());
         };
+    }
+
+    void btn_save_Callback() {
+        if (const auto failure = failedWrite(
+                "Unable to save the model. Please make sure the file is not in use or write protected.",
+                [this] { saveModel(*this, "Save As", modelVariable, toValue(*ecm_results_)); }))
+            warndlg(*this, *failure, "Model Not Saved");
     }
 
     void loadnetwork_Callback() {

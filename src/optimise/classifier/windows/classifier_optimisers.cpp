@@ -79,7 +79,10 @@ private:
     void SaveFeat_Callback() {
         const arma::rowvec mask = requiredBest().candidate.mask.value_or(arma::ones<arma::rowvec>(1));
         const auto file = uiputfile(*this, "Save Network", ".txt");
-        if (file) saveascii(*file, mask);  // a failure names the file and the reason
+        if (!file) return;
+        if (const auto failure =
+                failedWrite("Saving the selected features has failed.", [&] { saveascii(*file, mask); }))
+            warndlg(*this, *failure);
     }
 
     Ui::es ui_;

@@ -2,6 +2,7 @@
 
 #include "platform/numeric/refusal.h"
 #include "shell/frame/model_files.h"
+#include "shell/frame/network_files.h"
 
 namespace brevak::optimise {
 namespace {
@@ -69,7 +70,7 @@ void TuningWindow::clearNetwork() {
 void TuningWindow::saveNetwork() {
     const SharedNetwork net = requiredBest().net;
     if (!net) throw Refusal("The best individual uses no input, so it has no network to save.");
-    saveModel(*this, "Save Network", networkVariable, toValue(*net));
+    saveNetworkFile(*this, "Save Network", networkVariable, toValue(*net));
 }
 
 std::optional<QString> TuningWindow::ratioFault() const {

@@ -6,6 +6,7 @@
 #include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/messages.h"
 #include "shell/frame/model_files.h"
 
 namespace brevak {
@@ -130,7 +131,10 @@ void ProblemEditor::save(Echo echo) const {
     if (!file) return;
     const Problem shown{controls_.expression->text().toStdString(), problem_.variables};
     if (echo == Echo::On) printProblem(fileVariable, shown);
-    writeMatFile(*file, {{fileVariable, problemRecord(shown)}});
+    if (const auto failure = failedWrite("Saving the problem file has failed.", [&] {
+            writeMatFile(*file, {{fileVariable, problemRecord(shown)}});
+        }))
+        warndlg(window_, *failure);
 }
 
 bool ProblemEditor::load(const QString& title, Echo echo) {

@@ -196,6 +196,29 @@ TEST_F(FeatureMask, IsSavedAsAFile) {
     EXPECT_EQ(folder.read("mask.txt"), "0.000000e+00 1.000000e+00 0.000000e+00 \n");
 }
 
+TEST_F(FeatureMask, AndTheNetworkThatCannotBeWrittenAreReportedWithTheReason) {
+    const Driver window(es(workspace));
+    window.press("checkbox5");
+    window.press("pushbutton1");
+    for (const auto& [command, text] : {std::pair{"SaveFeat", "Saving the selected features has failed."},
+                                        {"SaveN", "Saving the network file has failed."}}) {
+        for (const auto& [file, reason] : test::unwritableFiles(folder, "file.mat")) {
+            user.answerFile(file);
+            {
+                const test::FullDisk fullDisk;
+                window.press(command);
+            }
+            const std::vector<std::string> shown = user.messages();
+            // A mask of a few numbers fits on what is left of the disk.
+            if (shown.empty() && std::filesystem::remove(file)) continue;
+            EXPECT_THAT(shown, ElementsAre(testing::AllOf(
+                                   testing::StartsWith(std::string(text) + "\n\n" + file.string()),
+                                   HasSubstr(reason))))
+                << command << " " << file;
+        }
+    }
+}
+
 TEST_F(FeatureMask, MakesDatasets) {
     const Driver window(ga(workspace));
     window.press("FeatSave");
