@@ -139,10 +139,10 @@ void Window::commitPendingEdit() {
 void Window::guard(const Callback& command, WhileBusy whileBusy) {
     // The call on the worker may be working on anything that a command would read or change.
     if (callsOnWorker > 0 || (busy() && whileBusy == WhileBusy::Ignore)) return;
-    run(command);
+    runCommand(command);
 }
 
-void Window::run(const Callback& command) {
+void Window::runCommand(const Callback& command) {
     if (dismissed_) return;
     if (depth_++ == 0) {
         InputHold::begin();
@@ -204,7 +204,7 @@ void Window::dismiss() {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-    run([this] { closeRequested(); });
+    runCommand([this] { closeRequested(); });
     event->setAccepted(dismissed_);
 }
 

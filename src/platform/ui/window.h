@@ -91,7 +91,7 @@ protected:
 private:
     void commitPendingEdit();
     /// What the guard does once it has let a command through.
-    void run(const Callback& command);
+    void runCommand(const Callback& command);
 
     std::unique_ptr<WindowProgress> progress_;
     int depth_ = 0;  ///< callbacks on the stack

@@ -182,12 +182,12 @@ TEST_F(Shell, DuringALongCallNoCommandBeginsAndAQuestionOfTheCloseBoxAnswers) {
     add("a", arma::rowvec{1, 2});
     auto& holder = workspace.create<Holder>();
     centrefig(&holder);
-    auto& keeper = workspace.create<Holder>();
+    auto& keeper = workspace.create<Holder>();  // another module window, not running
     keeper.show();
     const auto keys = [](QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         return [&target, key, modifiers] {
             target.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&target));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&target));
             QTest::keyClick(&target, key, modifiers);
             // What a key opened, such as a menu, takes the keys that follow.
             if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Return);
@@ -254,18 +254,21 @@ TEST_F(Shell, DuringALongCallNoCommandBeginsAndAQuestionOfTheCloseBoxAnswers) {
             ADD_FAILURE() << "There is no button " << label;
         };
     };
+    const auto closeBox = [&] { main.windowHandle()->close(); };
     const struct {
         const char* what;
+        std::function<void()> close;
         std::function<void(QDialog&)> answer;
     } answers[] = {
-        {"Return", [](QDialog& dialog) { QTest::keyClick(dialog.focusWidget(), Qt::Key_Return); }},
-        {"Escape", [](QDialog& dialog) { QTest::keyClick(dialog.focusWidget(), Qt::Key_Escape); }},
-        {"a click on No", click("No")},
+        {"Return", closeBox, [](QDialog& dialog) { QTest::keyClick(dialog.focusWidget(), Qt::Key_Return); }},
+        {"Escape", closeBox, [](QDialog& dialog) { QTest::keyClick(dialog.focusWidget(), Qt::Key_Escape); }},
+        {"a click on No", closeBox, click("No")},
+        {"a click on No, closed by the program", [&] { main.close(); }, click("No")},
     };
-    for (const auto& [what, answer] : answers) {
+    for (const auto& [what, close, answer] : answers) {
         SCOPED_TRACE(what);
         user.answerWith(answer);
-        during([&] { main.windowHandle()->close(); });
+        during(close);
         EXPECT_THAT(user.questions(), ElementsAre(HasSubstr("Are you sure you want to quit")));
         EXPECT_TRUE(holder.shown);
         EXPECT_TRUE(window.isOpen());
