@@ -30,6 +30,7 @@ class WindowProgress;
 class Window : public QMainWindow {
 public:
     using Callback = std::function<void()>;
+    /// Whether a command also runs while its window is busy. None runs during a call on a worker.
     enum class WhileBusy { Ignore, Allow };
 
     Window();
@@ -59,7 +60,8 @@ public:
         CallOnWorker& operator=(const CallOnWorker&) = delete;
     };
 
-    /// Keeps a control, or a container of controls, without a callback usable during a run.
+    /// Keeps a control, or a container of controls, without a callback usable while its window is busy,
+    /// though not during a call on a worker.
     static void allowWhileBusy(QWidget* control);
 
     /// What to hand to a long computation.
