@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <iostream>
@@ -23,6 +24,7 @@ namespace brevak {
 namespace {
 
 constexpr const char* usableWhileBusy = "usableWhileBusy";
+int callsOnWorker = 0;
 
 bool isUsableWhileBusy(const QWidget* widget) {
     if (qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QScrollBar*>(widget)) return true;
@@ -32,11 +34,60 @@ bool isUsableWhileBusy(const QWidget* widget) {
     return false;
 }
 
-}  // namespace
-
+/// Whether the user's input to a control begins with an event of this type. Releases are not among these, so
+/// that the gesture that began a run can still end.
 bool beginsInput(QEvent::Type type) {
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
            type == QEvent::KeyPress || type == QEvent::Wheel || type == QEvent::ContextMenu;
+}
+
+bool takesInput(const QWidget* widget) {
+    const auto* window = dynamic_cast<const Window*>(widget->window());
+    if (!window) return true;  // a dialog, a menu, the progress window
+    if (callsOnWorker > 0) return qobject_cast<const QMenuBar*>(widget) != nullptr;
+    return !window->busy() || isUsableWhileBusy(widget);
+}
+
+/// Drops the input that begins at a control which does not take it, for as long as a window is busy or a
+/// call runs on a worker thread.
+class InputHold : public QObject {
+public:
+    static void begin() {
+        if (holds_++ == 0) qApp->installEventFilter(instance());
+    }
+    static void end() {
+        if (--holds_ == 0) qApp->removeEventFilter(instance());
+    }
+
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!beginsInput(event->type())) return false;
+        const auto* widget = qobject_cast<const QWidget*>(target);
+        return widget && !takesInput(widget);
+    }
+
+private:
+    using QObject::QObject;
+
+    /// One for the application, which owns it.
+    static InputHold* instance() {
+        static QPointer<InputHold> hold;
+        if (!hold) hold = new InputHold(qApp);
+        return hold;
+    }
+
+    static inline int holds_ = 0;
+};
+
+}  // namespace
+
+Window::CallOnWorker::CallOnWorker() {
+    ++callsOnWorker;
+    InputHold::begin();
+}
+
+Window::CallOnWorker::~CallOnWorker() {
+    InputHold::end();
+    --callsOnWorker;
 }
 
 Window::Window() : progress_(std::make_unique<WindowProgress>(*this)) {}
@@ -86,9 +137,15 @@ void Window::commitPendingEdit() {
 }
 
 void Window::guard(const Callback& command, WhileBusy whileBusy) {
-    if (dismissed_ || (busy() && whileBusy == WhileBusy::Ignore)) return;
+    // The call on the worker may be working on anything that a command would read or change.
+    if (callsOnWorker > 0 || (busy() && whileBusy == WhileBusy::Ignore)) return;
+    runCommand(command);
+}
+
+void Window::runCommand(const Callback& command) {
+    if (dismissed_) return;
     if (depth_++ == 0) {
-        qApp->installEventFilter(this);
+        InputHold::begin();
         progress_->restart();
     }
     try {
@@ -102,19 +159,13 @@ void Window::guard(const Callback& command, WhileBusy whileBusy) {
         if (!dismissed_) errordlg(*this, errorText(error));
     }
     if (--depth_ == 0) {
-        qApp->removeEventFilter(this);
+        InputHold::end();
         if (dismissed_) deleteLater();
     }
 }
 
 void Window::allowWhileBusy(QWidget* control) {
     control->setProperty(usableWhileBusy, true);
-}
-
-bool Window::eventFilter(QObject* target, QEvent* event) {
-    if (!beginsInput(event->type())) return false;
-    const auto* widget = qobject_cast<QWidget*>(target);
-    return widget && widget->window() == this && !isUsableWhileBusy(widget);
 }
 
 Progress& Window::progress() {
@@ -153,7 +204,7 @@ void Window::dismiss() {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-    closeRequested();
+    runCommand([this] { closeRequested(); });
     event->setAccepted(dismissed_);
 }
 

@@ -16,12 +16,21 @@ class WindowProgress;
 /// A top-level window whose callbacks run behind a guard.
 ///
 /// While a callback runs the window is busy. Events are still handled wherever the callback waits or reports
-/// progress, but the window takes no other command. Closing a busy window hides it, unwinds the callback with
-/// Cancelled and only then deletes the window, so a callback never outlives its window. Closing the progress
-/// window of a run unwinds the callback with Stopped and leaves the window open.
+/// progress, but the window takes no other command. While a call runs on a worker thread (CallOnWorker), no
+/// window takes any command. Closing a window is no command: it is taken at any time. Closing a busy window
+/// hides it, unwinds the callback with Cancelled and only then deletes the window, so a callback never
+/// outlives its window. Closing the progress window of a run unwinds the callback with Stopped and leaves the
+/// window open.
+///
+/// The guard refuses the commands. So that no control shows a state that its window never took, the input
+/// that begins at a held window's own controls is dropped as well: at a busy window's, but those usable while
+/// busy, and during a call on a worker at every window's, but its menu bar (whose items the guard refuses).
+/// Dialogs and menus are windows of their own and take their input, so that a question asked meanwhile, such
+/// as that of a close, can be answered.
 class Window : public QMainWindow {
 public:
     using Callback = std::function<void()>;
+    /// Whether a command also runs while its window is busy. None runs during a call on a worker.
     enum class WhileBusy { Ignore, Allow };
 
     Window();
@@ -37,10 +46,22 @@ public:
         on(control, std::bind_front(callback, static_cast<Self*>(this)), whileBusy);
     }
 
-    /// Runs a command. An error that escapes it ends that command only, and is shown in an error dialog.
+    /// Runs a command, unless a call runs on a worker thread, or the window is busy and the command is not
+    /// allowed then. An error that escapes it ends that command only, and is shown in an error dialog.
     void guard(const Callback& command, WhileBusy whileBusy = WhileBusy::Ignore);
 
-    /// Keeps a control, or a container of controls, without a callback usable during a run.
+    /// For as long as one lives, a call runs on a worker thread, beside which nothing may run on the owning
+    /// thread: no command begins in any window.
+    class CallOnWorker {
+    public:
+        CallOnWorker();
+        ~CallOnWorker();
+        CallOnWorker(const CallOnWorker&) = delete;
+        CallOnWorker& operator=(const CallOnWorker&) = delete;
+    };
+
+    /// Keeps a control, or a container of controls, without a callback usable while its window is busy,
+    /// though not during a call on a worker.
     static void allowWhileBusy(QWidget* control);
 
     /// What to hand to a long computation.
@@ -61,25 +82,23 @@ public:
     bool busy() const { return depth_ > 0; }
 
 protected:
-    /// The user asks to close the window.
+    /// The user asks to close the window. It runs as a command does, but also while the window is busy and
+    /// while a call runs on a worker thread.
     virtual void closeRequested() { dismiss(); }
     /// A run has been stopped by the closing of its progress window, and has unwound.
     virtual void stopped() {}
 
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* target, QEvent* event) override;
 
 private:
     void commitPendingEdit();
+    /// What the guard does once it has let a command through.
+    void runCommand(const Callback& command);
 
     std::unique_ptr<WindowProgress> progress_;
     int depth_ = 0;  ///< callbacks on the stack
     bool dismissed_ = false;
 };
-
-/// Whether an event of this type begins the user's input to a control. Releases are not among these, so that
-/// the gesture that began a run can still end.
-bool beginsInput(QEvent::Type type);
 
 /// Shows a window in the middle of the screen, in front of the others.
 QWidget* centrefig(QWidget* window);
@@ -95,7 +114,7 @@ QString withReason(const QString& text, const std::exception& error);
 
 /// Runs `write`, which writes a file. Nothing when it was written; else the message for the window to show,
 /// its fixed text `failed` followed, as withReason does, by the file and the system's reason when the file
-/// could not be written. Every failed write is told through this.
+/// could not be written.
 [[nodiscard]] std::optional<QString> failedWrite(const QString& failed, const std::function<void()>& write);
 
 }  // namespace brevak

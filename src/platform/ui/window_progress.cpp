@@ -20,27 +20,6 @@ using namespace std::chrono_literals;
 constexpr auto pulseInterval = 50ms;
 constexpr auto barDelay = 400ms;
 
-/// For as long as it lives, drops the input that would begin a command in any window but the progress window,
-/// so that nothing runs beside a call on a worker thread. Closing a window still works.
-class InputHold : public QObject {
-public:
-    explicit InputHold(QDialog* const& progressWindow) : progressWindow_(progressWindow) {
-        qApp->installEventFilter(this);
-    }
-    ~InputHold() override { qApp->removeEventFilter(this); }
-    InputHold(const InputHold&) = delete;
-    InputHold& operator=(const InputHold&) = delete;
-
-    bool eventFilter(QObject* target, QEvent* event) override {
-        if (!beginsInput(event->type())) return false;
-        const auto* widget = qobject_cast<const QWidget*>(target);
-        return widget && widget->window() != progressWindow_;
-    }
-
-private:
-    QDialog* const& progressWindow_;  ///< as it is shown, or null
-};
-
 }  // namespace
 
 void WindowProgress::restart() {
@@ -70,7 +49,7 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         // Outside any bar, the progress window shows only that the call goes on.
         const Waitbar bar(*this, {});
         if (openBars_ == 1) fraction_ = -1;
-        const InputHold hold(dialog_);
+        const Window::CallOnWorker held;
 
         std::mutex mutex;
         std::condition_variable ended;

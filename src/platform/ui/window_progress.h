@@ -15,8 +15,8 @@ class Window;
 
 /// The Progress of a window: handles events twenty times a second, shows the progress window of a run that
 /// lasts, throws Cancelled once the window has been closed and Stopped once the progress window has. A long
-/// library call runs on a worker thread of its own, while this thread goes on handling events and every
-/// window's controls but the progress window's wait.
+/// library call runs on a worker thread of its own, while this thread goes on handling events and no command
+/// begins in any window (Window::CallOnWorker).
 class WindowProgress : public Progress {
 public:
     explicit WindowProgress(Window& window) : window_(window) {}

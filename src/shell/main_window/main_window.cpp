@@ -144,13 +144,10 @@ void MainWindow::askOnFirstRun() {
 }
 
 void MainWindow::closeRequested() {
-    const auto askAndQuit = [this] {
-        if (brevakquestdlg(*this, "Are you sure you want to quit Brevak?", "Quit", {"Yes", "No"}, "No") ==
-            "Yes") {
-            Workspace::dismissAllWindows();
-        }
-    };
-    guard(askAndQuit, WhileBusy::Allow);
+    if (brevakquestdlg(*this, "Are you sure you want to quit Brevak?", "Quit", {"Yes", "No"}, "No") ==
+        "Yes") {
+        Workspace::dismissAllWindows();
+    }
 }
 
 void MainWindow::btn_save_Callback() {

@@ -260,12 +260,15 @@ TEST_F(Frame, ALongCallRunsOnAWorkerWhileTheWindowsGoOn) {
     bool barShown = false;
     bool otherInputTaken = false;
     int result = 0;
-    QPushButton other("Another window's button");
-    QObject::connect(&other, &QPushButton::clicked, [&] { otherInputTaken = true; });
+    Window other;
+    auto* button = new QPushButton("Another window's button");
+    other.setCentralWidget(button);
+    other.on(
+        button, [&] { otherInputTaken = true; }, Window::WhileBusy::Allow);
     other.show();
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (++ticks == 5) QTest::mouseClick(&other, Qt::LeftButton);
+        if (++ticks == 5) QTest::mouseClick(button, Qt::LeftButton);
         if (auto* bar = probe.findChild<QDialog*>("waitbar"); bar && bar->isVisible()) barShown = true;
     });
     run([&] {

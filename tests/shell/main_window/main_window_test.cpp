@@ -1,6 +1,14 @@
 #include "shell/main_window/main_window.h"
 
+#include <QTest>
+#include <QtWidgets>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/files/mat_file.h"
+#include "platform/ui/slider.h"
+#include "shell/frame/model_files.h"
 #include "support/windows/window_test.h"
 
 namespace brevak {
@@ -132,6 +140,154 @@ TEST_F(Shell, SavesTheSelectedDatasetsAndTheProject) {
     const List table = std::get<List>(readMatFile(folder / "project.mat").at(0).value);
     EXPECT_EQ(table.rows, 4U);
     EXPECT_EQ(*table.items.at(1).as<std::string>(), "b");
+}
+
+/// A module window that keeps a model, saves it by Ctrl+S, and whose run is one long call that lasts until
+/// the test lets it end.
+class Holder : public Window {
+public:
+    Holder() {
+        setWindowTitle("Brevak - Holder");
+        setCentralWidget(new QLabel);
+        auto* save = menuBar()->addMenu("&File")->addAction("&Save");
+        save->setShortcut(Qt::CTRL | Qt::Key_S);
+        on(save, [this] { saveModel(*this, "Save", "net", toValue(1)); });
+    }
+
+    /// Runs the call; `meanwhile` comes while it runs on the worker.
+    void run(const std::function<void()>& meanwhile) {
+        released = false;
+        shown = false;
+        guard([&] {
+            QTimer::singleShot(0, this, [&] {
+                meanwhile();
+                released = true;
+            });
+            progress().runLong([&] {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!released && std::chrono::steady_clock::now() < end) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+            shown = true;
+        });
+    }
+
+    std::atomic<bool> released = false;
+    bool shown = false;  ///< the run went on after its call
+};
+
+TEST_F(Shell, DuringALongCallNoCommandBeginsAndAQuestionOfTheCloseBoxAnswers) {
+    start();
+    add("a", arma::rowvec{1, 2});
+    auto& holder = workspace.create<Holder>();
+    centrefig(&holder);
+    auto& keeper = workspace.create<Holder>();  // another module window, not running
+    keeper.show();
+    const auto keys = [](QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        return [&target, key, modifiers] {
+            target.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&target));
+            QTest::keyClick(&target, key, modifiers);
+            // What a key opened, such as a menu, takes the keys that follow.
+            if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Return);
+        };
+    };
+    auto& slider = window.get<Slider>("slider_percentage");
+    const double ratio = slider.number();
+    const std::string ratioText = window.text("edit_percent");
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"Ctrl+O", keys(main, Qt::Key_O, Qt::ControlModifier)},
+        {"Ctrl+S", keys(main, Qt::Key_S, Qt::ControlModifier)},
+        {"Ctrl+Q", keys(main, Qt::Key_Q, Qt::ControlModifier)},
+        {"F1", keys(main, Qt::Key_F1)},
+        {"Alt+F, Return", keys(main, Qt::Key_F, Qt::AltModifier)},
+        {"Ctrl+S in a module window", keys(keeper, Qt::Key_S, Qt::ControlModifier)},
+        {"Right on the ratio slider", [&] { QTest::keyClick(&slider, Qt::Key_Right); }},
+    };
+    // Works `act` during the call. A dialog that it leaves open, or that cannot be answered, would hold the
+    // run for good.
+    const auto during = [&holder](const std::function<void()>& act) {
+        const auto unstick = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(widget);
+                if (dialog && dialog->isVisible() && dialog->objectName() != "waitbar") {
+                    ADD_FAILURE() << "The dialog " << dialog->windowTitle().toStdString()
+                                  << " took no answer.";
+                    dialog->reject();
+                }
+            }
+        };
+        holder.run([&] {
+            QTimer watchdog;
+            watchdog.callOnTimeout(unstick);
+            watchdog.start(3000);
+            act();
+            QTest::qWait(100);
+            unstick();
+        });
+    };
+    for (const auto& [what, act] : cases) {
+        SCOPED_TRACE(what);
+        during(act);
+        EXPECT_TRUE(holder.shown);
+        EXPECT_THAT(user.questions(), ElementsAre());
+        EXPECT_THAT(user.messages(), ElementsAre());
+        EXPECT_THAT(pages.opened, ElementsAre());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(slider.number(), ratio);
+        EXPECT_EQ(window.text("edit_percent"), ratioText);
+        EXPECT_TRUE(window.isOpen());
+        pages.opened.clear();
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    }
+
+    // The close box asks, and its question answers to the keyboard and to the mouse.
+    const auto click = [](const char* label) {
+        return [label](QDialog& dialog) {
+            for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+                if (button->text().remove('&') == label) return QTest::mouseClick(button, Qt::LeftButton);
+            }
+            ADD_FAILURE() << "There is no button " << label;
+        };
+    };
+    const auto closeBox = [&] { main.windowHandle()->close(); };
+    const struct {
+        const char* what;
+        std::function<void()> close;
+        std::function<void(QDialog&)> answer;
+    } answers[] = {
+        {"Return", closeBox, [](QDialog& dialog) { QTest::keyClick(dialog.focusWidget(), Qt::Key_Return); }},
+        {"Escape", closeBox, [](QDialog& dialog) { QTest::keyClick(dialog.focusWidget(), Qt::Key_Escape); }},
+        {"a click on No", closeBox, click("No")},
+        {"a click on No, closed by the program", [&] { main.close(); }, click("No")},
+    };
+    for (const auto& [what, close, answer] : answers) {
+        SCOPED_TRACE(what);
+        user.answerWith(answer);
+        during(close);
+        EXPECT_THAT(user.questions(), ElementsAre(HasSubstr("Are you sure you want to quit")));
+        EXPECT_TRUE(holder.shown);
+        EXPECT_TRUE(window.isOpen());
+    }
+
+    // Quitting lets the call end, unwinds the run and closes every window.
+    user.answerWith([](QDialog& dialog) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
+    });
+    const QPointer<Holder> running = &holder;
+    during([&] { main.windowHandle()->close(); });
+    EXPECT_THAT(user.questions(), ElementsAre(HasSubstr("Are you sure you want to quit")));
+    ASSERT_TRUE(running);
+    EXPECT_FALSE(holder.shown);
+    test::settle();
+    EXPECT_FALSE(running);
+    EXPECT_FALSE(window.isOpen());
+    EXPECT_EQ(workspace.find<Holder>(), nullptr);
 }
 
 }  // namespace
