@@ -112,8 +112,9 @@ void Window::on(QObject* control, Callback callback, WhileBusy whileBusy) {
     } else if (auto* popup = qobject_cast<QComboBox*>(control)) {
         connect(popup, &QComboBox::activated, this, run);
     } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
-        connect(box, &QLineEdit::editingFinished, this, [box, run] {
-            if (!box->isModified()) return;
+        // A commit that the guard would refuse stays pending, to be taken at the next one.
+        connect(box, &QLineEdit::editingFinished, this, [this, box, run, whileBusy] {
+            if (!box->isModified() || refuses(whileBusy)) return;
             box->setModified(false);
             run();
         });
@@ -136,10 +137,13 @@ void Window::commitPendingEdit() {
     if (box && box->isModified()) emit box->editingFinished();
 }
 
-void Window::guard(const Callback& command, WhileBusy whileBusy) {
+bool Window::refuses(WhileBusy whileBusy) const {
     // The call on the worker may be working on anything that a command would read or change.
-    if (callsOnWorker > 0 || (busy() && whileBusy == WhileBusy::Ignore)) return;
-    runCommand(command);
+    return callsOnWorker > 0 || (busy() && whileBusy == WhileBusy::Ignore);
+}
+
+void Window::guard(const Callback& command, WhileBusy whileBusy) {
+    if (!refuses(whileBusy)) runCommand(command);
 }
 
 void Window::runCommand(const Callback& command) {

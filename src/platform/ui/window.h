@@ -92,6 +92,8 @@ protected:
 
 private:
     void commitPendingEdit();
+    /// Whether the guard refuses a command now.
+    bool refuses(WhileBusy whileBusy) const;
     /// What the guard does once it has let a command through.
     void runCommand(const Callback& command);
 

@@ -260,15 +260,26 @@ TEST_F(Frame, ALongCallRunsOnAWorkerWhileTheWindowsGoOn) {
     bool barShown = false;
     bool otherInputTaken = false;
     int result = 0;
+    QString committed;
     Window other;
+    auto* controls = new QWidget;
     auto* button = new QPushButton("Another window's button");
-    other.setCentralWidget(button);
+    auto* edit = new QLineEdit;
+    auto* layout = new QVBoxLayout(controls);
+    layout->addWidget(button);
+    layout->addWidget(edit);
+    other.setCentralWidget(controls);
     other.on(
         button, [&] { otherInputTaken = true; }, Window::WhileBusy::Allow);
+    other.on(edit, [&] { committed = edit->text(); });
     other.show();
+    // Typed before the call and left uncommitted; the focus leaves the box while the call runs.
+    edit->setFocus();
+    QTest::keyClicks(edit, "12");
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (++ticks == 5) QTest::mouseClick(button, Qt::LeftButton);
+        if (ticks == 6) edit->clearFocus();
         if (auto* bar = probe.findChild<QDialog*>("waitbar"); bar && bar->isVisible()) barShown = true;
     });
     run([&] {
@@ -287,6 +298,11 @@ TEST_F(Frame, ALongCallRunsOnAWorkerWhileTheWindowsGoOn) {
     EXPECT_GE(ticks, 7);  // events were handled at least ten times a second
     EXPECT_TRUE(barShown);
     EXPECT_FALSE(otherInputTaken);  // a click on another window was dropped while the call ran
+    // The edit that the call's guard refused is still pending, and its next commit is taken.
+    EXPECT_EQ(committed, "");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(committed, "12");
 
     // The call's error comes back to the run, and ends it as any error does.
     run([&] { probe.progress().runLong([] { throw std::runtime_error("The call went wrong."); }); });
