@@ -108,7 +108,7 @@ TEST_F(MatFile, RefusesWhatIsDamagedOrCannotBeHeld) {
     };
     for (const auto& [variable, reason] : cases) {
         const std::filesystem::path path = fileOf(variable);
-        EXPECT_THAT([&] { readMatFile(path); }, ThrowsMessage<std::runtime_error>(HasSubstr(reason)));
+        EXPECT_THAT([&] { readMatFile(path); }, ThrowsMessage<Refusal>(HasSubstr(reason)));
     }
     EXPECT_EQ(fromValue<int>(*readMatVariable(fileOf(sound + array(0x806, {1, 1}, one + one)), {})), 1);
 }
@@ -133,7 +133,7 @@ std::string outcome(Reading reading, const std::filesystem::path& path) {
         }
     } catch (const Misfit& misfit) {
         return std::string("misfit: ") + misfit.what();
-    } catch (const std::runtime_error& error) {
+    } catch (const Refusal& error) {
         return error.what();
     }
     return {};

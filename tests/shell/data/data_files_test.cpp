@@ -36,7 +36,7 @@ protected:
     void expectRefusal(Reader reader, std::string_view content, int line) {
         const std::string text =
             fmt::format("{}: Error while reading file at line {}.", (folder / "data").string(), line);
-        EXPECT_THAT([&] { read(reader, content); }, ThrowsMessage<std::runtime_error>(HasSubstr(text)))
+        EXPECT_THAT([&] { read(reader, content); }, ThrowsMessage<Refusal>(HasSubstr(text)))
             << content;
     }
 
@@ -79,7 +79,7 @@ TEST_F(DataFiles, CsvPlacesWithoutANumberAreNaN) {
 
     std::string lopsided(10'000, ',');
     for (int line = 0; line < 10'000; ++line) lopsided += "\n,";
-    EXPECT_THROW(read(loadcsv, lopsided), std::runtime_error);
+    EXPECT_THROW(read(loadcsv, lopsided), Refusal);
 }
 
 TEST_F(DataFiles, AMatFileGivesItsFirstVariable) {
@@ -87,9 +87,9 @@ TEST_F(DataFiles, AMatFileGivesItsFirstVariable) {
     writeMatFile(path, {{"z", Logical{arma::rowvec{1, 0}}}, {"a", arma::mat(3, 3)}});
     EXPECT_TRUE(near(loadmat(path), arma::rowvec{1, 0}));
     writeMatFile(path, {{"z", Record{}}, {"a", arma::mat(3, 3)}});
-    EXPECT_THROW(loadmat(path), std::runtime_error);
+    EXPECT_THROW(loadmat(path), Refusal);
     writeMatFile(path, {});
-    EXPECT_THROW(loadmat(path), std::runtime_error);
+    EXPECT_THROW(loadmat(path), Refusal);
 }
 
 TEST_F(DataFiles, AMissingFileOrAFolderDoesNotExist) {
@@ -273,8 +273,8 @@ TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {
             const std::string bytes = mutated(seed, random);
             try {
                 EXPECT_LE(read(reader, bytes).n_elem, bytes.size() * bytes.size());
-            } catch (const std::runtime_error& error) {
-                EXPECT_THAT(error.what(), testing::StartsWith((folder / "data").string()));
+            } catch (const Refusal& refusal) {
+                EXPECT_THAT(refusal.what(), testing::StartsWith((folder / "data").string()));
             }
         }
     }
