@@ -36,8 +36,7 @@ protected:
     void expectRefusal(Reader reader, std::string_view content, int line) {
         const std::string text =
             fmt::format("{}: Error while reading file at line {}.", (folder / "data").string(), line);
-        EXPECT_THAT([&] { read(reader, content); }, ThrowsMessage<Refusal>(HasSubstr(text)))
-            << content;
+        EXPECT_THAT([&] { read(reader, content); }, ThrowsMessage<Refusal>(HasSubstr(text))) << content;
     }
 
     test::ScratchFolder folder;
