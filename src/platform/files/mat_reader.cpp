@@ -12,16 +12,20 @@
 namespace brevak {
 namespace {
 
+/// A descriptor to read `path`, which must be an ordinary file.
+int openDescriptor(const std::filesystem::path& path) {
+    openToRead(path);  // refuses a missing file, a folder or a pipe
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) throw std::runtime_error(path.string() + ": Error while reading file");
+    return descriptor;
+}
+
 /// The bytes of a file, read piece by piece where a reader asks for them, so that what it passes over is
 /// never loaded. Another program may truncate or rewrite the file meanwhile, which its stamp tells.
 class FileBytes : public MatBytes {
 public:
     explicit FileBytes(const std::filesystem::path& path)
-        : descriptor_(
-              (openToRead(path), ::open(path.c_str(), O_RDONLY | O_CLOEXEC))),  // refuses a folder or a pipe
-          stamp_(descriptor_) {
-        if (descriptor_ < 0) throw std::runtime_error(path.string() + ": Error while reading file");
-    }
+        : descriptor_(openDescriptor(path)), stamp_(descriptor_) {}
     ~FileBytes() override { ::close(descriptor_); }
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
@@ -51,19 +55,21 @@ private:
 /// A file that changed while it was read is refused as such, whatever the reading made of it.
 auto withBytes(const std::filesystem::path& path, const auto& read) {
     FileBytes file(path);
-    try {
-        auto result = read(file);
-        if (file.changed()) refuseChanged(path);
-        return result;
-    } catch (const Misfit&) {
-        if (file.changed()) refuseChanged(path);
-        throw;
-    } catch (const std::runtime_error& error) {
-        if (file.changed()) refuseChanged(path);
-        if (dynamic_cast<const Refusal*>(&error))
-            throw Refusal(fmt::format("{}: {}.", path.string(), error.what()));
-        throw std::runtime_error(fmt::format("{}: {}.", path.string(), error.what()));
-    }
+    auto result = [&] {
+        try {
+            return read(file);
+        } catch (const Misfit&) {
+            if (file.changed()) refuseChanged(path);
+            throw;
+        } catch (const std::runtime_error& error) {
+            if (file.changed()) refuseChanged(path);
+            if (dynamic_cast<const Refusal*>(&error))
+                throw Refusal(fmt::format("{}: {}.", path.string(), error.what()));
+            throw std::runtime_error(fmt::format("{}: {}.", path.string(), error.what()));
+        }
+    }();
+    if (file.changed()) refuseChanged(path);
+    return result;
 }
 
 }  // namespace
