@@ -255,6 +255,26 @@ std::string mutated(std::string bytes, std::mt19937& random) {
     return bytes;
 }
 
+struct Pair {
+    arma::mat a;
+    Value b;
+    static void fields(auto& self, auto&& field) {
+        field("a", self.a);
+        field("b", self.b);
+    }
+};
+
+/// Reads a record array as a model's reader does, each field checked from its header, and gives a matrix of
+/// one row per record. A misfit is refused with the file's name, as a model window refuses it.
+arma::mat readAsModel(const std::filesystem::path& path) {
+    try {
+        const std::optional<Value> value = readMatVariable(path, "x", stored::wanted<std::vector<Pair>>());
+        return arma::mat(fromValue<std::vector<Pair>>(value.value_or(Value{})).size(), 1);
+    } catch (const Misfit& misfit) {
+        throw Refusal(path.string() + ": " + misfit.what());
+    }
+}
+
 TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {
     const arma::mat matrix{{1, 2, 3}, {4, 5, 6}};
     const Record records{
@@ -265,7 +285,9 @@ TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {
                                                     {loadcsv, "a,b,c\n1,2.5,-3\r\n4e2,,6\n"},
                                                     {loadmat, folder.read("matrix.mat")},
                                                     {loadmat, folder.read("records.mat")},
-                                                    {loadmat, compressedMat(folder.read("records.mat"))}};
+                                                    {loadmat, compressedMat(folder.read("records.mat"))},
+                                                    {readAsModel, folder.read("records.mat")},
+                                                    {readAsModel, compressedMat(folder.read("records.mat"))}};
     std::mt19937 random(1);
     for (const auto& [reader, seed] : seeds) {
         for (int round = 0; round < 2000; ++round) {
