@@ -4,6 +4,8 @@
 #include "budget.h"
 #include "peak_memory.h"
 #include "platform/files/mat_file.h"
+#include "platform/neural/classifier.h"
+#include "platform/neural/mlp.h"
 #include "platform/numeric/random.h"
 #include "shell/data/readers.h"
 #include "shell/data/saveascii.h"
@@ -215,6 +217,144 @@ std::string compressedZeros(std::uint64_t count) {
         checksum, adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(rest.data()), left), left);
     for (int shift = 24; shift >= 0; shift -= 8) packed += static_cast<char>(checksum >> shift);
     return words({15, static_cast<std::uint32_t>(packed.size())}) + packed;
+}
+
+/// A compressed element of the pieces that `next` gives until it gives false, deflated one by one, so that
+/// the whole is never held.
+std::string deflatedPieces(const std::function<bool(std::string&)>& next) {
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    std::string packed;
+    std::string piece;
+    std::string output(std::size_t{1} << 20U, '\0');
+    for (bool more = true; more;) {
+        piece.clear();
+        more = next(piece);
+        stream.next_in = reinterpret_cast<Bytef*>(piece.data());
+        stream.avail_in = static_cast<uInt>(piece.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(output.data());
+            stream.avail_out = static_cast<uInt>(output.size());
+            deflate(&stream, more ? Z_NO_FLUSH : Z_FINISH);
+            packed.append(output.data(), output.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return words({15, static_cast<std::uint32_t>(packed.size())}) + packed;
+}
+
+/// A classifier's record mlpclassnet of the fields `names`, each of 16 bytes. The first holds `front` and
+/// then `count` times `unit`, unless `front` is empty; the others are empty.
+std::string classifierRecord(const std::vector<std::string>& names, const std::string& front,
+                             const std::string& unit, std::uint32_t count) {
+    constexpr std::uint32_t nameLength = 16;
+    const std::uint64_t namesSize = std::uint64_t{nameLength} * names.size();
+    std::size_t empties = names.size() - (front.empty() ? 0 : 1);
+    const std::uint64_t valuesSize = front.size() + unit.size() * count + 8 * empties;
+    std::string piece = arrayStart(
+        2, {1, 1}, element(5, words({nameLength})) + words({1, static_cast<std::uint32_t>(namesSize)}),
+        namesSize + valuesSize, "mlpclassnet");
+    std::size_t name = 0;
+    std::uint32_t units = 0;
+    bool frontWritten = front.empty();
+    return deflatedPieces([&](std::string& next) {
+        constexpr std::size_t most = std::size_t{1} << 20U;
+        next = std::exchange(piece, {});
+        for (; name < names.size() && next.size() < most; ++name) {
+            next += names[name] + std::string(nameLength - names[name].size(), '\0');
+        }
+        if (name < names.size()) return true;
+        if (!std::exchange(frontWritten, true)) next += front;
+        for (; units < count && next.size() < most; ++units) next += unit;
+        if (units < count) return true;
+        for (; empties > 0 && next.size() < most; --empties) next += words({14, 0});
+        return empties > 0;
+    });
+}
+
+enum class Misfit16M { TextRows, EmptyCells, Fields };
+
+/// Loads a classifier's record as the perceptron window does, and reports how it ended. Each is refused
+/// before its content is read; the peak is measured in a process of its own, the time here.
+void refuseClassifier(benchmark::State& state, const std::string& name, Misfit16M misfit) {
+    constexpr std::uint32_t many = 16'000'000;
+    std::string variables;
+    switch (misfit) {
+        case Misfit16M::TextRows:  // a class count as a text of 16M rows
+            variables = classifierRecord({"noclass", "net"},
+                                         arrayStart(4, {many, 1}, words({16, many}), many, ""), "a", many);
+            break;
+        case Misfit16M::EmptyCells:  // a class count as a cell of 16M empty arrays
+            variables = classifierRecord({"noclass", "net"}, arrayStart(1, {many, 1}, "", 8 * many, ""),
+                                         words({14, 0}), many);
+            break;
+        case Misfit16M::Fields: {  // a record of 1M other fields, and no network
+            std::vector<std::string> names;
+            for (int field = 0; field < 1'000'000; ++field) names.push_back(fmt::format("field{}", field));
+            variables = classifierRecord(names, "", "", 0);
+            break;
+        }
+    }
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = writeMat(folder, variables);
+    std::string outcome;
+    const auto load = [&] {
+        try {
+            readModel<OrEmpty<ClassifierRecord<MlpNetwork>>>(path, "mlpclassnet", [](const auto& record) {
+                if (record) checkModel(*record);
+            });
+            outcome = "loaded";
+        } catch (const Misfit& refusal) {
+            outcome = refusal.what();
+        }
+    };
+    state.counters["peak_MB_above_idle"] = peakMegabytesAlone(name, state, load);
+    for (auto _ : state) load();
+    if (outcome.find("does not fit this window") == std::string::npos) state.SkipWithError(outcome.c_str());
+    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e3;
+}
+
+BUDGET(refuse_model_field_of_16M_text_rows, 1000) {
+    refuseClassifier(state, "refuse_model_field_of_16M_text_rows", Misfit16M::TextRows);
+}
+BUDGET(refuse_model_field_of_16M_empty_cells, 1000) {
+    refuseClassifier(state, "refuse_model_field_of_16M_empty_cells", Misfit16M::EmptyCells);
+}
+BUDGET(refuse_model_record_of_1M_fields, 1000) {
+    refuseClassifier(state, "refuse_model_record_of_1M_fields", Misfit16M::Fields);
+}
+
+/// A MAT-file of one matrix of `bytes` bytes of numbers, written piece by piece.
+std::filesystem::path writeLargeMatrix(const test::ScratchFolder& folder, std::uint64_t bytes) {
+    const std::filesystem::path path = folder / "large.mat";
+    const auto columns = static_cast<std::uint32_t>(bytes / 8 / 1024);
+    std::ofstream file(path, std::ios::binary);
+    file << std::string(124, ' ') << words({0x4D490100})
+         << arrayStart(6, {1024, columns}, words({9, static_cast<std::uint32_t>(bytes)}), bytes, "x");
+    const arma::vec piece = Random(1).uniformMatrix(1U << 17U, 1);  // 1 MB
+    for (std::uint64_t left = bytes; left > 0; left -= std::min<std::uint64_t>(left, 1U << 20U)) {
+        file.write(reinterpret_cast<const char*>(piece.memptr()),
+                   static_cast<std::streamsize>(std::min<std::uint64_t>(left, 1U << 20U)));
+    }
+    return path;
+}
+
+// The file is read piece by piece, so that one that another program cuts short is refused, not fatal; the
+// peak is the matrix.
+BUDGET(read_matrix_of_1GiB_as_data, 1500) {
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = writeLargeMatrix(folder, std::uint64_t{1} << 30U);
+    state.counters["peak_MB_above_idle"] = peakMegabytesAlone(
+        "read_matrix_of_1GiB_as_data", state, [&] { benchmark::DoNotOptimize(loadmat(path)); });
+    for (auto _ : state) benchmark::DoNotOptimize(loadmat(path));
+}
+
+BUDGET(read_compressed_zeros_of_1GiB_as_data, 6000) {
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = writeMat(folder, compressedZeros(std::uint64_t{1} << 27U));
+    state.counters["peak_MB_above_idle"] = peakMegabytesAlone(
+        "read_compressed_zeros_of_1GiB_as_data", state, [&] { benchmark::DoNotOptimize(loadmat(path)); });
+    for (auto _ : state) benchmark::DoNotOptimize(loadmat(path));
 }
 
 // A model window finds its variable by name and passes over the others by their tags, not inflated.

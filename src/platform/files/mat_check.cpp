@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <fmt/format.h>
 #include <limits>
 #include <matio.h>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <zlib.h>
 
 #include "platform/files/record.h"
+#include "platform/numeric/refusal.h"
 #include "platform/text/unicode.h"
 
 namespace brevak {
@@ -30,11 +32,11 @@ constexpr std::size_t pieceSize = std::size_t{1} << 16U;
 constexpr std::uint64_t bestDeflateRatio = 1032;
 
 void require(bool sound) {
-    if (!sound) throw std::runtime_error("The MAT-file is damaged or incomplete");
+    if (!sound) throw Refusal("The MAT-file is damaged or incomplete");
 }
 
 [[noreturn]] void refuseKind(const std::string& kind) {
-    throw std::runtime_error("The MAT-file holds " + kind + ", which cannot be loaded");
+    throw Refusal("The MAT-file holds " + kind + ", which cannot be loaded");
 }
 
 /// The bytes of a file, or of a compressed variable, taken in their order.
@@ -43,104 +45,51 @@ public:
     virtual ~Source() = default;
     /// Copies the next `count` bytes into `into`, or passes over them when it is null.
     virtual void read(char* into, std::uint64_t count) = 0;
-    /// The next `count` bytes as they lie in the file; only the file itself has them.
-    virtual std::string_view view(std::uint64_t count) = 0;
     /// How many bytes of the file lie behind.
     virtual std::uint64_t reached() const = 0;
 };
 
+/// The bytes of the file, copied piece by piece as they are read: what a reader passes over is never copied.
 class FileSource : public Source {
 public:
-    explicit FileSource(std::string_view bytes) : size_(bytes.size()), rest_(bytes) {}
+    explicit FileSource(MatBytes& bytes) : bytes_(bytes), size_(bytes.size()), buffer_(pieceSize) {}
+
+    std::uint64_t size() const { return size_; }
 
     void read(char* into, std::uint64_t count) override {
-        const std::string_view front = view(count);
-        if (into) std::memcpy(into, front.data(), front.size());
-    }
-
-    std::string_view view(std::uint64_t count) override {
-        require(count <= rest_.size());
-        const std::string_view front = rest_.substr(0, count);
-        rest_.remove_prefix(count);
-        return front;
-    }
-
-    std::uint64_t reached() const override { return size_ - rest_.size(); }
-
-private:
-    std::uint64_t size_;
-    std::string_view rest_;
-};
-
-/// Inflates a zlib stream piece by piece, as it is read.
-class InflatingSource : public Source {
-public:
-    /// `start` is where the compressed bytes begin in the file.
-    InflatingSource(std::string_view compressed, std::uint64_t start, Progress& progress)
-        : progress_(progress), start_(start) {
-        stream_.next_in = reinterpret_cast<const Bytef*>(compressed.data());
-        stream_.avail_in = static_cast<uInt>(compressed.size());
-        if (inflateInit(&stream_) != Z_OK) throw std::bad_alloc();
-    }
-    ~InflatingSource() override { inflateEnd(&stream_); }
-    InflatingSource(const InflatingSource&) = delete;
-    InflatingSource& operator=(const InflatingSource&) = delete;
-
-    void read(char* into, std::uint64_t count) override {
-        while (count > 0) {
-            if (available_ == 0) inflatePiece();
-            const std::size_t part = std::min<std::uint64_t>(count, available_);
-            if (into) {
-                std::memcpy(into, next_, part);
-                into += part;
+        require(count <= size_ - offset_);
+        // Small reads, such as tags, come from a buffer; large ones straight from the file.
+        while (into && count > 0) {
+            const std::uint64_t buffered = offset_ - bufferStart_;
+            std::size_t part = 0;
+            if (offset_ >= bufferStart_ && buffered < bufferLength_) {
+                part = std::min<std::uint64_t>(count, bufferLength_ - buffered);
+                std::memcpy(into, buffer_.data() + buffered, part);
+            } else if (count >= buffer_.size()) {
+                part = count;
+                bytes_.copy(offset_, into, part);
+            } else {
+                bufferStart_ = offset_;
+                bufferLength_ = std::min<std::uint64_t>(buffer_.size(), size_ - offset_);
+                bytes_.copy(offset_, buffer_.data(), bufferLength_);
+                continue;
             }
-            next_ += part;
-            available_ -= part;
+            into += part;
+            offset_ += part;
             count -= part;
         }
+        offset_ += count;  // passed over
     }
 
-    std::string_view view(std::uint64_t) override {
-        require(false);  // a compressed variable holds no compressed one
-        return {};
-    }
-
-    std::uint64_t reached() const override { return start_ + stream_.total_in; }
-
-    /// Requires the stream to end, with its checksum, before a whole tag more.
-    void requireEnd() {
-        std::uint64_t rest = available_;
-        while (!ended_) {
-            inflatePiece();
-            rest += available_;
-            require(rest < tagSize);
-        }
-        require(rest < tagSize);
-    }
+    std::uint64_t reached() const override { return offset_; }
 
 private:
-    void inflatePiece() {
-        available_ = 0;
-        while (available_ == 0) {
-            require(!ended_);
-            stream_.next_out = reinterpret_cast<Bytef*>(piece_.data());
-            stream_.avail_out = piece_.size();
-            const int status = inflate(&stream_, Z_NO_FLUSH);
-            require(status == Z_OK || status == Z_STREAM_END);
-            ended_ = status == Z_STREAM_END;
-            available_ = piece_.size() - stream_.avail_out;
-        }
-        next_ = piece_.data();
-        progress_.pulse();
-    }
-
-    Progress& progress_;
-    std::uint64_t start_;
-    z_stream stream_{};
-    std::array<char, pieceSize> piece_{};
-    const char* next_ = nullptr;
-    std::size_t available_ = 0;
-    bool ended_ = false;
+    MatBytes& bytes_;
+    std::uint64_t size_;
+    std::uint64_t offset_ = 0;
+    std::vector<char> buffer_;
+    std::uint64_t bufferStart_ = 0;
+    std::size_t bufferLength_ = 0;
 };
 
 struct Element;
@@ -162,11 +111,6 @@ public:
         require(count <= left_);
         left_ -= count;
         source_->read(into, count);
-    }
-
-    std::string_view view() {
-        const std::uint64_t count = std::exchange(left_, 0);
-        return source_->view(count);
     }
 
     /// Passes over the rest, and then over `beyond` bytes that follow it.
@@ -225,6 +169,78 @@ Element Bytes::takeElement(matio_types type) {
     require(element.type == type);
     return element;
 }
+
+/// Inflates a zlib stream piece by piece, as it is read, taking the compressed bytes piece by piece too.
+class InflatingSource : public Source {
+public:
+    /// `start` is where `compressed` begins in the file.
+    InflatingSource(Bytes& compressed, std::uint64_t start, Progress& progress)
+        : compressed_(compressed), progress_(progress), start_(start) {
+        if (inflateInit(&stream_) != Z_OK) throw std::bad_alloc();
+    }
+    ~InflatingSource() override { inflateEnd(&stream_); }
+    InflatingSource(const InflatingSource&) = delete;
+    InflatingSource& operator=(const InflatingSource&) = delete;
+
+    void read(char* into, std::uint64_t count) override {
+        while (count > 0) {
+            if (available_ == 0) inflatePiece();
+            const std::size_t part = std::min<std::uint64_t>(count, available_);
+            if (into) {
+                std::memcpy(into, next_, part);
+                into += part;
+            }
+            next_ += part;
+            available_ -= part;
+            count -= part;
+        }
+    }
+
+    std::uint64_t reached() const override { return start_ + stream_.total_in; }
+
+    /// Requires the stream to end, with its checksum, before a whole tag more.
+    void requireEnd() {
+        std::uint64_t rest = available_;
+        while (!ended_) {
+            inflatePiece();
+            rest += available_;
+            require(rest < tagSize);
+        }
+        require(rest < tagSize);
+    }
+
+private:
+    void inflatePiece() {
+        available_ = 0;
+        while (available_ == 0) {
+            require(!ended_);
+            if (stream_.avail_in == 0 && compressed_.size() != 0) {
+                const std::size_t part = std::min<std::uint64_t>(compressed_.size(), input_.size());
+                compressed_.read(input_.data(), part);
+                stream_.next_in = reinterpret_cast<const Bytef*>(input_.data());
+                stream_.avail_in = static_cast<uInt>(part);
+            }
+            stream_.next_out = reinterpret_cast<Bytef*>(piece_.data());
+            stream_.avail_out = piece_.size();
+            const int status = inflate(&stream_, Z_NO_FLUSH);
+            require(status == Z_OK || status == Z_STREAM_END);
+            ended_ = status == Z_STREAM_END;
+            available_ = piece_.size() - stream_.avail_out;
+        }
+        next_ = piece_.data();
+        progress_.pulse();
+    }
+
+    Bytes& compressed_;
+    Progress& progress_;
+    std::uint64_t start_;
+    z_stream stream_{};
+    std::array<char, pieceSize> input_{};
+    std::array<char, pieceSize> piece_{};
+    const char* next_ = nullptr;
+    std::size_t available_ = 0;
+    bool ended_ = false;
+};
 
 std::size_t numberSize(std::uint32_t type) {
     switch (type) {
@@ -310,6 +326,43 @@ void appendCharacters(std::uint32_t type, std::string_view bytes, bool reversed,
     }
 }
 
+bool isNumeric(std::uint32_t kind) {
+    return kind >= MAT_C_DOUBLE && kind <= MAT_C_UINT64;
+}
+
+/// Refuses an array of class `kind` and of `shape` that is not what is wanted, as converting its value would.
+void refuseMisfit(const Wanted& wanted, std::uint32_t kind, const Shape& shape) {
+    using enum Wanted::Kind;
+    using enum Wanted::Shape;
+    if (wanted.kind == Anything || (wanted.orEmpty && shape.count() == 0)) return;
+    switch (wanted.kind) {
+        case Anything: return;
+        case Data:
+            if (!isNumeric(kind)) throw Refusal("The first variable is not a numeric matrix");
+            return;
+        case Numbers:
+            if (!isNumeric(kind)) throw Misfit("a numeric value is expected");
+            if (wanted.shape == Single && shape.count() != 1) throw Misfit("a single number is expected");
+            if (wanted.shape == Column && shape.count() != 0 && shape.columns != 1)
+                throw Misfit("a column is expected");
+            if (wanted.shape == Row && shape.count() != 0 && shape.rows != 1)
+                throw Misfit("a row is expected");
+            return;
+        case Text:
+            if (kind != MAT_C_CHAR || shape.rows != 1) throw Misfit("a text is expected");
+            return;
+        case Records:
+            if (kind != MAT_C_STRUCT) throw Misfit("a record is expected");
+            if (wanted.shape == Single && shape.count() != 1) throw Misfit("a single record is expected");
+            return;
+        case List:
+            // Texts of one length in a column are stored as a text of several rows.
+            if (kind != MAT_C_CELL && !(kind == MAT_C_CHAR && shape.rows > 1))
+                throw Misfit("a list is expected");
+            return;
+    }
+}
+
 /// Checks the arrays of a variable and, when it keeps them, reads them.
 class Walk {
 public:
@@ -342,12 +395,13 @@ public:
         if (header.moreDimensions) refuseKind("an array of more than two dimensions");
     }
 
-    /// The content that follows `header`.
-    Value content(Bytes& array, const ArrayHeader& header, int depth) {
+    /// The content that follows `header`, once the header is found to be what is wanted.
+    Value content(Bytes& array, const ArrayHeader& header, int depth, const Wanted& wanted) {
+        refuseMisfit(wanted, header.kind(), header.shape);
         Value value;
         switch (header.kind()) {
-            case MAT_C_CELL: value = list(array, header.shape, depth); break;
-            case MAT_C_STRUCT: value = records(array, header.shape, depth); break;
+            case MAT_C_CELL: value = list(array, header.shape, depth, wanted); break;
+            case MAT_C_STRUCT: value = records(array, header.shape, depth, wanted); break;
             case MAT_C_CHAR: value = text(array.takeElement(), header.shape); break;
             default: {
                 arma::mat numbers = this->numbers(array.takeElement(), header.shape);
@@ -364,10 +418,10 @@ public:
 
 private:
     /// The array of a cell or a field, whose name nobody reads.
-    Value array(Bytes& array, int depth) {
+    Value array(Bytes& array, int depth, const Wanted& wanted) {
         const ArrayHeader header = this->header(array, 0);
         refuseUnheld(header);
-        return content(array, header, depth);
+        return content(array, header, depth, wanted);
     }
 
     /// Up to `most` bytes of an element; the rest is passed over.
@@ -449,29 +503,40 @@ private:
         return lines;
     }
 
-    std::vector<Value> nested(Bytes& array, std::uint64_t count, int depth) {
+    /// The `count` arrays that follow, the `i`th as `wantedOf(i)` wants it; one for which that gives null is
+    /// passed over unread, and kept as nothing.
+    std::vector<Value> nested(Bytes& array, std::uint64_t count, int depth, const auto& wantedOf) {
         if (depth >= deepestNesting) {
-            throw std::runtime_error("The MAT-file nests its cells or records deeper than Brevak reads");
+            throw Refusal("The MAT-file nests its cells or records deeper than Brevak reads");
         }
         // Every array takes at least its tag, so a count that the bytes cannot hold is refused at once.
         require(count <= array.size() / tagSize);
         std::vector<Value> values;
         for (std::uint64_t i = 0; i < count; ++i) {
             Element nested = array.takeElement(MAT_T_MATRIX);
-            // No content stands for the empty matrix.
-            Value value = nested.content.size() == 0 ? Value{} : this->array(nested.content, depth + 1);
-            if (keep_) values.push_back(std::move(value));
+            if (const Wanted* wanted = wantedOf(i)) {
+                Value value;  // no content stands for the empty matrix
+                if (nested.content.size() == 0) {
+                    refuseMisfit(*wanted, MAT_C_DOUBLE, {});
+                } else {
+                    value = this->array(nested.content, depth + 1, *wanted);
+                }
+                if (keep_) values.push_back(std::move(value));
+            }
             nested.skipRest();
             progress_.pulse();
         }
         return values;
     }
 
-    Value list(Bytes& array, const Shape& shape, int depth) {
-        return List{nested(array, shape.count(), depth), shape.rows, shape.columns};
+    Value list(Bytes& array, const Shape& shape, int depth, const Wanted& wanted) {
+        const bool itemsWanted = wanted.kind == Wanted::Kind::List && !wanted.items.empty();
+        const Wanted* item = itemsWanted ? &wanted.items.front() : &Wanted::Anything;
+        return List{nested(array, shape.count(), depth, [&](std::uint64_t) { return item; }), shape.rows,
+                    shape.columns};
     }
 
-    Value records(Bytes& array, const Shape& shape, int depth) {
+    Value records(Bytes& array, const Shape& shape, int depth, const Wanted& wanted) {
         // The length of every field name, in a small element or in a whole one.
         Element nameLengthElement = array.takeElement(MAT_T_INT32);
         require(nameLengthElement.content.size() == wordSize);
@@ -483,10 +548,40 @@ private:
         const std::size_t fields = names.empty() ? 0 : names.size() / nameLength;
         require(shape.count() <= std::max<std::uint64_t>(array.size(), 1));
 
-        Record record{{}, nested(array, shape.count() * fields, depth), shape.rows, shape.columns};
+        // What each field of the file is wanted as; fields of a typed record that it does not read are passed
+        // over, and one that it needs must be there.
+        const bool everyField = wanted.kind != Wanted::Kind::Records || wanted.otherFields;
+        std::vector<const Wanted::Field*> read(fields);
+        Record record{.rows = shape.rows, .columns = shape.columns};
         for (std::size_t i = 0; i < fields; ++i) {
-            const std::string_view name(names.data() + i * nameLength, nameLength);
-            record.names.emplace_back(name.substr(0, name.find('\0')));
+            std::string_view name(names.data() + i * nameLength, nameLength);
+            name = name.substr(0, name.find('\0'));
+            if (!everyField) {
+                const auto found = std::ranges::find(wanted.fields, name, &Wanted::Field::name);
+                if (found == wanted.fields.end()) continue;
+                read[i] = &*found;
+            }
+            record.names.emplace_back(name);
+        }
+        if (!everyField && shape.count() != 0) {
+            for (const Wanted::Field& field : wanted.fields) {
+                if (!field.optional && std::ranges::find(read, &field) == read.end()) {
+                    throw Misfit(fmt::format("the field {} is missing", field.name));
+                }
+            }
+        }
+
+        const Wanted::Field* current = nullptr;
+        try {
+            record.values =
+                nested(array, shape.count() * fields, depth, [&](std::uint64_t i) -> const Wanted* {
+                    if (everyField) return &Wanted::Anything;
+                    current = read[i % fields];
+                    return current ? &current->wanted : nullptr;
+                });
+        } catch (const Misfit& misfit) {
+            if (!current) throw;
+            throw Misfit(fmt::format("in {}, {}", current->name, misfit.what()));
         }
         return record;
     }
@@ -511,21 +606,21 @@ private:
     std::uint64_t size_;
 };
 
-Bytes afterHeader(FileSource& source, std::string_view bytes) {
+Bytes afterHeader(FileSource& source) {
     using namespace std::string_view_literals;
     // The header ends with the version, 0x0100, and the letters "MI", both as 16-bit numbers.
-    const std::string_view header = bytes.substr(0, headerSize);
+    std::string header(std::min<std::uint64_t>(source.size(), headerSize), '\0');
+    source.read(header.data(), header.size());
     const bool bigEndian = header.ends_with("\1\0MI"sv);
     if (header.size() == headerSize && (header.ends_with("\2\0MI"sv) || header.ends_with("\0\2IM"sv))) {
-        throw std::runtime_error(
+        throw Refusal(
             "This is a version 7.3 (HDF5) MAT-file, which cannot be read; the same data saved as a Level 5 "
             "MAT-file (version 7 or earlier) can be");
     }
     if (header.size() < headerSize || !(bigEndian || header.ends_with("\0\1IM"sv))) {
-        throw std::runtime_error("This is not a Level 5 MAT-file");
+        throw Refusal("This is not a Level 5 MAT-file");
     }
-    source.view(headerSize);
-    return {source, bytes.size() - headerSize, bigEndian};
+    return {source, source.size() - headerSize, bigEndian};
 }
 
 /// Hands `read` the bytes of a variable's array, inflating a compressed one only as far as it reads. When
@@ -536,9 +631,8 @@ std::optional<Variable> readArray(Element& element, FileProgress& progress, cons
 
     // The tag of the inflated element and the size it claims come first: one that does not stand for an
     // array, or claims more than the stream could hold, is refused before anything more is inflated.
-    const std::uint64_t start = progress.source->reached();
-    const std::string_view compressed = element.content.view();
-    InflatingSource source(compressed, start, progress);
+    const std::uint64_t compressed = element.content.size();
+    InflatingSource source(element.content, progress.source->reached(), progress);
     struct Following {
         FileProgress& progress;
         const Source* file;
@@ -546,7 +640,7 @@ std::optional<Variable> readArray(Element& element, FileProgress& progress, cons
     } following{progress, std::exchange(progress.source, &source)};
     Bytes stream(source, std::numeric_limits<std::uint64_t>::max(), element.content.bigEndian());
     Element array = stream.takeElement(MAT_T_MATRIX);
-    require(array.content.size() <= bestDeflateRatio * compressed.size());
+    require(array.content.size() <= bestDeflateRatio * compressed);
     std::optional<Variable> variable = read(array.content);
     if (variable) {
         array.skipRest();
@@ -556,10 +650,10 @@ std::optional<Variable> readArray(Element& element, FileProgress& progress, cons
 }
 
 /// Calls `read` with the array of each variable in turn, and `take` with what it reads, until `take` is done.
-void walkFile(std::string_view bytes, bool keep, Progress& outer, const auto& read, const auto& take) {
+void walkFile(MatBytes& bytes, bool keep, Progress& outer, const auto& read, const auto& take) {
     FileSource source(bytes);
-    Bytes file = afterHeader(source, bytes);
-    FileProgress progress(outer, source, bytes.size());
+    Bytes file = afterHeader(source);
+    FileProgress progress(outer, source, source.size());
     Walk walk(keep, progress);
     while (file.size() != 0) {
         Element element = file.takeElement();
@@ -570,47 +664,45 @@ void walkFile(std::string_view bytes, bool keep, Progress& outer, const auto& re
     }
 }
 
-void refuseUnwanted(const ArrayHeader& header, Wanted wanted) {
-    switch (wanted) {
-        case Wanted::Anything: return;
-        case Wanted::NumericMatrix:
-            if (header.kind() < MAT_C_DOUBLE || header.kind() > MAT_C_UINT64) {
-                throw std::runtime_error("The first variable is not a numeric matrix");
-            }
-            return;
-        case Wanted::SingleRecord:
-            if (header.shape.count() == 0) return;
-            if (header.kind() != MAT_C_STRUCT) throw Misfit("a record is expected");
-            if (header.shape.count() != 1) throw Misfit("a single record is expected");
-    }
-}
-
 /// Every variable in turn, to `take`.
-void walkVariables(std::string_view bytes, bool keep, Progress& progress, const auto& take) {
+void walkVariables(MatBytes& bytes, bool keep, Progress& progress, const auto& take) {
     walkFile(
         bytes, keep, progress,
         [](Bytes& array, Walk& walk) {
             if (array.size() == 0) return Variable{};
             ArrayHeader header = walk.header(array, std::numeric_limits<std::uint64_t>::max());
             Walk::refuseUnheld(header);
-            Value value = walk.content(array, header, 0);
+            Value value = walk.content(array, header, 0, Wanted::Anything);
             return Variable{std::move(header.name), std::move(value)};
         },
         take);
 }
 
+class MemoryBytes : public MatBytes {
+public:
+    explicit MemoryBytes(std::string_view bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    void copy(std::uint64_t offset, char* into, std::size_t count) override {
+        std::memcpy(into, bytes_.data() + offset, count);
+    }
+
+private:
+    std::string_view bytes_;
+};
+
 }  // namespace
 
 std::size_t checkMatFile(std::string_view bytes) {
+    MemoryBytes memory(bytes);
     std::size_t count = 0;
-    walkVariables(bytes, false, Progress::none(), [&](Variable&&) {
+    walkVariables(memory, false, Progress::none(), [&](Variable&&) {
         ++count;
         return false;  // every variable is checked
     });
     return count;
 }
 
-std::vector<Variable> readMatVariables(std::string_view bytes, Progress& progress) {
+std::vector<Variable> readMatVariables(MatBytes& bytes, Progress& progress) {
     std::vector<Variable> variables;
     walkVariables(bytes, true, progress, [&](Variable&& variable) {
         variables.push_back(std::move(variable));
@@ -619,7 +711,7 @@ std::vector<Variable> readMatVariables(std::string_view bytes, Progress& progres
     return variables;
 }
 
-std::optional<Value> readMatVariable(std::string_view bytes, std::string_view name, Wanted wanted,
+std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, const Wanted& wanted,
                                      Progress& progress) {
     std::optional<Value> found;
     walkFile(
@@ -631,8 +723,7 @@ std::optional<Value> readMatVariable(std::string_view bytes, std::string_view na
             const ArrayHeader header = walk.header(array, name.empty() ? 0 : name.size() + 1);
             if (!name.empty() && header.name != name) return std::nullopt;
             Walk::refuseUnheld(header);
-            refuseUnwanted(header, wanted);
-            return Variable{{}, walk.content(array, header, 0)};
+            return Variable{{}, walk.content(array, header, 0, wanted)};
         },
         [&](Variable&& variable) {
             found = std::move(variable.value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -10,20 +11,30 @@
 
 namespace brevak {
 
+/// The bytes of a MAT-file, which a reader copies piece by piece: from memory, or from a file on disk.
+class MatBytes {
+public:
+    virtual ~MatBytes() = default;
+    virtual std::uint64_t size() const = 0;
+    /// Copies the `count` bytes at `offset` into `into`; they lie within `size()`.
+    virtual void copy(std::uint64_t offset, char* into, std::size_t count) = 0;
+};
+
 /// Walks the bytes of a MAT-file as `readMatVariables` does, keeping nothing, and gives the number of its
-/// variables. Throws std::runtime_error where that would.
+/// variables. Throws a Refusal where that would.
 std::size_t checkMatFile(std::string_view bytes);
 
 /// Walks the bytes of a MAT-file and reads every variable, checking each as it comes: its kind must be one
 /// that a Value can hold, and every length, dimension and compressed stream must agree. A compressed variable
 /// is inflated as a stream: a tag or a size that no valid element has is refused before more is inflated,
-/// and memory grows with what the variable really holds, never with what a size claims. Throws
-/// std::runtime_error otherwise. Pulses `progress`, and shows its progress window over the bytes.
-std::vector<Variable> readMatVariables(std::string_view bytes, Progress& progress);
+/// and memory grows with what the variable really holds, never with what a size claims. Throws a Refusal
+/// otherwise. Pulses `progress`, and shows its progress window over the bytes.
+std::vector<Variable> readMatVariables(MatBytes& bytes, Progress& progress);
 
 /// The same walk for the variable `name` alone, or the first variable for an empty name. The others are
 /// passed over by the sizes in their tags, unread and not inflated beyond their names, whatever they hold.
-std::optional<Value> readMatVariable(std::string_view bytes, std::string_view name, Wanted wanted,
+/// Each array is checked against `wanted` from its header, before its content is read.
+std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, const Wanted& wanted,
                                      Progress& progress);
 
 }  // namespace brevak

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/files/value.h"
+#include "platform/files/wanted.h"
 #include "platform/numeric/progress.h"
 
-// Level 5 MAT-files. Every failure throws a std::runtime_error that names the file.
+// Level 5 MAT-files. A damaged file, or one that changes while it is read, throws a Refusal that names it; a
+// variable that is not of the kind wanted throws a Misfit, which names the field but not the file.
 
 namespace brevak {
 
@@ -23,18 +25,13 @@ struct Variable {
 /// variable is read, and shows its progress window over the bytes of the file; closing it stops the reading.
 std::vector<Variable> readMatFile(const std::filesystem::path& path, Progress& progress = Progress::none());
 
-/// What a reader takes of one variable. It refuses another kind from the variable's class and dimensions,
-/// before any of its content is read.
-enum class Wanted {
-    Anything,
-    NumericMatrix,  ///< numbers of any class, or logical
-    SingleRecord,   ///< a single record, or an empty value of any kind; otherwise throws Misfit
-};
-
 /// The value of the variable `name` alone, or of the first variable for an empty name, whatever the others
-/// hold: they are passed over by their sizes, unread. Nothing when there is no such variable.
+/// hold: they are passed over by their sizes, unread. Nothing when there is no such variable. Another kind
+/// than `wanted`, anywhere within the variable, is refused from the class and dimensions of its array, before
+/// any of its content is read; so are fields that `wanted` lacks, which are passed over.
 std::optional<Value> readMatVariable(const std::filesystem::path& path, std::string_view name,
-                                     Wanted wanted = Wanted::Anything, Progress& progress = Progress::none());
+                                     const Wanted& wanted = Wanted::Anything,
+                                     Progress& progress = Progress::none());
 
 /// Writes the file whole or not at all. A column of texts of one length is stored as a text of several rows.
 void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>& variables);

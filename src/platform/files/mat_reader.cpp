@@ -1,9 +1,9 @@
+#include <cerrno>
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/file_stamp.h"
 #include "platform/files/mat_check.h"
 #include "platform/files/mat_file.h"
 #include "platform/files/record.h"
@@ -12,58 +12,75 @@
 namespace brevak {
 namespace {
 
-/// The bytes of a file, mapped rather than read: what a reader passes over is never loaded.
-class MappedFile {
-public:
-    explicit MappedFile(const std::filesystem::path& path) {
-        openToRead(path);  // refuses a missing file, a folder or a pipe
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat status {};
-        if (descriptor >= 0 && ::fstat(descriptor, &status) == 0 && status.st_size > 0) {
-            size_ = static_cast<std::size_t>(status.st_size);
-            void* bytes = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, descriptor, 0);
-            if (bytes != MAP_FAILED) data_ = static_cast<const char*>(bytes);
-        }
-        if (descriptor >= 0) ::close(descriptor);
-        if (descriptor < 0 || (size_ > 0 && !data_)) {
-            throw std::runtime_error(path.string() + ": Error while reading file");
-        }
-    }
-    ~MappedFile() {
-        if (data_) ::munmap(const_cast<char*>(data_), size_);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+/// A descriptor to read `path`, which must be an ordinary file.
+int openDescriptor(const std::filesystem::path& path) {
+    openToRead(path);  // refuses a missing file, a folder or a pipe
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) throw std::runtime_error(path.string() + ": Error while reading file");
+    return descriptor;
+}
 
-    std::string_view bytes() const { return {data_, size_}; }
+/// The bytes of a file, read piece by piece where a reader asks for them, so that what it passes over is
+/// never loaded. Another program may truncate or rewrite the file meanwhile, which its stamp tells.
+class FileBytes : public MatBytes {
+public:
+    explicit FileBytes(const std::filesystem::path& path)
+        : descriptor_(openDescriptor(path)), stamp_(descriptor_) {}
+    ~FileBytes() override { ::close(descriptor_); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    std::uint64_t size() const override { return stamp_.size(); }
+
+    void copy(std::uint64_t offset, char* into, std::size_t count) override {
+        while (count > 0) {
+            const ssize_t part = ::pread(descriptor_, into, count, static_cast<off_t>(offset));
+            if (part < 0 && errno == EINTR) continue;
+            if (part < 0) throw std::system_error(errno, std::generic_category(), "Error while reading file");
+            if (part == 0) throw Refusal("The file changed while it was read");  // cut short
+            into += part;
+            offset += static_cast<std::uint64_t>(part);
+            count -= static_cast<std::size_t>(part);
+        }
+    }
+
+    bool changed() const { return FileStamp(descriptor_) != stamp_; }
 
 private:
-    const char* data_ = nullptr;
-    std::size_t size_ = 0;
+    int descriptor_;
+    FileStamp stamp_;
 };
 
 /// Runs `read` over the bytes of the file, and names the file in its failures. A Misfit is the reader's own.
+/// A file that changed while it was read is refused as such, whatever the reading made of it.
 auto withBytes(const std::filesystem::path& path, const auto& read) {
-    const MappedFile file(path);
-    try {
-        return read(file.bytes());
-    } catch (const Misfit&) {
-        throw;
-    } catch (const std::runtime_error& error) {
-        throw std::runtime_error(fmt::format("{}: {}.", path.string(), error.what()));
-    }
+    FileBytes file(path);
+    auto result = [&] {
+        try {
+            return read(file);
+        } catch (const Misfit&) {
+            if (file.changed()) refuseChanged(path);
+            throw;
+        } catch (const std::runtime_error& error) {
+            if (file.changed()) refuseChanged(path);
+            if (dynamic_cast<const Refusal*>(&error))
+                throw Refusal(fmt::format("{}: {}.", path.string(), error.what()));
+            throw std::runtime_error(fmt::format("{}: {}.", path.string(), error.what()));
+        }
+    }();
+    if (file.changed()) refuseChanged(path);
+    return result;
 }
 
 }  // namespace
 
 std::vector<Variable> readMatFile(const std::filesystem::path& path, Progress& progress) {
-    return withBytes(path, [&](std::string_view bytes) { return readMatVariables(bytes, progress); });
+    return withBytes(path, [&](MatBytes& bytes) { return readMatVariables(bytes, progress); });
 }
 
-std::optional<Value> readMatVariable(const std::filesystem::path& path, std::string_view name, Wanted wanted,
-                                     Progress& progress) {
-    return withBytes(path,
-                     [&](std::string_view bytes) { return readMatVariable(bytes, name, wanted, progress); });
+std::optional<Value> readMatVariable(const std::filesystem::path& path, std::string_view name,
+                                     const Wanted& wanted, Progress& progress) {
+    return withBytes(path, [&](MatBytes& bytes) { return readMatVariable(bytes, name, wanted, progress); });
 }
 
 }  // namespace brevak

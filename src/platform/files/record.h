@@ -8,6 +8,8 @@
 #include <type_traits>
 
 #include "platform/files/value.h"
+#include "platform/files/wanted.h"
+#include "platform/numeric/refusal.h"
 
 // Typed records to and from Values. A record lists its fields once, in the order of the file:
 //
@@ -16,13 +18,16 @@
 // A field may be a number (also bool, an integer or an enum), a std::string, a matrix or vector, another
 // record, a std::vector of records (a 1 x n record array), a std::vector of anything else (a 1 x n list), a
 // std::optional (left out when absent) or a Value. For any other form, specialise Stored.
+//
+// What a type reads is also told as a Wanted, so that a file reader refuses a misfit before it reads its
+// content: a Stored may give it as `static Wanted wanted()`, and one that does not takes anything.
 
 namespace brevak {
 
 /// A stored value that is not of the kind or shape expected.
-class Misfit : public std::runtime_error {
+class Misfit : public Refusal {
 public:
-    using runtime_error::runtime_error;
+    using Refusal::Refusal;
 };
 
 /// How a type is stored: `static Value write(const T&)` and `static T read(const Value&)`.
@@ -42,6 +47,16 @@ T fromValue(const Value& value) {
 
 namespace stored {
 
+/// What a T reads: what fromValue refuses from a value's kind and shape.
+template <class T>
+Wanted wanted() {
+    if constexpr (requires { Stored<T>::wanted(); }) {
+        return Stored<T>::wanted();
+    } else {
+        return Wanted::Anything;
+    }
+}
+
 struct AnyField {
     void operator()(const char*, auto&) const {}
 };
@@ -50,12 +65,6 @@ template <class T>
 concept TypedRecord = requires(T& record) {
     T::fields(record, AnyField{});
 };
-
-/// Whether a T is stored as a single record, or else as an empty value.
-template <class T>
-constexpr bool storedAsRecord = TypedRecord<T>;
-template <class T>
-constexpr bool storedAsRecord<std::optional<T>> = storedAsRecord<T>;
 
 template <class T>
 constexpr bool isOptional = false;
@@ -92,6 +101,16 @@ Record writeRecord(const T& item) {
 }
 
 template <TypedRecord T>
+Wanted recordWanted(Wanted::Shape shape) {
+    Wanted wanted{.kind = Wanted::Kind::Records, .shape = shape};
+    T item{};
+    T::fields(item, [&]<class Field>(const char* name, Field&) {
+        wanted.fields.push_back({name, stored::wanted<Field>(), isOptional<Field>});
+    });
+    return wanted;
+}
+
+template <TypedRecord T>
 T readRecord(const Record& records, arma::uword element) {
     T item{};
     T::fields(item, [&]<class Field>(const char* name, Field& field) {
@@ -105,18 +124,21 @@ T readRecord(const Record& records, arma::uword element) {
 
 template <>
 struct Stored<Value> {
+    static Wanted wanted() { return Wanted::Anything; }
     static Value write(const Value& value) { return value; }
     static Value read(const Value& value) { return value; }
 };
 
 template <>
 struct Stored<double> {
+    static Wanted wanted() { return {.kind = Wanted::Kind::Numbers, .shape = Wanted::Shape::Single}; }
     static Value write(double number) { return arma::mat(1, 1, arma::fill::value(number)); }
     static double read(const Value& value) { return stored::numberIn(value); }
 };
 
 template <std::integral T>
 struct Stored<T> {
+    static Wanted wanted() { return stored::wanted<double>(); }
     static Value write(T number) { return toValue(static_cast<double>(number)); }
     static T read(const Value& value) {
         using Limits = std::numeric_limits<T>;
@@ -129,30 +151,35 @@ struct Stored<T> {
 template <class T>
 requires std::is_enum_v<T>
 struct Stored<T> {
+    static Wanted wanted() { return stored::wanted<double>(); }
     static Value write(T code) { return toValue(static_cast<std::underlying_type_t<T>>(code)); }
     static T read(const Value& value) { return T{fromValue<std::underlying_type_t<T>>(value)}; }
 };
 
 template <>
 struct Stored<std::string> {
+    static Wanted wanted() { return {.kind = Wanted::Kind::Text, .orEmpty = true}; }
     static Value write(const std::string& text) { return text; }
     static std::string read(const Value& value);
 };
 
 template <>
 struct Stored<arma::mat> {
+    static Wanted wanted() { return {.kind = Wanted::Kind::Numbers}; }
     static Value write(const arma::mat& matrix) { return matrix; }
     static arma::mat read(const Value& value) { return stored::matrixIn(value); }
 };
 
 template <>
 struct Stored<arma::vec> {
+    static Wanted wanted() { return {.kind = Wanted::Kind::Numbers, .shape = Wanted::Shape::Column}; }
     static Value write(const arma::vec& column) { return arma::mat(column); }
     static arma::vec read(const Value& value) { return stored::vectorIn(value); }
 };
 
 template <>
 struct Stored<arma::rowvec> {
+    static Wanted wanted() { return {.kind = Wanted::Kind::Numbers, .shape = Wanted::Shape::Row}; }
     static Value write(const arma::rowvec& row) { return arma::mat(row); }
     static arma::rowvec read(const Value& value) { return stored::vectorIn(value, true).t(); }
 };
@@ -160,6 +187,11 @@ struct Stored<arma::rowvec> {
 /// On its own, an absent value is the empty matrix. That also reads as absent, unless it is a valid T.
 template <class T>
 struct Stored<std::optional<T>> {
+    static Wanted wanted() {
+        Wanted wanted = stored::wanted<T>();
+        wanted.orEmpty = wanted.orEmpty || std::is_scalar_v<T> || stored::TypedRecord<T>;
+        return wanted;
+    }
     static Value write(const std::optional<T>& item) { return item ? toValue(*item) : Value{}; }
     static std::optional<T> read(const Value& value) {
         if ((std::is_scalar_v<T> || stored::TypedRecord<T>)&&value.empty()) return std::nullopt;
@@ -169,12 +201,19 @@ struct Stored<std::optional<T>> {
 
 template <stored::TypedRecord T>
 struct Stored<T> {
+    static Wanted wanted() { return stored::recordWanted<T>(Wanted::Shape::Single); }
     static Value write(const T& item) { return stored::writeRecord(item); }
     static T read(const Value& value) { return stored::readRecord<T>(stored::singleRecordIn(value), 0); }
 };
 
 template <class T>
 struct Stored<std::vector<T>> {
+    static Wanted wanted() {
+        Wanted wanted{.kind = Wanted::Kind::List, .items = {stored::wanted<T>()}};
+        if constexpr (stored::TypedRecord<T>) wanted = stored::recordWanted<T>(Wanted::Shape::Any);
+        wanted.orEmpty = true;
+        return wanted;
+    }
     static Value write(const std::vector<T>& items) {
         if constexpr (stored::TypedRecord<T>) {
             std::vector<Record> elements;

@@ -12,6 +12,7 @@ struct TextLines : std::vector<std::string> {
 
 template <>
 struct Stored<TextLines> {
+    static Wanted wanted() { return stored::wanted<std::vector<std::string>>(); }
     static Value write(const TextLines& lines) {
         List list = std::get<List>(toValue<std::vector<std::string>>(lines));
         std::swap(list.rows, list.columns);

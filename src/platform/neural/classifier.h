@@ -13,13 +13,13 @@ struct OrEmpty : std::optional<T> {
     using std::optional<T>::optional;
 };
 
-namespace stored {
-template <class T>
-constexpr bool storedAsRecord<OrEmpty<T>> = storedAsRecord<T>;
-}  // namespace stored
-
 template <class T>
 struct Stored<OrEmpty<T>> {
+    static Wanted wanted() {
+        Wanted wanted = stored::wanted<T>();
+        wanted.orEmpty = true;
+        return wanted;
+    }
     static Value write(const OrEmpty<T>& item) { return item ? toValue(*item) : Value{}; }
     static OrEmpty<T> read(const Value& value) {
         if (value.empty()) return {};

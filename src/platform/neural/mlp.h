@@ -18,6 +18,7 @@ enum class OutputFunction { Linear, Logistic, Softmax };
 
 template <>
 struct Stored<OutputFunction> {
+    static Wanted wanted() { return stored::wanted<std::string>(); }
     static Value write(OutputFunction function);
     static OutputFunction read(const Value& value);
 };

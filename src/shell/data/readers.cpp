@@ -5,8 +5,10 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/files/file_stamp.h"
 #include "platform/files/mat_file.h"
 #include "platform/files/whole_file.h"
+#include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 
 namespace brevak {
@@ -18,16 +20,15 @@ namespace fs = std::filesystem;
 constexpr std::size_t mostPlacesPerByte = 100;
 
 /// The lines of a text file without their line ends, one at a time: reading a large file twice like this is
-/// quicker than finding the memory for it. The progress window's bar goes over both readings.
+/// quicker than finding the memory for it. The progress window's bar goes over both readings. Its size is
+/// what the first reading found, as the system gives some files, such as those under /proc, the size 0.
 class Lines {
 public:
     Lines(const fs::path& path, Progress& progress)
-        : path_(path),
-          file_(openToRead(path)),
-          bytes_(fs::file_size(path)),
-          bar_(progress, "Loading the file...") {}
+        : path_(path), stamp_(path), file_(openToRead(path)), bar_(progress, "Loading the file...") {}
 
-    std::size_t bytes() const { return bytes_; }
+    /// Bytes so far, in the first reading; of the whole file, in the second.
+    std::size_t bytes() const { return std::max(read_, bytes_); }
     bool atEnd() { return file_.peek() == std::ifstream::traits_type::eof(); }
 
     /// Valid until the next call; empty past the end.
@@ -39,31 +40,41 @@ public:
         std::string_view line = line_;
         if (number_ == 1 && line.starts_with(byteOrderMark)) line.remove_prefix(byteOrderMark.size());
         if (line.ends_with('\r')) line.remove_suffix(1);
-        read_ += line_.size() + 1;
-        bar_.update(static_cast<double>(read_), 2.0 * static_cast<double>(std::max<std::size_t>(bytes_, 1)));
+        if (!file_.eof()) ++read_;  // the line end
+        read_ += line_.size();
+        const double size = static_cast<double>(std::max<std::uint64_t>(stamp_.size(), 1));
+        bar_.update(std::min(static_cast<double>(bytes_ + read_), 2 * size), 2 * size);
         return line;
     }
 
     void rewind() {
+        requireUnchanged();
         file_.clear();
         file_.seekg(0);
         number_ = 0;
-        read_ = std::max(read_, bytes_);  // the second reading fills the second half of the bar
+        bytes_ = std::exchange(read_, 0);
     }
 
-    /// Throws the reading error for the line last given.
+    /// Throws the reading error for the line last given, or that the file changed while it was read.
     [[noreturn]] void refuse(std::string_view reason) const {
-        throw std::runtime_error(
+        requireUnchanged();
+        throw Refusal(
             fmt::format("{}: Error while reading file at line {}. {}", path_.string(), number_, reason));
+    }
+
+    /// Refuses a file that another program changed since the reading began.
+    void requireUnchanged() const {
+        if (FileStamp(path_) != stamp_) refuseChanged(path_);
     }
 
 private:
     fs::path path_;
+    FileStamp stamp_;
     std::ifstream file_;
-    std::size_t bytes_;
+    std::size_t bytes_ = 0;  ///< of the first reading, once it is over
     std::string line_;
     std::size_t number_ = 0;
-    std::size_t read_ = 0;  ///< bytes of both readings so far
+    std::size_t read_ = 0;  ///< bytes of this reading so far
     Waitbar bar_;
 };
 
@@ -152,8 +163,10 @@ arma::mat loadascii(const fs::path& path, Progress& progress) {
         if (numbers.size() != data.n_cols) {
             lines.refuse(fmt::format("Expected {} numbers but found {}.", data.n_cols, numbers.size()));
         }
+        if (row == data.n_rows) lines.refuse("The file changed while it was read.");  // grew since
         for (arma::uword column = 0; column < data.n_cols; ++column) data(row, column) = numbers[column];
     }
+    lines.requireUnchanged();
     std::cout << "Finished data loading at line: " << samples << std::endl;
     return data;
 }
@@ -170,6 +183,7 @@ arma::mat loadcsv(const fs::path& path, Progress& progress) {
         for (arma::uword column = 0; column < data.n_cols; ++column)
             data(row, column) = str2double(takeField(line));
     }
+    lines.requireUnchanged();
     if (std::all_of(data.begin(), data.end(), [](double value) { return std::isnan(value); })) data.reset();
     return data;
 }
@@ -180,7 +194,7 @@ arma::mat loadmat(const fs::path& path) {
 
 arma::mat loadmat(const fs::path& path, Progress& progress) {
     std::optional<Value> value = readMatVariable(path, {}, Wanted::NumericMatrix, progress);
-    if (!value) throw std::runtime_error(path.string() + ": The MAT-file holds no variable.");
+    if (!value) throw Refusal(path.string() + ": The MAT-file holds no variable.");
     arma::mat* matrix = std::get_if<arma::mat>(&*value);
     if (auto* logical = std::get_if<Logical>(&*value)) matrix = &logical->values;
     // An empty matrix may claim any number of rows or of columns.

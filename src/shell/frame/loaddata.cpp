@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/numeric/refusal.h"
 #include "platform/ui/choosers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
@@ -20,8 +21,7 @@ struct FileData {
 FileData readDataFile(Window& owner, const std::filesystem::path& file) {
     const QString name = toText(file.filename()).toLower();
     if (!name.contains('.')) {
-        throw std::runtime_error(file.string() +
-                                 ": The name of a data file needs an extension, such as .txt");
+        throw Refusal(file.string() + ": The name of a data file needs an extension, such as .txt");
     }
     if (name.endsWith(".mat")) return {loadmat(file, owner.progress()), MissingMarker::NaN};
     if (!name.endsWith(".csv")) return {loadascii(file, owner.progress())};
@@ -72,8 +72,8 @@ void load(Window& owner, DatasetList& list, const std::filesystem::path& file) {
     TreatedData treated = [&] {
         try {
             return treatMissingValues(std::move(data.matrix), data.marker);
-        } catch (const std::runtime_error& error) {
-            throw std::runtime_error(fmt::format("{}: {}", file.string(), error.what()));
+        } catch (const Refusal& refusal) {
+            throw Refusal(fmt::format("{}: {}", file.string(), refusal.what()));
         }
     }();
 

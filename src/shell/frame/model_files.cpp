@@ -16,7 +16,7 @@ void saveModel(Window& owner, const QString& title, const std::string& variable,
         writeMatFile(*file, {{variable, build()}});
 }
 
-Value readVariable(const std::filesystem::path& file, std::string_view variable, Wanted wanted,
+Value readVariable(const std::filesystem::path& file, std::string_view variable, const Wanted& wanted,
                    Progress& progress) {
     if (std::optional<Value> value = readMatVariable(file, variable, wanted, progress))
         return std::move(*value);

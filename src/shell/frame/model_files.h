@@ -23,7 +23,7 @@ void saveModel(Window& owner, const QString& title, const std::string& variable,
 /// The value of `variable` in a MAT-file, or of the first variable for an empty name; the other variables
 /// are passed over unread. Throws Misfit when there is none, or when it is not of the kind `wanted`.
 Value readVariable(const std::filesystem::path& file, std::string_view variable,
-                   Wanted wanted = Wanted::Anything, Progress& progress = Progress::none());
+                   const Wanted& wanted = Wanted::Anything, Progress& progress = Progress::none());
 
 /// Reads a MAT-file's `variable` as a Model. `check` is given the model and throws Misfit if its kind or
 /// shapes are wrong. A file that does not fit throws a message that names it.
@@ -31,9 +31,8 @@ template <class Model>
 Model readModel(const std::filesystem::path& file, std::string_view variable, auto&& check,
                 Progress& progress = Progress::none()) {
     try {
-        // A model stored as a record is refused from the variable's header when it is none.
-        constexpr Wanted wanted = stored::storedAsRecord<Model> ? Wanted::SingleRecord : Wanted::Anything;
-        auto model = fromValue<Model>(readVariable(file, variable, wanted, progress));
+        // A misfit anywhere in the model is refused from its array's header, before its content is read.
+        auto model = fromValue<Model>(readVariable(file, variable, stored::wanted<Model>(), progress));
         check(model);
         return model;
     } catch (const Misfit& misfit) {

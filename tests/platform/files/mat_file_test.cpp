@@ -108,7 +108,7 @@ TEST_F(MatFile, RefusesWhatIsDamagedOrCannotBeHeld) {
     };
     for (const auto& [variable, reason] : cases) {
         const std::filesystem::path path = fileOf(variable);
-        EXPECT_THAT([&] { readMatFile(path); }, ThrowsMessage<std::runtime_error>(HasSubstr(reason)));
+        EXPECT_THAT([&] { readMatFile(path); }, ThrowsMessage<Refusal>(HasSubstr(reason)));
     }
     EXPECT_EQ(fromValue<int>(*readMatVariable(fileOf(sound + array(0x806, {1, 1}, one + one)), {})), 1);
 }
@@ -133,7 +133,7 @@ std::string outcome(Reading reading, const std::filesystem::path& path) {
         }
     } catch (const Misfit& misfit) {
         return std::string("misfit: ") + misfit.what();
-    } catch (const std::runtime_error& error) {
+    } catch (const Refusal& error) {
         return error.what();
     }
     return {};
@@ -208,6 +208,91 @@ TEST_F(MatFile, AReaderTakesOnlyWhatItNeedsAndPaysOnlyForWhatArrives) {
             outcome(reading, folder.write("newer.mat", newer)),
             HasSubstr("This is a version 7.3 (HDF5) MAT-file, which cannot be read; the same data saved "
                       "as a Level 5 MAT-file (version 7 or earlier) can be."));
+    }
+}
+
+struct Node {
+    arma::rowvec centre;
+    static void fields(auto& self, auto&& field) { field("centre", self.centre); }
+};
+
+struct Model {
+    arma::uword count = 0;
+    std::vector<Node> nodes;
+    std::optional<std::vector<std::string>> rules;
+    static void fields(auto& self, auto&& field) {
+        field("count", self.count);
+        field("nodes", self.nodes);
+        field("rules", self.rules);
+    }
+};
+
+// A model's reader checks each field from its array's header, before the content is read, and refuses what
+// converting the whole record would refuse, with the same message. Fields that it does not read are passed
+// over.
+TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
+    constexpr std::uint32_t many = 100'000;
+    const auto number = [](double value) {
+        std::string bytes(8, '\0');
+        std::memcpy(bytes.data(), &value, 8);
+        return array(6, {1, 1}, element(9, bytes), "");
+    };
+    const std::string empty = words({14, 0});
+    const auto repeated = [](const std::string& bytes, std::uint32_t count) {
+        std::string all;
+        for (std::uint32_t i = 0; i < count; ++i) all += bytes;
+        return all;
+    };
+    const std::string manyRows = array(4, {many, 1}, element(16, std::string(many, 'a')), "");
+    const std::string manyCells = array(1, {many, 1}, repeated(empty, many), "");
+    std::vector<std::pair<std::string, std::string>> otherFields;
+    for (int i = 0; i < 1000; ++i) otherFields.emplace_back(fmt::format("f{}", i), empty);
+    const std::string manyFields = record("", otherFields);
+    const std::string node =
+        record("", {{"centre", array(6, {1, 2}, element(9, std::string(16, '\0')), "")}});
+    const std::string rules = array(4, {2, 3}, element(16, "aabbcc"), "");
+    // A sound model but for the fields given, and with one more if `extra` is given.
+    const auto model = [&](const std::string& count, const std::string& nodes, const std::string& rules,
+                           const std::string& extra = "") {
+        std::vector<std::pair<std::string, std::string>> fields{
+            {"count", count}, {"nodes", nodes}, {"rules", rules}};
+        if (!extra.empty()) fields.emplace_back("extra", extra);
+        return record("res", fields);
+    };
+    const std::string two = number(2);
+    const std::string column = array(6, {2, 1}, element(9, std::string(16, '\0')), "");
+
+    const std::pair<std::string, const char*> cases[] = {
+        {model(manyRows, node, rules), "in count, a numeric value is expected"},
+        {model(manyCells, node, rules), "in count, a numeric value is expected"},
+        {model(manyFields, node, rules), "in count, a numeric value is expected"},
+        {model(column, node, rules), "in count, a single number is expected"},
+        {model(two, two, rules), "in nodes, a record is expected"},
+        {model(two, record("", {{"centre", column}}), rules), "in nodes, in centre, a row is expected"},
+        {model(two, node, array(1, {1, 1}, two, "")), "in rules, a text is expected"},
+        {model(two, node, array(4, {1, 2}, element(16, "ab"), "")), "in rules, a list is expected"},
+        {record("res", otherFields), "the field count is missing"},
+        {model(two, node, rules, manyRows), "count 2"},
+        {model(two, node, rules, manyCells), "count 2"},
+    };
+    struct Counting : Progress {
+        void pulse() override { ++pulses; }
+        int pulses = 0;
+    };
+    for (const auto& [variable, expected] : cases) {
+        const std::filesystem::path path = fileOf(variable);
+        const auto read = [&](const Wanted& wanted, Progress& progress) {
+            try {
+                const auto read = fromValue<Model>(*readMatVariable(path, "res", wanted, progress));
+                return fmt::format("count {}", read.count);
+            } catch (const Misfit& misfit) {
+                return std::string(misfit.what());
+            }
+        };
+        Counting checked;
+        EXPECT_EQ(read(stored::wanted<Model>(), checked), expected);
+        EXPECT_EQ(read(Wanted::Anything, Progress::none()), expected);
+        EXPECT_LT(checked.pulses, 100) << expected;  // the content of many items was not read
     }
 }
 

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -7,6 +8,8 @@
 #include "platform/files/record.h"
 #include "platform/files/whole_file.h"
 #include "platform/files/xml.h"
+#include "platform/numeric/random.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/readers.h"
 #include "shell/data/saveascii.h"
 #include "support/fixtures.h"
@@ -33,8 +36,7 @@ protected:
     void expectRefusal(Reader reader, std::string_view content, int line) {
         const std::string text =
             fmt::format("{}: Error while reading file at line {}.", (folder / "data").string(), line);
-        EXPECT_THAT([&] { read(reader, content); }, ThrowsMessage<std::runtime_error>(HasSubstr(text)))
-            << content;
+        EXPECT_THAT([&] { read(reader, content); }, ThrowsMessage<Refusal>(HasSubstr(text))) << content;
     }
 
     test::ScratchFolder folder;
@@ -76,7 +78,7 @@ TEST_F(DataFiles, CsvPlacesWithoutANumberAreNaN) {
 
     std::string lopsided(10'000, ',');
     for (int line = 0; line < 10'000; ++line) lopsided += "\n,";
-    EXPECT_THROW(read(loadcsv, lopsided), std::runtime_error);
+    EXPECT_THROW(read(loadcsv, lopsided), Refusal);
 }
 
 TEST_F(DataFiles, AMatFileGivesItsFirstVariable) {
@@ -84,9 +86,9 @@ TEST_F(DataFiles, AMatFileGivesItsFirstVariable) {
     writeMatFile(path, {{"z", Logical{arma::rowvec{1, 0}}}, {"a", arma::mat(3, 3)}});
     EXPECT_TRUE(near(loadmat(path), arma::rowvec{1, 0}));
     writeMatFile(path, {{"z", Record{}}, {"a", arma::mat(3, 3)}});
-    EXPECT_THROW(loadmat(path), std::runtime_error);
+    EXPECT_THROW(loadmat(path), Refusal);
     writeMatFile(path, {});
-    EXPECT_THROW(loadmat(path), std::runtime_error);
+    EXPECT_THROW(loadmat(path), Refusal);
 }
 
 TEST_F(DataFiles, AMissingFileOrAFolderDoesNotExist) {
@@ -107,6 +109,94 @@ TEST_F(DataFiles, APipeOrADeviceIsNotARegularFile) {
         for (const std::filesystem::path& path : {pipe, zeros}) {
             EXPECT_THAT([&] { reader(path); },
                         ThrowsMessage<std::runtime_error>(path.string() + ": Not a regular file"));
+        }
+    }
+}
+
+/// The same MAT-file with its variables in one compressed element.
+std::string compressedMat(const std::string& file) {
+    constexpr std::size_t headerSize = 128;
+    return file.substr(0, headerSize) + test::compressed(file.substr(headerSize));
+}
+
+TEST_F(DataFiles, AFileThatTheSystemGivesTheSizeZeroIsReadToItsEnd) {
+    const std::filesystem::path file = "/proc/sys/kernel/pid_max";
+    ASSERT_EQ(std::filesystem::file_size(file), 0U);
+    double number = 0;
+    std::ifstream(file) >> number;
+    EXPECT_TRUE(near(loadascii(file), arma::mat{number}));
+    EXPECT_THAT([&] { loadcsv(file); },
+                ThrowsMessage<Refusal>(file.string() +
+                                       ": Error while reading file at line 1. The line holds no comma."));
+}
+
+struct Net {
+    arma::mat w;
+    static void fields(auto& self, auto&& field) { field("w", self.w); }
+};
+
+/// Changes the file once, at the `at`th pulse of the reading, as another program might.
+struct ChangeWhileRead : Progress {
+    void pulse() override {
+        if (++pulses == at) change();
+    }
+    int at = 0;
+    int pulses = 0;
+    std::function<void()> change;
+};
+
+// Cut short with `truncate`, or rewritten in place with another file as `cp` does, mid-load: every reader
+// refuses the file, which the mapped reading once died of.
+TEST_F(DataFiles, AFileChangedWhileItIsReadIsRefused) {
+    using Read = std::function<void(const std::filesystem::path&, Progress&)>;
+    const Read asData = [](const auto& path, Progress& progress) { loadmat(path, progress); };
+    const Read asModel = [](const auto& path, Progress& progress) {
+        fromValue<Net>(*readMatVariable(path, "res", stored::wanted<Net>(), progress));
+    };
+    const arma::mat numbers = Random(1).uniformMatrix(256, 512);  // 1 MB that does not compress
+    const auto matFile = [&](const Value& value) {
+        writeMatFile(folder / "made.mat", {{"res", value}});
+        return folder.read("made.mat");
+    };
+    std::string text;
+    std::string csv;
+    for (int line = 0; line < 100'000; ++line) {
+        text += "1 2.5 -3\n";
+        csv += "1,2.5,-3\n";
+    }
+    Record model;
+    model.add("w", numbers);
+    const struct {
+        const char* what;
+        std::string bytes;
+        Read read;
+        int at;
+    } cases[] = {
+        {"text", text, [](const auto& path, Progress& progress) { loadascii(path, progress); }, 1000},
+        {"text in its second reading", text,
+         [](const auto& path, Progress& progress) { loadascii(path, progress); }, 150'000},
+        {"CSV", csv, [](const auto& path, Progress& progress) { loadcsv(path, progress); }, 1000},
+        {"MAT data", matFile(numbers), asData, 3},
+        {"compressed MAT data", compressedMat(matFile(numbers)), asData, 3},
+        {"MAT model", matFile(model), asModel, 3},
+        {"compressed MAT model", compressedMat(matFile(model)), asModel, 3},
+    };
+    const std::filesystem::path path = folder / "changing";
+    for (const auto& test : cases) {
+        const std::pair<const char*, std::function<void()>> changes[] = {
+            {"cut", [&] { std::filesystem::resize_file(path, test.bytes.size() / 2); }},
+            {"rewritten",
+             [&] { std::ofstream(path, std::ios::binary | std::ios::trunc) << test.bytes.substr(0, 5000); }},
+        };
+        for (const auto& [how, change] : changes) {
+            folder.write("changing", test.bytes);
+            ChangeWhileRead progress;
+            progress.at = test.at;
+            progress.change = change;
+            EXPECT_THAT([&] { test.read(path, progress); },
+                        ThrowsMessage<Refusal>(path.string() + ": The file changed while it was read."))
+                << test.what << ", " << how;
+            EXPECT_GE(progress.pulses, test.at) << test.what << ", " << how;
         }
     }
 }
@@ -165,10 +255,24 @@ std::string mutated(std::string bytes, std::mt19937& random) {
     return bytes;
 }
 
-/// The same MAT-file with its variables in one compressed element.
-std::string compressedMat(const std::string& file) {
-    constexpr std::size_t headerSize = 128;
-    return file.substr(0, headerSize) + test::compressed(file.substr(headerSize));
+struct Pair {
+    arma::mat a;
+    Value b;
+    static void fields(auto& self, auto&& field) {
+        field("a", self.a);
+        field("b", self.b);
+    }
+};
+
+/// Reads a record array as a model's reader does, each field checked from its header, and gives a matrix of
+/// one row per record. A misfit is refused with the file's name, as a model window refuses it.
+arma::mat readAsModel(const std::filesystem::path& path) {
+    try {
+        const std::optional<Value> value = readMatVariable(path, "x", stored::wanted<std::vector<Pair>>());
+        return arma::mat(fromValue<std::vector<Pair>>(value.value_or(Value{})).size(), 1);
+    } catch (const Misfit& misfit) {
+        throw Refusal(path.string() + ": " + misfit.what());
+    }
 }
 
 TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {
@@ -181,15 +285,17 @@ TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {
                                                     {loadcsv, "a,b,c\n1,2.5,-3\r\n4e2,,6\n"},
                                                     {loadmat, folder.read("matrix.mat")},
                                                     {loadmat, folder.read("records.mat")},
-                                                    {loadmat, compressedMat(folder.read("records.mat"))}};
+                                                    {loadmat, compressedMat(folder.read("records.mat"))},
+                                                    {readAsModel, folder.read("records.mat")},
+                                                    {readAsModel, compressedMat(folder.read("records.mat"))}};
     std::mt19937 random(1);
     for (const auto& [reader, seed] : seeds) {
         for (int round = 0; round < 2000; ++round) {
             const std::string bytes = mutated(seed, random);
             try {
                 EXPECT_LE(read(reader, bytes).n_elem, bytes.size() * bytes.size());
-            } catch (const std::runtime_error& error) {
-                EXPECT_THAT(error.what(), testing::StartsWith((folder / "data").string()));
+            } catch (const Refusal& refusal) {
+                EXPECT_THAT(refusal.what(), testing::StartsWith((folder / "data").string()));
             }
         }
     }

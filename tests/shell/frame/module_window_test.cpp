@@ -240,12 +240,12 @@ TEST_F(Frame, ClosingTheProgressWindowOfALongLoadLeavesTheListAndTheModelAsTheyW
         window.get<QLabel>("txt_status").clear();
     }
 
-    std::optional<double> model;
+    std::optional<arma::mat> model;
     sawBar = false;
     run([&] {
         user.answerFile(file);
         closeTheBarOnceShown();
-        model = loadModel<double>(probe, "Open", "x", [](double) {});
+        model = loadModel<arma::mat>(probe, "Open", "x", [](const arma::mat&) {});
     });
     EXPECT_TRUE(sawBar);
     EXPECT_FALSE(model);
