@@ -232,6 +232,12 @@ void bringForward(QWidget* window) {
 
 QString errorText(const std::exception& error) {
     if (dynamic_cast<const std::bad_alloc*>(&error)) return "There is not enough memory for this command.";
+    // A broken contract of our own, or of a library, such as an index out of bounds: its text is for the
+    // console only.
+    if (dynamic_cast<const std::logic_error*>(&error)) {
+        std::cerr << "Internal error: " << error.what() << '\n';
+        return "This command stopped on an internal error.";
+    }
     return QString::fromUtf8(error.what());
 }
 

@@ -107,7 +107,8 @@ QWidget* centrefig(QWidget* window);
 /// Shows a window where it is, in front of the others.
 void bringForward(QWidget* window);
 
-/// What to tell the user of an error.
+/// What to tell the user of an error. The text of a std::logic_error, which tells of a fault of the program,
+/// goes to the console; the user is told only that the command stopped.
 QString errorText(const std::exception& error);
 /// A window's fixed `text` for a failed run, followed by the reason of an error that has one the user can act
 /// on: a Refusal, a file that could not be written or a lack of memory. Other errors' texts are for the

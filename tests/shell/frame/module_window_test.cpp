@@ -145,6 +145,13 @@ TEST_F(Frame, AnErrorEndsOnlyItsCommand) {
     });
     EXPECT_THAT(user.messages(), ElementsAre("It went wrong."));
     EXPECT_FALSE(probe.busy());
+
+    // A fault of the program, such as an index out of bounds, tells its text to the console alone.
+    run([&] {
+        arma::mat one(1, 1);
+        one(1, 1) = 2;
+    });
+    EXPECT_THAT(user.messages(), ElementsAre("This command stopped on an internal error."));
 }
 
 TEST_F(Frame, ARunTakesNoOtherCommandAndClosingUnwindsIt) {
