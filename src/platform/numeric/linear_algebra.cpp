@@ -52,6 +52,7 @@ LimitedBy& limit() {
 
 int activeScopes = 0;
 
+/// The last count of the free cores, and when it was taken.
 struct Reading {
     int freeCores = 1;
     Clock::time_point taken;

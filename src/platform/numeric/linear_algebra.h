@@ -64,9 +64,9 @@ enum class CallKind { Product, Factorisation, SingularValues };
 
 /// How much a single library call does: about so many multiply-adds, of a kind.
 struct CallWork {
-    // Implicit, so that a plain number stands for a product.
-    CallWork(double multiplyAdds,
-             CallKind callKind = CallKind::Product)  // NOLINT(google-explicit-constructor)
+    /// Implicit, so that a plain number stands for a product.
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    CallWork(double multiplyAdds, CallKind callKind = CallKind::Product)
         : work(multiplyAdds), kind(callKind) {}
     double work;
     CallKind kind;
@@ -91,11 +91,11 @@ public:
     /// (docs/performance.md).
     static constexpr double leastWork(CallKind kind) {
         switch (kind) {
-            case CallKind::Product:
-                return 1 << 22;  // also a product of a matrix and a vector, for the bandwidth
             case CallKind::Factorisation: return 1 << 26;
             case CallKind::SingularValues: return 1 << 27;
+            case CallKind::Product: break;
         }
+        // A product of a matrix and a vector this large already gains from their memory bandwidth.
         return 1 << 22;
     }
     /// From this much work on, a call can take long enough (a few milliseconds on one core) to be worth
