@@ -75,18 +75,15 @@ private:
     std::vector<int> spinners_;  ///< their process ids
 };
 
-/// Times `body` with a thread per core while every core is busy elsewhere. Runs on one thread and with the
-/// threads alternate, three of each an iteration, as the load makes them vary; one run with the threads is
-/// timed. The counter "slowdown" reports how many times as long the best run with the threads took as the
-/// best on one thread.
-void onBusyCores(benchmark::State& state, const auto& body) {
-    const BusyCores busy;
-    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+/// Times `body` on one thread and with at most `threads`, three runs of each an iteration in turn, as other
+/// work on the machine makes them vary; one run with the threads is timed. Gives how many times as long the
+/// best run with the threads took as the best on one thread.
+double alternatingWithOneThread(benchmark::State& state, int threads, const auto& body) {
     double oneThread = arma::datum::inf;
     double withThreads = arma::datum::inf;
     arma::wall_clock clock;
-    const auto run = [&](int threads, double& best) {
-        const CoreCount count(threads);
+    const auto run = [&](int count, double& best) {
+        const CoreCount cores(count);
         clock.tic();
         body();
         best = std::min(best, clock.toc());
@@ -95,13 +92,28 @@ void onBusyCores(benchmark::State& state, const auto& body) {
         state.PauseTiming();
         for (int repeat = 0; repeat < 2; ++repeat) {
             run(1, oneThread);
-            run(cores, withThreads);
+            run(threads, withThreads);
         }
         run(1, oneThread);
         state.ResumeTiming();
-        run(cores, withThreads);
+        run(threads, withThreads);
     }
-    state.counters["slowdown"] = withThreads / oneThread;
+    return withThreads / oneThread;
+}
+
+/// Times `body` with a thread per core while every core is busy elsewhere. The counter "slowdown" reports
+/// how many times as long the best run with the threads took as the best on one thread.
+void onBusyCores(benchmark::State& state, const auto& body) {
+    const BusyCores busy;
+    state.counters["slowdown"] =
+        alternatingWithOneThread(state, static_cast<int>(std::thread::hardware_concurrency()), body);
+}
+
+/// Times `body` with a thread per core that is free, as the program runs it. The counter "slowdown" reports
+/// how many times as long the best run with the threads took as the best on one thread.
+void onFreeCores(benchmark::State& state, const auto& body) {
+    state.counters["slowdown"] =
+        alternatingWithOneThread(state, static_cast<int>(std::thread::hardware_concurrency()), body);
 }
 
 }  // namespace brevak

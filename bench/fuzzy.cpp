@@ -43,4 +43,14 @@ BUDGET(denfis_training_2000x50, 7000) {
     for (auto _ : state) benchmark::DoNotOptimize(denfis1(data, {.dispmode = 0}, random));
 }
 
+/// Many middling products and inversions, a few million multiply-adds each, which the threads must leave
+/// alone: "slowdown" at most 1.1.
+BUDGET(denfis_training_120x220_on_free_cores, 1500) {
+    const arma::mat data = randomRegression(120, 219);
+    onFreeCores(state, [&] {
+        Random random(1);
+        benchmark::DoNotOptimize(denfis1(data, {.dispmode = 0}, random));
+    });
+}
+
 }  // namespace brevak::ecos

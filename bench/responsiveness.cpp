@@ -7,6 +7,7 @@
 
 #include "app/modules.h"
 #include "budget.h"
+#include "crossval/windows/crossval_window.h"
 #include "support/fixtures.h"
 #include "support/windows/any_module.h"
 #include "support/windows/scripted_user.h"
@@ -40,7 +41,7 @@ struct Pauses {
 /// Works `window` through `drive`, ticking on the owning thread meanwhile. Once `closeBarAfter` ms have
 /// passed, a progress window that shows is closed; once `endedAfter` ms have, every window is, unless the run
 /// was stopped before.
-Pauses meter(const test::AnyModule& window, qint64 closeBarAfter, qint64 endedAfter,
+Pauses meter(const test::Driver& window, qint64 closeBarAfter, qint64 endedAfter,
              const std::function<void()>& drive) {
     Pauses pauses;
     QElapsedTimer sinceStart;
@@ -134,6 +135,46 @@ void longestPause(benchmark::State& state, const LongRun& run) {
     state.counters["stop_budget"] = 1000;
 }
 
+/// Save Network of a DENFIS session of ten-fold cross-validation on 320 x 300 random rows, which trains the
+/// model again and writes a file of about 270 MB; "seconds" is the time of the whole save.
+void longestPauseOfSavingDenfisSession(benchmark::State& state) {
+    const test::ScratchFolder folder;
+    test::ScriptedUser user;
+    Workspace workspace{Random(1)};
+    workspace.brevakdata.append({"data", arma::randu(320, 300)});
+    const test::Driver window(crossval::cvgui(workspace));
+    window.choose("availabledatasets", "data");
+    for (const std::vector<std::string>& items :
+         {std::vector<std::string>{"Prediction"}, {"Dynamic Evolving Neuro-Fuzzy Inference System"}}) {
+        user.answerItems(items);
+    }
+    user.answer("Okay");
+    for (const std::vector<std::string>& items :
+         {std::vector<std::string>{"K-Fold", "Sequential"}, {"10"}, {"Inductive"}}) {
+        user.answerItems(items);
+    }
+    window.press("btn_CreateSession");
+    window.chooseLines("listbox_sessions", {0});
+    window.press("btn_Start");
+    user.messages();
+
+    for (auto _ : state) {
+        const std::filesystem::path file = folder.path() / "model.mat";
+        user.answerFile(file);
+        QElapsedTimer whole;
+        whole.start();
+        const Pauses pauses = meter(window, std::numeric_limits<qint64>::max(), 60'000,
+                                    [&] { window.press("btn_SaveNetwork"); });
+        state.counters["seconds"] = static_cast<double>(whole.elapsed()) / 1000;
+        state.counters["bar"] = pauses.barShown ? 1 : 0;
+        state.counters["file_MB"] =
+            std::filesystem::exists(file) ? static_cast<double>(std::filesystem::file_size(file)) / 1e6 : -1;
+        std::filesystem::remove(file);
+        state.SetIterationTime(static_cast<double>(pauses.longest) / 1000);
+    }
+    state.counters["budget"] = 200;
+}
+
 [[maybe_unused]] const bool registered = [] {
     const std::vector<std::pair<std::string, LongRun>> runs{
         {"denfis_batch_100x10000", {"DENFIS", 100, 10'001, {}, {}}},
@@ -161,6 +202,11 @@ void longestPause(benchmark::State& state, const LongRun& run) {
             ->UseManualTime()
             ->Iterations(1);
     }
+    benchmark::RegisterBenchmark("longest_pause_of_saving_denfis_session_320x300",
+                                 longestPauseOfSavingDenfisSession)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
     return true;
 }();
 

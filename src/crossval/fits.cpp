@@ -72,9 +72,12 @@ Fit retrained(auto train, auto finite, auto predict) {
         model.keep = [=, classes = run.classes](const arma::mat&) -> Saver {
             return [=](const arma::mat& learned, Progress& progress) {
                 Random again = draws;
-                auto record = train(learned, Run{classes, again, progress});
+                auto record = train(learned, Run{classes, again, progress, true});
                 putTimes(record);
-                return toValue(record);
+                // A model of hundreds of megabytes takes a while to copy, which touches nothing else.
+                Value saved;
+                progress.runLong([&] { saved = toValue(record); });
+                return saved;
             };
         };
         return model;
@@ -273,7 +276,11 @@ Fit denfisPredictor(const Answers& answers) {
                                             .mofn = answers.number(2)};
     return retrained(
         [parameters](const arma::mat& training, const Run& run) {
-            return ecos::denfis1(training, parameters, run.random, run.progress);
+            ecos::DenfisParameters shown = parameters;
+            if (run.showsProgress) shown.dispmode = 2;  // a progress window, and no report on the console
+            ecos::DenfisModel model = ecos::denfis1(training, shown, run.random, run.progress);
+            model.DispMode = *parameters.dispmode;  // as the session's own training left it
+            return model;
         },
         [](const ecos::DenfisModel& model, const arma::mat&) { return model.finite(); },
         [](const auto& own, const arma::mat& data, const Run& test) {

@@ -17,6 +17,9 @@ struct Run {
     arma::uword classes;  ///< of the whole dataset; 0 for prediction
     Random& random;
     Progress& progress;
+    /// Whether a learner whose progress window is one of its parameters shows it: a save that trains again
+    /// does, a session's run, under the bar of all the sessions, does not.
+    bool showsProgress = false;
 };
 
 /// The value of a model that a session keeps, given back the data that the model learned. It may train the

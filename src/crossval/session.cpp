@@ -83,9 +83,10 @@ NewSessions createsessions(const CvSettings& settings, Dataset cdata, Random& ra
         trainsizeFor(settings.trainmode, cdata.matrix())});
 
     NewSessions created{notices};
-    Waitbar bar(progress, "Please wait while sessions are being created.");
+    Steps steps(progress, static_cast<double>(plan->parts.size()),
+                "Please wait while sessions are being created.");
     for (std::size_t fold = 0; fold < plan->parts.size(); ++fold) {
-        bar.update(static_cast<double>(fold + 1), static_cast<double>(plan->parts.size()));
+        steps.advance();
         created.sessions.push_back({plan, fold});
     }
     return created;

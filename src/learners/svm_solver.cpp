@@ -102,7 +102,7 @@ arma::vec newtonDirection(arma::mat& hessian, const arma::vec& gradient, Progres
     bool finite = false;
     const double size = static_cast<double>(order);
     // Filling in the lower triangle costs as much time as the factor of a small Hessian, and so goes with it.
-    largeCall(size * size * size / 3, progress, [&] {
+    largeCall({size * size * size / 3, CallKind::Factorisation}, progress, [&] {
         hessian = arma::symmatu(hessian);
         // The Hessian is positive definite, but with the huge values of a polynomial kernel not so after
         // rounding.

@@ -31,10 +31,11 @@ arma::mat triangularRoot(arma::mat a, Progress& progress = Progress::none()) {
     arma::blas_int info = 0;
     arma::vec tau(a.n_cols);
     arma::vec work(workSize);
-    largeCall(static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols), progress, [&] {
-        arma::lapack::geqrf(&rows, &columns, a.memptr(), &rows, tau.memptr(), work.memptr(), &workSize,
-                            &info);
-    });
+    largeCall({static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols), CallKind::Factorisation},
+              progress, [&] {
+                  arma::lapack::geqrf(&rows, &columns, a.memptr(), &rows, tau.memptr(), work.memptr(),
+                                      &workSize, &info);
+              });
     return arma::trimatu(a.head_rows(a.n_cols));
 }
 
@@ -68,7 +69,8 @@ arma::mat whiteningOf(const arma::mat& within, Progress& progress) {
     }
     const auto size = static_cast<double>(root.n_cols);
     arma::mat inverse;
-    largeCall(size * size * size / 3, progress, [&] { inverse = arma::inv(arma::trimatu(root)); });
+    largeCall({size * size * size / 3, CallKind::Factorisation}, progress,
+              [&] { inverse = arma::inv(arma::trimatu(root)); });
     return inverse;
 }
 

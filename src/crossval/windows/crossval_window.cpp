@@ -27,10 +27,17 @@ void savenetwork(Window& owner, const CvSession& session) {
         warndlg(owner, "The models of " + toText(method.label) + " sessions cannot be saved.");
     } else if (!session.model) {
         warnNothingToSave(owner);
-    } else {
-        // A session may train its model again to save it, once the file is chosen.
-        saveModel(owner, "Save As", method.variable,
-                  std::function<Value()>([&] { return savedModel(session, owner.progress()); }));
+    } else if (const auto file = uiputfile(owner, "Save As", ".mat")) {
+        // A session may train its model again to save it, once the file is chosen; a large model takes a
+        // while to write too, which the windows repaint during.
+        std::vector<Variable> variables;
+        variables.push_back({method.variable, savedModel(session, owner.progress())});
+        if (const auto failure =
+                failedWrite("Unable to save the network. Please make sure the file is not in use or write "
+                            "protected.",
+                            [&] { writeMatFile(*file, variables, owner.progress()); })) {
+            warndlg(owner, *failure, "Network Not Saved");
+        }
     }
 }
 
@@ -97,10 +104,11 @@ private:
 
     /// Gives the number of sessions whose data were not refused.
     std::size_t runSessions(const std::vector<std::size_t>& lines) {
-        Waitbar bar(progress(), "Processing Cross Validation sessions. Please wait...");
+        Steps steps(progress(), static_cast<double>(lines.size()),
+                    "Processing Cross Validation sessions. Please wait...");
         std::size_t finished = 0;
         for (std::size_t k = 0; k < lines.size(); ++k) {
-            bar.update(static_cast<double>(k + 1), static_cast<double>(lines.size()));
+            steps.advance();
             try {
                 validatenetwork(model_sessions_.at(lines[k]), workspace().random, progress());
                 ++finished;

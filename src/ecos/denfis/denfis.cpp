@@ -125,7 +125,7 @@ DenfisModel denfis1(const arma::mat& data, const DenfisParameters& parameters, R
     denfis1_partition(model, steps);
     denfis1_train(model, model.Epochs, steps);
     finishTraining(model, steps);
-    denfis1_extractRules(model);
+    denfis1_extractRules(model, progress);
     return model;
 }
 
@@ -133,7 +133,7 @@ DenfisModel denfis1(const arma::mat& data, DenfisModel model, const DenfisParame
                     Random& random, Progress& progress) {
     applyParameters(model, parameters, data.n_rows);
     denfis1_retrain(data, model, random, progress);
-    denfis1_extractRules(model);
+    denfis1_extractRules(model, progress);
     return model;
 }
 

@@ -25,7 +25,7 @@ DenfisModel denfis1s(const arma::mat& data, DenfisModel model, Random& random,
 arma::vec denfisOutputs(const arma::mat& inputs, const DenfisModel& model, Random& random,
                         Progress& progress);
 
-/// Writes the model's three rule texts.
-void denfis1_extractRules(DenfisModel& model);
+/// Writes the model's three rule texts, pulsing `progress` between rules.
+void denfis1_extractRules(DenfisModel& model, Progress& progress = Progress::none());
 
 }  // namespace brevak::ecos

@@ -19,9 +19,10 @@ std::string twoDecimals(double value) {
     return withDecimals(value, 2);
 }
 
-std::vector<std::string> ruleLines(const DenfisModel& model, const Layout& layout) {
+std::vector<std::string> ruleLines(const DenfisModel& model, const Layout& layout, Progress& progress) {
     std::vector<std::string> lines;
     for (arma::uword rule = 0; rule < model.rn; ++rule) {
+        progress.pulse();  // hundreds of rules of hundreds of inputs take a while
         lines.push_back(fmt::format("Rule {}:", rule + 1));
         for (arma::uword i = 0; i < model.Ine; ++i) {
             lines.push_back(fmt::format("{:<12}X{}  is GaussianMF({:>6}  {:>6})",
@@ -41,11 +42,12 @@ std::vector<std::string> ruleLines(const DenfisModel& model, const Layout& layou
 
 }  // namespace
 
-void denfis1_extractRules(DenfisModel& model) {
-    model.ExtRn = ruleLines(model, listLayout);
+void denfis1_extractRules(DenfisModel& model, Progress& progress) {
+    model.ExtRn = ruleLines(model, listLayout, progress);
     model.ExtRn.emplace_back();
     model.ExtractedRules = fmt::format("{}", fmt::join(model.ExtRn, "\n"));
-    model.DispRules = fmt::format("Fuzzy Rules|{}|", fmt::join(ruleLines(model, displayLayout), "|"));
+    model.DispRules =
+        fmt::format("Fuzzy Rules|{}|", fmt::join(ruleLines(model, displayLayout, progress), "|"));
 }
 
 }  // namespace brevak::ecos

@@ -64,6 +64,10 @@ void denfis1_partition(DenfisModel& model, Steps& steps) {
     // Each rule keeps its P; the fit of the last one holds its normal matrix, the inverse and, should that
     // be singular, the two factors of a pseudo-inverse beside them.
     requireMemory(ruleBytes(model) * static_cast<double>(model.rn + 3));
+    // A matrix's move may throw, so a vector that grows copies every matrix it holds: of hundreds of rules of
+    // hundreds of inputs, a pause of a tenth of a second.
+    model.P.reserve(model.rn);
+    model.Fun.reserve(model.rn);
     const double stepsPerRule = static_cast<double>(model.Nd) / static_cast<double>(model.rn);
     while (model.Fun.size() < model.rn) {
         steps.advance(stepsPerRule);

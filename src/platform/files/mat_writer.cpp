@@ -109,16 +109,22 @@ void requireWritten(const std::filesystem::path& file, std::size_t variables) {
 
 }  // namespace
 
-void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>& variables) {
+void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>& variables,
+                  Progress& progress) {
     replaceFile(path, [&](const std::filesystem::path& temporary) {
-        MatioFile file(Mat_CreateVer(temporary.c_str(), nullptr, MAT_FT_MAT5));
-        require(file != nullptr);
-        for (const auto& [name, value] : variables) {
-            require(Mat_VarWrite(file.get(), arrayFrom(value, name.c_str()).get(), MAT_COMPRESSION_NONE) ==
-                    0);
-        }
-        file.reset();
-        requireWritten(temporary, variables.size());
+        // Touches only the temporary file and the variables, which nothing else changes meanwhile. The
+        // temporary file takes the target's place only after the call has returned, and not at all when
+        // runLong throws for a closing.
+        progress.runLong([&] {
+            MatioFile file(Mat_CreateVer(temporary.c_str(), nullptr, MAT_FT_MAT5));
+            require(file != nullptr);
+            for (const auto& [name, value] : variables) {
+                require(Mat_VarWrite(file.get(), arrayFrom(value, name.c_str()).get(),
+                                     MAT_COMPRESSION_NONE) == 0);
+            }
+            file.reset();
+            requireWritten(temporary, variables.size());
+        });
     });
 }
 

@@ -31,7 +31,7 @@ PrincipalComponents fromSamples(const arma::mat& data, Progress& progress) {
     arma::mat right;
     bool decomposed = false;
     const double rows = static_cast<double>(data.n_rows);
-    largeCall(rows * rows * static_cast<double>(data.n_cols), progress,
+    largeCall({rows * rows * static_cast<double>(data.n_cols), CallKind::SingularValues}, progress,
               [&] { decomposed = arma::svd_econ(left, singular, right, centred, "right"); });
     progress.pulse();
     if (!decomposed) {

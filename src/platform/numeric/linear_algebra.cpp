@@ -1,13 +1,17 @@
 #include "platform/numeric/linear_algebra.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <dirent.h>
+#include <fcntl.h>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/numeric/ordering.h"
@@ -39,57 +43,89 @@ std::thread::id owningThread() {
     return owner;
 }
 
-/// Whether the user has given the count, which then holds whatever else the machine runs.
-bool countGiven() {
-    static const bool given = std::getenv("OPENBLAS_NUM_THREADS") != nullptr;
+/// Given by the user, the count holds whatever else the machine runs.
+LimitedBy& limit() {
+    static LimitedBy given =
+        std::getenv("OPENBLAS_NUM_THREADS") != nullptr ? LimitedBy::Nothing : LimitedBy::FreeCores;
     return given;
 }
 
 int activeScopes = 0;
 
-/// What the sizing of scopes remembers.
-struct CoreUse {
-    int threads = 1;          ///< of the last engaged scope
-    Clock::time_point ended;  ///< when it ended
-    int freeCores = 1;        ///< at the last reading
-    Clock::time_point read;   ///< when that was
-    bool everRead = false;
+/// The last count of the free cores, and when it was taken.
+struct Reading {
+    int freeCores = 1;
+    Clock::time_point taken;
+    bool ever = false;
 };
-CoreUse coreUse;
+Reading lastReading;
 
 /// The threads that the kernel counts as running or ready to run, this one included, or -1 where it does not
 /// say. Reading them costs about ten microseconds.
 int runnableThreads() {
-    std::ifstream load("/proc/loadavg");
-    std::string averages[3];
-    std::string running;  // "runnable/all"
-    if (!(load >> averages[0] >> averages[1] >> averages[2] >> running)) return -1;
-    return std::atoi(running.c_str());
+    const int file = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return -1;
+    char line[128];
+    const ssize_t length = read(file, line, sizeof line - 1);
+    close(file);
+    if (length <= 0) return -1;
+    // "1.61 2.16 1.36 runnable/all last": the fourth field.
+    const std::string_view text(line, static_cast<std::size_t>(length));
+    std::size_t field = 0;
+    for (int spaces = 0; spaces < 3; ++spaces) {
+        field = text.find(' ', field);
+        if (field == std::string_view::npos) return -1;
+        ++field;
+    }
+    int runnable = -1;
+    const auto [end, error] = std::from_chars(text.data() + field, text.data() + text.size(), runnable);
+    return error == std::errc() ? runnable : -1;
 }
 
-/// The cores that nothing but this thread runs on now. OpenBLAS's own threads go on spinning for about a
-/// tenth of a second after each threaded call, and count as running meanwhile: just after a scope they are
-/// taken off, and for a while after that, when it is unsure how many still spin, the last reading stands.
+/// The threads of this process that the kernel counts as running or ready to run: this one, and OpenBLAS's
+/// own while they spin, as they do for about a tenth of a second after each threaded call and after start-up.
+/// Reading them costs about 15 microseconds a thread.
+int ownRunnableThreads() {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return 1;
+    int count = 0;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        char path[300];  // a name of the folder has at most 255 bytes
+        std::snprintf(path, sizeof path, "/proc/self/task/%s/stat", task->d_name);
+        const int file = open(path, O_RDONLY | O_CLOEXEC);
+        if (file < 0) continue;
+        char line[512];
+        const ssize_t length = read(file, line, sizeof line - 1);
+        close(file);
+        if (length <= 0) continue;
+        // "id (name) state ...", where the name may hold parentheses of its own.
+        const std::string_view text(line, static_cast<std::size_t>(length));
+        const std::size_t name = text.rfind(')');
+        if (name != std::string_view::npos && name + 2 < text.size() && text[name + 2] == 'R') ++count;
+    }
+    closedir(tasks);
+    return std::max(count, 1);
+}
+
+}  // namespace
+
 int freeCores() {
     using namespace std::chrono_literals;
-    constexpr auto stillFresh = 20ms;      // a reading this young stands for scopes that follow closely
-    constexpr auto surelySpinning = 30ms;  // our threads spin at least this long after a call
-    constexpr auto surelyAsleep = 250ms;   // and are asleep this long after it
+    constexpr auto stillFresh = 20ms;  // a reading this young stands for the scopes that follow closely
     const Clock::time_point now = Clock::now();
-    if (coreUse.everRead && now - coreUse.read < stillFresh) return coreUse.freeCores;
-    const auto sinceScope = now - coreUse.ended;
-    if (coreUse.everRead && sinceScope >= surelySpinning && sinceScope < surelyAsleep)
-        return coreUse.freeCores;
-
+    if (lastReading.ever && now - lastReading.taken < stillFresh) return lastReading.freeCores;
     const int cores = std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+    // The system's count first: a thread of ours that stops spinning in between is then one too many, which
+    // errs towards fewer threads.
     const int runnable = runnableThreads();
     if (runnable < 0) return cores;
-    const int ours = 1 + (sinceScope < surelySpinning ? coreUse.threads - 1 : 0);
-    coreUse.freeCores = std::clamp(cores - std::max(runnable - ours, 0), 1, cores);
-    coreUse.read = now;
-    coreUse.everRead = true;
-    return coreUse.freeCores;
+    const int elsewhere = runnable > 1 ? std::max(runnable - ownRunnableThreads(), 0) : 0;
+    lastReading = {std::clamp(cores - elsewhere, 1, cores), now, true};
+    return lastReading.freeCores;
 }
+
+namespace {
 
 arma::mat notANumber(arma::uword rows, arma::uword columns) {
     return arma::mat(rows, columns, arma::fill::value(arma::datum::nan));
@@ -105,9 +141,11 @@ arma::mat solveSquare(const arma::mat& a, const arma::mat& b, Progress& progress
     arma::mat x;
     bool solved = false;
     double condition = 0;
-    // The reciprocal condition costs a factorisation of its own, so it belongs to the long call too.
-    largeCall(cube(a.n_rows) / 3 + static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols), progress,
-              [&] {
+    // The reciprocal condition costs a factorisation of its own, so it belongs to the long call too. With as
+    // many sides as a third of the order, their solves, which are products, take the most.
+    const CallKind kind = 3 * b.n_cols >= a.n_rows ? CallKind::Product : CallKind::Factorisation;
+    largeCall({cube(a.n_rows) / 3 + static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols), kind},
+              progress, [&] {
                   solved = arma::solve(x, a, b, fast + no_approx + no_band + no_sympd + no_trimat);
                   if (solved) condition = arma::rcond(a);
               });
@@ -155,7 +193,8 @@ arma::mat basicSolution(const arma::mat& a, arma::mat b, Progress& progress) {
     std::vector<double> work(workSize);
 
     arma::mat qr;
-    largeCall(static_cast<double>(a.n_elem) * static_cast<double>(steps + sides), progress, [&] {
+    const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(steps + sides);
+    largeCall({multiplyAdds, CallKind::Factorisation}, progress, [&] {
         qr = a;  // a copy of a large system takes a while of its own
         arma::lapack::geqp3(&rows, &columns, qr.memptr(), &rows, pivots.data(), tau.memptr(), work.data(),
                             &workSize, &info);
@@ -194,7 +233,7 @@ arma::mat pinv(const arma::mat& a, Progress& progress) {
     arma::mat inverse;
     bool decomposed = false;
     const double smaller = static_cast<double>(std::min(a.n_rows, a.n_cols));
-    largeCall(static_cast<double>(a.n_elem) * smaller, progress, [&] {
+    largeCall({static_cast<double>(a.n_elem) * smaller, CallKind::SingularValues}, progress, [&] {
         arma::mat u;
         arma::vec s;
         arma::mat v;
@@ -211,7 +250,8 @@ arma::mat invOrPinv(const arma::mat& square, Progress& progress) {
     if (square.is_finite()) {
         arma::mat inverse;
         bool inverted = false;
-        largeCall(cube(square.n_rows), progress, [&] { inverted = arma::inv(inverse, square); });
+        largeCall({cube(square.n_rows), CallKind::Factorisation}, progress,
+                  [&] { inverted = arma::inv(inverse, square); });
         if (inverted) {
             const double condition = arma::norm(square, 1) * arma::norm(inverse, 1);
             if (condition * static_cast<double>(square.n_rows) * arma::datum::eps < 1) return inverse;
@@ -224,7 +264,7 @@ Eigenpairs eig(const arma::mat& symmetric, Progress& progress) {
     Eigenpairs pairs;
     bool decomposed = false;
     if (symmetric.is_finite()) {
-        largeCall(cube(symmetric.n_rows) / 3, progress,
+        largeCall({cube(symmetric.n_rows) / 3, CallKind::Factorisation}, progress,
                   [&] { decomposed = arma::eig_sym(pairs.values, pairs.vectors, symmetric); });
     }
     if (!decomposed) return {notANumber(symmetric.n_rows, 1), notANumber(symmetric.n_rows, symmetric.n_rows)};
@@ -255,12 +295,22 @@ void setCoreCount(int count) {
     threadsForCores() = std::max(count, 1);
 }
 
-UsingCores::UsingCores(double work) {
-    if (work < leastWork || threadsForCores() == 1 || std::this_thread::get_id() != owningThread()) return;
+LimitedBy coreLimit() {
+    return limit();
+}
+
+void setCoreLimit(LimitedBy limitedBy) {
+    limit() = limitedBy;
+}
+
+UsingCores::UsingCores(CallWork work) {
+    if (work.work < leastWork(work.kind) || threadsForCores() == 1 ||
+        std::this_thread::get_id() != owningThread())
+        return;
     if (activeScopes == 0) {
-        const int threads = countGiven() ? threadsForCores() : std::min(threadsForCores(), freeCores());
+        const int threads =
+            limit() == LimitedBy::Nothing ? threadsForCores() : std::min(threadsForCores(), freeCores());
         if (threads == 1) return;
-        coreUse.threads = threads;
         openblas_set_num_threads(threads);
     }
     engaged_ = true;
@@ -270,12 +320,11 @@ UsingCores::UsingCores(double work) {
 UsingCores::~UsingCores() {
     if (!engaged_ || --activeScopes > 0) return;
     openblas_set_num_threads(1);
-    coreUse.ended = Clock::now();
 }
 
-void largeCall(double work, Progress& progress, const std::function<void()>& call) {
+void largeCall(CallWork work, Progress& progress, const std::function<void()>& call) {
     const UsingCores cores(work);
-    if (work < UsingCores::longWork) return call();
+    if (work.work < UsingCores::longWork) return call();
     progress.runLong(call);
 }
 

@@ -47,23 +47,57 @@ int coreCount();
 /// Sets that count; 1 keeps every call on the calling thread.
 void setCoreCount(int count);
 
-/// Lets the library calls made during its life use the cores, if they are large enough to gain from that:
-/// `work` is their number of multiply-adds. Only a single product, decomposition or solve belongs in such a
-/// scope, never a loop whose ties decide a result. Its figures can then differ in the last digits from those
-/// of one thread, but not from run to run with the same count. Scopes may nest. Unless OPENBLAS_NUM_THREADS
-/// gives the count, a scope takes no more threads than there are cores that nothing else is running on as it
-/// begins: threads that wait for a busy core would hold up the others at each of their meetings. A scope
-/// begun on a thread other than the owning one, inside a call that `runLong` moved there, changes nothing.
+/// What bounds the threads of a scope besides the count: the cores that nothing else runs on, or nothing,
+/// which is the rule when OPENBLAS_NUM_THREADS gives the count.
+enum class LimitedBy { FreeCores, Nothing };
+LimitedBy coreLimit();
+void setCoreLimit(LimitedBy limit);
+
+/// The cores that nothing but this process runs on now: the cores less the threads of other processes that
+/// the kernel counts as running or ready to run. This process's own threads, such as OpenBLAS's while they
+/// spin after a threaded call, do not count. A reading stands for the next 20 ms.
+int freeCores();
+
+/// The kinds of library call, which gain from threads from different sizes on: a factorisation meets its
+/// threads at every panel, a singular value decomposition at every step of its reduction too.
+enum class CallKind { Product, Factorisation, SingularValues };
+
+/// How much a single library call does: about so many multiply-adds, of a kind.
+struct CallWork {
+    /// Implicit, so that a plain number stands for a product.
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    CallWork(double multiplyAdds, CallKind callKind = CallKind::Product)
+        : work(multiplyAdds), kind(callKind) {}
+    double work;
+    CallKind kind;
+};
+
+/// Lets the library call made during its life use the cores, if it is large enough to gain from that. Only
+/// a single product, decomposition or solve belongs in such a scope, never a loop whose ties decide a result.
+/// Its figures can then differ in the last digits from those of one thread, but not from run to run with the
+/// same count. Scopes may nest. Unless the limit is lifted, a scope takes no more threads than there are
+/// cores that nothing else is running on as it begins: threads that wait for a busy core would hold up the
+/// others at each of their meetings. A scope begun on a thread other than the owning one, inside a call that
+/// `runLong` moved there, changes nothing.
 class UsingCores {
 public:
-    explicit UsingCores(double work);
+    explicit UsingCores(CallWork work);
     ~UsingCores();
     UsingCores(const UsingCores&) = delete;
     UsingCores& operator=(const UsingCores&) = delete;
 
-    /// Below this much work the threads cost more than they save. A product of a matrix and a vector this
-    /// large already gains from their memory bandwidth.
-    static constexpr double leastWork = 1 << 22;
+    /// Below this much work of its kind, a call's threads cost more than they save: measured on a 15-core
+    /// machine, on one thread against 2 to 14, with the threads asleep or still spinning
+    /// (docs/performance.md).
+    static constexpr double leastWork(CallKind kind) {
+        switch (kind) {
+            case CallKind::Factorisation: return 1 << 26;
+            case CallKind::SingularValues: return 1 << 27;
+            case CallKind::Product: break;
+        }
+        // A product of a matrix and a vector this large already gains from their memory bandwidth.
+        return 1 << 22;
+    }
     /// From this much work on, a call can take long enough (a few milliseconds on one core) to be worth
     /// moving to a worker thread, so that windows repaint while it runs.
     static constexpr double longWork = 1 << 26;
@@ -72,9 +106,9 @@ private:
     bool engaged_ = false;
 };
 
-/// Runs `call`, a single large product, decomposition or solve of about `work` multiply-adds, in a
-/// `UsingCores` scope and, when it is long, through `progress.runLong`. The call touches only what it
-/// captures for itself, and begins no Progress of its own.
-void largeCall(double work, Progress& progress, const std::function<void()>& call);
+/// Runs `call`, a single large product, decomposition or solve, in a `UsingCores` scope and, when it is long,
+/// through `progress.runLong`. The call touches only what it captures for itself, and begins no Progress of
+/// its own.
+void largeCall(CallWork work, Progress& progress, const std::function<void()>& call);
 
 }  // namespace brevak

@@ -218,6 +218,38 @@ TEST_F(CrossValidationWindow, SavingTrainsAgainAndCanBeStoppedOrFail) {
     EXPECT_FALSE(std::filesystem::exists(folder / "closed.mat"));
 }
 
+/// Closes the progress window of `window` once it shows, after noting its texts.
+void closeProgressWindowNoting(QWidget& window, QStringList& texts) {
+    QTimer::singleShot(20, &window, [&window, &texts] {
+        auto* bar = window.findChild<QDialog*>("waitbar");
+        if (!bar || !bar->isVisible()) return closeProgressWindowNoting(window, texts);
+        for (const QLabel* label : bar->findChildren<QLabel*>()) texts << label->text();
+        bar->close();
+    });
+}
+
+TEST_F(CrossValidationWindow, SavingADenfisSessionShowsItsTrainingAndCanBeStopped) {
+    // Its sessions train with no progress window of their own, under that of all the sessions.
+    Random draws(3);
+    add("random", draws.uniformMatrix(600, 121));
+    window.choose("availabledatasets", "random");
+    create(findMethod(Task::Prediction, "Dynamic Evolving Neuro-Fuzzy Inference System"), "Interleave");
+    window.chooseLines("listbox_sessions", {0});
+    expectMessage("btn_Start", processed);
+
+    user.answerFile(folder / "stopped.mat");
+    QStringList shown;
+    closeProgressWindowNoting(window.window(), shown);
+    window.press("btn_SaveNetwork");
+    EXPECT_THAT(shown, Contains(QString("DENFIS model is being created. Please wait...")));
+    EXPECT_THAT(user.messages(), IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "stopped.mat"));
+
+    user.answerFile(folder / "saved.mat");
+    window.press("btn_SaveNetwork");
+    EXPECT_TRUE(std::filesystem::exists(folder / "saved.mat"));
+}
+
 Window& ownWindow(const Method& method, Workspace& workspace) {
     if (method.variable != "res") {
         const std::map<std::string, Window& (*)(Workspace&)> windows{

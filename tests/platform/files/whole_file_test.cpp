@@ -41,5 +41,30 @@ TEST(WholeFile, ReplacingKeepsLinksAndPermissions) {
     EXPECT_EQ(fs::status(folder / "target").permissions(), ownerOnly);
 }
 
+/// Runs a long call in place and then ends the run, as a window's Progress does when the window or its
+/// progress window was closed during the call.
+template <class Ending>
+class ClosedDuringTheCall : public Progress {
+public:
+    void runLong(const std::function<void()>& call) override {
+        call();
+        ++calls;
+        throw Ending{};
+    }
+    int calls = 0;
+};
+
+TEST(WholeFile, AMatFileWriteEndedDuringItsCallLeavesNoFile) {
+    const test::ScratchFolder folder;
+    const fs::path path = folder.write("kept.mat", "old");
+    ClosedDuringTheCall<Stopped> stopped;
+    EXPECT_THROW(writeMatFile(folder / "new.mat", {{"x", arma::mat(10, 10)}}, stopped), Stopped);
+    ClosedDuringTheCall<Cancelled> closed;
+    EXPECT_THROW(writeMatFile(path, {{"x", arma::mat(10, 10)}}, closed), Cancelled);
+    EXPECT_EQ(stopped.calls + closed.calls, 2);  // each wrote its whole file, on the worker
+    EXPECT_EQ(readWholeFile(path), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1);
+}
+
 }  // namespace
 }  // namespace brevak

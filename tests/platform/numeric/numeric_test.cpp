@@ -75,14 +75,21 @@ namespace {
 TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
     computeOnOneThread();
     const int previous = coreCount();
+    const LimitedBy previousLimit = coreLimit();
+    // Whatever the environment says and whatever else runs.
     setCoreCount(4);
+    setCoreLimit(LimitedBy::Nothing);
+    constexpr double productWork = UsingCores::leastWork(CallKind::Product);
     EXPECT_EQ(openblas_get_num_threads(), 1);
     {
-        const UsingCores small(UsingCores::leastWork / 2);
+        const UsingCores small(productWork / 2);
         EXPECT_EQ(openblas_get_num_threads(), 1);
-        const UsingCores large(UsingCores::leastWork);
+        // A factorisation of as much work as the least product that gains.
+        const UsingCores factorisation({productWork, CallKind::Factorisation});
+        EXPECT_EQ(openblas_get_num_threads(), 1);
+        const UsingCores large(productWork);
         EXPECT_EQ(openblas_get_num_threads(), 4);
-        { const UsingCores nested(UsingCores::leastWork); }
+        { const UsingCores nested(productWork); }
         EXPECT_EQ(openblas_get_num_threads(), 4);
     }
     EXPECT_EQ(openblas_get_num_threads(), 1);
@@ -92,11 +99,22 @@ TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
     const Eigenpairs onOne = eig(factor.t() * factor);
     Eigenpairs onFour;
     {
-        const UsingCores cores(1e9);
+        const UsingCores cores({1e9, CallKind::Factorisation});
         onFour = eig(factor.t() * factor);
     }
     EXPECT_TRUE(near(onFour.values, onOne.values, 1e-12 * onOne.values[0]));
+
+    // Held to the free cores, which count none of this process's threads, a scope takes at least one.
+    setCoreLimit(LimitedBy::FreeCores);
+    {
+        const UsingCores large(1e9);
+        EXPECT_GE(openblas_get_num_threads(), 1);
+        EXPECT_LE(openblas_get_num_threads(), 4);
+    }
+    EXPECT_GE(freeCores(), 1);
+    EXPECT_LE(freeCores(), static_cast<int>(std::thread::hardware_concurrency()));
     setCoreCount(previous);
+    setCoreLimit(previousLimit);
 }
 
 /// Counts the calls that it is given to run, and runs them in place as the base class does.
