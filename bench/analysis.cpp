@@ -32,6 +32,12 @@ BUDGET(pca_5000x1000_on_8_threads, 450) {
     onEightThreads(state, [&] { benchmark::DoNotOptimize(pca(data)); });
 }
 
+/// As the program runs it on an idle machine: "slowdown" at most 0.5, at least twice as fast as on one thread.
+BUDGET(pca_5000x1000_on_free_cores, 450) {
+    const arma::mat data = Random(1).normalMatrix(5000, 1000);
+    onFreeCores(state, [&] { benchmark::DoNotOptimize(pca(data)); });
+}
+
 /// With every core busy elsewhere the threads gain nothing, and must lose little: "slowdown" at most 1.25.
 /// The time itself is that of a core shared with another process.
 BUDGET(pca_5000x1000_on_busy_cores, 900) {
