@@ -32,7 +32,8 @@ BUDGET(pca_5000x1000_on_8_threads, 450) {
     onEightThreads(state, [&] { benchmark::DoNotOptimize(pca(data)); });
 }
 
-/// As the program runs it on an idle machine: "slowdown" at most 0.5, at least twice as fast as on one thread.
+/// As the program runs it on an idle machine: "slowdown" at most 0.5, at least twice as fast as on one
+/// thread.
 BUDGET(pca_5000x1000_on_free_cores, 450) {
     const arma::mat data = Random(1).normalMatrix(5000, 1000);
     onFreeCores(state, [&] { benchmark::DoNotOptimize(pca(data)); });
