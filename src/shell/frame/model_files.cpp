@@ -13,7 +13,7 @@ void saveModel(Window& owner, const QString& title, const std::string& variable,
 void saveModel(Window& owner, const QString& title, const std::string& variable,
                const std::function<Value()>& build, const SaveOptions& options) {
     if (const auto file = uiputfile(owner, title, ".mat", options))
-        writeMatFile(*file, {{variable, build()}});
+        writeMatFile(*file, {{variable, build()}}, owner.progress());
 }
 
 Value readVariable(const std::filesystem::path& file, std::string_view variable, const Wanted& wanted,

@@ -13,7 +13,8 @@
 
 namespace brevak {
 
-/// Asks for a MAT-file and writes `model` to it as `variable`. Throws when it cannot be written.
+/// Asks for a MAT-file and writes `model` to it as `variable`, apart from the windows, which repaint
+/// meanwhile. Throws when it cannot be written.
 void saveModel(Window& owner, const QString& title, const std::string& variable, const Value& model,
                const SaveOptions& options = {});
 /// The same for a model that `build` makes only once a file is chosen, as that may take long.
