@@ -153,13 +153,7 @@ TEST_P(AnyWindow, SaysWhyItsModelCannotBeSaved) {
     if (load.empty()) return;
     window.start(0);
     user.messages();
-    for (const auto& [file, reason] : test::unwritableFiles(folder, "model.mat")) {
-        user.answerFile(file);
-        {
-            const test::FullDisk fullDisk;
-            window.press(save);
-        }
-        const std::vector<std::string> shown = user.messages();
+    for (const auto& [file, reason, shown] : saveToUnwritableFiles(window, save, "model.mat")) {
         // A model of a few numbers fits on what is left of the disk.
         if (shown.empty() && std::filesystem::exists(file)) continue;
         // The window's own text, then the file and the system's reason.

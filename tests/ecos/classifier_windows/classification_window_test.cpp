@@ -216,13 +216,7 @@ TEST_F(Classification, AFileThatCannotBeWrittenIsReportedWithTheReason) {
            "Failed to save text. The filename may be incorrect or the file may be opened by another "
            "programme."},
           {window, "Save", "Saving the network file has failed."}}) {
-        for (const auto& [file, reason] : test::unwritableFiles(folder, "file.txt")) {
-            user.answerFile(file);
-            {
-                const test::FullDisk fullDisk;
-                owner.press(command);
-            }
-            const auto shown = user.messages();
+        for (const auto& [file, reason, shown] : saveToUnwritableFiles(owner, command, "file.txt")) {
             ASSERT_EQ(shown.size(), 1U) << command << " " << file;
             EXPECT_THAT(shown[0], StartsWith(text + "\n\n" + file.string())) << command;
             EXPECT_THAT(shown[0], HasSubstr(reason)) << command;

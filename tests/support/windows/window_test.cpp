@@ -63,4 +63,19 @@ void WindowTest::closeProgressWindowOf(QWidget& window, const std::string& scree
     });
 }
 
+std::vector<WindowTest::FailedSave> WindowTest::saveToUnwritableFiles(const Driver& window,
+                                                                      const std::string& command,
+                                                                      const std::string& name) {
+    std::vector<FailedSave> saves;
+    for (auto& [file, reason] : unwritableFiles(folder, name)) {
+        user.answerFile(file);
+        {
+            const FullDisk fullDisk;
+            window.press(command);
+        }
+        saves.push_back({std::move(file), std::move(reason), user.messages()});
+    }
+    return saves;
+}
+
 }  // namespace brevak::test

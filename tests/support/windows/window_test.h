@@ -52,6 +52,17 @@ protected:
     /// a screenshot of the window with its progress window over it first.
     static void closeProgressWindowOf(QWidget& window, const std::string& screenshot = {});
 
+    /// What the user was shown when a command saved to a file that cannot be written.
+    struct FailedSave {
+        std::filesystem::path file;
+        std::string reason;  ///< as the message should give it
+        std::vector<std::string> shown;
+    };
+    /// Presses `command` of `window` once for each of unwritableFiles(folder, name), each time answering its
+    /// chooser with the file while a FullDisk lives, and gives what the user was shown each time.
+    std::vector<FailedSave> saveToUnwritableFiles(const Driver& window, const std::string& command,
+                                                  const std::string& name);
+
     ScratchFolder folder;
     ScriptedUser user;
     PageViewer pages;

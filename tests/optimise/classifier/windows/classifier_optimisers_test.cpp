@@ -202,13 +202,7 @@ TEST_F(FeatureMask, AndTheNetworkThatCannotBeWrittenAreReportedWithTheReason) {
     window.press("pushbutton1");
     for (const auto& [command, text] : {std::pair{"SaveFeat", "Saving the selected features has failed."},
                                         {"SaveN", "Saving the network file has failed."}}) {
-        for (const auto& [file, reason] : test::unwritableFiles(folder, "file.mat")) {
-            user.answerFile(file);
-            {
-                const test::FullDisk fullDisk;
-                window.press(command);
-            }
-            const std::vector<std::string> shown = user.messages();
+        for (const auto& [file, reason, shown] : saveToUnwritableFiles(window, command, "file.mat")) {
             // A mask of a few numbers fits on what is left of the disk.
             if (shown.empty() && std::filesystem::remove(file)) continue;
             EXPECT_THAT(shown, ElementsAre(testing::AllOf(
