@@ -8,6 +8,7 @@
 #include "platform/files/xml.h"
 #include "support/fixtures.h"
 #include "support/mat_bytes.h"
+#include "support/typed_model.h"
 
 namespace brevak {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using test::arrayStart;
 using test::compressed;
 using test::element;
+using test::Model;
 using test::near;
 using test::words;
 using testing::HasSubstr;
@@ -211,20 +213,10 @@ TEST_F(MatFile, AReaderTakesOnlyWhatItNeedsAndPaysOnlyForWhatArrives) {
     }
 }
 
-struct Node {
-    arma::rowvec centre;
-    static void fields(auto& self, auto&& field) { field("centre", self.centre); }
-};
-
-struct Model {
-    arma::uword count = 0;
-    std::vector<Node> nodes;
-    std::optional<std::vector<std::string>> rules;
-    static void fields(auto& self, auto&& field) {
-        field("count", self.count);
-        field("nodes", self.nodes);
-        field("rules", self.rules);
-    }
+/// Counts the pulses of a reading, which come as it reads content.
+struct Counting : Progress {
+    void pulse() override { ++pulses; }
+    int pulses = 0;
 };
 
 // A model's reader checks each field from its array's header, before the content is read, and refuses what
@@ -275,10 +267,6 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         {model(two, node, rules, manyRows), "count 2"},
         {model(two, node, rules, manyCells), "count 2"},
     };
-    struct Counting : Progress {
-        void pulse() override { ++pulses; }
-        int pulses = 0;
-    };
     for (const auto& [variable, expected] : cases) {
         const std::filesystem::path path = fileOf(variable);
         const auto read = [&](const Wanted& wanted, Progress& progress) {
@@ -297,10 +285,7 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
 }
 
 TEST_F(MatFile, ALargeCompressedVariableKeepsTheWindowsAlive) {
-    struct Counting : Progress {
-        void pulse() override { ++pulses; }
-        int pulses = 0;
-    } progress;
+    Counting progress;
     const arma::mat large = arma::linspace(0, 1, 1U << 18U);
     writeMatFile(folder / "large.mat", {{"x", large}});
     const std::string packed = compressed(folder.read("large.mat").substr(headerSize));

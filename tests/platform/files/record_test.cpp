@@ -1,29 +1,12 @@
 #include "platform/files/record.h"
 
 #include "support/fixtures.h"
+#include "support/typed_model.h"
 
 namespace brevak {
 namespace {
 
-struct Node {
-    arma::rowvec centre;
-    std::optional<int> age;
-    static void fields(auto& self, auto&& field) {
-        field("centre", self.centre);
-        field("age", self.age);
-    }
-};
-
-struct Model {
-    arma::uword count = 0;
-    std::vector<Node> nodes;
-    std::optional<std::vector<std::string>> rules;
-    static void fields(auto& self, auto&& field) {
-        field("count", self.count);
-        field("nodes", self.nodes);
-        field("rules", self.rules);
-    }
-};
+using test::Model;
 
 TEST(TypedRecords, KeepFieldOrderAndAbsentFields) {
     const Value value = toValue(Model{.count = 2, .nodes = {{{1, 2}}, {{3, 4}, 7}}});

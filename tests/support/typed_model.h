@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files/record.h"
+
+namespace brevak::test {
+
+/// A small typed model for the tests of stored records: a count, a list of nodes, and rules that may be
+/// absent.
+struct Node {
+    arma::rowvec centre;
+    std::optional<int> age;
+    static void fields(auto& self, auto&& field) {
+        field("centre", self.centre);
+        field("age", self.age);
+    }
+};
+
+struct Model {
+    arma::uword count = 0;
+    std::vector<Node> nodes;
+    std::optional<std::vector<std::string>> rules;
+    static void fields(auto& self, auto&& field) {
+        field("count", self.count);
+        field("nodes", self.nodes);
+        field("rules", self.rules);
+    }
+};
+
+}  // namespace brevak::test
