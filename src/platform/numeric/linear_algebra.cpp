@@ -1,6 +1,7 @@
 #include "platform/numeric/linear_algebra.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -60,17 +62,24 @@ struct Reading {
 };
 Reading lastReading;
 
+/// The start of a small file of the system's, such as one under /proc, as much as `buffer` holds; empty when
+/// it cannot be read.
+std::string_view readStart(const char* path, std::span<char> buffer) {
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return {};
+    const ssize_t length = read(file, buffer.data(), buffer.size());
+    close(file);
+    return length > 0 ? std::string_view(buffer.data(), static_cast<std::size_t>(length))
+                      : std::string_view();
+}
+
 /// The threads that the kernel counts as running or ready to run, this one included, or -1 where it does not
 /// say. Reading them costs about ten microseconds.
 int runnableThreads() {
-    const int file = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-    if (file < 0) return -1;
-    char line[128];
-    const ssize_t length = read(file, line, sizeof line - 1);
-    close(file);
-    if (length <= 0) return -1;
+    std::array<char, 128> line{};
     // "1.61 2.16 1.36 runnable/all last": the fourth field.
-    const std::string_view text(line, static_cast<std::size_t>(length));
+    const std::string_view text = readStart("/proc/loadavg", line);
+    if (text.empty()) return -1;
     std::size_t field = 0;
     for (int spaces = 0; spaces < 3; ++spaces) {
         field = text.find(' ', field);
@@ -93,14 +102,9 @@ int ownRunnableThreads() {
         if (task->d_name[0] == '.') continue;
         char path[300];  // a name of the folder has at most 255 bytes
         std::snprintf(path, sizeof path, "/proc/self/task/%s/stat", task->d_name);
-        const int file = open(path, O_RDONLY | O_CLOEXEC);
-        if (file < 0) continue;
-        char line[512];
-        const ssize_t length = read(file, line, sizeof line - 1);
-        close(file);
-        if (length <= 0) continue;
+        std::array<char, 512> line{};
         // "id (name) state ...", where the name may hold parentheses of its own.
-        const std::string_view text(line, static_cast<std::size_t>(length));
+        const std::string_view text = readStart(path, line);
         const std::size_t name = text.rfind(')');
         if (name != std::string_view::npos && name + 2 < text.size() && text[name + 2] == 'R') ++count;
     }
