@@ -2,9 +2,6 @@
 
 #include <QTest>
 #include <QtWidgets>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "platform/files/mat_file.h"
 #include "platform/ui/slider.h"
@@ -156,24 +153,13 @@ public:
 
     /// Runs the call; `meanwhile` comes while it runs on the worker.
     void run(const std::function<void()>& meanwhile) {
-        released = false;
         shown = false;
         guard([&] {
-            QTimer::singleShot(0, this, [&] {
-                meanwhile();
-                released = true;
-            });
-            progress().runLong([&] {
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (!released && std::chrono::steady_clock::now() < end) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-            });
+            test::callOnWorkerDuring(*this, meanwhile);
             shown = true;
         });
     }
 
-    std::atomic<bool> released = false;
     bool shown = false;  ///< the run went on after its call
 };
 
