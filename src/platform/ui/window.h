@@ -92,7 +92,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    /// Commits each edit box of the window, connected with `on`, whose changed text has not been taken.
+    /// Commits each edit box of the window whose commit was refused, and the one being typed into.
     void takePendingEdits();
     /// Whether the guard refuses a command now.
     bool refuses(WhileBusy whileBusy) const;
