@@ -18,7 +18,8 @@ bool isPlainText(const QUrl& page) {
 }
 
 /// A plain text page as a page of markup that shows it as it is written: line for line, in a fixed font that
-/// keeps its tables aligned. Its first line, the page's heading, gives its title.
+/// keeps its tables aligned. Its first line, the page's heading, gives its title, in the form of the titles
+/// of Brevak's other pages.
 QString asMarkup(const QString& text) {
     const QString heading = text.section('\n', 0, 0).trimmed();
     return "<html><head><title>" + (heading.isEmpty() ? "" : "Brevak - " + heading.toHtmlEscaped()) +
