@@ -1,9 +1,12 @@
 #include "platform/ui/choosers.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QTreeView>
+#include <functional>
 
 #include "platform/ui/controls.h"
 
@@ -21,8 +24,41 @@ void fitColumns(QFileDialog& dialog) {
     dialog.resize(size);
 }
 
-std::optional<std::filesystem::path> choose(Window& owner, QFileDialog& dialog,
-                                            const std::vector<FileFilter>& filters) {
+/// Labels the files that a chooser lists by their names alone, as every chooser must. To tell a file's type
+/// by its content would read the file, and a read of some files of the system, such as the kernel's log,
+/// waits for good.
+class LabelsByName : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& file) const override {
+        if (file.isRoot()) return QFileIconProvider::icon(Drive);
+        if (!file.isFile()) return QFileIconProvider::icon(file.isDir() ? Folder : File);
+        const QMimeType type = typeByName(file);
+        return QIcon::fromTheme(type.iconName(),
+                                QIcon::fromTheme(type.genericIconName(), QFileIconProvider::icon(File)));
+    }
+
+    QString type(const QFileInfo& file) const override {
+        // Only an ordinary file would be read; a folder, a device or a link is labelled by what it is.
+        if (!file.isFile()) return QFileIconProvider::type(file);
+        const QMimeType type = typeByName(file);
+        return type.comment().isEmpty() ? type.name() : type.comment();
+    }
+
+private:
+    static QMimeType typeByName(const QFileInfo& file) {
+        return QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+    }
+};
+
+/// Shows Qt's own chooser, set up by `mode`, and gives the file chosen.
+std::optional<std::filesystem::path> choose(Window& owner, const QString& title, const QString& folder,
+                                            const std::vector<FileFilter>& filters,
+                                            const std::function<void(QFileDialog&)>& mode) {
+    LabelsByName labels;  // declared first, so that it outlives the dialog, whose model asks it
+    QFileDialog dialog(&owner, title, folder);
+    // The dialog lists its folder at once, but labels the files only once events are handled.
+    dialog.setIconProvider(&labels);
+    mode(dialog);
     QStringList nameFilters;
     for (const FileFilter& filter : filters) nameFilters << filter.label + " (" + filter.patterns + ")";
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -51,9 +87,8 @@ bool mayReplace(Window& owner, const QString& title, const std::filesystem::path
 std::optional<std::filesystem::path> uigetfile(Window& owner, const QString& title,
                                                const std::vector<FileFilter>& filters,
                                                const std::filesystem::path& startFolder) {
-    QFileDialog dialog(&owner, title, startFolder.empty() ? QDir::currentPath() : toText(startFolder));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    return choose(owner, dialog, filters);
+    return choose(owner, title, startFolder.empty() ? QDir::currentPath() : toText(startFolder), filters,
+                  [](QFileDialog& dialog) { dialog.setFileMode(QFileDialog::ExistingFile); });
 }
 
 std::optional<std::filesystem::path> uigetfile(Window& owner, const QString& title,
@@ -63,10 +98,11 @@ std::optional<std::filesystem::path> uigetfile(Window& owner, const QString& tit
 
 std::optional<std::filesystem::path> uiputfile(Window& owner, const QString& title, const QString& extension,
                                                const SaveOptions& options) {
-    QFileDialog dialog(&owner, title, QDir::currentPath());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (!options.suggestedName.isEmpty()) dialog.selectFile(options.suggestedName);
-    std::optional<std::filesystem::path> file = choose(owner, dialog, filterFor(extension));
+    std::optional<std::filesystem::path> file =
+        choose(owner, title, QDir::currentPath(), filterFor(extension), [&](QFileDialog& dialog) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            if (!options.suggestedName.isEmpty()) dialog.selectFile(options.suggestedName);
+        });
     if (!file || !options.addExtension || toText(file->filename()).contains('.')) return file;
 
     *file += extension.toStdString();

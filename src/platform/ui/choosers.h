@@ -7,7 +7,8 @@
 
 #include "platform/ui/window.h"
 
-// File choosers. Each gives nothing when it is cancelled. Extensions are written with their point: ".mat".
+// File choosers. Each gives nothing when it is cancelled, and labels the files it lists by their names, never
+// by reading them. Extensions are written with their point: ".mat".
 
 namespace brevak {
 

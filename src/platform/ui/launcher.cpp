@@ -10,6 +10,34 @@
 #include "platform/ui/window.h"
 
 namespace brevak {
+namespace {
+
+/// A page of plain text, rather than of markup: told by what the file is, its extension.
+bool isPlainText(const QUrl& page) {
+    return QFileInfo(page.path()).suffix().compare("txt", Qt::CaseInsensitive) == 0;
+}
+
+/// A plain text page as a page of markup that shows it as it is written: line for line, in a fixed font that
+/// keeps its tables aligned. Its first line, the page's heading, gives its title, in the form of the titles
+/// of Brevak's other pages.
+QString asMarkup(const QString& text) {
+    const QString heading = text.section('\n', 0, 0).trimmed();
+    return "<html><head><title>" + (heading.isEmpty() ? "" : "Brevak - " + heading.toHtmlEscaped()) +
+           "</title></head><body><pre style=\"white-space: pre-wrap\">" + text.toHtmlEscaped() +
+           "</pre></body></html>";
+}
+
+/// The window that shows the pages that no viewer took.
+class PageWindow : public QTextBrowser {
+protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        QVariant content = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::HtmlResource || !isPlainText(name) || !content.isValid()) return content;
+        return asMarkup(QString::fromUtf8(content.toByteArray()));
+    }
+};
+
+}  // namespace
 
 std::filesystem::path resourcePath(const std::filesystem::path& name) {
     const std::filesystem::path program = QCoreApplication::applicationDirPath().toStdString();
@@ -56,7 +84,7 @@ void PageOpener::open(const QUrl& page) {
 void PageOpener::showHere(const QUrl& page) {
     const bool fresh = !window_;
     if (fresh) {
-        window_ = new QTextBrowser;
+        window_ = new PageWindow;
         window_->setObjectName("Brevak-Page");
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->setOpenExternalLinks(true);

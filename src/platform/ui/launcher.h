@@ -20,7 +20,8 @@ void openPage(const std::filesystem::path& name);
 
 /// While it lives, takes the pages that openPage opens: it hands each to the desktop's viewer (xdg-open,
 /// started without a shell, its output discarded) and, when that cannot start or reports a failure, shows the
-/// page in a window of its own.
+/// page in a window of its own. There a page of plain text (.txt) shows line for line, titled by its first
+/// line, as a page of HTML is by its title.
 class PageOpener : public QObject {
     Q_OBJECT
 

@@ -24,6 +24,7 @@ namespace brevak {
 namespace {
 
 constexpr const char* usableWhileBusy = "usableWhileBusy";
+constexpr const char* refusedCommit = "refusedCommit";
 int callsOnWorker = 0;
 
 bool isUsableWhileBusy(const QWidget* widget) {
@@ -99,10 +100,7 @@ Window::~Window() {
 }
 
 void Window::on(QObject* control, Callback callback, WhileBusy whileBusy) {
-    const auto run = [this, callback = std::move(callback), whileBusy] {
-        commitPendingEdit();
-        guard(callback, whileBusy);
-    };
+    const auto run = [this, callback = std::move(callback), whileBusy] { guard(callback, whileBusy); };
     if (whileBusy == WhileBusy::Allow) control->setProperty(usableWhileBusy, true);
 
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
@@ -112,9 +110,13 @@ void Window::on(QObject* control, Callback callback, WhileBusy whileBusy) {
     } else if (auto* popup = qobject_cast<QComboBox*>(control)) {
         connect(popup, &QComboBox::activated, this, run);
     } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
-        // A commit that the guard would refuse stays pending, to be taken at the next one.
         connect(box, &QLineEdit::editingFinished, this, [this, box, run, whileBusy] {
-            if (!box->isModified() || refuses(whileBusy)) return;
+            if (!box->isModified()) return;
+            // A commit that the guard would refuse stays pending, to be taken before the window's next
+            // command.
+            const bool refused = refuses(whileBusy);
+            box->setProperty(refusedCommit, refused);
+            if (refused) return;
             box->setModified(false);
             run();
         });
@@ -131,10 +133,20 @@ void Window::on(QObject* control, Callback callback, WhileBusy whileBusy) {
     }
 }
 
-// A menu or a shortcut leaves the focus in an edit box, whose text the command must nevertheless see.
-void Window::commitPendingEdit() {
-    auto* box = qobject_cast<QLineEdit*>(focusWidget());
-    if (box && box->isModified()) emit box->editingFinished();
+// The focus may have left a box while its commit was refused: a press that a held window drops still moves
+// the focus, and so does the activation of another window. A menu or a shortcut leaves the focus in the box
+// being typed into. Whichever control a command comes from, it sees every edit made in its window. A box that
+// the window's code has changed, even by clearing it, holds no edit.
+void Window::takePendingEdits() {
+    std::vector<QPointer<QLineEdit>> pending;
+    for (QLineEdit* box : findChildren<QLineEdit*>()) {
+        if (box->property(refusedCommit).toBool()) pending.emplace_back(box);
+    }
+    pending.emplace_back(qobject_cast<QLineEdit*>(focusWidget()));
+    // A commit may rebuild the controls, so each box is looked at again before it is taken.
+    for (const QPointer<QLineEdit>& box : pending) {
+        if (box && box->isModified()) emit box->editingFinished();
+    }
 }
 
 bool Window::refuses(WhileBusy whileBusy) const {
@@ -143,7 +155,10 @@ bool Window::refuses(WhileBusy whileBusy) const {
 }
 
 void Window::guard(const Callback& command, WhileBusy whileBusy) {
-    if (!refuses(whileBusy)) runCommand(command);
+    if (refuses(whileBusy)) return;
+    // Each commit goes through here itself, after it has marked its own edit taken.
+    takePendingEdits();
+    runCommand(command);
 }
 
 void Window::runCommand(const Callback& command) {

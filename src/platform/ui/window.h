@@ -47,7 +47,8 @@ public:
     }
 
     /// Runs a command, unless a call runs on a worker thread, or the window is busy and the command is not
-    /// allowed then. An error that escapes it ends that command only, and is shown in an error dialog.
+    /// allowed then. The window's edits not yet taken are committed first, so that the command sees what its
+    /// boxes show. An error that escapes it ends that command only, and is shown in an error dialog.
     void guard(const Callback& command, WhileBusy whileBusy = WhileBusy::Ignore);
 
     /// For as long as one lives, a call runs on a worker thread, beside which nothing may run on the owning
@@ -91,7 +92,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void commitPendingEdit();
+    /// Commits each edit box of the window whose commit was refused, and the one being typed into.
+    void takePendingEdits();
     /// Whether the guard refuses a command now.
     bool refuses(WhileBusy whileBusy) const;
     /// What the guard does once it has let a command through.

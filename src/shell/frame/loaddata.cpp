@@ -93,14 +93,29 @@ void load(Window& owner, DatasetList& list, const std::filesystem::path& file) {
         {"samples_removed.txt", treated.removed.is_empty() ? arma::mat() : arma::mat(treated.removed)});
 }
 
+/// Whether a folder lies in one of the file systems in which the kernel shows itself as files: its processes
+/// (/proc), its devices and drivers (/sys, /dev). None holds data files, and a look into one can wait on the
+/// kernel.
+bool isSystemFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(folder, error);
+    if (error || !real.has_root_directory() || ++real.begin() == real.end()) return false;
+    const std::filesystem::path top = *++real.begin();
+    return top == "proc" || top == "sys" || top == "dev";
+}
+
 }  // namespace
 
 bool loaddata(Window& owner, Workspace& workspace, const std::filesystem::path& file) {
+    const std::filesystem::path before = workspace.cpath;
     try {
         workspace.cpath = std::filesystem::absolute(file).parent_path();
         load(owner, workspace.brevakdata, file);
         return true;
     } catch (const std::exception& error) {
+        // The chooser starts next in the folder of this file, also when it could not be read, but not in a
+        // folder of the system: nobody keeps data there.
+        if (isSystemFolder(workspace.cpath)) workspace.cpath = before;
         errordlg(owner, errorText(error), "Data Not Loaded");
         return false;
     }

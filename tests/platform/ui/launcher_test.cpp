@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <filesystem>
+#include <fstream>
 
 #include "support/fixtures.h"
 #include "support/windows/driver.h"
@@ -95,6 +96,25 @@ TEST(Launcher, AMissingPageSaysWhereItWasLookedFor) {
     awaitViewers(opener);
     EXPECT_THAT(opener.window()->toPlainText().toStdString(), testing::HasSubstr("A first model"));
     EXPECT_THAT(opener.window()->windowTitle().toStdString(), testing::EndsWith("getstarted.htm"));
+}
+
+TEST(Launcher, APlainTextPageKeepsItsLinesAndIsTitledByItsFirst) {
+    const test::ScratchFolder folder;
+    const SearchPath path(folder.path());
+    const PageOpener opener;
+    for (const auto& [page, title] :
+         {std::pair{"doc/integrategui.txt", "Brevak - ECF integration"},
+          {"doc/ecfga.txt", "Brevak - The genome of the genetic algorithm for ECF"}}) {
+        openPage(page);
+        awaitViewers(opener);
+        ASSERT_NE(opener.window(), nullptr);
+        const fs::path file = resourcePath(page);
+        EXPECT_EQ(opener.window()->windowTitle().toStdString(), title + (" - " + file.string()));
+        std::ifstream text(file);
+        EXPECT_EQ(opener.window()->toPlainText().toStdString() + '\n',
+                  std::string(std::istreambuf_iterator<char>(text), {}));
+        test::Driver(*opener.window()).screenshot(fs::path(page).stem().string() + "_page");
+    }
 }
 
 }  // namespace

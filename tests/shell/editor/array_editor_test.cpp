@@ -106,6 +106,24 @@ TEST_F(ArrayEditor, AnEditThatIsStillOpenGoesToItsOwnRowBeforeThePageMoves) {
     EXPECT_TRUE(near(saved(editor).head_rows(2), arma::vec{7, 201}));
 }
 
+TEST_F(ArrayEditor, AnEditWhoseCommitALongCallRefusedIsSaved) {
+    const Driver editor = addAndEdit(numbered(2, 1));
+    auto& cell = editor.get<QLineEdit>("1_1");
+    editor.window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor.window()));
+    cell.setFocus();
+    cell.selectAll();
+    QTest::keyClicks(&cell, "7");
+    // The click moves the focus to the cell below, but the call refuses the commit that this causes.
+    owner.guard([&] {
+        test::callOnWorkerDuring(owner,
+                                 [&] { QTest::mouseClick(&editor.get<QLineEdit>("1_2"), Qt::LeftButton); });
+    });
+    user.answer("Yes");
+    QTest::mouseClick(&editor.get<QPushButton>("BTNsave"), Qt::LeftButton);
+    EXPECT_TRUE(near(lastDataset(), arma::vec{7, 201}));
+}
+
 TEST_F(ArrayEditor, OneHeaderIsSelectedAndDecidesTheCommands) {
     const Driver editor = addAndEdit(numbered(3, 3));
     const auto state = [&] {

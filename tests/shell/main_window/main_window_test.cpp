@@ -2,9 +2,6 @@
 
 #include <QTest>
 #include <QtWidgets>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "platform/files/mat_file.h"
 #include "platform/ui/slider.h"
@@ -16,6 +13,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 class Shell : public test::WindowTest {
 protected:
@@ -119,6 +117,35 @@ TEST_F(Shell, AFileThatCannotBeReadIsReportedAndAddsNothing) {
     EXPECT_THAT(window.items("availabledatasets"), ElementsAre(" "));
 }
 
+TEST_F(Shell, TheChooserStartsWhereTheLastFileWasChosenButNotInAFolderOfTheSystem) {
+    start();
+    // Its content would make it a PDF document.
+    const std::filesystem::path unnamed = folder.write("report", "%PDF-1.4\n");
+    for (const std::filesystem::path& file :
+         {unnamed, std::filesystem::path("/proc/cpuinfo"), std::filesystem::path("/dev/null")}) {
+        SCOPED_TRACE(file.string());
+        user.answerFile(file);
+        window.press("FileLoad");
+        EXPECT_THAT(user.messages(), ElementsAre(HasSubstr(file.string())));
+        user.answerWith([&](QDialog& dialog) {
+            auto& chooser = dynamic_cast<QFileDialog&>(dialog);
+            EXPECT_EQ(chooser.directory().path().toStdString(), folder.path().string());
+            // A chooser labels a file by its name, never by reading it.
+            chooser.selectNameFilter(chooser.nameFilters().constLast());  // all files
+            const auto* files = chooser.findChild<QFileSystemModel*>();
+            std::string label;
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                label = files->type(files->index(QString::fromStdString(unnamed.string()))).toStdString();
+                return !label.empty();
+            }));
+            EXPECT_THAT(label, Not(HasSubstr("PDF")));
+            dialog.close();
+        });
+        window.press("FileLoad");
+    }
+    EXPECT_EQ(workspace.cpath, folder.path());
+}
+
 TEST_F(Shell, SavesTheSelectedDatasetsAndTheProject) {
     start();
     window.press("btn_save");
@@ -156,24 +183,13 @@ public:
 
     /// Runs the call; `meanwhile` comes while it runs on the worker.
     void run(const std::function<void()>& meanwhile) {
-        released = false;
         shown = false;
         guard([&] {
-            QTimer::singleShot(0, this, [&] {
-                meanwhile();
-                released = true;
-            });
-            progress().runLong([&] {
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (!released && std::chrono::steady_clock::now() < end) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-            });
+            test::callOnWorkerDuring(*this, meanwhile);
             shown = true;
         });
     }
 
-    std::atomic<bool> released = false;
     bool shown = false;  ///< the run went on after its call
 };
 

@@ -2,7 +2,10 @@
 
 #include <QTest>
 #include <QtWidgets>
+#include <atomic>
+#include <chrono>
 #include <gmock/gmock.h>
+#include <thread>
 
 #include "platform/ui/list_box.h"
 #include "platform/ui/slider.h"
@@ -56,6 +59,23 @@ bool MessagePictures::eventFilter(QObject* target, QEvent* event) {
 void settle() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void callOnWorkerDuring(Window& window, const std::function<void()>& meanwhile) {
+    std::atomic<bool> released = false;
+    QTimer begun;  // which goes with this call, should it end first
+    begun.setSingleShot(true);
+    begun.callOnTimeout([&] {
+        const auto release = qScopeGuard([&] { released = true; });
+        meanwhile();
+    });
+    begun.start(0);
+    window.progress().runLong([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!released && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
 }
 
 std::vector<Driver> windowsTitled(const std::string& title) {

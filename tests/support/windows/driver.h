@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/plot/axes.h"
+#include "platform/ui/window.h"
 
 namespace brevak::test {
 
@@ -78,6 +79,10 @@ private:
 
 /// Handles the pending events, deferred deletions included.
 void settle();
+
+/// Within a command of `window`: makes a call on a worker thread that lasts until `meanwhile`, which runs on
+/// this thread once the call has begun, is done (or ten seconds have passed).
+void callOnWorkerDuring(Window& window, const std::function<void()>& meanwhile);
 
 /// The open top-level windows with this title.
 std::vector<Driver> windowsTitled(const std::string& title);
