@@ -108,13 +108,13 @@ private:
                     "Processing Cross Validation sessions. Please wait...");
         std::size_t finished = 0;
         for (std::size_t k = 0; k < lines.size(); ++k) {
-            steps.advance();
             try {
                 validatenetwork(model_sessions_.at(lines[k]), workspace().random, progress());
                 ++finished;
             } catch (const DataRefused& refusal) {
                 uiwait(warndlg(*this, errorText(refusal)));
             }
+            steps.advance();
         }
         return finished;
     }
