@@ -27,17 +27,10 @@ void savenetwork(Window& owner, const CvSession& session) {
         warndlg(owner, "The models of " + toText(method.label) + " sessions cannot be saved.");
     } else if (!session.model) {
         warnNothingToSave(owner);
-    } else if (const auto file = uiputfile(owner, "Save As", ".mat")) {
-        // A session may train its model again to save it, once the file is chosen; a large model takes a
-        // while to write too, which the windows repaint during.
-        std::vector<Variable> variables;
-        variables.push_back({method.variable, savedModel(session, owner.progress())});
-        if (const auto failure =
-                failedWrite("Unable to save the network. Please make sure the file is not in use or write "
-                            "protected.",
-                            [&] { writeMatFile(*file, variables, owner.progress()); })) {
-            warndlg(owner, *failure, "Network Not Saved");
-        }
+    } else {
+        // A session may train its model again to save it, once the file is chosen.
+        saveNetworkFile(owner, "Save As", method.variable,
+                        std::function<Value()>([&] { return savedModel(session, owner.progress()); }));
     }
 }
 

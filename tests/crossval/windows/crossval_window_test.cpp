@@ -22,6 +22,7 @@ using testing::IsEmpty;
 using testing::IsSupersetOf;
 using testing::Not;
 using testing::SizeIs;
+using testing::StartsWith;
 
 constexpr const char* processed = "Selected sessions have been processed.";
 constexpr const char* mark = " -Processed- ";
@@ -230,8 +231,18 @@ TEST_F(CrossValidationWindow, SavingTrainsAgainAndCanBeStoppedOrFail) {
     window.press("btn_SaveNetwork");
     EXPECT_TRUE(std::filesystem::exists(folder / "model.mat"));
     window.screenshot("cvgui_leave_one_out_saved");
-    user.answerFile(folder / "missing" / "model.mat");
-    expectMessage("btn_SaveNetwork", "missing");
+    for (const auto& [file, reason, shown] : saveToUnwritableFiles(window, "btn_SaveNetwork", "model.mat")) {
+        EXPECT_THAT(shown, ElementsAre(testing::AllOf(
+                               StartsWith("Saving the network file has failed.\n\n" + file.string()),
+                               HasSubstr(reason))))
+            << file;
+    }
+    user.answerFile(folder / "absent/model.mat");
+    {
+        const test::MessagePictures picture("cvgui_save_failure");
+        window.press("btn_SaveNetwork");
+    }
+    user.messages();
 
     // Enough samples that training the model again for the save shows the progress window.
     window.press("btn_ClearSessions");
