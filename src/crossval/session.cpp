@@ -86,8 +86,8 @@ NewSessions createsessions(const CvSettings& settings, Dataset cdata, Random& ra
     Steps steps(progress, static_cast<double>(plan->parts.size()),
                 "Please wait while sessions are being created.");
     for (std::size_t fold = 0; fold < plan->parts.size(); ++fold) {
-        steps.advance();
         created.sessions.push_back({plan, fold});
+        steps.advance();
     }
     return created;
 }

@@ -27,17 +27,10 @@ void savenetwork(Window& owner, const CvSession& session) {
         warndlg(owner, "The models of " + toText(method.label) + " sessions cannot be saved.");
     } else if (!session.model) {
         warnNothingToSave(owner);
-    } else if (const auto file = uiputfile(owner, "Save As", ".mat")) {
-        // A session may train its model again to save it, once the file is chosen; a large model takes a
-        // while to write too, which the windows repaint during.
-        std::vector<Variable> variables;
-        variables.push_back({method.variable, savedModel(session, owner.progress())});
-        if (const auto failure =
-                failedWrite("Unable to save the network. Please make sure the file is not in use or write "
-                            "protected.",
-                            [&] { writeMatFile(*file, variables, owner.progress()); })) {
-            warndlg(owner, *failure, "Network Not Saved");
-        }
+    } else {
+        // A session may train its model again to save it, once the file is chosen.
+        saveNetworkFile(owner, "Save As", method.variable,
+                        std::function<Value()>([&] { return savedModel(session, owner.progress()); }));
     }
 }
 
@@ -108,13 +101,13 @@ private:
                     "Processing Cross Validation sessions. Please wait...");
         std::size_t finished = 0;
         for (std::size_t k = 0; k < lines.size(); ++k) {
-            steps.advance();
             try {
                 validatenetwork(model_sessions_.at(lines[k]), workspace().random, progress());
                 ++finished;
             } catch (const DataRefused& refusal) {
                 uiwait(warndlg(*this, errorText(refusal)));
             }
+            steps.advance();
         }
         return finished;
     }

@@ -1,5 +1,6 @@
 #include "ecos/classifiers/ecmc.h"
 
+#include <array>
 #include <fmt/format.h>
 
 #include "ecos/classifiers/distances.h"
@@ -8,16 +9,48 @@
 #include "platform/numeric/cputime.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/parameters.h"
+#include "platform/numeric/point_blocks.h"
 #include "shell/data/class_coding.h"
 #include "shell/data/samples.h"
 
 namespace brevak::ecos {
 namespace {
 
-double euclidean(std::span<const double> a, std::span<const double> b) {
-    double sum = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
-    return std::sqrt(sum);
+enum class Metric { Manhattan, Euclidean };
+
+/// The distance of `sample` to each of the first `count` points of `blocks`, the sum of |point - sample| or
+/// the root of the sum of (point - sample)², each sum in the order of the coordinates: the bits of one point
+/// measured alone, whatever the processor. A sample meets every point of a block at once, which keeps the
+/// processor busy wherever the code lies in memory. Each of the functions below compiles its own copy.
+template <Metric metric>
+[[gnu::always_inline]] inline void measureBlocks(const double* blocks, std::span<const double> sample,
+                                                 std::size_t count, double* distances) {
+    constexpr std::size_t width = PointBlocks::width;
+    for (std::size_t first = 0; first < count; first += width) {
+        std::array<double, width> sums{};
+        for (const double value : sample) {
+#pragma GCC unroll 16
+            for (std::size_t i = 0; i < width; ++i) {
+                const double difference = blocks[i] - value;
+                sums[i] += metric == Metric::Manhattan ? std::abs(difference) : difference * difference;
+            }
+            blocks += width;
+        }
+        for (std::size_t i = 0; i < std::min(width, count - first); ++i)
+            distances[first + i] = metric == Metric::Manhattan ? sums[i] : std::sqrt(sums[i]);
+    }
+}
+
+[[gnu::target_clones("avx2", "default")]] void manhattanDistances(const double* blocks,
+                                                                  std::span<const double> sample,
+                                                                  std::size_t count, double* distances) {
+    measureBlocks<Metric::Manhattan>(blocks, sample, count, distances);
+}
+
+[[gnu::target_clones("avx2", "default")]] void euclideanDistances(const double* blocks,
+                                                                  std::span<const double> sample,
+                                                                  std::size_t count, double* distances) {
+    measureBlocks<Metric::Euclidean>(blocks, sample, count, distances);
 }
 
 /// Measures one sample after another against the nodes, and chooses its class.
@@ -25,12 +58,15 @@ class Judge {
 public:
     explicit Judge(const EcmcNetwork& network)
         : network_(network), values_(network.NumC), scores_(network.NumC) {
-        for (const EcmcNodeSet& set : network.w) centres_.emplace_back(set.w.t());
+        for (const EcmcNodeSet& set : network.w) {
+            PointBlocks& centres = centres_.emplace_back(network.Ine);
+            for (arma::uword node = 0; node < set.rn; ++node) centres.add(set.w.row(node));
+        }
     }
 
     /// By Euclidean distance; outside all nodes, by each class's MofN nearest centres.
     arma::uword recall(std::span<const double> sample) {
-        const bool outside = measure(sample, euclidean) == 0;
+        const bool outside = measure(sample, Metric::Euclidean) == 0;
         return choose(
             [&](arma::uword own) { return outside ? meanOfNearest(values_[own]) : nearestInside(own); });
     }
@@ -39,7 +75,7 @@ public:
     /// the node that takes the sample: the nearest one if the class is the only one to contain it, else the
     /// next.
     std::pair<arma::uword, arma::uword> evaluate(std::span<const double> sample) {
-        const arma::uword containing = measure(sample, manhattan);
+        const arma::uword containing = measure(sample, Metric::Manhattan);
         const arma::uword winner = choose([&](arma::uword own) {
             return containing == 0 ? minimum(values_[own] -= network_.w[own].r).value : nearestInside(own);
         });
@@ -50,17 +86,15 @@ public:
 
 private:
     /// Fills the distances, and counts the classes that contain the sample.
-    arma::uword measure(std::span<const double> sample, auto distance) {
+    arma::uword measure(std::span<const double> sample, Metric metric) {
         arma::uword containing = 0;
         for (arma::uword own = 0; own < network_.NumC; ++own) {
             const EcmcNodeSet& set = network_.w[own];
-            values_[own].set_size(set.rn);
-            bool inside = false;
-            for (arma::uword node = 0; node < set.rn; ++node) {
-                values_[own][node] = distance(columnOf(centres_[own], node), sample);
-                inside = inside || values_[own][node] < set.r(node);
-            }
-            if (inside) ++containing;
+            arma::vec& values = values_[own];
+            values.set_size(set.rn);
+            (metric == Metric::Manhattan ? manhattanDistances : euclideanDistances)(
+                centres_[own].data(), sample, set.rn, values.memptr());
+            if (arma::any(values < set.r)) ++containing;
         }
         return containing;
     }
@@ -89,8 +123,8 @@ private:
     }
 
     const EcmcNetwork& network_;
-    std::vector<arma::mat> centres_;  ///< per class, as columns
-    std::vector<arma::vec> values_;   ///< per class and node
+    std::vector<PointBlocks> centres_;  ///< per class
+    std::vector<arma::vec> values_;     ///< per class and node
     arma::vec scores_;
 };
 

@@ -59,7 +59,8 @@ EcfNetwork learnIncrementally(const arma::mat& data, EcfNetwork network, const I
     const arma::mat later = data.tail_rows(data.n_rows - 1);
     const arma::mat inputs = inputsOf(later);
     std::vector<double> predicted;
-    Steps steps(progress, static_cast<double>(later.n_rows),
+    // The closing pass, which tests the network on the last row, counts as one more step.
+    Steps steps(progress, static_cast<double>(later.n_rows + 1),
                 "Incremental learning in progress. Please wait...");
     for (arma::uword row = 0; row < later.n_rows; ++row) {
         network = ecf41(data.row(row), std::move(network), {}, progress);
@@ -68,7 +69,7 @@ EcfNetwork learnIncrementally(const arma::mat& data, EcfNetwork network, const I
         steps.advance();
     }
 
-    network = ecf41s(data.tail_rows(1), std::move(network));
+    network = ecf41s(data.tail_rows(1), std::move(network), steps.progress());
     network.Nd = data.n_rows;
     network.Input = scaledInputs(inputs, network.Mini, network.Maxi, network.Wvs);
     network.OriTeach = network.Teach = classNumbers(later, network.MinOutput);
@@ -76,6 +77,7 @@ EcfNetwork learnIncrementally(const arma::mat& data, EcfNetwork network, const I
     network.Error = errorRows(network.Teach, network.Out);
     network.NumErr = network.Error.n_rows;
     network.CorrectRate = percentCorrect(later.n_rows, network.NumErr);
+    steps.advance();
     return network;
 }
 

@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    MlrCoefficients train(const arma::mat& inputs, const arma::vec& targets) override {
+    MlrCoefficients train(const arma::mat& inputs, const arma::vec& targets, const NoParameters&) override {
         return mlrfit(inputs, targets, progress());
     }
     arma::vec predict(const MlrCoefficients& model, const arma::mat& inputs) override {
@@ -105,7 +105,7 @@ public:
     }
 
 private:
-    LinearClassifier train(const arma::mat& inputs, const arma::vec& labels) override {
+    LinearClassifier train(const arma::mat& inputs, const arma::vec& labels, const NoParameters&) override {
         const arma::uword classes = classCount(labels);
         return {classes, mlrfit(inputs, onetom(labels, classes), progress())};
     }

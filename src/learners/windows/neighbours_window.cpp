@@ -31,7 +31,7 @@ public:
     }
 
 private:
-    arma::mat train(const arma::mat& inputs, const arma::vec& targets) override {
+    arma::mat train(const arma::mat& inputs, const arma::vec& targets, const NoParameters&) override {
         return arma::join_rows(inputs, targets);
     }
 

@@ -24,7 +24,7 @@ public:
     }
 
 private:
-    LogRegModel train(const arma::mat& inputs, const arma::vec& targets) override {
+    LogRegModel train(const arma::mat& inputs, const arma::vec& targets, const NoParameters&) override {
         const arma::mat data = arma::join_rows(inputs, targets);
         progress().pulse();  // a copy of large data takes a while of its own
         return logres1(data, progress());

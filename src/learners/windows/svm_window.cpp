@@ -62,7 +62,7 @@ private:
     }
 
     /// The kernel parameter is read here, within the run, so that a bad one fails the training.
-    SvmModel train(const arma::mat& inputs, const arma::vec& labels) override {
+    SvmModel train(const arma::mat& inputs, const arma::vec& labels, const NoParameters&) override {
         const double parameter = kernel() == KernelChoice::Linear ? 0 : numberIn(ui_.edit_parameter);
         return bvak_svmchoice(inputs, labels, kernel(), parameter, workspace().random, progress());
     }

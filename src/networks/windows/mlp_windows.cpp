@@ -45,12 +45,11 @@ public:
     }
 
 private:
-    void readParameters(NetworkMode mode) override {
-        if (mode == NetworkMode::Train) parameters_ = trainingParameters(ui_);
-    }
+    TrainingParameters readParameters() const override { return trainingParameters(ui_); }
 
-    MlpNetwork trainNetwork(const arma::mat& inputs, const arma::mat& targets, arma::uword outputs) override {
-        TrainedMlp trained = trainNewMlp(*this, parameters_, inputs, targets, outputs);
+    MlpNetwork trainNetwork(const arma::mat& inputs, const arma::mat& targets, arma::uword outputs,
+                            const TrainingParameters& typed) override {
+        TrainedMlp trained = trainNewMlp(*this, typed, inputs, targets, outputs);
         errorlog_ = std::move(trained.errorlog);
         return trained.net;
     }
@@ -67,7 +66,6 @@ private:
     Value exportedValue() const override { return keptModel() ? toValue(keptModel()->net) : Value{}; }
 
     Ui::mlpclass ui_;
-    TrainingParameters parameters_;
     std::vector<double> errorlog_;
 };
 
@@ -83,7 +81,7 @@ NetworkTexts mlpregTexts() {
                          "MLP network is empty. Please train the network first before exporting it."}};
 }
 
-class MlpRegWindow : public PredictionWindow<MlpNetwork> {
+class MlpRegWindow : public PredictionWindow<MlpNetwork, TrainingParameters> {
 public:
     explicit MlpRegWindow(Workspace& workspace)
         : ModelWindow(workspace, mlpregTexts(), workspace.kept<KeptMlpPredictor>().mlpregnet) {
@@ -92,16 +90,15 @@ public:
     }
 
 private:
-    void readParameters(NetworkMode mode) override {
-        if (mode == NetworkMode::Train) parameters_ = trainingParameters(ui_);
-    }
+    TrainingParameters readParameters() const override { return trainingParameters(ui_); }
 
     /// Starts again from new weights when a network answers nearly the same to every sample.
-    MlpNetwork train(const arma::mat& inputs, const arma::vec& targets) override {
+    MlpNetwork train(const arma::mat& inputs, const arma::vec& targets,
+                     const TrainingParameters& typed) override {
         constexpr int mostAttempts = 10;
         const double leastSpread = standardDeviation(targets) / 100;
         for (int attempt = 0; attempt < mostAttempts; ++attempt) {
-            TrainedMlp trained = trainNewMlp(*this, parameters_, inputs, targets, 1);
+            TrainedMlp trained = trainNewMlp(*this, typed, inputs, targets, 1);
             const arma::vec outputs = predict(trained.net, inputs);
             if (standardDeviation(outputs) >= leastSpread) {
                 errorlog_ = std::move(trained.errorlog);
@@ -121,7 +118,6 @@ private:
     }
 
     Ui::mlpreg ui_;
-    TrainingParameters parameters_;
     std::vector<double> errorlog_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "networks/windows/training_parameters.h"
 #include "shell/data/class_coding.h"
 #include "shell/frame/model_window.h"
 
@@ -13,13 +14,14 @@ void checkPredictor(const auto& net) {
 
 /// Classifies with a network that has one output per class.
 template <class Net>
-class NetworkClassifierWindow : public ClassificationWindow<ClassifierRecord<Net>> {
+class NetworkClassifierWindow : public ClassificationWindow<ClassifierRecord<Net>, TrainingParameters> {
 protected:
     using Classifier = ClassifierRecord<Net>;
-    using ClassificationWindow<Classifier>::ClassificationWindow;
+    using ClassificationWindow<Classifier, TrainingParameters>::ClassificationWindow;
 
     /// A new network with `outputs` outputs, trained on one-of-k targets.
-    virtual Net trainNetwork(const arma::mat& inputs, const arma::mat& targets, arma::uword outputs) = 0;
+    virtual Net trainNetwork(const arma::mat& inputs, const arma::mat& targets, arma::uword outputs,
+                             const TrainingParameters& typed) = 0;
     virtual arma::mat forward(const Net& net, const arma::mat& inputs) const = 0;
 
 private:
@@ -30,9 +32,10 @@ private:
         return labels;
     }
 
-    Classifier train(const arma::mat& inputs, const arma::vec& labels) override {
+    Classifier train(const arma::mat& inputs, const arma::vec& labels,
+                     const TrainingParameters& typed) override {
         const arma::uword classes = classCount(labels);
-        return {classes, trainNetwork(inputs, onetom(labels, classes), classes)};
+        return {classes, trainNetwork(inputs, onetom(labels, classes), classes, typed)};
     }
 
     arma::vec predict(const Classifier& classifier, const arma::mat& inputs) override {

@@ -39,12 +39,11 @@ public:
     }
 
 private:
-    void readParameters(NetworkMode mode) override {
-        if (mode == NetworkMode::Train) parameters_ = trainingParameters(ui_);
-    }
+    TrainingParameters readParameters() const override { return trainingParameters(ui_); }
 
-    RbfNetwork trainNetwork(const arma::mat& inputs, const arma::mat& targets, arma::uword outputs) override {
-        return trainNewRbf(*this, parameters_, inputs, targets, outputs);
+    RbfNetwork trainNetwork(const arma::mat& inputs, const arma::mat& targets, arma::uword outputs,
+                            const TrainingParameters& typed) override {
+        return trainNewRbf(*this, typed, inputs, targets, outputs);
     }
 
     arma::mat forward(const RbfNetwork& net, const arma::mat& inputs) const override {
@@ -57,7 +56,6 @@ private:
     }
 
     Ui::rbfclass ui_;
-    TrainingParameters parameters_;
 };
 
 NetworkTexts rbfregTexts() {
@@ -72,7 +70,7 @@ NetworkTexts rbfregTexts() {
             .exported = {"RBF Prediction Network Data", "RBF"}};
 }
 
-class RbfRegWindow : public PredictionWindow<RbfNetwork> {
+class RbfRegWindow : public PredictionWindow<RbfNetwork, TrainingParameters> {
 public:
     explicit RbfRegWindow(Workspace& workspace)
         : ModelWindow(workspace, rbfregTexts(), workspace.kept<KeptRbfNetworks>().rbfregnet) {
@@ -81,12 +79,11 @@ public:
     }
 
 private:
-    void readParameters(NetworkMode mode) override {
-        if (mode == NetworkMode::Train) parameters_ = trainingParameters(ui_);
-    }
+    TrainingParameters readParameters() const override { return trainingParameters(ui_); }
 
-    RbfNetwork train(const arma::mat& inputs, const arma::vec& targets) override {
-        return trainNewRbf(*this, parameters_, inputs, targets, 1);
+    RbfNetwork train(const arma::mat& inputs, const arma::vec& targets,
+                     const TrainingParameters& typed) override {
+        return trainNewRbf(*this, typed, inputs, targets, 1);
     }
 
     arma::vec predict(const RbfNetwork& net, const arma::mat& inputs) override { return rbffwd(net, inputs); }
@@ -94,7 +91,6 @@ private:
     void check(const RbfNetwork& net) const override { checkPredictor(net); }
 
     Ui::rbfreg ui_;
-    TrainingParameters parameters_;
 };
 
 }  // namespace

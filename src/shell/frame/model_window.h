@@ -10,9 +10,13 @@ namespace brevak {
 
 enum class ModelChange { Trained, Loaded, Reset };
 
+/// What a training takes from the boxes of a window that has no parameter boxes.
+struct NoParameters {};
+
 /// A network window over a typed model. A window on it is a table of texts, a layout, and `train`, `predict`
-/// and `check`; a classifier adds `noclass`. The model changes only by a whole training, a load and Reset.
-template <class Model, class Results>
+/// and `check`; a classifier adds `noclass`, and a window with parameter boxes `readParameters`. The model
+/// changes only by a whole training, a load and Reset.
+template <class Model, class Results, class Parameters = NoParameters>
 class ModelWindow : public Results {
 protected:
     /// The model lives in `kept`, a part of the workspace, and so outlives the window.
@@ -22,7 +26,9 @@ protected:
     ModelWindow(Workspace& workspace, NetworkTexts texts)
         : Results(workspace, std::move(texts)), model_(own_) {}
 
-    virtual Model train(const arma::mat& inputs, const arma::vec& targets) = 0;
+    /// As typed for a training. What it throws refuses the run before anything has changed.
+    virtual Parameters readParameters() const { return {}; }
+    virtual Model train(const arma::mat& inputs, const arma::vec& targets, const Parameters& typed) = 0;
     /// A value, or a class from 1, for each sample.
     virtual arma::vec predict(const Model& model, const arma::mat& inputs) = 0;
     /// Throws Misfit unless a model that was just trained or read is finite and of sound shapes.
@@ -41,8 +47,14 @@ protected:
     }
 
 private:
-    arma::vec trainModel(const arma::mat& inputs, const arma::vec& targets) final {
-        Model trained = train(inputs, targets);
+    typename Results::Training prepareTraining() final {
+        return [this, typed = readParameters()](const arma::mat& inputs, const arma::vec& targets) {
+            return trainModel(inputs, targets, typed);
+        };
+    }
+
+    arma::vec trainModel(const arma::mat& inputs, const arma::vec& targets, const Parameters& typed) {
+        Model trained = train(inputs, targets, typed);
         try {
             check(trained);
         } catch (const Misfit& misfit) {
@@ -78,10 +90,10 @@ private:
     OrEmpty<Model>& model_;
 };
 
-template <class Model>
-using PredictionWindow = ModelWindow<Model, PredictionResults>;
+template <class Model, class Parameters = NoParameters>
+using PredictionWindow = ModelWindow<Model, PredictionResults, Parameters>;
 
-template <class Model>
-using ClassificationWindow = ModelWindow<Model, ClassificationResults>;
+template <class Model, class Parameters = NoParameters>
+using ClassificationWindow = ModelWindow<Model, ClassificationResults, Parameters>;
 
 }  // namespace brevak

@@ -12,8 +12,13 @@ void warnNothingToSave(Window& owner) {
 }
 
 void saveNetworkFile(Window& owner, const QString& title, const std::string& variable, const Value& model) {
+    saveNetworkFile(owner, title, variable, std::function<Value()>([&model] { return model; }));
+}
+
+void saveNetworkFile(Window& owner, const QString& title, const std::string& variable,
+                     const std::function<Value()>& build) {
     if (const auto failure = failedWrite("Saving the network file has failed.",
-                                         [&] { saveModel(owner, title, variable, model); }))
+                                         [&] { saveModel(owner, title, variable, build); }))
         warndlg(owner, *failure, "Error on saving network");
 }
 

@@ -24,6 +24,9 @@ void warnNothingToSave(Window& owner);
 /// Asks for a MAT-file and writes `model` to it as `variable`. A file that cannot be written is told with the
 /// file and the system's reason.
 void saveNetworkFile(Window& owner, const QString& title, const std::string& variable, const Value& model);
+/// The same for a model that `build` makes only once a file is chosen, as that may take long.
+void saveNetworkFile(Window& owner, const QString& title, const std::string& variable,
+                     const std::function<Value()>& build);
 
 template <class Model>
 void saveNetwork(Window& owner, const std::string& variable, const OrEmpty<Model>& model) {

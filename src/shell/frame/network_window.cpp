@@ -45,7 +45,9 @@ void NetworkWindow::connectControls() {
 
 void NetworkWindow::btn_start_Callback() {
     const NetworkMode mode = chosenMode();
-    readParameters(mode);
+    // A test and a recall take the model as it is, so its boxes cannot refuse them.
+    std::optional<Training> training;
+    if (mode == NetworkMode::Train) training = prepareTraining();
     views_->setEnabled(mode != NetworkMode::Recall);
     for (QLineEdit* box : scoreBoxes_) box->setEnabled(mode != NetworkMode::Recall);
 
@@ -53,14 +55,14 @@ void NetworkWindow::btn_start_Callback() {
                             : mode == NetworkMode::Test ? texts_.test
                                                         : texts_.recall;
     try {
-        run(mode, texts);
+        run(mode, texts, training);
     } catch (const std::exception& error) {
         if (texts.failure.kind == RunFailure::NotHandled) throw;
         reportFailure(texts.failure, error);
     }
 }
 
-void NetworkWindow::run(NetworkMode mode, const RunTexts& texts) {
+void NetworkWindow::run(NetworkMode mode, const RunTexts& texts, const std::optional<Training>& training) {
     showStatus(texts.started);
     const Dataset dataset = selectedDataset();
     const arma::mat& data = dataset.matrix();
@@ -78,8 +80,7 @@ void NetworkWindow::run(NetworkMode mode, const RunTexts& texts) {
         keepOutputs(runModel(inputs));
         showRecall();
     } else {
-        showResults(mode, *targets,
-                    mode == NetworkMode::Train ? trainModel(inputs, *targets) : runModel(inputs));
+        showResults(mode, *targets, training ? (*training)(inputs, *targets) : runModel(inputs));
     }
     showStatus(texts.finished);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,10 +27,12 @@ protected:
     /// Finds and connects the controls that all these windows have, by their tags. Call it after setupUi.
     void connectControls();
 
+    /// Trains a model on the inputs and targets of a run, with the parameters typed for it, keeps the model
+    /// and gives its output for each sample.
+    using Training = std::function<arma::vec(const arma::mat& inputs, const arma::vec& targets)>;
+
     // What a window may add to a run, in this order.
 
-    /// Reads parameter boxes into members. What it throws refuses the run before anything has changed.
-    virtual void readParameters(NetworkMode) {}
     /// Gives the targets to go on with (a recall has none), or tells the user why not and gives nothing.
     virtual std::optional<arma::vec> acceptData(NetworkMode, const arma::mat& /*inputs*/, arma::vec targets) {
         return targets;
@@ -55,8 +58,11 @@ protected:
     virtual void forgetTargets() = 0;
 
 private:
-    // Given by ModelWindow. The two runs give the model's output for each sample.
-    virtual arma::vec trainModel(const arma::mat& inputs, const arma::vec& targets) = 0;
+    // Given by ModelWindow.
+    /// Reads the parameter boxes and gives the training that they set. What it throws refuses the run before
+    /// anything has changed.
+    virtual Training prepareTraining() = 0;
+    /// Gives the model's output for each sample.
     virtual arma::vec runModel(const arma::mat& inputs) = 0;
     virtual void resetModel() = 0;
     virtual void savenetwork_Callback() = 0;
@@ -65,7 +71,8 @@ private:
 
     void btn_start_Callback();
     void btn_reset_Callback();
-    void run(NetworkMode mode, const RunTexts& texts);
+    /// A training is there for a training run alone.
+    void run(NetworkMode mode, const RunTexts& texts, const std::optional<Training>& training);
     void reportFailure(const RunFailure& failure, const std::exception& error);
     void showStatus(const QString& text);
     NetworkMode chosenMode() const;

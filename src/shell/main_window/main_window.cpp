@@ -170,7 +170,11 @@ void MainWindow::btn_save_Callback() {
 }
 
 void MainWindow::FileSaveProject_Callback() {
-    saveModel(*this, "Save Project", "brevakdata", workspace_.brevakdata.table());
+    if (const auto failure = failedWrite(
+            "Unable to save the project. Please make sure the selected destination "
+            "file is not currently in use or write protected.",
+            [this] { saveModel(*this, "Save Project", "brevakdata", workspace_.brevakdata.table()); }))
+        warndlg(*this, *failure, "Project Not Saved");
 }
 
 }  // namespace brevak

@@ -1,5 +1,8 @@
 #include "crossval/windows/crossval_window.h"
 
+#include <QProgressBar>
+#include <thread>
+
 #include "crossval/methods.h"
 #include "ecos/classifier_windows/classification_window.h"
 #include "ecos/predictor_windows/predictor_windows.h"
@@ -19,6 +22,7 @@ using testing::IsEmpty;
 using testing::IsSupersetOf;
 using testing::Not;
 using testing::SizeIs;
+using testing::StartsWith;
 
 constexpr const char* processed = "Selected sessions have been processed.";
 constexpr const char* mark = " -Processed- ";
@@ -50,6 +54,15 @@ protected:
     void useExample(const std::string& name) {
         addExample(name);
         window.choose("availabledatasets", name);
+    }
+
+    /// Enough samples of 20 inputs and three classes that an ECF session outlasts the delay of a bar.
+    void useManySamples() {
+        Random draws(3);
+        arma::mat data = draws.uniformMatrix(10000, 21);
+        data.col(20) = arma::floor(data.col(20) * 3) + 1;
+        add("random", data);
+        window.choose("availabledatasets", "random");
     }
 
     std::vector<std::string> lines() const { return window.items("listbox_sessions"); }
@@ -178,6 +191,34 @@ TEST_F(CrossValidationWindow, ClosingEndsARun) {
     EXPECT_THAT(user.messages(), IsEmpty());
 }
 
+/// Notes where the bar of a run of `window` stands once it shows, then closes it. Until it shows, each look
+/// holds the run up, so that the run outlasts the delay of the bar however quick the machine.
+void closeProgressWindowNotingItsBar(QWidget& window, int& value) {
+    QTimer::singleShot(20, &window, [&window, &value] {
+        auto* bar = window.findChild<QDialog*>("waitbar");
+        if (!bar || !bar->isVisible()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            return closeProgressWindowNotingItsBar(window, value);
+        }
+        value = bar->findChild<QProgressBar*>()->value();
+        Driver(*bar).screenshot("cvgui_progress");
+        bar->close();
+    });
+}
+
+TEST_F(CrossValidationWindow, TheBarCountsASessionOnceItHasRun) {
+    useManySamples();
+    create(findMethod(Task::Classification, "Evolving Classificaiton Function"), "Interleave");
+    for (const std::vector<std::size_t>& selected : {std::vector<std::size_t>{1}, {0, 1, 2}}) {
+        window.chooseLines("listbox_sessions", selected);
+        int value = -1;
+        closeProgressWindowNotingItsBar(window.window(), value);
+        window.press("btn_Start");
+        EXPECT_EQ(value, 0) << selected.size() << " sessions";
+        EXPECT_THAT(lines(), Contains(EndsWith(mark)).Times(0));
+    }
+}
+
 TEST_F(CrossValidationWindow, SavingTrainsAgainAndCanBeStoppedOrFail) {
     useExample("iris.txt");
     choose({{"Classification"}, {"Evolving Classificaiton Function"}});
@@ -190,16 +231,22 @@ TEST_F(CrossValidationWindow, SavingTrainsAgainAndCanBeStoppedOrFail) {
     window.press("btn_SaveNetwork");
     EXPECT_TRUE(std::filesystem::exists(folder / "model.mat"));
     window.screenshot("cvgui_leave_one_out_saved");
-    user.answerFile(folder / "missing" / "model.mat");
-    expectMessage("btn_SaveNetwork", "missing");
+    for (const auto& [file, reason, shown] : saveToUnwritableFiles(window, "btn_SaveNetwork", "model.mat")) {
+        EXPECT_THAT(shown, ElementsAre(testing::AllOf(
+                               StartsWith("Saving the network file has failed.\n\n" + file.string()),
+                               HasSubstr(reason))))
+            << file;
+    }
+    user.answerFile(folder / "absent/model.mat");
+    {
+        const test::MessagePictures picture("cvgui_save_failure");
+        window.press("btn_SaveNetwork");
+    }
+    user.messages();
 
     // Enough samples that training the model again for the save shows the progress window.
     window.press("btn_ClearSessions");
-    Random draws(3);
-    arma::mat data = draws.uniformMatrix(10000, 21);
-    data.col(20) = arma::floor(data.col(20) * 3) + 1;
-    add("random", data);
-    window.choose("availabledatasets", "random");
+    useManySamples();
     create(findMethod(Task::Classification, "Evolving Classificaiton Function"), "Interleave");
     window.chooseLines("listbox_sessions", {0});
     expectMessage("btn_Start", processed);

@@ -72,12 +72,25 @@ TEST_F(NetworkWindows, PerceptronsDrawTheTrainingErrorOnlyInTrainingMode) {
     }
 }
 
-TEST_F(NetworkWindows, ABoxWithoutANumberRefusesTheRunBeforeAnythingChanges) {
-    const Driver window = openOn(example("iris.txt"), networks::mlpreg);
-    window.type("edit_hidden", "many");
-    window.press("btn_start");
-    EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("Hidden units")));
-    EXPECT_EQ(window.text("txt_status"), "Ready");
+TEST_F(NetworkWindows, ABoxWithoutANumberRefusesATrainingBeforeAnythingChangesAndNoTest) {
+    for (const NetworkCase& own : windows) {
+        const Driver window = openOn(example("iris.txt"), own.open);
+        const std::string score = own.classifier ? "edit_accuracy" : "edit_rmse";
+        window.type("edit_cycle", "5");
+        window.press("btn_start");
+        const std::string trained = window.text(score);
+        ASSERT_FALSE(trained.empty()) << own.name;
+        window.type("edit_hidden", "many");
+        window.press("btn_start");
+        EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("Hidden units"))) << own.name;
+        EXPECT_EQ(window.text("txt_status"), own.finished[0]) << own.name;
+
+        // A test takes the model of the last training as it is, whatever the boxes hold now.
+        window.choose("menu_mode", "Test");
+        window.press("btn_start");
+        EXPECT_EQ(window.text("txt_status"), own.finished[1]) << own.name;
+        EXPECT_EQ(window.text(score), trained) << own.name;
+    }
 }
 
 TEST_F(NetworkWindows, PerceptronPredictorGivesUpOnOutputsThatCannotSpread) {

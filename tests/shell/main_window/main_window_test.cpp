@@ -167,6 +167,23 @@ TEST_F(Shell, SavesTheSelectedDatasetsAndTheProject) {
     const List table = std::get<List>(readMatFile(folder / "project.mat").at(0).value);
     EXPECT_EQ(table.rows, 4U);
     EXPECT_EQ(*table.items.at(1).as<std::string>(), "b");
+
+    add("e", arma::randu(10, 10));  // too large for the full disk
+    for (const auto& [file, reason, shown] :
+         saveToUnwritableFiles(window, "FileSaveProject", "project.mat")) {
+        EXPECT_THAT(shown,
+                    ElementsAre(testing::AllOf(
+                        testing::StartsWith("Unable to save the project. Please make sure the selected "
+                                            "destination file is not currently in use or write "
+                                            "protected.\n\n" +
+                                            file.string()),
+                        HasSubstr(reason))))
+            << file;
+    }
+    user.answerFile(folder / "absent/project.mat");
+    const test::MessagePictures picture("project_save_failure");
+    window.press("FileSaveProject");
+    user.messages();
 }
 
 /// A module window that keeps a model, saves it by Ctrl+S, and whose run is one long call that lasts until

@@ -132,7 +132,7 @@ void ProblemEditor::save(Echo echo) const {
     const Problem shown{controls_.expression->text().toStdString(), problem_.variables};
     if (echo == Echo::On) printProblem(fileVariable, shown);
     if (const auto failure = failedWrite("Saving the problem file has failed.", [&] {
-            writeMatFile(*file, {{fileVariable, problemRecord(shown)}});
+            writeMatFile(*file, {{fileVariable, problemRecord(shown)}}, window_.progress());
         }))
         warndlg(window_, *failure);
 }
