@@ -1,0 +1,254 @@
+#include "platform/numeric/free_cores.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <fcntl.h>
+#include <optional>
+#include <sched.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+
+namespace brevak {
+namespace cores {
+namespace {
+
+/// The integer at the start of `text` after any spaces, and `text` moves past it; nothing where there is
+/// none.
+std::optional<std::int64_t> nextInteger(std::string_view& text) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+    if (error != std::errc()) return std::nullopt;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return value;
+}
+
+/// The cores' worth of a quota in cgroup v2's form, "150000 100000" or "max 100000".
+double quotaOfCpuMax(std::string_view text) {
+    const std::optional<std::int64_t> quota = nextInteger(text);
+    const std::optional<std::int64_t> period = nextInteger(text);
+    if (!quota || !period || *quota <= 0 || *period <= 0) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(*quota) / static_cast<double>(*period);
+}
+
+/// The cores' worth of a quota in cgroup v1's form, where a quota of -1 sets none.
+double quotaOfCfs(std::string_view quotaText, std::string_view periodText) {
+    const std::optional<std::int64_t> quota = nextInteger(quotaText);
+    const std::optional<std::int64_t> period = nextInteger(periodText);
+    if (!quota || !period || *quota <= 0 || *period <= 0) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(*quota) / static_cast<double>(*period);
+}
+
+}  // namespace
+
+IdleTimes idleTimes(std::string_view procStat) {
+    IdleTimes idle;
+    // "cpu3 user nice system idle iowait ...", one line a processor after the line "cpu ..." of their sums.
+    while (procStat.starts_with("cpu")) {
+        const std::size_t end = procStat.find('\n');
+        if (end == std::string_view::npos) break;
+        std::string_view line = procStat.substr(3, end - 3);
+        procStat.remove_prefix(end + 1);
+        if (line.starts_with(' ')) continue;
+        std::array<std::optional<std::int64_t>, 6> fields;  // the processor's number, then its times
+        for (auto& field : fields) field = nextInteger(line);
+        if (!std::ranges::all_of(fields, [](const auto& field) { return field && *field >= 0; })) continue;
+        const auto processor = static_cast<std::size_t>(*fields[0]);
+        if (processor >= idle.size()) idle.resize(processor + 1, -1);
+        idle[processor] = *fields[4] + *fields[5];
+    }
+    return idle;
+}
+
+int mostCores(const Bounds& bounds) {
+    const double allowed = static_cast<double>(bounds.allowed.size());
+    return static_cast<int>(std::max(std::floor(std::min(allowed, bounds.quota)), 1.0));
+}
+
+int freeBetween(const Reading& before, const Reading& after, const Bounds& bounds) {
+    const double window = after.at - before.at;
+    if (window < 1.5 * bounds.tick || before.idle.empty() || after.idle.empty()) return 1;
+    const double callerTime = std::clamp(after.callerSeconds - before.callerSeconds, 0.0, window);
+    int free = 0;
+    for (const int core : bounds.allowed) {
+        const auto index = static_cast<std::size_t>(core);
+        if (index >= before.idle.size() || index >= after.idle.size() || before.idle[index] < 0 ||
+            after.idle[index] < 0)
+            continue;
+        // Idle time is counted in whole ticks, so a core idle all along may show a tick less.
+        double idle = static_cast<double>(after.idle[index] - before.idle[index] + 1) * bounds.tick;
+        if (core == bounds.callerCore) idle += callerTime;
+        if (idle >= 0.75 * window) ++free;
+    }
+    const double otherThreads = std::max(after.ownSeconds - before.ownSeconds - callerTime, 0.0);
+    free += static_cast<int>(std::lround(otherThreads / window));
+    return std::clamp(free, 1, mostCores(bounds));
+}
+
+double cpuQuota(std::string_view procSelfCgroup, const ReadFile& read) {
+    double least = std::numeric_limits<double>::infinity();
+    // "0::/path" for cgroup v2, "4:cpu,cpuacct:/path" for v1's controller of processor time.
+    for (std::string_view rest = procSelfCgroup; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (first == std::string_view::npos || second == std::string_view::npos) continue;
+        const std::string_view controllers = line.substr(first + 1, second - first - 1);
+        const bool unified = controllers.empty();
+        bool timed = false;
+        for (std::size_t start = 0; start <= controllers.size();) {
+            const std::size_t comma = std::min(controllers.find(',', start), controllers.size());
+            timed = timed || controllers.substr(start, comma - start) == "cpu";
+            start = comma + 1;
+        }
+        if (!unified && !timed) continue;
+        // Every group on the way up may hold a quota of its own. Inside a container, the group named may be
+        // the host's, and the container's own is the root of what it sees.
+        std::string group(line.substr(second + 1));
+        while (true) {
+            const std::string folder =
+                std::string(unified ? "/sys/fs/cgroup" : "/sys/fs/cgroup/cpu") + (group == "/" ? "" : group);
+            least = std::min(least, unified ? quotaOfCpuMax(read(folder + "/cpu.max"))
+                                            : quotaOfCfs(read(folder + "/cpu.cfs_quota_us"),
+                                                         read(folder + "/cpu.cfs_period_us")));
+            if (group.empty() || group == "/") break;
+            group.resize(group.rfind('/'));
+            if (group.empty()) group = "/";
+        }
+    }
+    return least;
+}
+
+}  // namespace cores
+
+namespace {
+
+using namespace cores;
+
+/// The start of a small file of the system's, such as one under /proc, as much as `buffer` holds; empty when
+/// it cannot be read.
+std::string_view readStart(const char* path, std::span<char> buffer) {
+    int file = -1;
+    do file = open(path, O_RDONLY | O_CLOEXEC);
+    while (file < 0 && errno == EINTR);
+    if (file < 0) return {};
+    std::size_t length = 0;
+    while (length < buffer.size()) {
+        const ssize_t part = read(file, buffer.data() + length, buffer.size() - length);
+        if (part < 0 && errno == EINTR) continue;
+        if (part < 0) length = 0;
+        if (part <= 0) break;
+        length += static_cast<std::size_t>(part);
+    }
+    close(file);
+    return {buffer.data(), length};
+}
+
+std::string readSmallFile(const std::string& path) {
+    std::array<char, 4096> buffer{};
+    return std::string(readStart(path.c_str(), buffer));
+}
+
+double seconds(clockid_t clock) {
+    timespec time{};
+    clock_gettime(clock, &time);
+    return static_cast<double>(time.tv_sec) + 1e-9 * static_cast<double>(time.tv_nsec);
+}
+
+Reading readNow() {
+    // A line a processor, of some 60 bytes: enough for a thousand.
+    static std::vector<char> buffer(1 << 16);
+    Reading reading;
+    reading.idle = idleTimes(readStart("/proc/stat", buffer));
+    reading.at = seconds(CLOCK_MONOTONIC);
+    reading.ownSeconds = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    reading.callerSeconds = seconds(CLOCK_THREAD_CPUTIME_ID);
+    return reading;
+}
+
+/// At `now`, in seconds on the steady clock.
+Bounds boundsNow(double now) {
+    Bounds bounds;
+    // Of up to 1024 processors; on a larger machine the call fails, and the count is 1.
+    cpu_set_t affinity;
+    CPU_ZERO(&affinity);
+    if (sched_getaffinity(0, sizeof affinity, &affinity) == 0) {
+        for (int core = 0; core < CPU_SETSIZE; ++core) {
+            if (CPU_ISSET(core, &affinity)) bounds.allowed.push_back(core);
+        }
+    }
+    bounds.callerCore = sched_getcpu();
+    // Its four or more files cost as much as all the rest, and a quota seldom changes.
+    static double quota = 0;
+    static double quotaRead = -1;
+    if (quotaRead < 0 || now - quotaRead > 1) {
+        quota = cpuQuota(readSmallFile("/proc/self/cgroup"), readSmallFile);
+        quotaRead = now;
+    }
+    bounds.quota = quota;
+    bounds.tick = 1.0 / static_cast<double>(std::max(sysconf(_SC_CLK_TCK), 1L));
+    return bounds;
+}
+
+/// The threads that the kernel counts as running or ready to run, this one included, or -1 where it does not
+/// say.
+int runnableThreads() {
+    std::array<char, 128> line{};
+    // "1.61 2.16 1.36 runnable/all last": the fourth field.
+    std::string_view text = readStart("/proc/loadavg", line);
+    for (int field = 0; field < 3; ++field) {
+        const std::size_t space = text.find(' ');
+        if (space == std::string_view::npos) return -1;
+        text.remove_prefix(space + 1);
+    }
+    const std::optional<std::int64_t> runnable = nextInteger(text);
+    return runnable ? static_cast<int>(*runnable) : -1;
+}
+
+}  // namespace
+
+int freeCores(bool worthWaiting) {
+    using namespace std::chrono_literals;
+    constexpr double stillFresh = 0.02;       // a count this young stands for the scopes that follow closely
+    constexpr double shortestWindow = 0.015;  // a tick and a half
+    constexpr double longestWindow = 0.5;     // an older reading no longer tells what runs now
+    static Reading since;                     // the reading that the next count goes from
+    static double countedAt = -1;
+    static int lastCount = 1;
+    const double now = seconds(CLOCK_MONOTONIC);
+    if (countedAt >= 0 && now - countedAt < stillFresh) return lastCount;
+
+    Bounds bounds = boundsNow(now);
+    if (mostCores(bounds) == 1) return 1;
+    Reading reading = readNow();
+    if (reading.idle.empty() || bounds.allowed.empty()) return 1;
+    const bool recent = !since.idle.empty() && reading.at - since.at <= longestWindow;
+    if (!recent && runnableThreads() == 1) {
+        // Nothing but the calling thread runs anywhere.
+        since = reading;
+        countedAt = reading.at;
+        return lastCount = mostCores(bounds);
+    }
+    if (!recent) since = reading;
+    const double watched = reading.at - since.at;
+    if (watched < shortestWindow) {
+        if (!worthWaiting) return 1;
+        std::this_thread::sleep_for(std::chrono::duration<double>(shortestWindow - watched));
+        reading = readNow();
+        bounds.callerCore = sched_getcpu();
+    }
+    lastCount = freeBetween(since, reading, bounds);
+    since = std::move(reading);
+    countedAt = since.at;
+    return lastCount;
+}
+
+}  // namespace brevak
