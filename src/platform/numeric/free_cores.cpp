@@ -29,20 +29,33 @@ std::optional<std::int64_t> nextInteger(std::string_view& text) {
     return value;
 }
 
-/// The cores' worth of a quota in cgroup v2's form, "150000 100000" or "max 100000".
-double quotaOfCpuMax(std::string_view text) {
-    const std::optional<std::int64_t> quota = nextInteger(text);
-    const std::optional<std::int64_t> period = nextInteger(text);
-    if (!quota || !period || *quota <= 0 || *period <= 0) return std::numeric_limits<double>::infinity();
-    return static_cast<double>(*quota) / static_cast<double>(*period);
+/// The cores' worth of a quota of processor time in each period, from texts that begin with the two; infinity
+/// where the quota is none, as "max" or -1 says.
+double coresWorth(std::string_view quota, std::string_view period) {
+    const std::optional<std::int64_t> time = nextInteger(quota);
+    const std::optional<std::int64_t> length = nextInteger(period);
+    if (!time || !length || *time <= 0 || *length <= 0) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(*time) / static_cast<double>(*length);
 }
 
-/// The cores' worth of a quota in cgroup v1's form, where a quota of -1 sets none.
-double quotaOfCfs(std::string_view quotaText, std::string_view periodText) {
-    const std::optional<std::int64_t> quota = nextInteger(quotaText);
-    const std::optional<std::int64_t> period = nextInteger(periodText);
-    if (!quota || !period || *quota <= 0 || *period <= 0) return std::numeric_limits<double>::infinity();
-    return static_cast<double>(*quota) / static_cast<double>(*period);
+/// The quota of a group folder: cgroup v2's cpu.max, "150000 100000" or "max 100000", or v1's two files.
+double quotaOf(const std::string& folder, bool unified, const ReadFile& read) {
+    if (!unified) return coresWorth(read(folder + "/cpu.cfs_quota_us"), read(folder + "/cpu.cfs_period_us"));
+    const std::string limit = read(folder + "/cpu.max");
+    const std::size_t space = limit.find(' ');
+    return space == std::string::npos ? std::numeric_limits<double>::infinity()
+                                      : coresWorth(limit, std::string_view(limit).substr(space));
+}
+
+/// Whether a list of cgroup v1's controllers, such as "cpu,cpuacct", holds the one of processor time.
+bool listsProcessorTime(std::string_view controllers) {
+    while (!controllers.empty()) {
+        const std::size_t comma = controllers.find(',');
+        if (controllers.substr(0, comma) == "cpu") return true;
+        if (comma == std::string_view::npos) break;
+        controllers.remove_prefix(comma + 1);
+    }
+    return false;
 }
 
 }  // namespace
@@ -103,25 +116,15 @@ double cpuQuota(std::string_view procSelfCgroup, const ReadFile& read) {
         if (first == std::string_view::npos || second == std::string_view::npos) continue;
         const std::string_view controllers = line.substr(first + 1, second - first - 1);
         const bool unified = controllers.empty();
-        bool timed = false;
-        for (std::size_t start = 0; start <= controllers.size();) {
-            const std::size_t comma = std::min(controllers.find(',', start), controllers.size());
-            timed = timed || controllers.substr(start, comma - start) == "cpu";
-            start = comma + 1;
-        }
-        if (!unified && !timed) continue;
+        if (!unified && !listsProcessorTime(controllers)) continue;
         // Every group on the way up may hold a quota of its own. Inside a container, the group named may be
         // the host's, and the container's own is the root of what it sees.
-        std::string group(line.substr(second + 1));
-        while (true) {
-            const std::string folder =
-                std::string(unified ? "/sys/fs/cgroup" : "/sys/fs/cgroup/cpu") + (group == "/" ? "" : group);
-            least = std::min(least, unified ? quotaOfCpuMax(read(folder + "/cpu.max"))
-                                            : quotaOfCfs(read(folder + "/cpu.cfs_quota_us"),
-                                                         read(folder + "/cpu.cfs_period_us")));
-            if (group.empty() || group == "/") break;
-            group.resize(group.rfind('/'));
-            if (group.empty()) group = "/";
+        for (std::string group(line.substr(second + 1));;) {
+            const std::string base = unified ? "/sys/fs/cgroup" : "/sys/fs/cgroup/cpu";
+            least = std::min(least, quotaOf(group == "/" ? base : base + group, unified, read));
+            const std::size_t parent = group.rfind('/');
+            if (group == "/" || parent == std::string::npos) break;
+            group.resize(std::max<std::size_t>(parent, 1));  // "/a" has the parent "/"
         }
     }
     return least;
