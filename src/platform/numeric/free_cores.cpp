@@ -12,6 +12,7 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace brevak {
 namespace cores {
@@ -87,20 +88,34 @@ int mostCores(const Bounds& bounds) {
 int freeBetween(const Reading& before, const Reading& after, const Bounds& bounds) {
     const double window = after.at - before.at;
     if (window < 1.5 * bounds.tick || before.idle.empty() || after.idle.empty()) return 1;
-    const double callerTime = std::clamp(after.callerSeconds - before.callerSeconds, 0.0, window);
     int free = 0;
+    struct Busy {
+        double shortfall;  ///< of idle time, to count as free
+        double time;       ///< that it was busy
+    };
+    std::vector<Busy> busy;
     for (const int core : bounds.allowed) {
         const auto index = static_cast<std::size_t>(core);
         if (index >= before.idle.size() || index >= after.idle.size() || before.idle[index] < 0 ||
             after.idle[index] < 0)
             continue;
+        const double idle = static_cast<double>(after.idle[index] - before.idle[index]) * bounds.tick;
         // Idle time is counted in whole ticks, so a core idle all along may show a tick less.
-        double idle = static_cast<double>(after.idle[index] - before.idle[index] + 1) * bounds.tick;
-        if (core == bounds.callerCore) idle += callerTime;
-        if (idle >= 0.75 * window) ++free;
+        const double shortfall = 0.75 * window - idle - bounds.tick;
+        if (shortfall <= 0)
+            ++free;
+        else
+            busy.push_back({shortfall, std::max(window - idle, 0.0)});
     }
-    const double otherThreads = std::max(after.ownSeconds - before.ownSeconds - callerTime, 0.0);
-    free += static_cast<int>(std::lround(otherThreads / window));
+    // This process's own threads kept some of the busy cores busy. Which they were the kernel does not say,
+    // so their time goes to those nearest to free first, each of which takes up all of its busy time.
+    std::ranges::sort(busy, {}, &Busy::shortfall);
+    double own = std::max(after.ownSeconds - before.ownSeconds, 0.0);
+    for (const Busy& core : busy) {
+        if (core.shortfall > own) break;
+        own -= std::min(core.time, own);
+        ++free;
+    }
     return std::clamp(free, 1, mostCores(bounds));
 }
 
@@ -173,7 +188,6 @@ Reading readNow() {
     reading.idle = idleTimes(readStart("/proc/stat", buffer));
     reading.at = seconds(CLOCK_MONOTONIC);
     reading.ownSeconds = seconds(CLOCK_PROCESS_CPUTIME_ID);
-    reading.callerSeconds = seconds(CLOCK_THREAD_CPUTIME_ID);
     return reading;
 }
 
@@ -188,7 +202,6 @@ Bounds boundsNow(double now) {
             if (CPU_ISSET(core, &affinity)) bounds.allowed.push_back(core);
         }
     }
-    bounds.callerCore = sched_getcpu();
     // Its four or more files cost as much as all the rest, and a quota seldom changes.
     static double quota = 0;
     static double quotaRead = -1;
@@ -246,7 +259,6 @@ int freeCores(bool worthWaiting) {
         if (!worthWaiting) return 1;
         std::this_thread::sleep_for(std::chrono::duration<double>(shortestWindow - watched));
         reading = readNow();
-        bounds.callerCore = sched_getcpu();
     }
     lastCount = freeBetween(since, reading, bounds);
     since = std::move(reading);

@@ -17,8 +17,7 @@ namespace brevak {
 /// when the kernel's count of running threads shows nothing but the calling thread running anywhere, every
 /// core of the affinity is free; otherwise the cores are watched for 15 ms if the call is `worthWaiting` that
 /// long, or else the count is 1. It is 1 too when a file of the system's cannot be read. A count stands for
-/// the next 20 ms. Only the thread that owns every value counts, as the time of the calling thread goes to
-/// the core it runs on.
+/// the next 20 ms. Only the thread that owns every value counts: the readings it goes by are its own.
 int freeCores(bool worthWaiting = true);
 
 /// The pieces of the count, apart from the system that they read.
@@ -34,15 +33,13 @@ IdleTimes idleTimes(std::string_view procStat);
 /// What the count reads at one moment.
 struct Reading {
     IdleTimes idle;
-    double at = 0;             ///< seconds, on a steady clock
-    double ownSeconds = 0;     ///< processor time of this process, all its threads
-    double callerSeconds = 0;  ///< processor time of the thread that counts
+    double at = 0;          ///< seconds, on a steady clock
+    double ownSeconds = 0;  ///< processor time of this process, all its threads
 };
 
 /// What bounds the count besides the readings.
 struct Bounds {
-    std::vector<int> allowed;  ///< the processors of this process's affinity
-    int callerCore = -1;       ///< the processor of the thread that counts, at the later reading
+    std::vector<int> allowed;                                ///< the processors of this process's affinity
     double quota = std::numeric_limits<double>::infinity();  ///< cores' worth of processor time allowed
     double tick = 0.01;                                      ///< seconds, of the idle times
 };
@@ -50,10 +47,9 @@ struct Bounds {
 /// The most threads that the bounds allow: the cores of the affinity, no more than the quota, at least 1.
 int mostCores(const Bounds& bounds);
 
-/// The free cores of the time between two readings, as `freeCores` counts them. The threads of this process
-/// other than the caller, such as OpenBLAS's, which spin for a while after each threaded call, make as many
-/// cores free as their processor time fills. A window shorter than a tick and a half, or a reading without
-/// idle times, gives 1.
+/// The free cores of the time between two readings, as `freeCores` counts them. This process's own threads,
+/// such as OpenBLAS's, which spin for a while after each threaded call, make as many cores free as their
+/// processor time fills. A window shorter than a tick and a half, or a reading without idle times, gives 1.
 int freeBetween(const Reading& before, const Reading& after, const Bounds& bounds);
 
 /// Gives the text of a file by its path; empty when it cannot be read.

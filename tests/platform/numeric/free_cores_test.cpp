@@ -38,9 +38,7 @@ struct WindowCase {
     std::vector<int> allowed;
     std::vector<std::int64_t> idle;  ///< over the window, by processor
     int expected;
-    int callerCore = 4;
-    double callerTicks = 0;
-    double ownTicks = 0;  ///< of the whole process, the caller's included
+    double ownTicks = 0;  ///< of all the threads of the process
     double quota = none;
     double windowTicks = 10;
 };
@@ -50,47 +48,34 @@ TEST(FreeCores, CountsTheCoresOfTheAffinityThatNothingElseKeptBusy) {
     const WindowCase cases[] = {
         {"only the cores of the affinity count", half, {10, 10, 10, 10, 10, 10, 0, 0}, 2},
         {"two of three busy", {5, 6, 7}, {10, 10, 10, 10, 10, 10, 0, 0}, 1},
-        {"the caller's time frees its core", half, {0, 0, 0, 0, 0, 0, 10, 10}, 3, 4, 10, 10},
-        {"and no other, should it have moved", half, {0, 0, 0, 0, 0, 0, 10, 10}, 2, 6, 10, 10},
-        {"the other threads of the process free the cores they spun on",
-         half,
-         {0, 0, 0, 0, 0, 0, 0, 0},
-         4,
-         4,
-         10,
-         40},
-        {"as many as their time fills", half, {0, 0, 0, 0, 0, 0, 0, 0}, 3, 4, 10, 30},
         {"idle for three quarters, give or take the tick of rounding", half, {0, 0, 0, 0, 6, 7, 10, 10}, 3},
-        {"a short window", half, {0, 0, 0, 0, 1, 1, 0, 2}, 3, 4, 0, 0, none, 2},
-        {"a window under a tick and a half tells nothing",
-         half,
-         {1, 1, 1, 1, 1, 1, 1, 1},
-         1,
-         4,
-         0,
-         0,
-         none,
-         1.4},
+        {"the process's own time frees a core that it kept busy", half, {0, 0, 0, 0, 0, 0, 10, 10}, 3, 10},
+        {"but no more than its time fills", half, {0, 0, 0, 0, 0, 0, 10, 10}, 3, 15},
+        {"as its threads spin after a call", half, {0, 0, 0, 0, 0, 0, 0, 0}, 4, 40},
+        {"or spun for part of the window", half, {0, 0, 0, 0, 6, 6, 6, 6}, 4, 16},
+        {"as many as they fill", half, {0, 0, 0, 0, 6, 6, 6, 6}, 2, 8},
+        {"a short window", half, {0, 0, 0, 0, 1, 1, 0, 2}, 3, 0, none, 2},
+        {"a window under a tick and a half tells nothing", half, {1, 1, 1, 1, 1, 1, 1, 1}, 1, 0, none, 1.4},
         {"a processor that the kernel does not list is not free",
          {4, 5, 6, 7, 9},
          {10, 10, 10, 10, 10, 10, 10, 10},
-         4},
-        {"the quota", half, {10, 10, 10, 10, 10, 10, 10, 10}, 2, 4, 0, 0, 2.5},
-        {"a quota under one core", half, {10, 10, 10, 10, 10, 10, 10, 10}, 1, 4, 0, 0, 0.5},
+         4,
+         10},
+        {"the quota", half, {10, 10, 10, 10, 10, 10, 10, 10}, 2, 0, 2.5},
+        {"a quota under one core", half, {10, 10, 10, 10, 10, 10, 10, 10}, 1, 0, 0.5},
     };
     for (const WindowCase& row : cases) {
         const double tick = 0.01;
-        Reading before{IdleTimes(8, 1000), 100, 3, 2};
+        Reading before{IdleTimes(8, 1000), 100, 3};
         Reading after = before;
         for (std::size_t processor = 0; processor < row.idle.size(); ++processor)
             after.idle[processor] += row.idle[processor];
         after.at += row.windowTicks * tick;
         after.ownSeconds += row.ownTicks * tick;
-        after.callerSeconds += row.callerTicks * tick;
-        const Bounds bounds{row.allowed, row.callerCore, row.quota, tick};
+        const Bounds bounds{row.allowed, row.quota, tick};
         EXPECT_EQ(freeBetween(before, after, bounds), row.expected) << row.name;
         // An idle time that could not be read leaves no count.
-        EXPECT_EQ(freeBetween(before, {IdleTimes(), after.at, 0, 0}, bounds), 1) << row.name;
+        EXPECT_EQ(freeBetween(before, {IdleTimes(), after.at, after.ownSeconds}, bounds), 1) << row.name;
     }
 }
 
