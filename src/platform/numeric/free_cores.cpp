@@ -232,7 +232,6 @@ int runnableThreads() {
 }  // namespace
 
 int freeCores(bool worthWaiting) {
-    using namespace std::chrono_literals;
     constexpr double stillFresh = 0.02;       // a count this young stands for the scopes that follow closely
     constexpr double shortestWindow = 0.015;  // a tick and a half
     constexpr double longestWindow = 0.5;     // an older reading no longer tells what runs now
