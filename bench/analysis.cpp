@@ -4,6 +4,7 @@
 #include "features/bicluster.h"
 #include "features/correlation.h"
 #include "platform/neural/pca.h"
+#include "platform/numeric/free_cores.h"
 #include "platform/numeric/random.h"
 #include "projection/nlda.h"
 #include "projection/projection.h"
@@ -45,6 +46,39 @@ BUDGET(pca_5000x1000_on_busy_cores, 900) {
     const arma::mat data = Random(1).normalMatrix(5000, 1000);
     onBusyCores(state, [&] { benchmark::DoNotOptimize(pca(data)); });
 }
+
+/// On three cores, two of them busy elsewhere, the threads must lose little against one: "slowdown" at most
+/// 1.25. The time is that of PCA on the free core.
+BUDGET(pca_5000x1000_on_three_cores_two_busy, 450) {
+    const arma::mat data = Random(1).normalMatrix(5000, 1000);
+    onThreeCoresTwoBusy(state, [&] { benchmark::DoNotOptimize(pca(data)); });
+}
+
+/// A hundred counts of the free cores, as each large call begins with one: each at most 0.2 ms, as long as
+/// the least product that takes the cores. Each follows 25 ms of products on one thread, so that it reads the
+/// system rather than stands on the last count, as in a run. "microseconds" is the mean cost of one.
+static void free_core_count_x100(benchmark::State& state) {
+    const arma::mat factor = Random(1).normalMatrix(200, 200);
+    // The first may watch the cores for 15 ms, as nothing tells yet what runs on them.
+    freeCores();
+    arma::wall_clock clock;
+    double seconds = 0;
+    for (auto _ : state) {
+        double counting = 0;
+        for (int count = 0; count < 100; ++count) {
+            clock.tic();
+            while (clock.toc() < 0.025) benchmark::DoNotOptimize(arma::mat(factor * factor).memptr());
+            clock.tic();
+            benchmark::DoNotOptimize(freeCores());
+            counting += clock.toc();
+        }
+        state.SetIterationTime(counting);
+        seconds += counting;
+    }
+    state.counters["budget"] = 20;
+    state.counters["microseconds"] = 1e4 * seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(free_core_count_x100)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 BUDGET(correlation_5000x1000_on_8_threads, 400) {
     const arma::mat data = Random(1).normalMatrix(5000, 1000);

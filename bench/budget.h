@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/numeric/linear_algebra.h"
+#include "support/busy_cores.h"
 
 /// Defines a benchmark with the milliseconds that one iteration may take on the reference machine, where a
 /// 1000 x 1000 matrix product takes 50 ms. The report sets the two side by side.
@@ -63,16 +64,14 @@ void onEightThreads(benchmark::State& state, const auto& body) {
     state.counters["speedup"] = againstOneThread(state, 8, body);
 }
 
-/// Keeps one process busy on every core for as long as it lives, as another program's work would.
+/// Keeps one process busy on each core named, by default every core that the program may use, for as long
+/// as it lives, as another program's work would.
 class BusyCores {
 public:
-    BusyCores();
-    ~BusyCores();
-    BusyCores(const BusyCores&) = delete;
-    BusyCores& operator=(const BusyCores&) = delete;
+    explicit BusyCores(const std::vector<int>& cores = test::allowedCores());
 
 private:
-    std::vector<int> spinners_;  ///< their process ids
+    test::Spinners spinners_;
 };
 
 /// Times `body` on one thread and with at most `threads`, three runs of each an iteration in turn, as other
@@ -107,6 +106,18 @@ void onBusyCores(benchmark::State& state, const auto& body) {
     const BusyCores busy;
     state.counters["slowdown"] =
         alternatingWithOneThread(state, static_cast<int>(std::thread::hardware_concurrency()), body);
+}
+
+/// Times `body` as the program runs it on the last three cores that it may use, while other work keeps two of
+/// them busy, as a scheduler, a container or `taskset` may leave it. The counter "slowdown" reports how many
+/// times as long the best run with a thread per free core took as the best on one thread.
+void onThreeCoresTwoBusy(benchmark::State& state, const auto& body) {
+    const std::vector<int> cores = test::allowedCores();
+    if (cores.size() < 3) return state.SkipWithError("This needs three cores.");
+    const std::vector<int> three(cores.end() - 3, cores.end());
+    const test::AllowedCores allowed(three);
+    const BusyCores busy({three[1], three[2]});
+    state.counters["slowdown"] = alternatingWithOneThread(state, 3, body);
 }
 
 /// Times `body` with a thread per core that is free, as the program runs it. The counter "slowdown" reports

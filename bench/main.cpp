@@ -1,8 +1,6 @@
 #include <armadillo>
 #include <chrono>
-#include <csignal>
 #include <fmt/format.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -70,21 +68,9 @@ private:
 
 namespace brevak {
 
-BusyCores::BusyCores() {
-    for (unsigned core = 0; core < std::thread::hardware_concurrency(); ++core) {
-        const pid_t spinner = fork();
-        if (spinner == 0) {
-            for (unsigned long turns = 0;; ++turns) benchmark::DoNotOptimize(turns);
-        }
-        if (spinner > 0) spinners_.push_back(spinner);
-    }
+BusyCores::BusyCores(const std::vector<int>& cores) : spinners_(cores) {
     // Long enough for them to run, and for the threads of earlier runs to fall asleep.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-}
-
-BusyCores::~BusyCores() {
-    for (const int spinner : spinners_) kill(spinner, SIGKILL);
-    for (const int spinner : spinners_) waitpid(spinner, nullptr, 0);
 }
 
 }  // namespace brevak

@@ -1,21 +1,13 @@
 #include "platform/numeric/linear_algebra.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <iostream>
-#include <span>
 #include <stdexcept>
-#include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "platform/numeric/free_cores.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/refusal.h"
 
@@ -30,8 +22,6 @@ void dormqr_(const char* side, const char* transpose, const int* m, const int* n
 
 namespace brevak {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 /// Set once, before the first call leaves only one thread: what the environment or the machine offers.
 int& threadsForCores() {
@@ -53,83 +43,6 @@ LimitedBy& limit() {
 }
 
 int activeScopes = 0;
-
-/// The last count of the free cores, and when it was taken.
-struct Reading {
-    int freeCores = 1;
-    Clock::time_point taken;
-    bool ever = false;
-};
-Reading lastReading;
-
-/// The start of a small file of the system's, such as one under /proc, as much as `buffer` holds; empty when
-/// it cannot be read.
-std::string_view readStart(const char* path, std::span<char> buffer) {
-    const int file = open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0) return {};
-    const ssize_t length = read(file, buffer.data(), buffer.size());
-    close(file);
-    return length > 0 ? std::string_view(buffer.data(), static_cast<std::size_t>(length))
-                      : std::string_view();
-}
-
-/// The threads that the kernel counts as running or ready to run, this one included, or -1 where it does not
-/// say. Reading them costs about ten microseconds.
-int runnableThreads() {
-    std::array<char, 128> line{};
-    // "1.61 2.16 1.36 runnable/all last": the fourth field.
-    const std::string_view text = readStart("/proc/loadavg", line);
-    if (text.empty()) return -1;
-    std::size_t field = 0;
-    for (int spaces = 0; spaces < 3; ++spaces) {
-        field = text.find(' ', field);
-        if (field == std::string_view::npos) return -1;
-        ++field;
-    }
-    int runnable = -1;
-    const auto [end, error] = std::from_chars(text.data() + field, text.data() + text.size(), runnable);
-    return error == std::errc() ? runnable : -1;
-}
-
-/// The threads of this process that the kernel counts as running or ready to run: this one, and OpenBLAS's
-/// own while they spin, as they do for about a tenth of a second after each threaded call and after start-up.
-/// Reading them costs about 15 microseconds a thread.
-int ownRunnableThreads() {
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return 1;
-    int count = 0;
-    while (const dirent* task = readdir(tasks)) {
-        if (task->d_name[0] == '.') continue;
-        char path[300];  // a name of the folder has at most 255 bytes
-        std::snprintf(path, sizeof path, "/proc/self/task/%s/stat", task->d_name);
-        std::array<char, 512> line{};
-        // "id (name) state ...", where the name may hold parentheses of its own.
-        const std::string_view text = readStart(path, line);
-        const std::size_t name = text.rfind(')');
-        if (name != std::string_view::npos && name + 2 < text.size() && text[name + 2] == 'R') ++count;
-    }
-    closedir(tasks);
-    return std::max(count, 1);
-}
-
-}  // namespace
-
-int freeCores() {
-    using namespace std::chrono_literals;
-    constexpr auto stillFresh = 20ms;  // a reading this young stands for the scopes that follow closely
-    const Clock::time_point now = Clock::now();
-    if (lastReading.ever && now - lastReading.taken < stillFresh) return lastReading.freeCores;
-    const int cores = std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
-    // The system's count first: a thread of ours that stops spinning in between is then one too many, which
-    // errs towards fewer threads.
-    const int runnable = runnableThreads();
-    if (runnable < 0) return cores;
-    const int elsewhere = runnable > 1 ? std::max(runnable - ownRunnableThreads(), 0) : 0;
-    lastReading = {std::clamp(cores - elsewhere, 1, cores), now, true};
-    return lastReading.freeCores;
-}
-
-namespace {
 
 arma::mat notANumber(arma::uword rows, arma::uword columns) {
     return arma::mat(rows, columns, arma::fill::value(arma::datum::nan));
@@ -312,8 +225,9 @@ UsingCores::UsingCores(CallWork work) {
         std::this_thread::get_id() != owningThread())
         return;
     if (activeScopes == 0) {
-        const int threads =
-            limit() == LimitedBy::Nothing ? threadsForCores() : std::min(threadsForCores(), freeCores());
+        const int threads = limit() == LimitedBy::Nothing
+                                ? threadsForCores()
+                                : std::min(threadsForCores(), freeCores(work.work >= worthWatching));
         if (threads == 1) return;
         openblas_set_num_threads(threads);
     }

@@ -39,7 +39,8 @@ void makeLargestEntriesPositive(arma::mat& vectors);
 
 /// Keeps OpenBLAS on the calling thread outside the `UsingCores` scopes, so that nothing else depends on the
 /// number of cores. Those scopes get the threads that OPENBLAS_NUM_THREADS asks for, or else one per core
-/// that is free when the scope begins. The calling thread is the one that owns every value of the program.
+/// that is free when the scope begins (`freeCores`). The calling thread is the one that owns every value of
+/// the program.
 void computeOnOneThread();
 
 /// The most threads that a `UsingCores` scope lets OpenBLAS use.
@@ -52,11 +53,6 @@ void setCoreCount(int count);
 enum class LimitedBy { FreeCores, Nothing };
 LimitedBy coreLimit();
 void setCoreLimit(LimitedBy limit);
-
-/// The cores that nothing but this process runs on now: the cores less the threads of other processes that
-/// the kernel counts as running or ready to run. This process's own threads, such as OpenBLAS's while they
-/// spin after a threaded call, do not count. A reading stands for the next 20 ms.
-int freeCores();
 
 /// The kinds of library call, which gain from threads from different sizes on: a factorisation meets its
 /// threads at every panel, a singular value decomposition at every step of its reduction too.
@@ -76,8 +72,8 @@ struct CallWork {
 /// a single product, decomposition or solve belongs in such a scope, never a loop whose ties decide a result.
 /// Its figures can then differ in the last digits from those of one thread, but not from run to run with the
 /// same count. Scopes may nest. Unless the limit is lifted, a scope takes no more threads than there are
-/// cores that nothing else is running on as it begins: threads that wait for a busy core would hold up the
-/// others at each of their meetings. A scope begun on a thread other than the owning one, inside a call that
+/// cores free for it as it begins (`freeCores`): threads that wait for a busy core would hold up the others
+/// at each of their meetings. A scope begun on a thread other than the owning one, inside a call that
 /// `runLong` moved there, changes nothing.
 class UsingCores {
 public:
@@ -101,6 +97,9 @@ public:
     /// From this much work on, a call can take long enough (a few milliseconds on one core) to be worth
     /// moving to a worker thread, so that windows repaint while it runs.
     static constexpr double longWork = 1 << 26;
+    /// From this much work on (about a tenth of a second on one core), a call repays a wait of 15 ms to watch
+    /// which cores are free, when nothing tells that otherwise.
+    static constexpr double worthWatching = 1U << 31;
 
 private:
     bool engaged_ = false;

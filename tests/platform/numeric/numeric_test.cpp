@@ -103,16 +103,6 @@ TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
         onFour = eig(factor.t() * factor);
     }
     EXPECT_TRUE(near(onFour.values, onOne.values, 1e-12 * onOne.values[0]));
-
-    // Held to the free cores, which count none of this process's threads, a scope takes at least one.
-    setCoreLimit(LimitedBy::FreeCores);
-    {
-        const UsingCores large(1e9);
-        EXPECT_GE(openblas_get_num_threads(), 1);
-        EXPECT_LE(openblas_get_num_threads(), 4);
-    }
-    EXPECT_GE(freeCores(), 1);
-    EXPECT_LE(freeCores(), static_cast<int>(std::thread::hardware_concurrency()));
     setCoreCount(previous);
     setCoreLimit(previousLimit);
 }

@@ -1,0 +1,268 @@
+#include "platform/numeric/free_cores.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <fcntl.h>
+#include <optional>
+#include <sched.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace brevak {
+namespace cores {
+namespace {
+
+/// The integer at the start of `text` after any spaces, and `text` moves past it; nothing where there is
+/// none.
+std::optional<std::int64_t> nextInteger(std::string_view& text) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+    if (error != std::errc()) return std::nullopt;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return value;
+}
+
+/// The cores' worth of a quota of processor time in each period, from texts that begin with the two; infinity
+/// where the quota is none, as "max" or -1 says.
+double coresWorth(std::string_view quota, std::string_view period) {
+    const std::optional<std::int64_t> time = nextInteger(quota);
+    const std::optional<std::int64_t> length = nextInteger(period);
+    if (!time || !length || *time <= 0 || *length <= 0) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(*time) / static_cast<double>(*length);
+}
+
+/// The quota of a group folder: cgroup v2's cpu.max, "150000 100000" or "max 100000", or v1's two files.
+double quotaOf(const std::string& folder, bool unified, const ReadFile& read) {
+    if (!unified) return coresWorth(read(folder + "/cpu.cfs_quota_us"), read(folder + "/cpu.cfs_period_us"));
+    const std::string limit = read(folder + "/cpu.max");
+    const std::size_t space = limit.find(' ');
+    return space == std::string::npos ? std::numeric_limits<double>::infinity()
+                                      : coresWorth(limit, std::string_view(limit).substr(space));
+}
+
+/// Whether a list of cgroup v1's controllers, such as "cpu,cpuacct", holds the one of processor time.
+bool listsProcessorTime(std::string_view controllers) {
+    while (!controllers.empty()) {
+        const std::size_t comma = controllers.find(',');
+        if (controllers.substr(0, comma) == "cpu") return true;
+        if (comma == std::string_view::npos) break;
+        controllers.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+IdleTimes idleTimes(std::string_view procStat) {
+    IdleTimes idle;
+    // "cpu3 user nice system idle iowait ...", one line a processor after the line "cpu ..." of their sums.
+    while (procStat.starts_with("cpu")) {
+        const std::size_t end = procStat.find('\n');
+        if (end == std::string_view::npos) break;
+        std::string_view line = procStat.substr(3, end - 3);
+        procStat.remove_prefix(end + 1);
+        if (line.starts_with(' ')) continue;
+        std::array<std::optional<std::int64_t>, 6> fields;  // the processor's number, then its times
+        for (auto& field : fields) field = nextInteger(line);
+        if (!std::ranges::all_of(fields, [](const auto& field) { return field && *field >= 0; })) continue;
+        const auto processor = static_cast<std::size_t>(*fields[0]);
+        if (processor >= idle.size()) idle.resize(processor + 1, -1);
+        idle[processor] = *fields[4] + *fields[5];
+    }
+    return idle;
+}
+
+int mostCores(const Bounds& bounds) {
+    const double allowed = static_cast<double>(bounds.allowed.size());
+    return static_cast<int>(std::max(std::floor(std::min(allowed, bounds.quota)), 1.0));
+}
+
+int freeBetween(const Reading& before, const Reading& after, const Bounds& bounds) {
+    const double window = after.at - before.at;
+    if (window < 1.5 * bounds.tick || before.idle.empty() || after.idle.empty()) return 1;
+    int free = 0;
+    struct Busy {
+        double shortfall;  ///< of idle time, to count as free
+        double time;       ///< that it was busy
+    };
+    std::vector<Busy> busy;
+    for (const int core : bounds.allowed) {
+        const auto index = static_cast<std::size_t>(core);
+        if (index >= before.idle.size() || index >= after.idle.size() || before.idle[index] < 0 ||
+            after.idle[index] < 0)
+            continue;
+        const double idle = static_cast<double>(after.idle[index] - before.idle[index]) * bounds.tick;
+        // Idle time is counted in whole ticks, so a core idle all along may show a tick less.
+        const double shortfall = 0.75 * window - idle - bounds.tick;
+        if (shortfall <= 0)
+            ++free;
+        else
+            busy.push_back({shortfall, std::max(window - idle, 0.0)});
+    }
+    // This process's own threads kept some of the busy cores busy. Which they were the kernel does not say,
+    // so their time goes to those nearest to free first, each of which takes up all of its busy time.
+    std::ranges::sort(busy, {}, &Busy::shortfall);
+    double own = std::max(after.ownSeconds - before.ownSeconds, 0.0);
+    for (const Busy& core : busy) {
+        if (core.shortfall > own) break;
+        own -= std::min(core.time, own);
+        ++free;
+    }
+    return std::clamp(free, 1, mostCores(bounds));
+}
+
+double cpuQuota(std::string_view procSelfCgroup, const ReadFile& read) {
+    double least = std::numeric_limits<double>::infinity();
+    // "0::/path" for cgroup v2, "4:cpu,cpuacct:/path" for v1's controller of processor time.
+    for (std::string_view rest = procSelfCgroup; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (first == std::string_view::npos || second == std::string_view::npos) continue;
+        const std::string_view controllers = line.substr(first + 1, second - first - 1);
+        const bool unified = controllers.empty();
+        if (!unified && !listsProcessorTime(controllers)) continue;
+        // Every group on the way up may hold a quota of its own. Inside a container, the group named may be
+        // the host's, and the container's own is the root of what it sees.
+        for (std::string group(line.substr(second + 1));;) {
+            const std::string base = unified ? "/sys/fs/cgroup" : "/sys/fs/cgroup/cpu";
+            least = std::min(least, quotaOf(group == "/" ? base : base + group, unified, read));
+            const std::size_t parent = group.rfind('/');
+            if (group == "/" || parent == std::string::npos) break;
+            group.resize(std::max<std::size_t>(parent, 1));  // "/a" has the parent "/"
+        }
+    }
+    return least;
+}
+
+}  // namespace cores
+
+namespace {
+
+using namespace cores;
+
+/// The start of a small file of the system's, such as one under /proc, as much as `buffer` holds; empty when
+/// it cannot be read.
+std::string_view readStart(const char* path, std::span<char> buffer) {
+    int file = -1;
+    do file = open(path, O_RDONLY | O_CLOEXEC);
+    while (file < 0 && errno == EINTR);
+    if (file < 0) return {};
+    std::size_t length = 0;
+    while (length < buffer.size()) {
+        const ssize_t part = read(file, buffer.data() + length, buffer.size() - length);
+        if (part < 0 && errno == EINTR) continue;
+        if (part < 0) length = 0;
+        if (part <= 0) break;
+        length += static_cast<std::size_t>(part);
+    }
+    close(file);
+    return {buffer.data(), length};
+}
+
+std::string readSmallFile(const std::string& path) {
+    std::array<char, 4096> buffer{};
+    return std::string(readStart(path.c_str(), buffer));
+}
+
+double seconds(clockid_t clock) {
+    timespec time{};
+    clock_gettime(clock, &time);
+    return static_cast<double>(time.tv_sec) + 1e-9 * static_cast<double>(time.tv_nsec);
+}
+
+Reading readNow() {
+    // A line a processor, of some 60 bytes: enough for a thousand.
+    static std::vector<char> buffer(1 << 16);
+    Reading reading;
+    reading.idle = idleTimes(readStart("/proc/stat", buffer));
+    reading.at = seconds(CLOCK_MONOTONIC);
+    reading.ownSeconds = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    return reading;
+}
+
+/// At `now`, in seconds on the steady clock.
+Bounds boundsNow(double now) {
+    Bounds bounds;
+    // Of up to 1024 processors; on a larger machine the call fails, and the count is 1.
+    cpu_set_t affinity;
+    CPU_ZERO(&affinity);
+    if (sched_getaffinity(0, sizeof affinity, &affinity) == 0) {
+        for (int core = 0; core < CPU_SETSIZE; ++core) {
+            if (CPU_ISSET(core, &affinity)) bounds.allowed.push_back(core);
+        }
+    }
+    // Its four or more files cost as much as all the rest, and a quota seldom changes.
+    static double quota = 0;
+    static double quotaRead = -1;
+    if (quotaRead < 0 || now - quotaRead > 1) {
+        quota = cpuQuota(readSmallFile("/proc/self/cgroup"), readSmallFile);
+        quotaRead = now;
+    }
+    bounds.quota = quota;
+    bounds.tick = 1.0 / static_cast<double>(std::max(sysconf(_SC_CLK_TCK), 1L));
+    return bounds;
+}
+
+/// The threads that the kernel counts as running or ready to run, this one included, or -1 where it does not
+/// say.
+int runnableThreads() {
+    std::array<char, 128> line{};
+    // "1.61 2.16 1.36 runnable/all last": the fourth field.
+    std::string_view text = readStart("/proc/loadavg", line);
+    for (int field = 0; field < 3; ++field) {
+        const std::size_t space = text.find(' ');
+        if (space == std::string_view::npos) return -1;
+        text.remove_prefix(space + 1);
+    }
+    const std::optional<std::int64_t> runnable = nextInteger(text);
+    return runnable ? static_cast<int>(*runnable) : -1;
+}
+
+}  // namespace
+
+int freeCores(bool worthWaiting) {
+    constexpr double stillFresh = 0.02;       // a count this young stands for the scopes that follow closely
+    constexpr double shortestWindow = 0.015;  // a tick and a half
+    constexpr double longestWindow = 0.5;     // an older reading no longer tells what runs now
+    static Reading since;                     // the reading that the next count goes from
+    static double countedAt = -1;
+    static int lastCount = 1;
+    const double now = seconds(CLOCK_MONOTONIC);
+    if (countedAt >= 0 && now - countedAt < stillFresh) return lastCount;
+
+    Bounds bounds = boundsNow(now);
+    if (mostCores(bounds) == 1) return 1;
+    Reading reading = readNow();
+    if (reading.idle.empty() || bounds.allowed.empty()) return 1;
+    const bool recent = !since.idle.empty() && reading.at - since.at <= longestWindow;
+    if (!recent && runnableThreads() == 1) {
+        // Nothing but the calling thread runs anywhere.
+        since = reading;
+        countedAt = reading.at;
+        return lastCount = mostCores(bounds);
+    }
+    if (!recent) since = reading;
+    const double watched = reading.at - since.at;
+    if (watched < shortestWindow) {
+        if (!worthWaiting) return 1;
+        std::this_thread::sleep_for(std::chrono::duration<double>(shortestWindow - watched));
+        reading = readNow();
+    }
+    lastCount = freeBetween(since, reading, bounds);
+    since = std::move(reading);
+    countedAt = since.at;
+    return lastCount;
+}
+
+}  // namespace brevak

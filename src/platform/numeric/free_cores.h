@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brevak {
+
+/// The cores that this process may use and that nothing else runs on now, at least 1 and no more than its
+/// control group's quota of processor time allows. A core of its affinity counts as free when it was idle, or
+/// ran this process's threads, for three quarters of the time since the last reading; the kernel keeps each
+/// core's idle time (/proc/stat). A reading more than half a second old no longer tells what runs now. Then,
+/// when the kernel's count of running threads shows nothing but the calling thread running anywhere, every
+/// core of the affinity is free; otherwise the cores are watched for 15 ms if the call is `worthWaiting` that
+/// long, or else the count is 1. It is 1 too when a file of the system's cannot be read. A count stands for
+/// the next 20 ms. Only the thread that owns every value counts: the readings it goes by are its own.
+int freeCores(bool worthWaiting = true);
+
+/// The pieces of the count, apart from the system that they read.
+namespace cores {
+
+/// The idle time of each processor, in ticks of the kernel's clock, by its number; -1 for one not listed.
+using IdleTimes = std::vector<std::int64_t>;
+
+/// The idle time of each processor that /proc/stat lists, waiting for input or output included. Empty where
+/// the text lists none; a line cut short is left out.
+IdleTimes idleTimes(std::string_view procStat);
+
+/// What the count reads at one moment.
+struct Reading {
+    IdleTimes idle;
+    double at = 0;          ///< seconds, on a steady clock
+    double ownSeconds = 0;  ///< processor time of this process, all its threads
+};
+
+/// What bounds the count besides the readings.
+struct Bounds {
+    std::vector<int> allowed;                                ///< the processors of this process's affinity
+    double quota = std::numeric_limits<double>::infinity();  ///< cores' worth of processor time allowed
+    double tick = 0.01;                                      ///< seconds, of the idle times
+};
+
+/// The most threads that the bounds allow: the cores of the affinity, no more than the quota, at least 1.
+int mostCores(const Bounds& bounds);
+
+/// The free cores of the time between two readings, as `freeCores` counts them. This process's own threads,
+/// such as OpenBLAS's, which spin for a while after each threaded call, make as many cores free as their
+/// processor time fills. A window shorter than a tick and a half, or a reading without idle times, gives 1.
+int freeBetween(const Reading& before, const Reading& after, const Bounds& bounds);
+
+/// Gives the text of a file by its path; empty when it cannot be read.
+using ReadFile = std::function<std::string(const std::string& path)>;
+
+/// The cores' worth of processor time that the control groups of this process allow, from the text of
+/// /proc/self/cgroup: the least quota along its path from its own group up, in cgroup v2's cpu.max or v1's
+/// cpu.cfs_quota_us over cpu.cfs_period_us. Infinity when none is set.
+double cpuQuota(std::string_view procSelfCgroup, const ReadFile& read);
+
+}  // namespace cores
+}  // namespace brevak
