@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "optimise/evolution/decoding.h"
-#include "platform/files/value.h"
+#include "platform/files/record.h"
 
 namespace brevak::optimise {
 
@@ -45,3 +45,13 @@ Value problemRecord(const Problem& problem);
 Problem problemFrom(const Value& record);
 
 }  // namespace brevak::optimise
+
+namespace brevak {
+
+/// A problem file holds the record that a window keeps, from which reading takes the problem alone.
+template <>
+struct Stored<optimise::Problem> {
+    static optimise::Problem read(const Value& value) { return optimise::problemFrom(value); }
+};
+
+}  // namespace brevak
