@@ -470,6 +470,12 @@ BUDGET(refuse_mlp_w1_of_500M_zeros, 1000) {
                                                        perceptronWithZeros(500'000'000), "mlpclassnet",
                                                        checkClassifier);
 }
+// A network's record that holds w1 before the sizes is inflated once, keeping nothing, before it is refused.
+BUDGET(refuse_mlp_w1_of_500M_zeros_before_its_sizes, 5000) {
+    refuseModel<OrEmpty<ClassifierRecord<MlpNetwork>>>(state, "refuse_mlp_w1_of_500M_zeros_before_its_sizes",
+                                                       perceptronWithZeros(500'000'000, true), "mlpclassnet",
+                                                       checkClassifier);
+}
 BUDGET(refuse_ecf_input_of_50M_zeros, 1000) {
     refuseModel<ecos::KeptClassifier<ecos::EcfNetwork>>(state, "refuse_ecf_input_of_50M_zeros",
                                                         ecfWithZeros(50'000'000), "res", checkEcf);
