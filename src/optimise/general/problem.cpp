@@ -17,8 +17,9 @@ std::string lineOf(const ProblemVariable& variable, std::size_t number) {
                        int2str(variable.range.upper), variable.bits);
 }
 
+/// What a load takes of a problem file. The variables' lines, which a save writes before these, are made
+/// afresh from them.
 struct ProblemFile {
-    Value info;  ///< a text with a row per variable
     std::size_t total_var = 0;
     arma::mat range;  ///< a row of lower and upper end per variable
     arma::rowvec bits;
@@ -26,11 +27,10 @@ struct ProblemFile {
     std::string FitFunc;
 
     static void fields(auto& self, auto&& field) {
-        field("info", self.info);
         field("total_var", self.total_var);
-        field("range", self.range);
-        field("bits", self.bits);
-        field("var_type", self.var_type);
+        field("range", self.range, SizedBy{"total_var", 2});
+        field("bits", self.bits, SizedBy{1, "total_var"});
+        field("var_type", self.var_type, SizedBy{1, "total_var"});
         field("FitFunc", self.FitFunc);
     }
 };
@@ -84,15 +84,21 @@ Value problemRecord(const Problem& problem) {
     const std::size_t count = problem.variables.size();
     if (count == 0) return Record{{"total_var", "FitFunc"}, {toValue(0), problem.FitFunc}};
 
-    ProblemFile file{paddedRows(problem.info()), count,          arma::mat(count, 2), arma::rowvec(count),
-                     arma::rowvec(count),        problem.FitFunc};
+    ProblemFile file{count, arma::mat(count, 2), arma::rowvec(count), arma::rowvec(count), problem.FitFunc};
     for (std::size_t i = 0; i < count; ++i) {
         const ProblemVariable& variable = problem.variables[i];
         file.range.row(i) = arma::rowvec{variable.range.lower, variable.range.upper};
         file.bits(i) = static_cast<double>(variable.bits);
         file.var_type(i) = static_cast<double>(variable.type);
     }
-    return toValue(file);
+    Record record = std::get<Record>(toValue(file));
+    record.names.insert(record.names.begin(), "info");
+    record.values.insert(record.values.begin(), paddedRows(problem.info()));
+    return record;
+}
+
+const Wanted& problemWanted() {
+    return stored::wanted<ProblemFile>();
 }
 
 Problem problemFrom(const Value& record) {
