@@ -470,8 +470,9 @@ BUDGET(refuse_mlp_w1_of_500M_zeros, 1000) {
                                                        perceptronWithZeros(500'000'000), "mlpclassnet",
                                                        checkClassifier);
 }
-// A network's record that holds w1 before the sizes is inflated once, keeping nothing, before it is refused.
-BUDGET(refuse_mlp_w1_of_500M_zeros_before_its_sizes, 5000) {
+// A network's record that holds w1 before its sizes is inflated once, keeping nothing, before it is refused;
+// the time is zlib's, inflating 4 GB.
+BUDGET(refuse_mlp_w1_of_500M_zeros_before_its_sizes, 10000) {
     refuseModel<OrEmpty<ClassifierRecord<MlpNetwork>>>(state, "refuse_mlp_w1_of_500M_zeros_before_its_sizes",
                                                        perceptronWithZeros(500'000'000, true), "mlpclassnet",
                                                        checkClassifier);
