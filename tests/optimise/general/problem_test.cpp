@@ -47,6 +47,12 @@ TEST(Problem, RefusesADamagedRecord) {
         record.values[std::ranges::find(record.names, field) - record.names.begin()] = value;
         EXPECT_THROW(problemFrom(record), Misfit) << field;
     }
+    Record withoutLines = *problemRecord(mixed()).as<Record>();
+    ASSERT_EQ(withoutLines.names.front(), "info");
+    withoutLines.names.erase(withoutLines.names.begin());
+    withoutLines.values.erase(withoutLines.values.begin());
+    EXPECT_THAT([&] { problemFrom(withoutLines); },
+                testing::ThrowsMessage<Misfit>(testing::HasSubstr("info")));
 }
 
 /// Counts the pulses of a reading, which come as it reads content.
