@@ -1,7 +1,12 @@
+#include <algorithm>
 #include <fstream>
+#include <span>
 #include <zlib.h>
 
 #include "budget.h"
+#include "ecos/classifier_windows/kept_classifier.h"
+#include "ecos/classifiers/ecf.h"
+#include "optimise/general/problem.h"
 #include "peak_memory.h"
 #include "platform/files/mat_file.h"
 #include "platform/neural/classifier.h"
@@ -179,16 +184,97 @@ BUDGET(load_7x5_before_2M_empty_tags_as_model, 1000) {
     readClaims(state, Claim::EmptyTags, true);
 }
 
-/// A compressed column of `count` zeros named big. Once deflate's window holds only zeros, every further
-/// megabyte of zeros compresses to the same bytes, so the stream is put together from those.
-std::string compressedZeros(std::uint64_t count) {
-    const std::string head = arrayStart(6, {static_cast<std::uint32_t>(count), 1},
-                                        words({9, static_cast<std::uint32_t>(8 * count)}), 8 * count, "big");
+/// The bytes of a MAT-file's variable with one long run of a single byte inside, kept as the bytes before and
+/// after the run, so that a file whose variable holds gigabytes is put together from little.
+struct Spliced {
+    std::string before;
+    std::uint64_t run = 0;
+    char byte = '\0';
+    std::string after;  ///< empty while there is no run
+
+    std::uint64_t size() const { return before.size() + run + after.size(); }
+
+    /// Appends `more`; only one of the two may hold a run.
+    Spliced& operator+=(const Spliced& more) {
+        if (run == 0) {
+            before += more.before;
+            run = more.run;
+            byte = more.byte;
+            after = more.after;
+        } else {
+            after += more.before + more.after;
+        }
+        return *this;
+    }
+};
+
+/// An array of class `flags` named `name`, whose elements after its name are `content`.
+Spliced arrayOf(std::uint32_t flags, std::uint32_t rows, std::uint32_t columns, const Spliced& content,
+                const std::string& name = "") {
+    const std::string front =
+        element(6, words({flags, 0})) + element(5, words({rows, columns})) + element(1, name);
+    Spliced array{words({14, static_cast<std::uint32_t>(front.size() + content.size())}) + front};
+    array += content;
+    return array;
+}
+
+/// A column of `count` zeros.
+Spliced zeros(std::uint64_t count, const std::string& name = "") {
+    return arrayOf(6, static_cast<std::uint32_t>(count), 1,
+                   {words({9, static_cast<std::uint32_t>(8 * count)}), 8 * count, '\0'}, name);
+}
+
+/// A text of `count` rows of one character each.
+Spliced rowsOfText(std::uint32_t count) {
+    return arrayOf(4, count, 1, {words({16, count}), count, 'a', std::string(-count % 8, '\0')});
+}
+
+/// The array of `value` as a MAT-file holds it, but for the field that `path` names within it, which is
+/// `run`.
+Spliced arrayOf(const Value& value, std::span<const std::string> path, const Spliced& run,
+                const std::string& name = "") {
+    if (const auto* record = value.as<Record>()) {
+        constexpr std::uint32_t nameLength = 32;
+        std::string names;
+        for (const std::string& field : record->names)
+            names += field + std::string(nameLength - field.size(), '\0');
+        Spliced content{element(5, words({nameLength})) + element(1, names)};
+        for (std::size_t i = 0; i < record->values.size(); ++i) {
+            const std::string& field = record->names[i % record->names.size()];
+            const bool onPath = !path.empty() && field == path.front();
+            content += onPath && path.size() == 1
+                           ? run
+                           : arrayOf(record->values[i],
+                                     onPath ? path.subspan(1) : std::span<const std::string>(), run);
+        }
+        return arrayOf(2, static_cast<std::uint32_t>(record->rows),
+                       static_cast<std::uint32_t>(record->columns), content, name);
+    }
+    if (const auto* list = value.as<List>()) {
+        Spliced items;
+        for (const Value& item : list->items) items += arrayOf(item, {}, run);
+        return arrayOf(1, static_cast<std::uint32_t>(list->rows), static_cast<std::uint32_t>(list->columns),
+                       items, name);
+    }
+    if (const auto* text = value.as<std::string>()) {  // of one byte a character
+        return arrayOf(4, text->empty() ? 0 : 1, static_cast<std::uint32_t>(text->size()),
+                       {element(16, *text)}, name);
+    }
+    const auto* logical = value.as<Logical>();
+    const arma::mat& numbers = logical ? logical->values : *value.as<arma::mat>();
+    const std::string bytes(reinterpret_cast<const char*>(numbers.memptr()), 8 * numbers.n_elem);
+    return arrayOf(logical ? 0x206 : 6, static_cast<std::uint32_t>(numbers.n_rows),
+                   static_cast<std::uint32_t>(numbers.n_cols), {element(9, bytes)}, name);
+}
+
+/// The compressed element of `variable`. Once deflate's window holds only the byte of the run, every further
+/// megabyte of it compresses to the same bytes, so the stream is put together from those.
+std::string compressedRun(const Spliced& variable) {
     constexpr std::size_t megabyte = std::size_t{1} << 20U;
     z_stream stream{};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);  // raw deflate
     const auto deflated = [&](std::string input, int flush) {
-        std::string output(2 * megabyte, '\0');
+        std::string output(2 * megabyte + input.size(), '\0');
         stream.next_in = reinterpret_cast<Bytef*>(input.data());
         stream.avail_in = static_cast<uInt>(input.size());
         stream.next_out = reinterpret_cast<Bytef*>(output.data());
@@ -196,27 +282,33 @@ std::string compressedZeros(std::uint64_t count) {
         deflate(&stream, flush);
         return output.substr(0, reinterpret_cast<char*>(stream.next_out) - output.data());
     };
-    const std::string zeros(megabyte, '\0');
-    std::uint64_t left = 8 * count - 2 * megabyte;
-    std::string packed = "\x78\xDA" + deflated(head + zeros, Z_FULL_FLUSH);
-    const std::string each = deflated(zeros, Z_FULL_FLUSH);
-    packed += each;
-    for (; left > megabyte; left -= megabyte) packed += each;
-    packed += deflated(zeros.substr(0, left), Z_FINISH);
-    deflateEnd(&stream);
-
-    uLong checksum =
-        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(head.data()), head.size());
-    const uLong zerosChecksum =
-        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.data()), megabyte);
-    for (left = 8 * count; left >= megabyte; left -= megabyte) {
-        checksum = adler32_combine(checksum, zerosChecksum, megabyte);
+    const auto checksumOf = [](const std::string& bytes) {
+        return adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                       static_cast<uInt>(bytes.size()));
+    };
+    const std::string piece(megabyte, variable.byte);
+    std::string packed = "\x78\xDA" + deflated(variable.before, Z_FULL_FLUSH);
+    uLong checksum = checksumOf(variable.before);
+    std::uint64_t left = variable.run;
+    if (left > megabyte) {
+        const std::string each = deflated(piece, Z_FULL_FLUSH);
+        const uLong pieceChecksum = checksumOf(piece);
+        for (; left > megabyte; left -= megabyte) {
+            packed += each;
+            checksum = adler32_combine(checksum, pieceChecksum, megabyte);
+        }
     }
-    const std::string rest = zeros.substr(0, left);
-    checksum = adler32_combine(
-        checksum, adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(rest.data()), left), left);
+    const std::string rest = piece.substr(0, left) + variable.after;
+    packed += deflated(rest, Z_FINISH);
+    deflateEnd(&stream);
+    checksum = adler32_combine(checksum, checksumOf(rest), static_cast<z_off_t>(rest.size()));
     for (int shift = 24; shift >= 0; shift -= 8) packed += static_cast<char>(checksum >> shift);
     return words({15, static_cast<std::uint32_t>(packed.size())}) + packed;
+}
+
+/// A compressed column of `count` zeros named big.
+std::string compressedZeros(std::uint64_t count) {
+    return compressedRun(zeros(count, "big"));
 }
 
 /// A compressed element of the pieces that `next` gives until it gives false, deflated one by one, so that
@@ -272,6 +364,33 @@ std::string classifierRecord(const std::vector<std::string>& names, const std::s
     });
 }
 
+/// Loads `variables` as a `Model` from its `variable`, as a window does with `check`, and fails unless the
+/// file is refused as one that does not fit. The peak is measured in a process of its own, the time here.
+template <class Model>
+void refuseModel(benchmark::State& state, const std::string& name, const std::string& variables,
+                 const std::string& variable, const auto& check) {
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = writeMat(folder, variables);
+    std::string outcome;
+    const auto load = [&] {
+        try {
+            readModel<Model>(path, variable, check);
+            outcome = "loaded";
+        } catch (const Misfit& refusal) {
+            outcome = refusal.what();
+        }
+    };
+    state.counters["peak_MB_above_idle"] = peakMegabytesAlone(name, state, load);
+    for (auto _ : state) load();
+    if (outcome.find("does not fit this window") == std::string::npos) state.SkipWithError(outcome.c_str());
+    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e3;
+}
+
+/// The check of the perceptron classification window.
+void checkClassifier(const OrEmpty<ClassifierRecord<MlpNetwork>>& record) {
+    if (record) checkModel(*record);
+}
+
 enum class Misfit16M { TextRows, EmptyCells, Fields };
 
 /// Loads a classifier's record as the perceptron window does, and reports how it ended. Each is refused
@@ -295,23 +414,8 @@ void refuseClassifier(benchmark::State& state, const std::string& name, Misfit16
             break;
         }
     }
-    const test::ScratchFolder folder;
-    const std::filesystem::path path = writeMat(folder, variables);
-    std::string outcome;
-    const auto load = [&] {
-        try {
-            readModel<OrEmpty<ClassifierRecord<MlpNetwork>>>(path, "mlpclassnet", [](const auto& record) {
-                if (record) checkModel(*record);
-            });
-            outcome = "loaded";
-        } catch (const Misfit& refusal) {
-            outcome = refusal.what();
-        }
-    };
-    state.counters["peak_MB_above_idle"] = peakMegabytesAlone(name, state, load);
-    for (auto _ : state) load();
-    if (outcome.find("does not fit this window") == std::string::npos) state.SkipWithError(outcome.c_str());
-    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e3;
+    refuseModel<OrEmpty<ClassifierRecord<MlpNetwork>>>(state, name, variables, "mlpclassnet",
+                                                       checkClassifier);
 }
 
 BUDGET(refuse_model_field_of_16M_text_rows, 1000) {
@@ -322,6 +426,74 @@ BUDGET(refuse_model_field_of_16M_empty_cells, 1000) {
 }
 BUDGET(refuse_model_record_of_1M_fields, 1000) {
     refuseClassifier(state, "refuse_model_record_of_1M_fields", Misfit16M::Fields);
+}
+
+// Sound small models but for one field, which a small compressed file fills with millions of items.
+
+/// The perceptron classification window's model, whose net.w1 is a column of `count` zeros. With `sizesLast`,
+/// the network's record holds w1 before the sizes from which its shape follows.
+std::string perceptronWithZeros(std::uint64_t count, bool sizesLast = false) {
+    Random random(1);
+    Value model = toValue(ClassifierRecord<MlpNetwork>{3, mlp(4, 3, 3, "softmax", random)});
+    if (sizesLast) {
+        Record& net = std::get<Record>(std::get<Record>(model).values.at(1));
+        const auto w1 = std::ranges::find(net.names, "w1") - net.names.begin();
+        std::rotate(net.names.begin(), net.names.begin() + w1, net.names.begin() + w1 + 1);
+        std::rotate(net.values.begin(), net.values.begin() + w1, net.values.begin() + w1 + 1);
+    }
+    const std::string path[] = {"net", "w1"};
+    return compressedRun(arrayOf(model, path, zeros(count), "mlpclassnet"));
+}
+
+/// The ECF window's model, whose Input is a column of `count` zeros.
+std::string ecfWithZeros(std::uint64_t count) {
+    Random random(1);
+    arma::mat data = random.uniformMatrix(30, 5);
+    data.col(4) = arma::floor(data.col(4) * 3) + 1;
+    const Value model = toValue(ecos::KeptClassifier<ecos::EcfNetwork>{ecos::ecf41(data)});
+    const std::string path[] = {"Input"};
+    return compressedRun(arrayOf(model, path, zeros(count), "res"));
+}
+
+/// The check of the ECF window.
+void checkEcf(const ecos::KeptClassifier<ecos::EcfNetwork>& read) {
+    if (!read.network.consistent() || !read.network.Teach.is_finite())
+        throw Misfit("the network's parts do not agree");
+}
+
+BUDGET(refuse_mlp_w1_of_50M_zeros, 1000) {
+    refuseModel<OrEmpty<ClassifierRecord<MlpNetwork>>>(
+        state, "refuse_mlp_w1_of_50M_zeros", perceptronWithZeros(50'000'000), "mlpclassnet", checkClassifier);
+}
+BUDGET(refuse_mlp_w1_of_500M_zeros, 1000) {
+    refuseModel<OrEmpty<ClassifierRecord<MlpNetwork>>>(state, "refuse_mlp_w1_of_500M_zeros",
+                                                       perceptronWithZeros(500'000'000), "mlpclassnet",
+                                                       checkClassifier);
+}
+// A network's record that holds w1 before its sizes is inflated once, keeping nothing, before it is refused;
+// the time is zlib's, inflating 4 GB.
+BUDGET(refuse_mlp_w1_of_500M_zeros_before_its_sizes, 10000) {
+    refuseModel<OrEmpty<ClassifierRecord<MlpNetwork>>>(state, "refuse_mlp_w1_of_500M_zeros_before_its_sizes",
+                                                       perceptronWithZeros(500'000'000, true), "mlpclassnet",
+                                                       checkClassifier);
+}
+BUDGET(refuse_ecf_input_of_50M_zeros, 1000) {
+    refuseModel<ecos::KeptClassifier<ecos::EcfNetwork>>(state, "refuse_ecf_input_of_50M_zeros",
+                                                        ecfWithZeros(50'000'000), "res", checkEcf);
+}
+BUDGET(refuse_ecf_input_of_500M_zeros, 1000) {
+    refuseModel<ecos::KeptClassifier<ecos::EcfNetwork>>(state, "refuse_ecf_input_of_500M_zeros",
+                                                        ecfWithZeros(500'000'000), "res", checkEcf);
+}
+
+/// A problem file whose count of variables is a text of 16M rows.
+BUDGET(refuse_problem_of_16M_text_rows, 1000) {
+    optimise::Problem problem{"X1+X2", std::vector<optimise::ProblemVariable>(2)};
+    const std::string path[] = {"total_var"};
+    const std::string variables = compressedRun(
+        arrayOf(optimise::problemRecord(problem), path, rowsOfText(16'000'000), "save_handles"));
+    refuseModel<optimise::Problem>(state, "refuse_problem_of_16M_text_rows", variables, "save_handles",
+                                   [](const optimise::Problem&) {});
 }
 
 /// A MAT-file of one matrix of `bytes` bytes of numbers, written piece by piece.

@@ -55,15 +55,16 @@ WeightPrior rbfprior(std::string_view rbfunc, arma::uword nin, arma::uword nhidd
 
 void checkModel(const RbfNetwork& net) {
     if (const std::string problem = consist(net, "rbf"); !problem.empty()) throw Misfit(problem);
+    stored::checkSizes(net);
     const arma::SizeMat widths = widthsSize(net.actfn, net.nhidden);
-    checkWeights("c", net.c, net.nhidden, net.nin);
+    checkFinite("c", net.c);
     checkWeights("wi", net.wi, widths.n_rows, widths.n_cols);
-    checkWeights("w2", net.w2, net.nhidden, net.nout);
-    checkWeights("b2", net.b2, 1, net.nout);
+    checkFinite("w2", net.w2);
+    checkFinite("b2", net.b2);
     if (net.nwts != weightCount(net.actfn, net.nin, net.nhidden, net.nout)) {
         throw Misfit("the field nwts is not the number of weights");
     }
-    if (net.mask) checkWeights("mask", *net.mask, net.nwts, 1);
+    if (net.mask) checkFinite("mask", *net.mask);
 }
 
 arma::vec rbfpak(const RbfNetwork& net) {

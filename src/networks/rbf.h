@@ -50,11 +50,11 @@ struct RbfNetwork {
         field("alpha", self.alpha);
         field("index", self.index);
         field("beta", self.beta);
-        field("c", self.c);
-        field("wi", self.wi);
-        field("w2", self.w2);
-        field("b2", self.b2);
-        field("mask", self.mask);
+        field("c", self.c, SizedBy{"nhidden", "nin"});
+        field("wi", self.wi, SizedBy{1, "nhidden", true});
+        field("w2", self.w2, SizedBy{"nhidden", "nout"});
+        field("b2", self.b2, SizedBy{1, "nout"});
+        field("mask", self.mask, SizedBy{"nwts", 1});
     }
 };
 

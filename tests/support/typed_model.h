@@ -8,8 +8,8 @@
 
 namespace brevak::test {
 
-/// A small typed model for the tests of stored records: a count, a list of nodes, and rules that may be
-/// absent.
+/// A small typed model for the tests of stored records: a count, a list of nodes, and rules and weights that
+/// may be absent; the rows of the weights follow from the count.
 struct Node {
     arma::rowvec centre;
     std::optional<int> age;
@@ -23,10 +23,12 @@ struct Model {
     arma::uword count = 0;
     std::vector<Node> nodes;
     std::optional<std::vector<std::string>> rules;
+    std::optional<arma::mat> weights;
     static void fields(auto& self, auto&& field) {
         field("count", self.count);
         field("nodes", self.nodes);
         field("rules", self.rules);
+        field("weights", self.weights, SizedBy{"count", 2});
     }
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/wanted.h"
 #include "platform/numeric/progress.h"
 
 // The evolving classifier function. The last column of `data` holds whole labels; inside a network the
@@ -109,19 +110,19 @@ struct EcfNetwork {
         field("Nx", self.Nx);
         field("Ine", self.Ine);
         field("NumC", self.NumC);
-        field("Wvs", self.Wvs);
-        field("Maxi", self.Maxi);
-        field("Mini", self.Mini);
-        field("Input", self.Input);
-        field("EX", self.EX);
-        field("Teach", self.Teach);
+        field("Wvs", self.Wvs, SizedBy{1, "Ine"});
+        field("Maxi", self.Maxi, SizedBy{1, "Ine"});
+        field("Mini", self.Mini, SizedBy{1, "Ine"});
+        field("Input", self.Input, SizedBy{"Nd", "Ine"});
+        field("EX", self.EX, SizedBy{Size::any(), Size("Ine") * "MF", true});
+        field("Teach", self.Teach, SizedBy{"Nd", 1});
         field("MinOutput", self.MinOutput);
-        field("w", self.w);
+        field("w", self.w, SizedBy{1, "NumC"});
         field("NumEles", self.NumEles);
         field("SqrtNumEles", self.SqrtNumEles);
         field("rn", self.rn);
-        field("Error", self.Error);
-        field("Out", self.Out);
+        field("Error", self.Error, SizedBy{Size::any(), 4, true});
+        field("Out", self.Out, SizedBy{"Nd", Size("NumC") + 1});
         field("NumErr", self.NumErr);
         field("CorrectRate", self.CorrectRate);
         field("OriTeach", self.OriTeach);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/wanted.h"
 #include "platform/numeric/progress.h"
 
 // The classifier by evolving clustering. It builds its nodes by Manhattan distance and recalls by Euclidean
@@ -94,15 +95,15 @@ struct EcmcNetwork {
         field("NumC", self.NumC);
         field("Wvs", self.Wvs);
         field("WThr", self.WThr);
-        field("Input", self.Input);
+        field("Input", self.Input, SizedBy{"Nd", "Ine"});
         field("Maxi", self.Maxi);
         field("Mini", self.Mini);
-        field("Teach", self.Teach);
+        field("Teach", self.Teach, SizedBy{"Nd", 1});
         field("MinOutput", self.MinOutput);
-        field("w", self.w);
+        field("w", self.w, SizedBy{1, "NumC"});
         field("rn", self.rn);
-        field("Error", self.Error);
-        field("Out", self.Out);
+        field("Error", self.Error, SizedBy{Size::any(), 3, true});
+        field("Out", self.Out, SizedBy{"Nd", "NumC"});
         field("NumErr", self.NumErr);
         field("CorrectRate", self.CorrectRate);
         field("OriTeach", self.OriTeach);

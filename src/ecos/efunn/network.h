@@ -3,6 +3,8 @@
 #include <armadillo>
 #include <optional>
 
+#include "platform/files/wanted.h"
+
 namespace brevak::ecos {
 
 enum class EfunnVersion { Basic = 1, SelfTuning = 2, TakagiSugeno = 3 };
@@ -89,37 +91,37 @@ struct EfunnNetwork {
         field("Nd", self.Nd);
         field("Nx", self.Nx);
         field("Ine", self.Ine);
-        field("Maxi", self.Maxi);
-        field("Mini", self.Mini);
+        field("Maxi", self.Maxi, SizedBy{1, "Ine"});
+        field("Mini", self.Mini, SizedBy{1, "Ine"});
         field("Maxt", self.Maxt);
         field("Mint", self.Mint);
-        field("Input", self.Input);
-        field("Teach", self.Teach);
-        field("OriTeach", self.OriTeach);
+        field("Input", self.Input, SizedBy{"Nd", "Ine"});
+        field("Teach", self.Teach, SizedBy{"Nd", 1, true});
+        field("OriTeach", self.OriTeach, SizedBy{"Nd", 1});
         field("rn", self.rn);
         field("nrn", self.nrn);
-        field("crn", self.crn);
-        field("prn", self.prn);
+        field("crn", self.crn, SizedBy{"rn", 3});
+        field("prn", self.prn, SizedBy{Size::any(), 2, true});
         field("arn", self.arn);
-        field("taa1", self.taa1);
-        field("age", self.age);
+        field("taa1", self.taa1, SizedBy{1, "rn"});
+        field("age", self.age, SizedBy{1, "rn"});
         field("lrate", self.lrate);
         field("exAccomBy", self.exAccomBy);
         field("sthr", self.sthr);
         field("maxRadius", self.maxRadius);
-        field("w1", self.w1);
-        field("w2", self.w2);
-        field("w3", self.w3);
-        field("cw1", self.cw1);
+        field("w1", self.w1, SizedBy{"rn", Size::any()});
+        field("w2", self.w2, SizedBy{"rn", "MF"});
+        field("w3", self.w3, SizedBy{1, "MF"});
+        field("cw1", self.cw1, SizedBy{"rn", "Ine"});
         field("ExtRn", self.ExtRn);
-        field("abserr", self.abserr);
-        field("rmse", self.rmse);
-        field("ndei", self.ndei);
-        field("Out", self.Out);
+        field("abserr", self.abserr, SizedBy{"Nd", 1, true});
+        field("rmse", self.rmse, SizedBy{"Nd", 1, true});
+        field("ndei", self.ndei, SizedBy{"Nd", 1, true});
+        field("Out", self.Out, SizedBy{"Nd", 1});
         field("Rmse", self.Rmse);
         field("Ndei", self.Ndei);
-        field("Abse", self.Abse);
-        field("Oriy", self.Oriy);
+        field("Abse", self.Abse, SizedBy{"Nd", 1, true});
+        field("Oriy", self.Oriy, SizedBy{"Nd", 1});
     }
 
     bool feedsBack() const { return Recurrent == 1 && Version == EfunnVersion::Basic; }

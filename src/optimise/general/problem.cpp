@@ -1,5 +1,6 @@
 #include "optimise/general/problem.h"
 
+#include <algorithm>
 #include <array>
 #include <fmt/format.h>
 
@@ -17,20 +18,22 @@ std::string lineOf(const ProblemVariable& variable, std::size_t number) {
                        int2str(variable.range.upper), variable.bits);
 }
 
+/// A problem file. A save writes the variables' lines first; a load requires them, one per variable, but
+/// makes them afresh from the other fields.
 struct ProblemFile {
-    Value info;  ///< a text with a row per variable
     std::size_t total_var = 0;
+    Value info;       ///< a text with a row per variable
     arma::mat range;  ///< a row of lower and upper end per variable
     arma::rowvec bits;
     arma::rowvec var_type;
     std::string FitFunc;
 
     static void fields(auto& self, auto&& field) {
-        field("info", self.info);
         field("total_var", self.total_var);
-        field("range", self.range);
-        field("bits", self.bits);
-        field("var_type", self.var_type);
+        field("info", self.info, SizedBy{"total_var", Size::any()});
+        field("range", self.range, SizedBy{"total_var", 2});
+        field("bits", self.bits, SizedBy{1, "total_var"});
+        field("var_type", self.var_type, SizedBy{1, "total_var"});
         field("FitFunc", self.FitFunc);
     }
 };
@@ -84,15 +87,27 @@ Value problemRecord(const Problem& problem) {
     const std::size_t count = problem.variables.size();
     if (count == 0) return Record{{"total_var", "FitFunc"}, {toValue(0), problem.FitFunc}};
 
-    ProblemFile file{paddedRows(problem.info()), count,          arma::mat(count, 2), arma::rowvec(count),
-                     arma::rowvec(count),        problem.FitFunc};
+    ProblemFile file{count,
+                     paddedRows(problem.info()),
+                     arma::mat(count, 2),
+                     arma::rowvec(count),
+                     arma::rowvec(count),
+                     problem.FitFunc};
     for (std::size_t i = 0; i < count; ++i) {
         const ProblemVariable& variable = problem.variables[i];
         file.range.row(i) = arma::rowvec{variable.range.lower, variable.range.upper};
         file.bits(i) = static_cast<double>(variable.bits);
         file.var_type(i) = static_cast<double>(variable.type);
     }
-    return toValue(file);
+    // The lines come first in the file, as the list shows them above the rest.
+    Record record = std::get<Record>(toValue(file));
+    std::rotate(record.names.begin(), record.names.begin() + 1, record.names.begin() + 2);
+    std::rotate(record.values.begin(), record.values.begin() + 1, record.values.begin() + 2);
+    return record;
+}
+
+const Wanted& problemWanted() {
+    return stored::wanted<ProblemFile>();
 }
 
 Problem problemFrom(const Value& record) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "optimise/evolution/decoding.h"
-#include "platform/files/value.h"
+#include "platform/files/record.h"
 
 namespace brevak::optimise {
 
@@ -43,5 +43,18 @@ std::size_t countVariables(std::string_view expression);
 /// The record of a problem file, and back. Reading throws Misfit.
 Value problemRecord(const Problem& problem);
 Problem problemFrom(const Value& record);
+/// What reading a problem file takes, and refuses from the headers of its arrays.
+const Wanted& problemWanted();
 
 }  // namespace brevak::optimise
+
+namespace brevak {
+
+/// A problem file holds the record that a window keeps, from which reading takes the problem alone.
+template <>
+struct Stored<optimise::Problem> {
+    static Wanted wanted() { return optimise::problemWanted(); }
+    static optimise::Problem read(const Value& value) { return optimise::problemFrom(value); }
+};
+
+}  // namespace brevak

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <fmt/format.h>
 #include <limits>
 #include <matio.h>
 #include <optional>
@@ -15,6 +14,7 @@
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include "platform/files/judge.h"
 #include "platform/files/record.h"
 #include "platform/numeric/refusal.h"
 #include "platform/text/unicode.h"
@@ -326,47 +326,29 @@ void appendCharacters(std::uint32_t type, std::string_view bytes, bool reversed,
     }
 }
 
-bool isNumeric(std::uint32_t kind) {
-    return kind >= MAT_C_DOUBLE && kind <= MAT_C_UINT64;
-}
-
-/// Refuses an array of class `kind` and of `shape` that is not what is wanted, as converting its value would.
-void refuseMisfit(const Wanted& wanted, std::uint32_t kind, const Shape& shape) {
-    using enum Wanted::Kind;
-    using enum Wanted::Shape;
-    if (wanted.kind == Anything || (wanted.orEmpty && shape.count() == 0)) return;
-    switch (wanted.kind) {
-        case Anything: return;
-        case Data:
-            if (!isNumeric(kind)) throw Refusal("The first variable is not a numeric matrix");
-            return;
-        case Numbers:
-            if (!isNumeric(kind)) throw Misfit("a numeric value is expected");
-            if (wanted.shape == Single && shape.count() != 1) throw Misfit("a single number is expected");
-            if (wanted.shape == Column && shape.count() != 0 && shape.columns != 1)
-                throw Misfit("a column is expected");
-            if (wanted.shape == Row && shape.count() != 0 && shape.rows != 1)
-                throw Misfit("a row is expected");
-            return;
-        case Text:
-            if (kind != MAT_C_CHAR || shape.rows != 1) throw Misfit("a text is expected");
-            return;
-        case Records:
-            if (kind != MAT_C_STRUCT) throw Misfit("a record is expected");
-            if (wanted.shape == Single && shape.count() != 1) throw Misfit("a single record is expected");
-            return;
-        case List:
-            // Texts of one length in a column are stored as a text of several rows.
-            if (kind != MAT_C_CELL && !(kind == MAT_C_CHAR && shape.rows > 1))
-                throw Misfit("a list is expected");
-            return;
+/// The outline of the value that an array of this header makes.
+Outline outlineOf(const ArrayHeader& header) {
+    using enum Outline::Holds;
+    const Shape& shape = header.shape;
+    switch (header.kind()) {
+        case MAT_C_STRUCT: return {Records, shape.rows, shape.columns};
+        case MAT_C_CELL: return {List, shape.rows, shape.columns};
+        case MAT_C_CHAR:
+            if (shape.count() == 0) return {Text};
+            return shape.rows == 1 ? Outline{Text, 1, 1} : Outline{List, shape.rows, 1};
+        default: return {Numbers, shape.rows, shape.columns};
     }
 }
 
-/// Checks the arrays of a variable and, when it keeps them, reads them.
+/// Checks the arrays of a variable and, when it keeps them, reads them. Each is judged from its header before
+/// its content is read.
 class Walk {
 public:
-    Walk(bool keep, Progress& progress) : keep_(keep), progress_(progress) {}
+    /// With `defer`, a numeric field whose dimensions follow from sizes after it is passed over unread, and
+    /// `deferred` tells that the variable must be read again to take it.
+    Walk(bool keep, bool defer, Progress& progress) : keep_(keep), defer_(defer), progress_(progress) {}
+
+    bool deferred() const { return deferred_; }
 
     /// The flags, the dimensions and up to `nameBytes` bytes of the name.
     ArrayHeader header(Bytes& array, std::uint64_t nameBytes) {
@@ -395,33 +377,32 @@ public:
         if (header.moreDimensions) refuseKind("an array of more than two dimensions");
     }
 
-    /// The content that follows `header`, once the header is found to be what is wanted.
+    /// The content that follows `header`, once its outline is judged to be what is wanted.
     Value content(Bytes& array, const ArrayHeader& header, int depth, const Wanted& wanted) {
-        refuseMisfit(wanted, header.kind(), header.shape);
         Value value;
         switch (header.kind()) {
             case MAT_C_CELL: value = list(array, header.shape, depth, wanted); break;
             case MAT_C_STRUCT: value = records(array, header.shape, depth, wanted); break;
-            case MAT_C_CHAR: value = text(array.takeElement(), header.shape); break;
-            default: {
-                arma::mat numbers = this->numbers(array.takeElement(), header.shape);
-                if (header.flags & MAT_F_LOGICAL) {
-                    value = Logical{std::move(numbers)};
-                } else {
-                    value = std::move(numbers);
-                }
-            }
+            case MAT_C_CHAR:
+                // The rows of a text of several rows are the items of a list, each a text.
+                if (outlineOf(header).holds == Outline::Holds::List)
+                    judge(wanted.item(), {Outline::Holds::Text, 1, 1});
+                value = text(array.takeElement(), header.shape);
+                break;
+            default: value = numbers(array, header, keep_);
         }
         require(array.size() == 0);
         return value;
     }
 
 private:
-    /// The array of a cell or a field, whose name nobody reads.
-    Value array(Bytes& array, int depth, const Wanted& wanted) {
-        const ArrayHeader header = this->header(array, 0);
+    /// The header of an array within a cell or a record, whose name nobody reads; nothing for an element
+    /// without content, which stands for the empty matrix.
+    std::optional<ArrayHeader> nestedHeader(Bytes& array) {
+        if (array.size() == 0) return std::nullopt;
+        ArrayHeader header = this->header(array, 0);
         refuseUnheld(header);
-        return content(array, header, depth, wanted);
+        return header;
     }
 
     /// Up to `most` bytes of an element; the rest is passed over.
@@ -433,15 +414,16 @@ private:
         return bytes;
     }
 
-    arma::mat numbers(Element numbers, const Shape& shape) {
+    Value numbers(Bytes& array, const ArrayHeader& header, bool keep) {
+        Element numbers = array.takeElement();
         const std::size_t each = numberSize(numbers.type);
         require(each != 0 && numbers.content.size() % each == 0 &&
-                numbers.content.size() / each == shape.count());
-        if (!keep_) {
+                numbers.content.size() / each == header.shape.count());
+        if (!keep) {
             numbers.skipRest();
             return {};
         }
-        arma::mat matrix(shape.rows, shape.columns, arma::fill::none);
+        arma::mat matrix(header.shape.rows, header.shape.columns, arma::fill::none);
         const bool reversed = numbers.content.reversed();
         double* into = matrix.memptr();
         readPieces(numbers.content, numbers.content.size(), each, progress_,
@@ -450,6 +432,7 @@ private:
                        into += size / each;
                    });
         numbers.skipRest();
+        if (header.flags & MAT_F_LOGICAL) return Logical{std::move(matrix)};
         return matrix;
     }
 
@@ -503,37 +486,30 @@ private:
         return lines;
     }
 
-    /// The `count` arrays that follow, the `i`th as `wantedOf(i)` wants it; one for which that gives null is
-    /// passed over unread, and kept as nothing.
-    std::vector<Value> nested(Bytes& array, std::uint64_t count, int depth, const auto& wantedOf) {
+    /// Refuses `count` arrays within one at `depth` that nest too deep, or that its bytes cannot hold.
+    static void requireNested(const Bytes& array, std::uint64_t count, int depth) {
         if (depth >= deepestNesting) {
             throw Refusal("The MAT-file nests its cells or records deeper than Brevak reads");
         }
         // Every array takes at least its tag, so a count that the bytes cannot hold is refused at once.
         require(count <= array.size() / tagSize);
-        std::vector<Value> values;
-        for (std::uint64_t i = 0; i < count; ++i) {
-            Element nested = array.takeElement(MAT_T_MATRIX);
-            if (const Wanted* wanted = wantedOf(i)) {
-                Value value;  // no content stands for the empty matrix
-                if (nested.content.size() == 0) {
-                    refuseMisfit(*wanted, MAT_C_DOUBLE, {});
-                } else {
-                    value = this->array(nested.content, depth + 1, *wanted);
-                }
-                if (keep_) values.push_back(std::move(value));
-            }
-            nested.skipRest();
-            progress_.pulse();
-        }
-        return values;
     }
 
     Value list(Bytes& array, const Shape& shape, int depth, const Wanted& wanted) {
-        const bool itemsWanted = wanted.kind == Wanted::Kind::List && !wanted.items.empty();
-        const Wanted* item = itemsWanted ? &wanted.items.front() : &Wanted::Anything;
-        return List{nested(array, shape.count(), depth, [&](std::uint64_t) { return item; }), shape.rows,
-                    shape.columns};
+        requireNested(array, shape.count(), depth);
+        const Wanted& item = wanted.item();
+        List list{.rows = shape.rows, .columns = shape.columns};
+        for (std::uint64_t i = 0; i < shape.count(); ++i) {
+            Element nested = array.takeElement(MAT_T_MATRIX);
+            Value value;
+            const std::optional<ArrayHeader> header = nestedHeader(nested.content);
+            judge(item, header ? outlineOf(*header) : Outline{});
+            if (header) value = content(nested.content, *header, depth + 1, item);
+            if (keep_) list.items.push_back(std::move(value));
+            nested.skipRest();
+            progress_.pulse();
+        }
+        return list;
     }
 
     Value records(Bytes& array, const Shape& shape, int depth, const Wanted& wanted) {
@@ -548,45 +524,56 @@ private:
         const std::size_t fields = names.empty() ? 0 : names.size() / nameLength;
         require(shape.count() <= std::max<std::uint64_t>(array.size(), 1));
 
-        // What each field of the file is wanted as; fields of a typed record that it does not read are passed
-        // over, and one that it needs must be there.
-        const bool everyField = wanted.kind != Wanted::Kind::Records || wanted.otherFields;
-        std::vector<const Wanted::Field*> read(fields);
+        const auto nameOf = [&](std::size_t i) {
+            const std::string_view name(names.data() + i * nameLength, nameLength);
+            return name.substr(0, name.find('\0'));
+        };
+        // Fields that a typed record does not read are passed over; one that it needs must be there.
+        FieldJudge judge(wanted, fields, nameOf, shape.count());
         Record record{.rows = shape.rows, .columns = shape.columns};
         for (std::size_t i = 0; i < fields; ++i) {
-            std::string_view name(names.data() + i * nameLength, nameLength);
-            name = name.substr(0, name.find('\0'));
-            if (!everyField) {
-                const auto found = std::ranges::find(wanted.fields, name, &Wanted::Field::name);
-                if (found == wanted.fields.end()) continue;
-                read[i] = &*found;
-            }
-            record.names.emplace_back(name);
-        }
-        if (!everyField && shape.count() != 0) {
-            for (const Wanted::Field& field : wanted.fields) {
-                if (!field.optional && std::ranges::find(read, &field) == read.end()) {
-                    throw Misfit(fmt::format("the field {} is missing", field.name));
-                }
-            }
+            if (judge.wantedAt(i)) record.names.emplace_back(nameOf(i));
         }
 
-        const Wanted::Field* current = nullptr;
-        try {
-            record.values =
-                nested(array, shape.count() * fields, depth, [&](std::uint64_t i) -> const Wanted* {
-                    if (everyField) return &Wanted::Anything;
-                    current = read[i % fields];
-                    return current ? &current->wanted : nullptr;
-                });
-        } catch (const Misfit& misfit) {
-            if (!current) throw;
-            throw Misfit(fmt::format("in {}, {}", current->name, misfit.what()));
+        requireNested(array, shape.count() * fields, depth);
+        for (std::uint64_t element = 0; element < shape.count(); ++element) {
+            judge.nextElement();
+            for (std::size_t i = 0; i < fields; ++i) {
+                Element nested = array.takeElement(MAT_T_MATRIX);
+                if (judge.wantedAt(i)) {
+                    Value value = field(nested.content, judge, i, nameOf(i), depth);
+                    if (keep_) record.values.push_back(std::move(value));
+                }
+                nested.skipRest();
+                progress_.pulse();
+            }
         }
         return record;
     }
 
+    /// Field `i` of an element of a record, named `name`, as `judge` judges it.
+    Value field(Bytes& array, FieldJudge& judge, std::size_t i, std::string_view name, int depth) {
+        const std::optional<ArrayHeader> header = nestedHeader(array);
+        const bool judged = judge.judge(i, header ? outlineOf(*header) : Outline{});
+        Value value;
+        if (header) {
+            const bool passOver =
+                !judged && defer_ && outlineOf(*header).holds == Outline::Holds::Numbers && !judge.sizes(i);
+            deferred_ = deferred_ || passOver;
+            try {
+                value = passOver ? numbers(array, *header, false)
+                                 : content(array, *header, depth + 1, *judge.wantedAt(i));
+            } catch (const Misfit& misfit) {
+                throw withinField(name, misfit);
+            }
+        }
+        if (judge.sizes(i)) judge.take(i, value);
+        return value;
+    }
+
     bool keep_;
+    bool defer_;
+    bool deferred_ = false;
     Progress& progress_;
 };
 
@@ -594,16 +581,15 @@ private:
 /// read has come.
 class FileProgress : public Progress {
 public:
-    FileProgress(Progress& progress, const FileSource& file, std::uint64_t size)
-        : source(&file), bar_(progress, "Loading the file..."), size_(std::max<std::uint64_t>(size, 1)) {}
+    FileProgress(Progress& progress, std::uint64_t size)
+        : steps_(progress, static_cast<double>(std::max<std::uint64_t>(size, 1)), "Loading the file...") {}
 
-    void pulse() override { bar_.update(static_cast<double>(source->reached()), static_cast<double>(size_)); }
+    void pulse() override { steps_.advanceTo(static_cast<double>(source->reached())); }
 
-    const Source* source;
+    const Source* source = nullptr;
 
 private:
-    Waitbar bar_;
-    std::uint64_t size_;
+    Steps steps_;
 };
 
 Bytes afterHeader(FileSource& source) {
@@ -650,25 +636,25 @@ std::optional<Variable> readArray(Element& element, FileProgress& progress, cons
 }
 
 /// Calls `read` with the array of each variable in turn, and `take` with what it reads, until `take` is done.
-void walkFile(MatBytes& bytes, bool keep, Progress& outer, const auto& read, const auto& take) {
+void walkFile(MatBytes& bytes, FileProgress& progress, const auto& read, const auto& take) {
     FileSource source(bytes);
+    progress.source = &source;
     Bytes file = afterHeader(source);
-    FileProgress progress(outer, source, source.size());
-    Walk walk(keep, progress);
     while (file.size() != 0) {
         Element element = file.takeElement();
-        std::optional<Variable> variable =
-            readArray(element, progress, [&](Bytes& array) { return read(array, walk); });
+        std::optional<Variable> variable = readArray(element, progress, read);
         if (variable && take(std::move(*variable))) return;
         element.skipRest();
     }
 }
 
 /// Every variable in turn, to `take`.
-void walkVariables(MatBytes& bytes, bool keep, Progress& progress, const auto& take) {
+void walkVariables(MatBytes& bytes, bool keep, Progress& outer, const auto& take) {
+    FileProgress progress(outer, bytes.size());
+    Walk walk(keep, false, progress);
     walkFile(
-        bytes, keep, progress,
-        [](Bytes& array, Walk& walk) {
+        bytes, progress,
+        [&](Bytes& array) {
             if (array.size() == 0) return Variable{};
             ArrayHeader header = walk.header(array, std::numeric_limits<std::uint64_t>::max());
             Walk::refuseUnheld(header);
@@ -712,24 +698,36 @@ std::vector<Variable> readMatVariables(MatBytes& bytes, Progress& progress) {
 }
 
 std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, const Wanted& wanted,
-                                     Progress& progress) {
-    std::optional<Value> found;
-    walkFile(
-        bytes, true, progress,
-        [&](Bytes& array, Walk& walk) -> std::optional<Variable> {
-            // An element without content is the empty matrix, and has no name.
-            if (array.size() == 0) return name.empty() ? std::optional<Variable>(Variable{}) : std::nullopt;
-            // A longer name is not the one looked for.
-            const ArrayHeader header = walk.header(array, name.empty() ? 0 : name.size() + 1);
-            if (!name.empty() && header.name != name) return std::nullopt;
-            Walk::refuseUnheld(header);
-            return Variable{{}, walk.content(array, header, 0, wanted)};
-        },
-        [&](Variable&& variable) {
-            found = std::move(variable.value);
-            return true;
-        });
-    return found;
+                                     Progress& outer) {
+    FileProgress progress(outer, bytes.size());
+    const auto read = [&](Walk& walk) {
+        std::optional<Value> found;
+        walkFile(
+            bytes, progress,
+            [&](Bytes& array) -> std::optional<Variable> {
+                // An element without content is the empty matrix, and has no name.
+                if (array.size() == 0)
+                    return name.empty() ? std::optional<Variable>(Variable{}) : std::nullopt;
+                // A longer name is not the one looked for.
+                const ArrayHeader header = walk.header(array, name.empty() ? 0 : name.size() + 1);
+                if (!name.empty() && header.name != name) return std::nullopt;
+                Walk::refuseUnheld(header);
+                judge(wanted, outlineOf(header));
+                return Variable{{}, walk.content(array, header, 0, wanted)};
+            },
+            [&](Variable&& variable) {
+                found = std::move(variable.value);
+                return true;
+            });
+        return found;
+    };
+    // A numeric field whose dimensions follow from sizes that come after it in the file is passed over at
+    // first, so that it costs nothing before they have judged it; then the variable is read again to take it.
+    Walk first(true, true, progress);
+    std::optional<Value> found = read(first);
+    if (!first.deferred()) return found;
+    Walk second(true, false, progress);
+    return read(second);
 }
 
 }  // namespace brevak

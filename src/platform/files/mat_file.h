@@ -28,7 +28,8 @@ std::vector<Variable> readMatFile(const std::filesystem::path& path, Progress& p
 /// The value of the variable `name` alone, or of the first variable for an empty name, whatever the others
 /// hold: they are passed over by their sizes, unread. Nothing when there is no such variable. Another kind
 /// than `wanted`, anywhere within the variable, is refused from the class and dimensions of its array, before
-/// any of its content is read; so are fields that `wanted` lacks, which are passed over.
+/// any of its content is read, and so are dimensions other than those that sizes in its record give; fields
+/// that `wanted` lacks are passed over.
 std::optional<Value> readMatVariable(const std::filesystem::path& path, std::string_view name,
                                      const Wanted& wanted = Wanted::Anything,
                                      Progress& progress = Progress::none());

@@ -1,35 +1,34 @@
 #include "platform/files/record.h"
 
 #include <algorithm>
-#include <fmt/format.h>
 
 namespace brevak {
 namespace {
 
-template <class Kind>
-const Kind& expect(const Value& value, const char* kind) {
-    const Kind* content = value.as<Kind>();
-    if (!content) throw Misfit(fmt::format("{} is expected", kind));
-    return *content;
+/// Judges a value for a helper that reads one kind; the content is of that kind once this has returned.
+const Value& judged(const Value& value, const Wanted& wanted) {
+    judge(wanted, outlineOf(value));
+    return value;
 }
 
 }  // namespace
 
 std::string Stored<std::string>::read(const Value& value) {
-    return value.empty() ? std::string() : expect<std::string>(value, "a text");
+    judged(value, stored::wanted<std::string>());
+    return value.empty() ? std::string() : *value.as<std::string>();
 }
 
 namespace stored {
 
 const arma::mat& matrixIn(const Value& value) {
+    judged(value, stored::wanted<arma::mat>());
     const auto* logical = value.as<Logical>();
-    return logical ? logical->values : expect<arma::mat>(value, "a numeric value");
+    return logical ? logical->values : *value.as<arma::mat>();
 }
 
 double numberIn(const Value& value) {
-    const arma::mat& matrix = matrixIn(value);
-    if (matrix.n_elem != 1) throw Misfit("a single number is expected");
-    return matrix[0];
+    judged(value, stored::wanted<double>());
+    return matrixIn(value)[0];
 }
 
 double wholeNumberIn(const Value& value, double lowest, double highest) {
@@ -43,24 +42,23 @@ double wholeNumberIn(const Value& value, double lowest, double highest) {
 }
 
 arma::vec vectorIn(const Value& value, bool row) {
-    const arma::mat& matrix = matrixIn(value);
-    if (!matrix.is_empty() && (row ? matrix.n_rows : matrix.n_cols) != 1)
-        throw Misfit(row ? "a row is expected" : "a column is expected");
-    return arma::vectorise(matrix);
+    judged(value, row ? stored::wanted<arma::rowvec>() : stored::wanted<arma::vec>());
+    return arma::vectorise(matrixIn(value));
 }
 
 const Record& recordsIn(const Value& value) {
-    return expect<Record>(value, "a record");
+    static const Wanted records{.kind = Wanted::Kind::Records};
+    return *judged(value, records).as<Record>();
 }
 
 const Record& singleRecordIn(const Value& value) {
-    const Record& record = recordsIn(value);
-    if (record.rows * record.columns != 1) throw Misfit("a single record is expected");
-    return record;
+    static const Wanted single{.kind = Wanted::Kind::Records, .shape = Wanted::Shape::Single};
+    return *judged(value, single).as<Record>();
 }
 
 const List& listIn(const Value& value) {
-    return expect<List>(value, "a list");
+    static const Wanted list{.kind = Wanted::Kind::List};
+    return *judged(value, list).as<List>();
 }
 
 void readField(const Record& records, arma::uword element, const char* name, bool optional,
@@ -68,12 +66,29 @@ void readField(const Record& records, arma::uword element, const char* name, boo
     const Value* value = records.find(name, element);
     if (!value) {
         if (optional) return;
-        throw Misfit(fmt::format("the field {} is missing", name));
+        throw missingField(name);
     }
     try {
         read(*value);
     } catch (const Misfit& misfit) {
-        throw Misfit(fmt::format("in {}, {}", name, misfit.what()));
+        throw withinField(name, misfit);
+    }
+}
+
+void requireSizesBefore(const Wanted& record) {
+    for (auto field = record.fields.begin(); field != record.fields.end(); ++field) {
+        if (!field->sized) continue;
+        for (const Size* size : {&field->sized->rows, &field->sized->columns}) {
+            for (const std::string& factor : size->factors()) {
+                const auto sizing =
+                    std::ranges::find(record.fields.begin(), field, factor, &Wanted::Field::name);
+                if (sizing == field || sizing->optional || sizing->wanted.kind != Wanted::Kind::Numbers ||
+                    sizing->wanted.shape != Wanted::Shape::Single) {
+                    throw std::logic_error("The size " + factor + " of " + field->name +
+                                           " is no whole number before it");
+                }
+            }
+        }
     }
 }
 

@@ -7,28 +7,30 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "platform/files/judge.h"
 #include "platform/files/value.h"
 #include "platform/files/wanted.h"
 #include "platform/numeric/refusal.h"
 
 // Typed records to and from Values. A record lists its fields once, in the order of the file:
 //
-//     static void fields(auto& self, auto&& field) { field("w", self.w); field("r", self.r); }
+//     static void fields(auto& self, auto&& field) {
+//         field("nin", self.nin);
+//         field("w", self.w, SizedBy{"nin", 1});
+//     }
 //
 // A field may be a number (also bool, an integer or an enum), a std::string, a matrix or vector, another
 // record, a std::vector of records (a 1 x n record array), a std::vector of anything else (a 1 x n list), a
-// std::optional (left out when absent) or a Value. For any other form, specialise Stored.
+// std::optional (left out when absent) or a Value. For any other form, specialise Stored. A field whose
+// dimensions follow from whole numbers before it says so, and a reader refuses other dimensions from the
+// array's header, before its content is read.
 //
 // What a type reads is also told as a Wanted, so that a file reader refuses a misfit before it reads its
-// content: a Stored may give it as `static Wanted wanted()`, and one that does not takes anything.
+// content: a Stored may give it as `static Wanted wanted()`, and one that does not takes anything. Reading
+// judges first what the headers tell, field by field in the order of the file (judge.h), and then converts
+// the content in the order of the type.
 
 namespace brevak {
-
-/// A stored value that is not of the kind or shape expected.
-class Misfit : public Refusal {
-public:
-    using Refusal::Refusal;
-};
 
 /// How a type is stored: `static Value write(const T&)` and `static T read(const Value&)`.
 template <class T>
@@ -39,26 +41,35 @@ Value toValue(const T& item) {
     return Stored<T>::write(item);
 }
 
-/// Throws Misfit, naming the field, when `value` has another kind or lacks a field. Extra fields are ignored.
+namespace stored {
+
+/// What a T reads: what fromValue refuses from a value's kind and shape.
+template <class T>
+const Wanted& wanted() {
+    static const Wanted wanted = [] {
+        if constexpr (requires { Stored<T>::wanted(); }) {
+            return Stored<T>::wanted();
+        } else {
+            return Wanted::Anything;
+        }
+    }();
+    return wanted;
+}
+
+}  // namespace stored
+
+/// Throws Misfit, naming the field, when `value` has another kind or shape or lacks a field. Extra fields
+/// are ignored.
 template <class T>
 T fromValue(const Value& value) {
+    judgeValue(stored::wanted<T>(), value);
     return Stored<T>::read(value);
 }
 
 namespace stored {
 
-/// What a T reads: what fromValue refuses from a value's kind and shape.
-template <class T>
-Wanted wanted() {
-    if constexpr (requires { Stored<T>::wanted(); }) {
-        return Stored<T>::wanted();
-    } else {
-        return Wanted::Anything;
-    }
-}
-
 struct AnyField {
-    void operator()(const char*, auto&) const {}
+    void operator()(const char*, auto&, auto&&...) const {}
 };
 
 template <class T>
@@ -91,7 +102,7 @@ Record recordArray(std::vector<Record> elements);
 template <TypedRecord T>
 Record writeRecord(const T& item) {
     Record record;
-    T::fields(item, [&]<class Field>(const char* name, const Field& field) {
+    T::fields(item, [&]<class Field>(const char* name, const Field& field, const auto&... /*sized*/) {
         if constexpr (isOptional<Field>) {
             if (!field) return;
         }
@@ -100,20 +111,64 @@ Record writeRecord(const T& item) {
     return record;
 }
 
+/// Throws std::logic_error unless the sizes of each field are whole numbers before it that are not optional.
+void requireSizesBefore(const Wanted& record);
+
 template <TypedRecord T>
 Wanted recordWanted(Wanted::Shape shape) {
     Wanted wanted{.kind = Wanted::Kind::Records, .shape = shape};
     T item{};
-    T::fields(item, [&]<class Field>(const char* name, Field&) {
+    T::fields(item, [&]<class Field>(const char* name, Field&, const auto&... sized) {
         wanted.fields.push_back({name, stored::wanted<Field>(), isOptional<Field>});
+        if constexpr (sizeof...(sized) != 0) wanted.fields.back().sized = SizedBy(sized...);
     });
+    requireSizesBefore(wanted);
     return wanted;
+}
+
+/// How a typed field looks as a stored value.
+template <class Field>
+Outline outlineOfField(const Field& field) {
+    if constexpr (isOptional<Field>) {
+        return outlineOfField(*field);
+    } else if constexpr (std::is_base_of_v<arma::Mat<double>, Field>) {
+        return {Outline::Holds::Numbers, field.n_rows, field.n_cols};
+    } else {
+        return outlineOf(toValue(field));
+    }
+}
+
+/// Throws the Misfit of the first field of `record` whose dimensions are not those that its sizes give, as a
+/// reader refuses it from a file.
+template <TypedRecord T>
+void checkSizes(const T& record) {
+    const auto present = []<class Field>(const Field& field) {
+        if constexpr (isOptional<Field>) {
+            return field.has_value();
+        } else {
+            return true;
+        }
+    };
+    std::vector<std::string_view> names;
+    T::fields(record, [&](const char* name, const auto& field, const auto&... /*sized*/) {
+        if (present(field)) names.emplace_back(name);
+    });
+    FieldJudge judge(
+        stored::wanted<T>(), names.size(), [&](std::size_t i) { return names[i]; }, 1);
+    judge.nextElement();
+    std::size_t i = 0;
+    T::fields(record, [&](const char*, const auto& field, const auto&... sized) {
+        if (!present(field)) return;
+        if constexpr (sizeof...(sized) != 0) judge.judge(i, outlineOfField(field));
+        if (judge.sizes(i)) judge.take(i, toValue(field));
+        ++i;
+    });
 }
 
 template <TypedRecord T>
 T readRecord(const Record& records, arma::uword element) {
     T item{};
-    T::fields(item, [&]<class Field>(const char* name, Field& field) {
+    T::fields(item, [&]<class Field>(const char* name, Field& field, const auto&... /*sized*/) {
         readField(records, element, name, isOptional<Field>,
                   [&](const Value& value) { field = fromValue<Field>(value); });
     });

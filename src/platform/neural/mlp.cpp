@@ -50,14 +50,15 @@ MlpNetwork mlp(arma::uword nin, arma::uword nhidden, arma::uword nout, std::stri
 
 void checkModel(const MlpNetwork& net) {
     if (const std::string problem = consist(net, "mlp"); !problem.empty()) throw Misfit(problem);
-    checkWeights("w1", net.w1, net.nin, net.nhidden);
-    checkWeights("b1", net.b1, 1, net.nhidden);
-    checkWeights("w2", net.w2, net.nhidden, net.nout);
-    checkWeights("b2", net.b2, 1, net.nout);
+    stored::checkSizes(net);
+    checkFinite("w1", net.w1);
+    checkFinite("b1", net.b1);
+    checkFinite("w2", net.w2);
+    checkFinite("b2", net.b2);
     if (net.nwts != weightCount(net)) throw Misfit("the field nwts is not the number of weights");
     if (net.alpha) checkWeights("alpha", *net.alpha, net.index ? net.index->n_cols : 1, 1);
-    if (net.index) checkWeights("index", *net.index, net.nwts, net.index->n_cols);
-    if (net.mask) checkWeights("mask", *net.mask, net.nwts, 1);
+    if (net.index) checkFinite("index", *net.index);
+    if (net.mask) checkFinite("mask", *net.mask);
 }
 
 arma::mat mlpfwd(const MlpNetwork& net, const arma::mat& x) {

@@ -48,13 +48,13 @@ struct MlpNetwork {
         field("nwts", self.nwts);
         field("outfn", self.outfn);
         field("alpha", self.alpha);
-        field("index", self.index);
-        field("w1", self.w1);
-        field("b1", self.b1);
-        field("w2", self.w2);
-        field("b2", self.b2);
+        field("index", self.index, SizedBy{"nwts", Size::any()});
+        field("w1", self.w1, SizedBy{"nin", "nhidden"});
+        field("b1", self.b1, SizedBy{1, "nhidden"});
+        field("w2", self.w2, SizedBy{"nhidden", "nout"});
+        field("b2", self.b2, SizedBy{1, "nout"});
         field("beta", self.beta);
-        field("mask", self.mask);
+        field("mask", self.mask, SizedBy{"nwts", 1});
     }
 };
 

@@ -28,11 +28,14 @@ arma::mat WeightReader::take(arma::uword rows, arma::uword columns) {
     return matrix;
 }
 
-void checkWeights(const char* name, const arma::mat& weights, arma::uword rows, arma::uword columns) {
-    if (weights.n_rows != rows || weights.n_cols != columns) {
-        throw Misfit(fmt::format("the field {} should be {} x {}", name, rows, columns));
-    }
+void checkFinite(const char* name, const arma::mat& weights) {
     if (!weights.is_finite()) throw Misfit(fmt::format("the field {} is not finite", name));
+}
+
+void checkWeights(const char* name, const arma::mat& weights, arma::uword rows, arma::uword columns) {
+    if (weights.n_rows != rows || weights.n_cols != columns)
+        throw shapeMisfit(name, {rows, columns}, rows, columns);
+    checkFinite(name, weights);
 }
 
 }  // namespace brevak

@@ -44,7 +44,8 @@ private:
     arma::uword taken_ = 0;
 };
 
-/// For the checks of a loaded network: throws Misfit unless the field `name` has this shape and is finite.
+/// For the checks of a loaded network: throws Misfit unless the field `name` is finite, and has this shape.
+void checkFinite(const char* name, const arma::mat& weights);
 void checkWeights(const char* name, const arma::mat& weights, arma::uword rows, arma::uword columns);
 
 }  // namespace brevak

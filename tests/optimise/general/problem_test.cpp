@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "optimise/general/engines.h"
+#include "platform/files/mat_file.h"
 #include "platform/files/record.h"
+#include "support/fixtures.h"
 
 namespace brevak::optimise {
 namespace {
@@ -45,6 +47,37 @@ TEST(Problem, RefusesADamagedRecord) {
         record.values[std::ranges::find(record.names, field) - record.names.begin()] = value;
         EXPECT_THROW(problemFrom(record), Misfit) << field;
     }
+    Record withoutLines = *problemRecord(mixed()).as<Record>();
+    ASSERT_EQ(withoutLines.names.front(), "info");
+    withoutLines.names.erase(withoutLines.names.begin());
+    withoutLines.values.erase(withoutLines.values.begin());
+    EXPECT_THAT([&] { problemFrom(withoutLines); },
+                testing::ThrowsMessage<Misfit>(testing::HasSubstr("info")));
+}
+
+/// Counts the pulses of a reading, which come as it reads content.
+struct Counting : Progress {
+    void pulse() override { ++pulses; }
+    int pulses = 0;
+};
+
+// A count of variables as a text of many rows is refused from its array's header, as the whole record is.
+TEST(Problem, IsRefusedFromTheHeadersOfItsFile) {
+    const test::ScratchFolder folder;
+    Record record = *problemRecord(mixed()).as<Record>();
+    record.values.at(1) = List{std::vector<Value>(100'000, std::string("a")), 100'000, 1};
+    ASSERT_EQ(record.names.at(1), "total_var");
+    writeMatFile(folder / "problem.mat", {{"save_handles", record}});
+
+    Counting progress;
+    const auto checked = [&] {
+        fromValue<Problem>(
+            *readMatVariable(folder / "problem.mat", "save_handles", stored::wanted<Problem>(), progress));
+    };
+    const char* misfit = "in total_var, a numeric value is expected";
+    EXPECT_THAT(checked, testing::ThrowsMessage<Misfit>(misfit));
+    EXPECT_LT(progress.pulses, 100);  // the rows were not read
+    EXPECT_THAT([&] { problemFrom(record); }, testing::ThrowsMessage<Misfit>(misfit));
 }
 
 TEST(GeneralEngines, NameTheFirstFault) {

@@ -128,7 +128,11 @@ std::string outcome(Reading reading, const std::filesystem::path& path) {
                 return fmt::format("{}x{}", matrix.n_rows, matrix.n_cols);
             }
             case Reading::Model: {
-                const std::optional<Value> model = readMatVariable(path, "res", Wanted::SingleRecord);
+                const Wanted record{.kind = Wanted::Kind::Records,
+                                    .shape = Wanted::Shape::Single,
+                                    .orEmpty = true,
+                                    .fields = {{"w", Wanted::Anything, true}}};
+                const std::optional<Value> model = readMatVariable(path, "res", record);
                 return model ? fmt::format("fields {}", fmt::join(model->as<Record>()->names, " "))
                              : "no res";
             }
@@ -220,8 +224,9 @@ struct Counting : Progress {
 };
 
 // A model's reader checks each field from its array's header, before the content is read, and refuses what
-// converting the whole record would refuse, with the same message. Fields that it does not read are passed
-// over.
+// converting the whole record would refuse, with the same message: of two faults, the first in the file.
+// Dimensions that follow from a size are checked as soon as both have come. Fields that it does not read are
+// passed over.
 TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
     constexpr std::uint32_t many = 100'000;
     const auto number = [](double value) {
@@ -253,6 +258,12 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
     };
     const std::string two = number(2);
     const std::string column = array(6, {2, 1}, element(9, std::string(16, '\0')), "");
+    std::string fourNumbers(32, '\0');
+    const double counted[] = {1, 2, 3, 4};
+    std::memcpy(fourNumbers.data(), counted, 32);
+    const std::string weights = array(6, {2, 2}, element(9, fourNumbers), "");
+    const std::string manyWeights =
+        array(6, {many, 2}, element(9, std::string(std::size_t{16} * many, '\0')), "");
 
     const std::pair<std::string, const char*> cases[] = {
         {model(manyRows, node, rules), "in count, a numeric value is expected"},
@@ -266,13 +277,25 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         {record("res", otherFields), "the field count is missing"},
         {model(two, node, rules, manyRows), "count 2"},
         {model(two, node, rules, manyCells), "count 2"},
+        {record("res", {{"count", two}, {"nodes", node}, {"weights", manyWeights}}),
+         "the field weights should be 2 x 2"},
+        {record("res", {{"weights", manyWeights}, {"count", two}, {"nodes", node}}),
+         "the field weights should be 2 x 2"},
+        {record("res", {{"weights", weights}, {"nodes", node}, {"count", two}}),
+         "count 2, weights summing to 10"},
+        {record("res", {{"count", number(-1)}, {"nodes", node}, {"weights", weights}}),
+         "in count, the number is out of range"},
+        {record("res", {{"count", two}, {"rules", two}, {"nodes", two}}), "in rules, a list is expected"},
+        {record("res", {{"weights", weights}, {"nodes", node}, {"count", number(3)}, {"rules", two}}),
+         "the field weights should be 3 x 2"},
     };
     for (const auto& [variable, expected] : cases) {
         const std::filesystem::path path = fileOf(variable);
         const auto read = [&](const Wanted& wanted, Progress& progress) {
             try {
                 const auto read = fromValue<Model>(*readMatVariable(path, "res", wanted, progress));
-                return fmt::format("count {}", read.count);
+                if (!read.weights) return fmt::format("count {}", read.count);
+                return fmt::format("count {}, weights summing to {}", read.count, arma::accu(*read.weights));
             } catch (const Misfit& misfit) {
                 return std::string(misfit.what());
             }

@@ -9,15 +9,6 @@
 #include "platform/ui/messages.h"
 #include "shell/frame/model_files.h"
 
-namespace brevak {
-
-template <>
-struct Stored<optimise::Problem> {
-    static optimise::Problem read(const Value& value) { return optimise::problemFrom(value); }
-};
-
-}  // namespace brevak
-
 namespace brevak::optimise {
 namespace {
 

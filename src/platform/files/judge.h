@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/wanted.h"
+
+// The one judge of stored values against what a reader wants, and the source of its Misfits. A MAT-file
+// reader asks it about each array from its header, in the order of the file, before the content is read;
+// converting a whole value asks it the same about the value's parts, in the same order, before anything is
+// converted. So both refuse the same first fault, with the same text.
+
+namespace brevak {
+
+class Value;
+
+/// What the header of an array tells of the value that it makes: its kind and its dimensions. A text of one
+/// row counts as one item, and one of several rows makes a column of texts, one per row.
+struct Outline {
+    enum class Holds { Numbers, Text, Records, List };
+    Holds holds = Holds::Numbers;
+    std::uint64_t rows = 0;
+    std::uint64_t columns = 0;
+
+    std::uint64_t count() const { return rows * columns; }
+};
+
+Outline outlineOf(const Value& value);
+
+/// Refuses a value of this outline that `wanted` does not take: a Misfit, or for Kind::Data a Refusal.
+void judge(const Wanted& wanted, const Outline& outline);
+
+/// Judges a whole value as a reader does from the headers of its arrays, in the same order.
+void judgeValue(const Wanted& wanted, const Value& value);
+
+/// The Misfits of a record that lacks a field, and of a fault within a field.
+Misfit missingField(std::string_view field);
+Misfit withinField(std::string_view field, const Misfit& misfit);
+/// The Misfit of a field whose dimensions are not those that its sizes give.
+Misfit shapeMisfit(std::string_view field, const SizedBy& sized, std::uint64_t rows, std::uint64_t columns);
+
+/// Judges the fields of a record as they come, element by element and in the record's order: that it holds
+/// every field that is read, and the dimensions that follow from sizes among them. Each field that is read is
+/// judged, then its content (a Misfit within it is told `withinField`), and then a size is taken.
+class FieldJudge {
+public:
+    /// Refuses a record of `elements` elements that lacks a field that `wanted` reads. Its `count` fields are
+    /// named by `nameOf`.
+    FieldJudge(const Wanted& wanted, std::size_t count,
+               const std::function<std::string_view(std::size_t)>& nameOf, std::uint64_t elements);
+
+    /// What field `i` of the record is read as; null when it is passed over.
+    const Wanted* wantedAt(std::size_t i) const;
+    /// Whether the value of field `i` sizes another, so that it must be taken.
+    bool sizes(std::size_t i) const;
+
+    /// Begins the next element.
+    void nextElement();
+    /// Judges field `i` of this element from its outline. False when its dimensions follow from a size that
+    /// comes later: they are judged as soon as that has been taken.
+    bool judge(std::size_t i, const Outline& outline);
+    /// Takes the value of field `i`, a size, and judges what waits for it.
+    void take(std::size_t i, const Value& value);
+
+private:
+    struct Waiting {
+        const Wanted::Field* field;
+        Outline outline;
+    };
+    /// Nothing while a size that the dimension needs is still to come.
+    std::optional<std::uint64_t> dimension(const Size& size) const;
+    /// False while a size is still to come.
+    bool judgeSized(const Wanted::Field& field, const Outline& outline) const;
+
+    const Wanted& wanted_;
+    std::vector<const Wanted::Field*> fields_;  ///< per field of the record; empty when every field is read
+    std::vector<std::pair<std::string_view, std::uint64_t>> taken_;  ///< the sizes of this element
+    std::vector<Waiting> waiting_;
+};
+
+}  // namespace brevak
