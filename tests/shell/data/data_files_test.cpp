@@ -3,6 +3,7 @@
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/files/mat_file.h"
 #include "platform/files/record.h"
@@ -91,12 +92,54 @@ TEST_F(DataFiles, AMatFileGivesItsFirstVariable) {
     EXPECT_THROW(loadmat(path), Refusal);
 }
 
-TEST_F(DataFiles, AMissingFileOrAFolderDoesNotExist) {
-    for (const Reader reader : std::initializer_list<Reader>{loadascii, loadcsv, loadmat}) {
-        for (const std::filesystem::path& path : {folder / "absent", folder.path()}) {
+struct Pair {
+    arma::mat a;
+    Value b;
+    static void fields(auto& self, auto&& field) {
+        field("a", self.a);
+        field("b", self.b);
+    }
+};
+
+/// Reads a record array as a model's reader does, each field checked from its header, and gives a matrix of
+/// one row per record. A misfit is refused with the file's name, as a model window refuses it.
+arma::mat readAsModel(const std::filesystem::path& path) {
+    try {
+        const std::optional<Value> value = readMatVariable(path, "x", stored::wanted<std::vector<Pair>>());
+        return arma::mat(fromValue<std::vector<Pair>>(value.value_or(Value{})).size(), 1);
+    } catch (const Misfit& misfit) {
+        throw Refusal(path.string() + ": " + misfit.what());
+    }
+}
+
+/// Every reader of data and of models, which all open a file in the same way.
+const Reader everyReader[] = {loadascii, loadcsv, loadmat, readAsModel};
+
+TEST_F(DataFiles, AFileThatCannotBeOpenedGivesTheSystemsReason) {
+    const std::filesystem::path loop = folder / "loop.txt";
+    std::filesystem::create_symlink(loop.filename(), loop);
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {folder / "absent.txt", "File does not exist"},
+        {folder.write("plain", "") / "data.txt", "File does not exist"},
+        {folder.path(), std::strerror(EISDIR)},
+        {loop, std::strerror(ELOOP)},
+    };
+    for (const Reader reader : everyReader) {
+        for (const auto& [path, reason] : cases) {
             EXPECT_THAT([&] { reader(path); },
-                        ThrowsMessage<std::runtime_error>(path.string() + ": File does not exist"));
+                        ThrowsMessage<std::runtime_error>(path.string() + ": " + reason))
+                << path;
         }
+    }
+}
+
+TEST_F(DataFiles, AFileWithoutReadPermissionSaysSo) {
+    const std::filesystem::path locked = folder.write("locked.txt", "1 2\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    if (access(locked.c_str(), R_OK) == 0) GTEST_SKIP() << "These tests may read every file.";
+    for (const Reader reader : everyReader) {
+        EXPECT_THAT([&] { reader(locked); },
+                    ThrowsMessage<std::runtime_error>(locked.string() + ": " + std::strerror(EACCES)));
     }
 }
 
@@ -105,7 +148,7 @@ TEST_F(DataFiles, APipeOrADeviceIsNotARegularFile) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::filesystem::path zeros = folder / "zeros.mat";
     std::filesystem::create_symlink("/dev/zero", zeros);
-    for (const Reader reader : std::initializer_list<Reader>{loadascii, loadcsv, loadmat}) {
+    for (const Reader reader : everyReader) {
         for (const std::filesystem::path& path : {pipe, zeros}) {
             EXPECT_THAT([&] { reader(path); },
                         ThrowsMessage<std::runtime_error>(path.string() + ": Not a regular file"));
@@ -253,26 +296,6 @@ std::string mutated(std::string bytes, std::mt19937& random) {
         }
     }
     return bytes;
-}
-
-struct Pair {
-    arma::mat a;
-    Value b;
-    static void fields(auto& self, auto&& field) {
-        field("a", self.a);
-        field("b", self.b);
-    }
-};
-
-/// Reads a record array as a model's reader does, each field checked from its header, and gives a matrix of
-/// one row per record. A misfit is refused with the file's name, as a model window refuses it.
-arma::mat readAsModel(const std::filesystem::path& path) {
-    try {
-        const std::optional<Value> value = readMatVariable(path, "x", stored::wanted<std::vector<Pair>>());
-        return arma::mat(fromValue<std::vector<Pair>>(value.value_or(Value{})).size(), 1);
-    } catch (const Misfit& misfit) {
-        throw Refusal(path.string() + ": " + misfit.what());
-    }
 }
 
 TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {
