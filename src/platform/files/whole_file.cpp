@@ -100,13 +100,6 @@ std::size_t FileToRead::read(std::uint64_t offset, char* into, std::size_t count
     return done;
 }
 
-std::ifstream openToRead(const fs::path& path) {
-    const FileToRead checked(path);
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) refuseToRead(path, errno);
-    return file;
-}
-
 std::string readWholeFile(const fs::path& path) {
     const FileToRead file(path);
     std::string bytes(fs::file_size(path), '\0');

@@ -42,9 +42,6 @@ private:
 
 std::string readWholeFile(const std::filesystem::path& path);
 
-/// For a file that is too large to hold in memory, refused as a FileToRead refuses it.
-std::ifstream openToRead(const std::filesystem::path& path);
-
 void writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 /// For content that is too large to build in memory first.

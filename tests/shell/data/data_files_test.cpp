@@ -82,6 +82,85 @@ TEST_F(DataFiles, CsvPlacesWithoutANumberAreNaN) {
     EXPECT_THROW(read(loadcsv, lopsided), Refusal);
 }
 
+/// Counts the pulses of a reading, and stops it at the `stopAt`th, as closing its progress window does.
+struct CountedPulses : Progress {
+    void pulse() override {
+        if (++pulses == stopAt) throw Stopped{};
+    }
+    int pulses = 0;
+    int stopAt = 0;
+};
+
+using ShownReader = arma::mat (*)(const std::filesystem::path&, Progress&);
+
+// A line without an end, such as a binary file given the wrong name holds, is read in pieces and never held
+// whole. What cannot be a number refuses a text line at once; a CSV line may hold a comma anywhere, so it is
+// read to its end, pulsing all the way, as is the rest of a text line while its samples are counted.
+TEST_F(DataFiles, ALineWithoutAnEndIsReadInPieces) {
+    const std::string zeros(std::size_t{16} << 20U, '\0');
+    std::string ones;
+    for (int line = 0; line < 100'000; ++line) ones += "1 1\n";
+    const struct {
+        const char* what;
+        ShownReader reader;
+        std::string content;
+        std::string refusal;  ///< how its text ends
+        bool readWhole;       ///< the long line, before the refusal
+    } cases[] = {
+        {"zeros", loadascii, zeros, "line 1. The line holds no number.", false},
+        {"zeros as CSV", loadcsv, zeros, "line 1. The line holds no comma.", true},
+        {"zeros after many lines", loadascii, ones + zeros, "line 100001. The line holds no number.", false},
+        {"a number too long", loadascii, "1 " + std::string(5000, '7'),
+         "line 1. The line holds text that is not a number.", false},
+        {"zeros after numbers", loadascii, "1 2\n3 4" + zeros + "\n5 6",
+         "line 2. The line holds text that is not a number.", true},
+    };
+    for (const auto& test : cases) {
+        const std::filesystem::path path = folder.write("data", test.content);
+        CountedPulses counted;
+        EXPECT_THAT([&] { test.reader(path, counted); },
+                    ThrowsMessage<Refusal>(testing::EndsWith(test.refusal)))
+            << test.what;
+        if (test.readWhole) {
+            EXPECT_GE(counted.pulses, 8) << test.what;
+            CountedPulses stopped;
+            stopped.stopAt = 3;
+            EXPECT_THROW(test.reader(path, stopped), Stopped) << test.what;
+        } else {
+            EXPECT_LE(counted.pulses, 4) << test.what;
+        }
+    }
+}
+
+/// Random numbers of 1 to 17 digits in exponent form, in lines of the shape of `numbers`, which takes their
+/// values; those of a line are joined by `separator`.
+std::string randomNumbers(arma::mat& numbers, char separator) {
+    std::string text;
+    std::mt19937 random(1);
+    for (arma::uword row = 0; row < numbers.n_rows; ++row) {
+        for (arma::uword column = 0; column < numbers.n_cols; ++column) {
+            const std::string number =
+                fmt::format("{:.{}e}", std::uniform_real_distribution(-1e6, 1e6)(random), random() % 17);
+            numbers(row, column) = std::stod(number);
+            text += number + (column + 1 < numbers.n_cols ? separator : '\n');
+        }
+    }
+    return text;
+}
+
+// The pieces that a file is read in end anywhere, within numbers too.
+TEST_F(DataFiles, NumbersAreReadWholeAcrossThePiecesOfTheFile) {
+    for (const arma::SizeMat size : {arma::size(1, 100'000), arma::size(10'000, 10)}) {
+        arma::mat numbers(size);
+        EXPECT_TRUE(near(read(loadascii, randomNumbers(numbers, ' ')), numbers, 0)) << size;
+        EXPECT_TRUE(near(read(loadcsv, randomNumbers(numbers, ',')), numbers, 0)) << size;
+    }
+    // A field too long to be a number is NaN, as any other text; a closing remark may be as long as it is.
+    const std::string sevens(std::size_t{2} << 20U, '7');
+    EXPECT_TRUE(near(read(loadcsv, "1," + sevens + ",3\n4,5,6\n"), {{1, nan, 3}, {4, 5, 6}}));
+    EXPECT_TRUE(near(read(loadascii, "1 2\n3 4 " + std::string(sevens.size(), 'x')), {{1, 2}, {3, 4}}));
+}
+
 TEST_F(DataFiles, AMatFileGivesItsFirstVariable) {
     const std::filesystem::path path = folder / "data.mat";
     writeMatFile(path, {{"z", Logical{arma::rowvec{1, 0}}}, {"a", arma::mat(3, 3)}});
@@ -192,6 +271,8 @@ struct ChangeWhileRead : Progress {
 // refuses the file, which the mapped reading once died of.
 TEST_F(DataFiles, AFileChangedWhileItIsReadIsRefused) {
     using Read = std::function<void(const std::filesystem::path&, Progress&)>;
+    const Read asText = [](const auto& path, Progress& progress) { loadascii(path, progress); };
+    const Read asCsv = [](const auto& path, Progress& progress) { loadcsv(path, progress); };
     const Read asData = [](const auto& path, Progress& progress) { loadmat(path, progress); };
     const Read asModel = [](const auto& path, Progress& progress) {
         fromValue<Net>(*readMatVariable(path, "res", stored::wanted<Net>(), progress));
@@ -213,19 +294,21 @@ TEST_F(DataFiles, AFileChangedWhileItIsReadIsRefused) {
         const char* what;
         std::string bytes;
         Read read;
-        int at;
+        double at;  ///< the share of the pulses of the whole reading before the change
     } cases[] = {
-        {"text", text, [](const auto& path, Progress& progress) { loadascii(path, progress); }, 1000},
-        {"text in its second reading", text,
-         [](const auto& path, Progress& progress) { loadascii(path, progress); }, 150'000},
-        {"CSV", csv, [](const auto& path, Progress& progress) { loadcsv(path, progress); }, 1000},
-        {"MAT data", matFile(numbers), asData, 3},
-        {"compressed MAT data", compressedMat(matFile(numbers)), asData, 3},
-        {"MAT model", matFile(model), asModel, 3},
-        {"compressed MAT model", compressedMat(matFile(model)), asModel, 3},
+        {"text", text, asText, 0.25},
+        {"text in its second reading", text, asText, 0.75},
+        {"CSV", csv, asCsv, 0.25},
+        {"MAT data", matFile(numbers), asData, 0.25},
+        {"compressed MAT data", compressedMat(matFile(numbers)), asData, 0.25},
+        {"MAT model", matFile(model), asModel, 0.25},
+        {"compressed MAT model", compressedMat(matFile(model)), asModel, 0.25},
     };
     const std::filesystem::path path = folder / "changing";
     for (const auto& test : cases) {
+        folder.write("changing", test.bytes);
+        ChangeWhileRead unchanged;
+        test.read(path, unchanged);
         const std::pair<const char*, std::function<void()>> changes[] = {
             {"cut", [&] { std::filesystem::resize_file(path, test.bytes.size() / 2); }},
             {"rewritten",
@@ -234,12 +317,12 @@ TEST_F(DataFiles, AFileChangedWhileItIsReadIsRefused) {
         for (const auto& [how, change] : changes) {
             folder.write("changing", test.bytes);
             ChangeWhileRead progress;
-            progress.at = test.at;
+            progress.at = std::max(1, static_cast<int>(test.at * unchanged.pulses));
             progress.change = change;
             EXPECT_THAT([&] { test.read(path, progress); },
                         ThrowsMessage<Refusal>(path.string() + ": The file changed while it was read."))
                 << test.what << ", " << how;
-            EXPECT_GE(progress.pulses, test.at) << test.what << ", " << how;
+            EXPECT_GE(progress.pulses, progress.at) << test.what << ", " << how;
         }
     }
 }
