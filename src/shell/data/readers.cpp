@@ -215,12 +215,22 @@ struct TextShape {
     std::size_t columns = 0;
 };
 
+/// Passes over the rest of a line in the first reading, which leaves its numbers to the second. A zero byte,
+/// which no text holds, refuses it at once: binary content given the name of a text file.
+void passOverRest(TextFile& file) {
+    file.overLine([&](std::string_view rest) {
+        if (rest.find('\0') != std::string_view::npos)
+            file.refuse("The line holds text that is not a number.");
+    });
+    file.nextLine();
+}
+
 /// Counts the lines before the first empty one and the numbers of the first, and checks that each begins
 /// with a number and that no more samples follow the empty line. Of the other lines only the first number
-/// is read; the rest is passed over, and read in the second reading.
+/// is read.
 TextShape textShape(TextFile& file) {
     TextShape shape;
-    for (; !file.atEmptyLine(); file.skipLine(), ++shape.samples) {
+    for (; !file.atEmptyLine(); passOverRest(file), ++shape.samples) {
         file.skipBlanks();
         if (!file.takeNumber()) file.refuse("The line holds no number.");
         if (shape.samples > 0) continue;

@@ -94,8 +94,9 @@ struct CountedPulses : Progress {
 using ShownReader = arma::mat (*)(const std::filesystem::path&, Progress&);
 
 // A line without an end, such as a binary file given the wrong name holds, is read in pieces and never held
-// whole. What cannot be a number refuses a text line at once; a CSV line may hold a comma anywhere, so it is
-// read to its end, pulsing all the way, as is the rest of a text line while its samples are counted.
+// whole. What cannot be a number refuses a text line at once, a zero byte wherever it is; a CSV line may hold
+// a comma anywhere, so it is read to its end, pulsing all the way, as is the rest of a text line while its
+// samples are counted.
 TEST_F(DataFiles, ALineWithoutAnEndIsReadInPieces) {
     const std::string zeros(std::size_t{16} << 20U, '\0');
     std::string ones;
@@ -113,6 +114,8 @@ TEST_F(DataFiles, ALineWithoutAnEndIsReadInPieces) {
         {"a number too long", loadascii, "1 " + std::string(5000, '7'),
          "line 1. The line holds text that is not a number.", false},
         {"zeros after numbers", loadascii, "1 2\n3 4" + zeros + "\n5 6",
+         "line 2. The line holds text that is not a number.", false},
+        {"letters after numbers", loadascii, "1 2\n3 4" + std::string(zeros.size(), 'x') + "\n5 6",
          "line 2. The line holds text that is not a number.", true},
     };
     for (const auto& test : cases) {
