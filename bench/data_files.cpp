@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <fmt/format.h>
 #include <fstream>
 #include <span>
 #include <zlib.h>
@@ -12,6 +13,7 @@
 #include "platform/neural/classifier.h"
 #include "platform/neural/mlp.h"
 #include "platform/numeric/random.h"
+#include "platform/numeric/refusal.h"
 #include "shell/data/readers.h"
 #include "shell/data/saveascii.h"
 #include "shell/frame/model_files.h"
@@ -29,7 +31,95 @@ using test::words;
 BUDGET(read_text_100000x50, 300) {
     const test::ScratchFolder folder;
     saveascii(folder / "data.txt", Random(1).uniformMatrix(100'000, 50));
+    state.counters["peak_MB_above_idle"] = peakMegabytesAlone(
+        "read_text_100000x50", state, [&] { benchmark::DoNotOptimize(loadascii(folder / "data.txt")); });
     for (auto _ : state) benchmark::DoNotOptimize(loadascii(folder / "data.txt"));
+}
+
+/// The longest time between two pulses of a reading, its start and end included.
+class PauseMeter : public Progress {
+public:
+    PauseMeter() { clock_.tic(); }
+    void pulse() override {
+        longest_ = std::max(longest_, clock_.toc());
+        clock_.tic();
+    }
+    double longestMilliseconds() {
+        pulse();
+        return 1000 * longest_;
+    }
+
+private:
+    arma::wall_clock clock_;
+    double longest_ = 0;
+};
+
+using ShownReader = arma::mat (*)(const std::filesystem::path&, Progress&);
+
+/// Reads `path` with `reader` as the loader does, in a process of its own for the peak, and reports the
+/// longest pause between pulses. Gives the text of the refusal, or "read".
+std::string readAlone(benchmark::State& state, const std::string& name, ShownReader reader,
+                      const std::filesystem::path& path) {
+    std::string outcome;
+    double longestPause = 0;
+    const auto read = [&] {
+        PauseMeter meter;
+        try {
+            benchmark::DoNotOptimize(reader(path, meter));
+            outcome = "read";
+        } catch (const Refusal& refusal) {
+            outcome = refusal.what();
+        }
+        longestPause = std::max(longestPause, meter.longestMilliseconds());
+    };
+    state.counters["peak_MB_above_idle"] = peakMegabytesAlone(name, state, read);
+    for (auto _ : state) read();
+    state.counters["longest_pause_ms"] = longestPause;
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    return outcome;
+}
+
+/// A file of 1 GiB of zero bytes, and so without a line end, as a binary file given the wrong name can be.
+/// It is sparse: the system reads its zeros without a disk, as it would read it from its cache.
+void refuseZeros(benchmark::State& state, const std::string& name, ShownReader reader,
+                 const std::string& extension, std::string_view refusal) {
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = folder.write("zeros" + extension, "");
+    std::filesystem::resize_file(path, std::uint64_t{1} << 30U);
+    const std::string outcome = readAlone(state, name, reader, path);
+    if (!outcome.ends_with(refusal)) state.SkipWithError(outcome.c_str());
+    state.counters["peak_budget_MB"] = 150;
+    state.counters["pause_budget_ms"] = 500;
+}
+
+BUDGET(refuse_zeros_of_1GiB_as_text, 1000) {
+    refuseZeros(state, "refuse_zeros_of_1GiB_as_text", loadascii, ".txt",
+                "line 1. The line holds no number.");
+}
+BUDGET(refuse_zeros_of_1GiB_as_csv, 1000) {
+    refuseZeros(state, "refuse_zeros_of_1GiB_as_csv", loadcsv, ".csv", "line 1. The line holds no comma.");
+}
+
+/// One line of 4M random numbers in full, about 94 MB, which cost 32 MB as a matrix.
+void readLongLine(benchmark::State& state, const std::string& name, ShownReader reader, char separator) {
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = folder / "line";
+    {
+        std::ofstream file(path, std::ios::binary);
+        const arma::vec numbers = Random(1).uniformMatrix(4 << 20U, 1);
+        for (const double number : numbers) file << fmt::format("{:.17g}{}", number, separator);
+        file << "1\n";
+    }
+    const std::string outcome = readAlone(state, name, reader, path);
+    if (outcome != "read") state.SkipWithError(outcome.c_str());
+    state.counters["matrix_MB"] = 8.0 * ((4 << 20U) + 1) / 1e6;
+}
+
+BUDGET(read_line_of_4M_numbers_as_text, 3000) {
+    readLongLine(state, "read_line_of_4M_numbers_as_text", loadascii, ' ');
+}
+BUDGET(read_line_of_4M_numbers_as_csv, 3000) {
+    readLongLine(state, "read_line_of_4M_numbers_as_csv", loadcsv, ',');
 }
 
 BUDGET(write_text_100000x50, 600) {

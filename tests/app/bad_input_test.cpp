@@ -1,4 +1,5 @@
 #include <QtWidgets>
+#include <cstring>
 
 #include "app/modules.h"
 #include "platform/files/mat_file.h"
@@ -143,6 +144,12 @@ TEST_P(AnyWindow, RefusesForeignAndDamagedModelFilesAndKeepsItsModel) {
         window.press(load);
         EXPECT_THAT(user.messages(), testing::SizeIs(1)) << file;
     }
+    // One that cannot be opened says why, as any file does.
+    std::filesystem::create_directory(folder / "folder.mat");
+    user.answerFile(folder / "folder.mat");
+    window.press(load);
+    EXPECT_THAT(user.messages(), testing::ElementsAre(testing::HasSubstr(std::string("folder.mat: ") +
+                                                                         std::strerror(EISDIR))));
     EXPECT_EQ(xml_format(savedModel().value, "model"), xml_format(own.value, "model"));
 }
 

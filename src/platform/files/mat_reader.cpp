@@ -1,7 +1,4 @@
-#include <cerrno>
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include "platform/files/file_stamp.h"
 #include "platform/files/mat_check.h"
@@ -12,42 +9,22 @@
 namespace brevak {
 namespace {
 
-/// A descriptor to read `path`, which must be an ordinary file.
-int openDescriptor(const std::filesystem::path& path) {
-    openToRead(path);  // refuses a missing file, a folder or a pipe
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) throw std::runtime_error(path.string() + ": Error while reading file");
-    return descriptor;
-}
-
 /// The bytes of a file, read piece by piece where a reader asks for them, so that what it passes over is
 /// never loaded. Another program may truncate or rewrite the file meanwhile, which its stamp tells.
 class FileBytes : public MatBytes {
 public:
-    explicit FileBytes(const std::filesystem::path& path)
-        : descriptor_(openDescriptor(path)), stamp_(descriptor_) {}
-    ~FileBytes() override { ::close(descriptor_); }
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
+    explicit FileBytes(const std::filesystem::path& path) : file_(path), stamp_(file_.descriptor()) {}
 
     std::uint64_t size() const override { return stamp_.size(); }
 
     void copy(std::uint64_t offset, char* into, std::size_t count) override {
-        while (count > 0) {
-            const ssize_t part = ::pread(descriptor_, into, count, static_cast<off_t>(offset));
-            if (part < 0 && errno == EINTR) continue;
-            if (part < 0) throw std::system_error(errno, std::generic_category(), "Error while reading file");
-            if (part == 0) throw Refusal("The file changed while it was read");  // cut short
-            into += part;
-            offset += static_cast<std::uint64_t>(part);
-            count -= static_cast<std::size_t>(part);
-        }
+        if (file_.read(offset, into, count) < count) throw Refusal("The file changed while it was read");
     }
 
-    bool changed() const { return FileStamp(descriptor_) != stamp_; }
+    bool changed() const { return FileStamp(file_.descriptor()) != stamp_; }
 
 private:
-    int descriptor_;
+    FileToRead file_;
     FileStamp stamp_;
 };
 

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -59,24 +61,49 @@ WriteError writingError(const fs::path& path, std::string_view reason) {
     return WriteError(fmt::format("{}: Cannot write the file. {}.", path.string(), reason));
 }
 
+/// Refuses to read `path` for the system's `error`.
+[[noreturn]] void refuseToRead(const fs::path& path, int error) {
+    // A path that goes on through an ordinary file names no file either.
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    throw std::runtime_error(path.string() + ": " +
+                             (missing ? "File does not exist" : std::generic_category().message(error)));
+}
+
 }  // namespace
 
-std::ifstream openToRead(const fs::path& path) {
-    std::error_code ignored;
-    const fs::file_status status = fs::status(path, ignored);
-    // A pipe or a device could block or never end. A folder, like a missing file, cannot be opened.
-    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
-        throw std::runtime_error(path.string() + ": Not a regular file");
-    std::ifstream file;
-    if (fs::is_regular_file(status)) file.open(path, std::ios::binary);
-    if (!file.is_open()) throw std::runtime_error(path.string() + ": File does not exist");
-    return file;
+FileToRead::FileToRead(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) refuseToRead(path, errno);
+    if (S_ISDIR(status.st_mode)) refuseToRead(path, EISDIR);
+    // Only an ordinary file is opened at all: opening some devices does something.
+    if (!S_ISREG(status.st_mode)) throw std::runtime_error(path.string() + ": Not a regular file");
+    // Should a pipe have taken the file's place since, its opening does not wait for a writer; nor does a
+    // reading wait for what a file of the system's own, such as /proc/kmsg, has yet to hold.
+    descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor_ < 0) refuseToRead(path, errno);
+}
+
+FileToRead::~FileToRead() {
+    ::close(descriptor_);
+}
+
+std::size_t FileToRead::read(std::uint64_t offset, char* into, std::size_t count) const {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t part =
+            ::pread(descriptor_, into + done, count - done, static_cast<off_t>(offset + done));
+        if (part < 0 && errno == EINTR) continue;
+        if (part < 0) throw std::system_error(errno, std::generic_category(), "Error while reading file");
+        if (part == 0) break;
+        done += static_cast<std::size_t>(part);
+    }
+    return done;
 }
 
 std::string readWholeFile(const fs::path& path) {
-    std::ifstream file = openToRead(path);
+    const FileToRead file(path);
     std::string bytes(fs::file_size(path), '\0');
-    if (!file.read(bytes.data(), std::ssize(bytes))) {
+    if (file.read(0, bytes.data(), bytes.size()) != bytes.size()) {
         throw std::runtime_error(path.string() + ": Error while reading file");
     }
     return bytes;

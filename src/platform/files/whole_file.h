@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -18,10 +19,28 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string readWholeFile(const std::filesystem::path& path);
+/// An ordinary file open for reading, closed when this ends. A folder, a pipe or a device is refused, as
+/// reading one could fail, block or never end. A file that cannot be opened is refused with the system's
+/// reason, such as "Permission denied", and one that is missing with "File does not exist". Each refusal is
+/// a std::runtime_error that names the file.
+class FileToRead {
+public:
+    explicit FileToRead(const std::filesystem::path& path);
+    ~FileToRead();
+    FileToRead(const FileToRead&) = delete;
+    FileToRead& operator=(const FileToRead&) = delete;
 
-/// For a file that is too large to hold in memory. Refuses a folder or a pipe.
-std::ifstream openToRead(const std::filesystem::path& path);
+    int descriptor() const { return descriptor_; }
+
+    /// Reads `count` bytes from `offset` on into `into`, and gives how many it read: fewer only at the end of
+    /// the file. Throws a std::system_error with the system's reason when it cannot.
+    std::size_t read(std::uint64_t offset, char* into, std::size_t count) const;
+
+private:
+    int descriptor_;
+};
+
+std::string readWholeFile(const std::filesystem::path& path);
 
 void writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,5 +96,13 @@ private:
     double total_;
     double done_ = 0;
 };
+
+/// The bar of a reading of a file, over its `size` bytes, which `advance` counts as they are read; `readings`
+/// times over for a reader that goes through the file more than once. The system gives some files, such as
+/// those under /proc, the size 0: their bar stands full.
+inline Steps fileSteps(Progress& progress, std::uint64_t size, int readings = 1) {
+    return {progress, readings * static_cast<double>(std::max<std::uint64_t>(size, 1)),
+            "Loading the file..."};
+}
 
 }  // namespace brevak

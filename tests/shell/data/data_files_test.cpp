@@ -3,6 +3,7 @@
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/files/mat_file.h"
 #include "platform/files/record.h"
@@ -81,6 +82,88 @@ TEST_F(DataFiles, CsvPlacesWithoutANumberAreNaN) {
     EXPECT_THROW(read(loadcsv, lopsided), Refusal);
 }
 
+/// Counts the pulses of a reading, and stops it at the `stopAt`th, as closing its progress window does.
+struct CountedPulses : Progress {
+    void pulse() override {
+        if (++pulses == stopAt) throw Stopped{};
+    }
+    int pulses = 0;
+    int stopAt = 0;
+};
+
+using ShownReader = arma::mat (*)(const std::filesystem::path&, Progress&);
+
+// A line without an end, such as a binary file given the wrong name holds, is read in pieces and never held
+// whole. What cannot be a number refuses a text line at once, a zero byte wherever it is; a CSV line may hold
+// a comma anywhere, so it is read to its end, pulsing all the way, as is the rest of a text line while its
+// samples are counted.
+TEST_F(DataFiles, ALineWithoutAnEndIsReadInPieces) {
+    const std::string zeros(std::size_t{16} << 20U, '\0');
+    std::string ones;
+    for (int line = 0; line < 100'000; ++line) ones += "1 1\n";
+    const struct {
+        const char* what;
+        ShownReader reader;
+        std::string content;
+        std::string refusal;  ///< how its text ends
+        bool readWhole;       ///< the long line, before the refusal
+    } cases[] = {
+        {"zeros", loadascii, zeros, "line 1. The line holds no number.", false},
+        {"zeros as CSV", loadcsv, zeros, "line 1. The line holds no comma.", true},
+        {"zeros after many lines", loadascii, ones + zeros, "line 100001. The line holds no number.", false},
+        {"a number too long", loadascii, "1 " + std::string(5000, '7'),
+         "line 1. The line holds text that is not a number.", false},
+        {"zeros after numbers", loadascii, "1 2\n3 4" + zeros + "\n5 6",
+         "line 2. The line holds text that is not a number.", false},
+        {"letters after numbers", loadascii, "1 2\n3 4" + std::string(zeros.size(), 'x') + "\n5 6",
+         "line 2. The line holds text that is not a number.", true},
+    };
+    for (const auto& test : cases) {
+        const std::filesystem::path path = folder.write("data", test.content);
+        CountedPulses counted;
+        EXPECT_THAT([&] { test.reader(path, counted); },
+                    ThrowsMessage<Refusal>(testing::EndsWith(test.refusal)))
+            << test.what;
+        if (test.readWhole) {
+            EXPECT_GE(counted.pulses, 8) << test.what;
+            CountedPulses stopped;
+            stopped.stopAt = 3;
+            EXPECT_THROW(test.reader(path, stopped), Stopped) << test.what;
+        } else {
+            EXPECT_LE(counted.pulses, 4) << test.what;
+        }
+    }
+}
+
+/// Random numbers of 1 to 17 digits in exponent form, in lines of the shape of `numbers`, which takes their
+/// values; those of a line are joined by `separator`.
+std::string randomNumbers(arma::mat& numbers, char separator) {
+    std::string text;
+    std::mt19937 random(1);
+    for (arma::uword row = 0; row < numbers.n_rows; ++row) {
+        for (arma::uword column = 0; column < numbers.n_cols; ++column) {
+            const std::string number =
+                fmt::format("{:.{}e}", std::uniform_real_distribution(-1e6, 1e6)(random), random() % 17);
+            numbers(row, column) = std::stod(number);
+            text += number + (column + 1 < numbers.n_cols ? separator : '\n');
+        }
+    }
+    return text;
+}
+
+// The pieces that a file is read in end anywhere, within numbers too.
+TEST_F(DataFiles, NumbersAreReadWholeAcrossThePiecesOfTheFile) {
+    for (const arma::SizeMat size : {arma::size(1, 100'000), arma::size(10'000, 10)}) {
+        arma::mat numbers(size);
+        EXPECT_TRUE(near(read(loadascii, randomNumbers(numbers, ' ')), numbers, 0)) << size;
+        EXPECT_TRUE(near(read(loadcsv, randomNumbers(numbers, ',')), numbers, 0)) << size;
+    }
+    // A field too long to be a number is NaN, as any other text; a closing remark may be as long as it is.
+    const std::string sevens(std::size_t{2} << 20U, '7');
+    EXPECT_TRUE(near(read(loadcsv, "1," + sevens + ",3\n4,5,6\n"), {{1, nan, 3}, {4, 5, 6}}));
+    EXPECT_TRUE(near(read(loadascii, "1 2\n3 4 " + std::string(sevens.size(), 'x')), {{1, 2}, {3, 4}}));
+}
+
 TEST_F(DataFiles, AMatFileGivesItsFirstVariable) {
     const std::filesystem::path path = folder / "data.mat";
     writeMatFile(path, {{"z", Logical{arma::rowvec{1, 0}}}, {"a", arma::mat(3, 3)}});
@@ -91,12 +174,54 @@ TEST_F(DataFiles, AMatFileGivesItsFirstVariable) {
     EXPECT_THROW(loadmat(path), Refusal);
 }
 
-TEST_F(DataFiles, AMissingFileOrAFolderDoesNotExist) {
-    for (const Reader reader : std::initializer_list<Reader>{loadascii, loadcsv, loadmat}) {
-        for (const std::filesystem::path& path : {folder / "absent", folder.path()}) {
+struct Pair {
+    arma::mat a;
+    Value b;
+    static void fields(auto& self, auto&& field) {
+        field("a", self.a);
+        field("b", self.b);
+    }
+};
+
+/// Reads a record array as a model's reader does, each field checked from its header, and gives a matrix of
+/// one row per record. A misfit is refused with the file's name, as a model window refuses it.
+arma::mat readAsModel(const std::filesystem::path& path) {
+    try {
+        const std::optional<Value> value = readMatVariable(path, "x", stored::wanted<std::vector<Pair>>());
+        return arma::mat(fromValue<std::vector<Pair>>(value.value_or(Value{})).size(), 1);
+    } catch (const Misfit& misfit) {
+        throw Refusal(path.string() + ": " + misfit.what());
+    }
+}
+
+/// Every reader of data and of models, which all open a file in the same way.
+const Reader everyReader[] = {loadascii, loadcsv, loadmat, readAsModel};
+
+TEST_F(DataFiles, AFileThatCannotBeOpenedGivesTheSystemsReason) {
+    const std::filesystem::path loop = folder / "loop.txt";
+    std::filesystem::create_symlink(loop.filename(), loop);
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {folder / "absent.txt", "File does not exist"},
+        {folder.write("plain", "") / "data.txt", "File does not exist"},
+        {folder.path(), std::strerror(EISDIR)},
+        {loop, std::strerror(ELOOP)},
+    };
+    for (const Reader reader : everyReader) {
+        for (const auto& [path, reason] : cases) {
             EXPECT_THAT([&] { reader(path); },
-                        ThrowsMessage<std::runtime_error>(path.string() + ": File does not exist"));
+                        ThrowsMessage<std::runtime_error>(path.string() + ": " + reason))
+                << path;
         }
+    }
+}
+
+TEST_F(DataFiles, AFileWithoutReadPermissionSaysSo) {
+    const std::filesystem::path locked = folder.write("locked.txt", "1 2\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    if (access(locked.c_str(), R_OK) == 0) GTEST_SKIP() << "These tests may read every file.";
+    for (const Reader reader : everyReader) {
+        EXPECT_THAT([&] { reader(locked); },
+                    ThrowsMessage<std::runtime_error>(locked.string() + ": " + std::strerror(EACCES)));
     }
 }
 
@@ -105,7 +230,7 @@ TEST_F(DataFiles, APipeOrADeviceIsNotARegularFile) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::filesystem::path zeros = folder / "zeros.mat";
     std::filesystem::create_symlink("/dev/zero", zeros);
-    for (const Reader reader : std::initializer_list<Reader>{loadascii, loadcsv, loadmat}) {
+    for (const Reader reader : everyReader) {
         for (const std::filesystem::path& path : {pipe, zeros}) {
             EXPECT_THAT([&] { reader(path); },
                         ThrowsMessage<std::runtime_error>(path.string() + ": Not a regular file"));
@@ -149,6 +274,8 @@ struct ChangeWhileRead : Progress {
 // refuses the file, which the mapped reading once died of.
 TEST_F(DataFiles, AFileChangedWhileItIsReadIsRefused) {
     using Read = std::function<void(const std::filesystem::path&, Progress&)>;
+    const Read asText = [](const auto& path, Progress& progress) { loadascii(path, progress); };
+    const Read asCsv = [](const auto& path, Progress& progress) { loadcsv(path, progress); };
     const Read asData = [](const auto& path, Progress& progress) { loadmat(path, progress); };
     const Read asModel = [](const auto& path, Progress& progress) {
         fromValue<Net>(*readMatVariable(path, "res", stored::wanted<Net>(), progress));
@@ -170,19 +297,21 @@ TEST_F(DataFiles, AFileChangedWhileItIsReadIsRefused) {
         const char* what;
         std::string bytes;
         Read read;
-        int at;
+        double at;  ///< the share of the pulses of the whole reading before the change
     } cases[] = {
-        {"text", text, [](const auto& path, Progress& progress) { loadascii(path, progress); }, 1000},
-        {"text in its second reading", text,
-         [](const auto& path, Progress& progress) { loadascii(path, progress); }, 150'000},
-        {"CSV", csv, [](const auto& path, Progress& progress) { loadcsv(path, progress); }, 1000},
-        {"MAT data", matFile(numbers), asData, 3},
-        {"compressed MAT data", compressedMat(matFile(numbers)), asData, 3},
-        {"MAT model", matFile(model), asModel, 3},
-        {"compressed MAT model", compressedMat(matFile(model)), asModel, 3},
+        {"text", text, asText, 0.25},
+        {"text in its second reading", text, asText, 0.75},
+        {"CSV", csv, asCsv, 0.25},
+        {"MAT data", matFile(numbers), asData, 0.25},
+        {"compressed MAT data", compressedMat(matFile(numbers)), asData, 0.25},
+        {"MAT model", matFile(model), asModel, 0.25},
+        {"compressed MAT model", compressedMat(matFile(model)), asModel, 0.25},
     };
     const std::filesystem::path path = folder / "changing";
     for (const auto& test : cases) {
+        folder.write("changing", test.bytes);
+        ChangeWhileRead unchanged;
+        test.read(path, unchanged);
         const std::pair<const char*, std::function<void()>> changes[] = {
             {"cut", [&] { std::filesystem::resize_file(path, test.bytes.size() / 2); }},
             {"rewritten",
@@ -191,12 +320,12 @@ TEST_F(DataFiles, AFileChangedWhileItIsReadIsRefused) {
         for (const auto& [how, change] : changes) {
             folder.write("changing", test.bytes);
             ChangeWhileRead progress;
-            progress.at = test.at;
+            progress.at = std::max(1, static_cast<int>(test.at * unchanged.pulses));
             progress.change = change;
             EXPECT_THAT([&] { test.read(path, progress); },
                         ThrowsMessage<Refusal>(path.string() + ": The file changed while it was read."))
                 << test.what << ", " << how;
-            EXPECT_GE(progress.pulses, test.at) << test.what << ", " << how;
+            EXPECT_GE(progress.pulses, progress.at) << test.what << ", " << how;
         }
     }
 }
@@ -253,26 +382,6 @@ std::string mutated(std::string bytes, std::mt19937& random) {
         }
     }
     return bytes;
-}
-
-struct Pair {
-    arma::mat a;
-    Value b;
-    static void fields(auto& self, auto&& field) {
-        field("a", self.a);
-        field("b", self.b);
-    }
-};
-
-/// Reads a record array as a model's reader does, each field checked from its header, and gives a matrix of
-/// one row per record. A misfit is refused with the file's name, as a model window refuses it.
-arma::mat readAsModel(const std::filesystem::path& path) {
-    try {
-        const std::optional<Value> value = readMatVariable(path, "x", stored::wanted<std::vector<Pair>>());
-        return arma::mat(fromValue<std::vector<Pair>>(value.value_or(Value{})).size(), 1);
-    } catch (const Misfit& misfit) {
-        throw Refusal(path.string() + ": " + misfit.what());
-    }
 }
 
 TEST_F(DataFiles, MutatedFilesAreReadOrRefusedButNeverCrash) {

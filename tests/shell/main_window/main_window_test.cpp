@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <QtWidgets>
+#include <cstring>
 
 #include "platform/files/mat_file.h"
 #include "platform/ui/slider.h"
@@ -105,14 +106,23 @@ TEST_F(Shell, ANameAlreadyTakenIsReplacedRenamedOrLeft) {
 
 TEST_F(Shell, AFileThatCannotBeReadIsReportedAndAddsNothing) {
     start();
-    for (const auto& [name, content] : {std::pair{"ragged.txt", "1 2\n3\n"},
-                                        {"empty.csv", ""},
-                                        {"bad.mat", "x"},
-                                        {"plain", "1 2"},
-                                        {"incomplete.txt", "1 -9999\n-9999 2\n"}}) {
-        chooseFile(name, content);
+    std::filesystem::create_directory(folder / "folder.txt");
+    std::filesystem::create_symlink("loop.csv", folder / "loop.csv");
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {folder.write("ragged.txt", "1 2\n3\n"), "ragged.txt"},
+        {folder.write("empty.csv", ""), "empty.csv"},
+        {folder.write("bad.mat", "x"), "bad.mat"},
+        {folder.write("plain", "1 2"), "plain"},
+        {folder.write("incomplete.txt", "1 -9999\n-9999 2\n"), "incomplete.txt"},
+        {folder.write("binary.txt", std::string(1U << 20U, '\0')),
+         "binary.txt: Error while reading file at line 1"},
+        {folder / "folder.txt", std::string("folder.txt: ") + std::strerror(EISDIR)},
+        {folder / "loop.csv", std::string("loop.csv: ") + std::strerror(ELOOP)},
+    };
+    for (const auto& [file, shown] : cases) {
+        user.answerFile(file);
         window.press("FileLoad");
-        EXPECT_THAT(user.messages(), ElementsAre(HasSubstr(name)));
+        EXPECT_THAT(user.messages(), ElementsAre(HasSubstr(shown)));
     }
     EXPECT_THAT(window.items("availabledatasets"), ElementsAre(" "));
 }
