@@ -581,8 +581,7 @@ private:
 /// read has come.
 class FileProgress : public Progress {
 public:
-    FileProgress(Progress& progress, std::uint64_t size)
-        : steps_(progress, static_cast<double>(std::max<std::uint64_t>(size, 1)), "Loading the file...") {}
+    FileProgress(Progress& progress, std::uint64_t size) : steps_(fileSteps(progress, size)) {}
 
     void pulse() override { steps_.advanceTo(static_cast<double>(source->reached())); }
 
