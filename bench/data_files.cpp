@@ -560,13 +560,14 @@ BUDGET(refuse_mlp_w1_of_500M_zeros, 1000) {
                                                        perceptronWithZeros(500'000'000), "mlpclassnet",
                                                        checkClassifier);
 }
-// A network's record that holds w1 before its sizes is inflated once, keeping nothing, before it is refused;
-// the time is zlib's, inflating 4 GB.
-BUDGET(refuse_mlp_w1_of_500M_zeros_before_its_sizes, 10000) {
+// A network's record that holds w1 before its sizes is inflated once, keeping nothing, before it is refused.
+// No budget bounds it: the time is zlib's, inflating 4 GB, as it must to reach the sizes.
+static void refuse_mlp_w1_of_500M_zeros_before_its_sizes(benchmark::State& state) {
     refuseModel<OrEmpty<ClassifierRecord<MlpNetwork>>>(state, "refuse_mlp_w1_of_500M_zeros_before_its_sizes",
                                                        perceptronWithZeros(500'000'000, true), "mlpclassnet",
                                                        checkClassifier);
 }
+BENCHMARK(refuse_mlp_w1_of_500M_zeros_before_its_sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BUDGET(refuse_ecf_input_of_50M_zeros, 1000) {
     refuseModel<ecos::KeptClassifier<ecos::EcfNetwork>>(state, "refuse_ecf_input_of_50M_zeros",
                                                         ecfWithZeros(50'000'000), "res", checkEcf);

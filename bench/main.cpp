@@ -47,9 +47,15 @@ public:
                 continue;
             }
             const double measured = run.GetAdjustedRealTime();
-            const double budget = run.counters.at("budget");
-            fmt::print(table_, "{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}", name, measured, budget, budget * scale_,
-                       measured > budget * scale_ ? "  OVER" : "");
+            // A measurement of a cost that no budget bounds, such as zlib's, shows none.
+            const auto budget = run.counters.find("budget");
+            if (budget == run.counters.end()) {
+                fmt::print(table_, "{:<48}{:>12.1f}{:>10}{:>10}", name, measured, "-", "-");
+            } else {
+                fmt::print(table_, "{:<48}{:>12.1f}{:>10.0f}{:>10.0f}{}", name, measured,
+                           budget->second.value, budget->second.value * scale_,
+                           measured > budget->second.value * scale_ ? "  OVER" : "");
+            }
             // Other counters, such as memory or a speedup, follow as they are.
             for (const auto& [counter, value] : run.counters) {
                 if (counter != "budget") fmt::print(table_, "  {} {:.2f}", counter, value.value);
