@@ -2,10 +2,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTextBrowser>
 #include <QUrl>
 #include <filesystem>
-
-class QTextBrowser;
 
 // Brevak's own files, and programs outside it. Nothing here passes through a shell.
 
