@@ -68,6 +68,16 @@ T fromValue(const Value& value) {
 
 namespace stored {
 
+/// Converts a part of a value that fromValue has judged already, with the whole.
+template <class T>
+T partFrom(const Value& value) {
+    return Stored<T>::read(value);
+}
+
+}  // namespace stored
+
+namespace stored {
+
 struct AnyField {
     void operator()(const char*, auto&, auto&&...) const {}
 };
@@ -170,7 +180,7 @@ T readRecord(const Record& records, arma::uword element) {
     T item{};
     T::fields(item, [&]<class Field>(const char* name, Field& field, const auto&... /*sized*/) {
         readField(records, element, name, isOptional<Field>,
-                  [&](const Value& value) { field = fromValue<Field>(value); });
+                  [&](const Value& value) { field = partFrom<Field>(value); });
     });
     return item;
 }
@@ -208,7 +218,7 @@ requires std::is_enum_v<T>
 struct Stored<T> {
     static Wanted wanted() { return stored::wanted<double>(); }
     static Value write(T code) { return toValue(static_cast<std::underlying_type_t<T>>(code)); }
-    static T read(const Value& value) { return T{fromValue<std::underlying_type_t<T>>(value)}; }
+    static T read(const Value& value) { return T{stored::partFrom<std::underlying_type_t<T>>(value)}; }
 };
 
 template <>
@@ -250,7 +260,7 @@ struct Stored<std::optional<T>> {
     static Value write(const std::optional<T>& item) { return item ? toValue(*item) : Value{}; }
     static std::optional<T> read(const Value& value) {
         if ((std::is_scalar_v<T> || stored::TypedRecord<T>)&&value.empty()) return std::nullopt;
-        return fromValue<T>(value);
+        return stored::partFrom<T>(value);
     }
 };
 
@@ -291,7 +301,7 @@ struct Stored<std::vector<T>> {
                 items.push_back(stored::readRecord<T>(records, i));
             }
         } else {
-            for (const Value& item : stored::listIn(value).items) items.push_back(fromValue<T>(item));
+            for (const Value& item : stored::listIn(value).items) items.push_back(stored::partFrom<T>(item));
         }
         return items;
     }

@@ -23,7 +23,7 @@ struct Stored<OrEmpty<T>> {
     static Value write(const OrEmpty<T>& item) { return item ? toValue(*item) : Value{}; }
     static OrEmpty<T> read(const Value& value) {
         if (value.empty()) return {};
-        return fromValue<T>(value);
+        return stored::partFrom<T>(value);
     }
 };
 
