@@ -18,6 +18,10 @@ namespace brevak {
 namespace cores {
 namespace {
 
+/// The shortest time between two readings that tells an idle core from a busy one, in ticks of the idle
+/// times: over a tick and a half an idle core shows an idle tick nearly always, and a busy one never.
+constexpr double ticksThatTell = 1.5;
+
 /// The integer at the start of `text` after any spaces, and `text` moves past it; nothing where there is
 /// none.
 std::optional<std::int64_t> nextInteger(std::string_view& text) {
@@ -87,7 +91,7 @@ int mostCores(const Bounds& bounds) {
 
 int freeBetween(const Reading& before, const Reading& after, const Bounds& bounds) {
     const double window = after.at - before.at;
-    if (window < 1.5 * bounds.tick || before.idle.empty() || after.idle.empty()) return 1;
+    if (window < ticksThatTell * bounds.tick || before.idle.empty() || after.idle.empty()) return 1;
     int free = 0;
     struct Busy {
         double shortfall;  ///< of idle time, to count as free
@@ -232,19 +236,19 @@ int runnableThreads() {
 }  // namespace
 
 int freeCores(bool worthWaiting) {
-    constexpr double stillFresh = 0.02;       // a count this young stands for the scopes that follow closely
-    constexpr double shortestWindow = 0.015;  // a tick and a half
-    constexpr double longestWindow = 0.5;     // an older reading no longer tells what runs now
-    static Reading since;                     // the reading that the next count goes from
+    constexpr double stillFresh = 0.02;    // a count this young stands for the scopes that follow closely
+    constexpr double longestWindow = 0.5;  // an older reading no longer tells what runs now
+    static Reading since;                  // the reading that the next count goes from
     static double countedAt = -1;
     static int lastCount = 1;
     const double now = seconds(CLOCK_MONOTONIC);
     if (countedAt >= 0 && now - countedAt < stillFresh) return lastCount;
 
-    Bounds bounds = boundsNow(now);
+    // No cores allowed, as where the affinity cannot be read, also leave one.
+    const Bounds bounds = boundsNow(now);
     if (mostCores(bounds) == 1) return 1;
     Reading reading = readNow();
-    if (reading.idle.empty() || bounds.allowed.empty()) return 1;
+    if (reading.idle.empty()) return 1;
     const bool recent = !since.idle.empty() && reading.at - since.at <= longestWindow;
     if (!recent && runnableThreads() == 1) {
         // Nothing but the calling thread runs anywhere.
@@ -254,6 +258,7 @@ int freeCores(bool worthWaiting) {
     }
     if (!recent) since = reading;
     const double watched = reading.at - since.at;
+    const double shortestWindow = ticksThatTell * bounds.tick;
     if (watched < shortestWindow) {
         if (!worthWaiting) return 1;
         std::this_thread::sleep_for(std::chrono::duration<double>(shortestWindow - watched));
