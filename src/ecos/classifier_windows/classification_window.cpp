@@ -224,10 +224,8 @@ private:
 
     template <class Kept>
     bool loadInto(std::optional<Kept>& kept) {
-        std::optional<Kept> loaded = loadModel<Kept>(*this, "Load Network", "res", [](const Kept& read) {
-            if (!read.network.consistent() || !read.network.Teach.is_finite())
-                throw Misfit("the network's parts do not agree");
-        });
+        std::optional<Kept> loaded =
+            loadModel<Kept>(*this, "Load Network", "res", [](const Kept& read) { read.network.check(); });
         if (!loaded) return false;
         kept = std::move(loaded);
         kept->mode = numberOf(RunMode::Train);
