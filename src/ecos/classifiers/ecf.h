@@ -96,7 +96,7 @@ struct EcfNetwork {
     arma::mat Out;    ///< per sample: a score for each class, then the predicted class; or only that class
     arma::uword NumErr = 0;
     double CorrectRate = 0;  ///< percent
-    arma::vec OriTeach;      ///< Teach of the last training
+    arma::vec OriTeach;      ///< Teach of the last training, or of incremental learning
 
     static void fields(auto& self, auto&& field) {
         field("MaxField", self.MaxField);

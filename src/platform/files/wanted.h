@@ -22,7 +22,7 @@ public:
     Size(std::uint64_t number) : added_(number) {}
     Size(const char* field) : factors_{field} {}
     static Size any();
-    /// For a record whose writers leave fewer rows than its count in some runs, and never more.
+    /// For a dimension that some runs of a record's writers leave smaller than that, and none larger.
     static Size atMost(Size size);
 
     /// Of named sizes.
