@@ -547,8 +547,7 @@ std::string ecfWithZeros(std::uint64_t count) {
 
 /// The check of the ECF window.
 void checkEcf(const ecos::KeptClassifier<ecos::EcfNetwork>& read) {
-    if (!read.network.consistent() || !read.network.Teach.is_finite())
-        throw Misfit("the network's parts do not agree");
+    read.network.check();
 }
 
 BUDGET(refuse_mlp_w1_of_50M_zeros, 1000) {

@@ -111,6 +111,60 @@ TEST_F(Program, TakesAResearcherFromADataFileToResults) {
     for (const QWidget* window : QApplication::topLevelWidgets()) EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(Program, EachClassifierTypeKeepsItsModelWhileTheOtherIsShown) {
+    user.answerFile(test::examplePath("iris.txt"));
+    main.press("FileLoad");
+    // Classification, then the item's mnemonic, as typed.
+    const auto chooseClassifier = [&](Qt::Key item) {
+        main.window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main.window()));
+        QTest::keyClick(&main.window(), Qt::Key_C, Qt::AltModifier);
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, item);
+        test::settle();
+    };
+    const auto shown = [](const Driver& window) {
+        return std::vector{window.text("text30"), window.text("text16"), window.text("text18"),
+                           window.text("edit2"), window.title()};
+    };
+
+    ASSERT_NO_FATAL_FAILURE(chooseClassifier(Qt::Key_E));
+    const Driver window = test::windowsTitled("Brevak - ECF").at(0);
+    window.choose("availabledatasets", 0);
+    window.press("BTNstart");
+    window.choose("popupmenu3", "Incremental learning");
+    window.press("BTNstart");
+    const std::vector<std::string> ecf = shown(window);
+    const std::vector<std::string> misclassified = window.items("popupmenu1");
+    window.screenshot("ecf_incremental");
+
+    ASSERT_NO_FATAL_FAILURE(chooseClassifier(Qt::Key_C));
+    EXPECT_EQ(window.title(), "Brevak - ECMC");
+    EXPECT_EQ(window.text("text30"), "No Network Trained");
+    window.choose("popupmenu3", "Train");
+    window.press("BTNstart");
+    const std::vector<std::string> ecmc = shown(window);
+
+    ASSERT_NO_FATAL_FAILURE(chooseClassifier(Qt::Key_E));
+    EXPECT_EQ(shown(window), ecf);
+    EXPECT_EQ(window.items("popupmenu1"), misclassified);
+    window.screenshot("ecf_again");
+    user.answerFile(folder / "ecf");
+    window.press("Save");
+    user.answerFile(folder / "incremental");
+    window.choose("popupmenu3", "Incremental learning");
+    window.press("SaveOutput");
+    EXPECT_TRUE(std::filesystem::exists(folder / "ecf.mat"));
+    EXPECT_EQ(std::ranges::count(folder.read("incremental.txt"), '\n'), 149);
+
+    ASSERT_NO_FATAL_FAILURE(chooseClassifier(Qt::Key_C));
+    EXPECT_EQ(shown(window), ecmc);
+    window.choose("popupmenu3", "Test");
+    window.press("BTNstart");
+    EXPECT_EQ(window.text("text16"), ecmc[1]);
+}
+
 TEST_F(Program, HasNoDisabledMenuItem) {
     std::vector<std::string> disabled;
     for (const QAction* item : main.window().findChildren<QAction*>()) {

@@ -51,10 +51,25 @@ public:
             WhileBusy::Allow);
     }
 
+    /// Each type keeps its model, its results and its parameters while the window shows the other.
     void opening(ClassifierType type) {
-        if (std::exchange(type_, type) != type) {
-            resetTo(allModes);
-            ui_.edit2->setText(toText(isEcf() ? EcfNetwork().MaxField : EcmcNetwork().MaxField));
+        if (type != type_) {
+            sideOf(type_) = Side{.shown = shown(),
+                                 .parameters = {ui_.edit2->text(), ui_.edit3->text(), ui_.edit5->text()},
+                                 .result = std::exchange(result_, std::nullopt),
+                                 .errors = std::exchange(errors_, {})};
+            type_ = type;
+            if (std::optional<Side> side = std::exchange(sideOf(type), std::nullopt)) {
+                showAgain(side->shown);
+                ui_.edit2->setText(side->parameters[0]);
+                ui_.edit3->setText(side->parameters[1]);
+                ui_.edit5->setText(side->parameters[2]);
+                result_ = std::move(side->result);
+                errors_ = std::move(side->errors);
+            } else {
+                resetTo(allModes);
+                ui_.edit2->setText(toText(isEcf() ? EcfNetwork().MaxField : EcmcNetwork().MaxField));
+            }
         }
         setWindowTitle(isEcf() ? "Brevak - ECF" : "Brevak - ECMC");
         for (QWidget* control : std::initializer_list<QWidget*>{ui_.edit4, ui_.edit6, ui_.text4, ui_.text6})
@@ -68,12 +83,12 @@ private:
     bool isEcf() const { return type_ == ClassifierType::Ecf; }
 
     std::optional<arma::uword> modelInputs() const override {
-        if (ecf_) return ecf_->network.Ine;
+        if (isEcf()) return ecf_ ? std::optional(ecf_->network.Ine) : std::nullopt;
         return ecmc_ ? std::optional(ecmc_->network.Ine) : std::nullopt;
     }
 
     std::optional<Run> prepareRun(RunMode mode, const arma::mat& data) override {
-        if (mode == RunMode::Incremental && !ecf_) {
+        if (mode == RunMode::Incremental && !(isEcf() && ecf_)) {
             warndlg(*this, isEcf()
                                ? "Incremental learning requires a trained model with samples from all classes"
                                : "ECMC always trains a new network, so it cannot learn incrementally.");
@@ -215,7 +230,7 @@ private:
 
     std::optional<arma::vec> loadModelFile() override {
         if (!(isEcf() ? loadInto(ecf_) : loadInto(ecmc_))) return std::nullopt;
-        if (ecf_) {
+        if (isEcf()) {
             ui_.edit4->setText(toText(ecf_->network.MF));
             ui_.edit6->setText(toText(ecf_->network.Epochs));
         }
@@ -224,10 +239,8 @@ private:
 
     template <class Kept>
     bool loadInto(std::optional<Kept>& kept) {
-        std::optional<Kept> loaded = loadModel<Kept>(*this, "Load Network", "res", [](const Kept& read) {
-            if (!read.network.consistent() || !read.network.Teach.is_finite())
-                throw Misfit("the network's parts do not agree");
-        });
+        std::optional<Kept> loaded =
+            loadModel<Kept>(*this, "Load Network", "res", [](const Kept& read) { read.network.check(); });
         if (!loaded) return false;
         kept = std::move(loaded);
         kept->mode = numberOf(RunMode::Train);
@@ -264,19 +277,28 @@ private:
     }
 
     void forgetModel() override {
-        ecf_.reset();
-        ecmc_.reset();
+        isEcf() ? ecf_.reset() : ecmc_.reset();
         result_.reset();
     }
 
     void reset_Callback() override { resetTo(allModes); }
 
+    /// What the window keeps of the type that it does not show.
+    struct Side {
+        Shown shown;
+        std::array<QString, 3> parameters;  ///< as typed in the boxes that both types have
+        std::optional<ClassResult> result;
+        arma::mat errors;
+    };
+    std::optional<Side>& sideOf(ClassifierType type) { return sides_.at(static_cast<std::size_t>(type)); }
+
     Ui::classcombo ui_;
     ClassifierType type_ = ClassifierType::Ecf;
-    std::optional<KeptClassifier<EcfNetwork>> ecf_;  ///< at most one of the two, by type_
+    std::optional<KeptClassifier<EcfNetwork>> ecf_;  ///< each type's own model
     std::optional<KeptClassifier<EcmcNetwork>> ecmc_;
-    std::optional<ClassResult> result_;
-    arma::mat errors_;  ///< of result_, as the sample list offers them
+    std::optional<ClassResult> result_;  ///< of type_
+    arma::mat errors_;                   ///< of result_, as the sample list offers them
+    std::array<std::optional<Side>, 2> sides_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ecos/classifiers/ecf_nodes.h"
 #include "ecos/classifiers/preparation.h"
+#include "platform/files/record.h"
 #include "platform/numeric/cputime.h"
 #include "platform/numeric/memberships.h"
 #include "platform/numeric/ordering.h"
@@ -165,8 +166,16 @@ void ecf41_train1(EcfNetwork& network, const arma::mat& samples, Progress& progr
 
 }  // namespace
 
-bool EcfNetwork::consistent() const {
-    const auto isSound = [this](const EcfNodeSet& set) {
+void EcfNetwork::check() const {
+    stored::checkSizes(*this);
+    const auto require = [](bool holds, const char* fault) {
+        if (!holds) throw Misfit(fault);
+    };
+    require(MF > 0 && MF <= 11 && Ine > 0 && NumEles == Ine * MF && Epochs <= 20,
+            "the fields MF, Ine, NumEles and Epochs do not agree");
+    require(isint(MinOutput), "the field MinOutput is not a whole number");
+    arma::uword nodes = 0;
+    for (const EcfNodeSet& set : w) {
         const auto isList = [this](const arma::mat& list) {
             return list.n_rows == 0 || list.n_cols == NumEles + 1;
         };
@@ -174,20 +183,32 @@ bool EcfNetwork::consistent() const {
         const auto likeNodes = [&set](const arma::mat& derived) {
             return derived.is_empty() || arma::size(derived) == arma::size(set.w);
         };
-        return set.w.n_rows == set.rn && (set.w.n_cols == NumEles || arma::size(set.w) == arma::size(0, 0)) &&
-               set.order.n_elem == set.rn && set.r.n_elem == set.rn && set.maxr.n_elem == set.rn &&
-               set.exc.size() == set.rn && std::ranges::all_of(set.exc, isList) &&
-               likeNodes(set.barycenter) && likeNodes(set.w1) &&
-               (set.w2.is_empty() || arma::size(set.w2) == arma::size(set.rn, 2)) &&
-               (set.exAccomBy.is_empty() || set.exAccomBy.n_elem == set.rn);
-    };
-    arma::uword nodes = 0;
-    for (const EcfNodeSet& set : w) nodes += set.rn;
-    return Ine > 0 && MF > 0 && MF <= 11 && NumEles == Ine * MF && Epochs <= 20 && isint(MinOutput) &&
-           Wvs.n_elem == Ine && Maxi.n_elem == Ine && Mini.n_elem == Ine && w.size() == NumC && rn > 0 &&
-           rn == nodes && std::ranges::all_of(w, isSound) && !Out.is_empty() && Teach.n_elem == Out.n_rows &&
-           arma::size(Input) == arma::size(Out.n_rows, Ine) && (EX.is_empty() || EX.n_cols == NumEles) &&
-           (Error.is_empty() || Error.n_cols == 4);
+        require(set.w.n_rows == set.rn &&
+                    (set.w.n_cols == NumEles || arma::size(set.w) == arma::size(0, 0)) &&
+                    set.order.n_elem == set.rn && set.r.n_elem == set.rn && set.maxr.n_elem == set.rn &&
+                    set.exc.size() == set.rn && std::ranges::all_of(set.exc, isList) &&
+                    likeNodes(set.barycenter) && likeNodes(set.w1) &&
+                    (set.w2.is_empty() || arma::size(set.w2) == arma::size(set.rn, 2)) &&
+                    (set.exAccomBy.is_empty() || set.exAccomBy.n_elem == set.rn),
+                "the parts of a class's rule nodes do not agree");
+        nodes += set.rn;
+    }
+    require(rn > 0 && rn == nodes, "the field rn is not the number of rule nodes");
+    require(!Out.is_empty() && Input.n_rows == Out.n_rows && Teach.n_elem == Out.n_rows,
+            "the fields Input, Teach and Out do not have a row for each sample");
+    require(Teach.is_finite(), "the field Teach holds a class that is not a number");
+    require(Out.n_rows == Nd ? Out.n_cols == NumC + 1 && (Error.is_empty() || Error.n_cols == 4)
+                             : isIncremental() && (Error.is_empty() || Error.n_cols == 3),
+            "the fields Out and Error are neither those of a training nor those of incremental learning");
+}
+
+bool EcfNetwork::consistent() const {
+    try {
+        check();
+        return true;
+    } catch (const Misfit&) {
+        return false;
+    }
 }
 
 EcfNetwork ecf41(const arma::mat& data, const EcfParameters& parameters, Progress& progress) {

@@ -60,7 +60,13 @@ struct EcfNodeSet {
     }
 };
 
-/// A classifier, with the data and results of its last training or recall.
+/// A classifier, with the data and results of its last training, recall or incremental learning.
+///
+/// Its data and results have one of two layouts, as the run that left them. Training, continued training
+/// and a recall hold a row of Input, Teach and Out per sample of Nd, Out with the class scores before the
+/// predicted class, and Error with the case of each miss. Incremental learning predicts every sample but
+/// the first of Nd from those before it: a row of each per prediction, Out with only the predicted class,
+/// and Error without the case. Its EX is that of its last recall, of one sample.
 struct EcfNetwork {
     double MaxField = 0.6;   ///< largest radius
     double MinField = 0.01;  ///< radius of a new node
@@ -87,10 +93,10 @@ struct EcfNetwork {
     arma::uword rn = 0;                             ///< nodes of all classes
     arma::mat Error;  ///< per misclassified sample: its number, desired class, predicted class, and 1, 2 or 3
                       ///< for lying inside nodes of one class, of several, or of none
-    arma::mat Out;    ///< per sample: a score for each class, then the predicted class
+    arma::mat Out;    ///< per sample: a score for each class, then the predicted class; or only that class
     arma::uword NumErr = 0;
     double CorrectRate = 0;  ///< percent
-    arma::vec OriTeach;      ///< Teach of the last training
+    arma::vec OriTeach;      ///< Teach of the last training, or of incremental learning
 
     static void fields(auto& self, auto&& field) {
         field("MaxField", self.MaxField);
@@ -113,23 +119,27 @@ struct EcfNetwork {
         field("Wvs", self.Wvs, SizedBy{1, "Ine"});
         field("Maxi", self.Maxi, SizedBy{1, "Ine"});
         field("Mini", self.Mini, SizedBy{1, "Ine"});
-        field("Input", self.Input, SizedBy{"Nd", "Ine"});
+        field("Input", self.Input, SizedBy{Size::atMost("Nd"), "Ine"});
         field("EX", self.EX, SizedBy{Size::any(), Size("Ine") * "MF", true});
-        field("Teach", self.Teach, SizedBy{"Nd", 1});
+        field("Teach", self.Teach, SizedBy{Size::atMost("Nd"), 1});
         field("MinOutput", self.MinOutput);
         field("w", self.w, SizedBy{1, "NumC"});
         field("NumEles", self.NumEles);
         field("SqrtNumEles", self.SqrtNumEles);
         field("rn", self.rn);
-        field("Error", self.Error, SizedBy{Size::any(), 4, true});
-        field("Out", self.Out, SizedBy{"Nd", Size("NumC") + 1});
+        field("Error", self.Error, SizedBy{Size::atMost("Nd"), Size::atMost(4), true});
+        field("Out", self.Out, SizedBy{Size::atMost("Nd"), Size::atMost(Size("NumC") + 1)});
         field("NumErr", self.NumErr);
         field("CorrectRate", self.CorrectRate);
         field("OriTeach", self.OriTeach);
     }
 
-    /// Whether the shapes agree with the counts, as they must in a loaded network.
+    /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded
+    /// network must not.
+    void check() const;
     bool consistent() const;
+    /// Whether the data and results are those of incremental learning.
+    bool isIncremental() const { return Out.n_cols == 1 && Out.n_rows + 1 == Nd; }
     arma::vec predictedClasses() const { return Out.tail_cols(1); }
 };
 

@@ -6,6 +6,7 @@
 #include "ecos/classifiers/distances.h"
 #include "ecos/classifiers/ecmc_building.h"
 #include "ecos/classifiers/preparation.h"
+#include "platform/files/record.h"
 #include "platform/numeric/cputime.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/parameters.h"
@@ -250,20 +251,35 @@ EcmcResult recallStepping(const arma::mat& data, const EcmcNetwork& network, con
 
 }  // namespace
 
-bool EcmcNetwork::consistent() const {
-    const auto isSound = [this](const EcmcNodeSet& set) {
+void EcmcNetwork::check() const {
+    stored::checkSizes(*this);
+    const auto require = [](bool holds, const char* fault) {
+        if (!holds) throw Misfit(fault);
+    };
+    for (const EcmcNodeSet& set : w) {
         // What the end of a training derives from the nodes is empty or one row per node.
         const auto likeNodes = [&set](const arma::mat& derived) {
             return derived.is_empty() || arma::size(derived) == arma::size(set.w);
         };
-        return set.w.n_rows == set.rn && (set.rn == 0 || set.w.n_cols == Ine) && set.r.n_elem == set.rn &&
-               set.order.n_elem == set.rn && set.exc.size() == set.rn && likeNodes(set.bc) &&
-               likeNodes(set.barycenter);
-    };
-    return Ine > 0 && rn > 0 && MofN >= 1 && w.size() == NumC && std::ranges::all_of(w, isSound) &&
-           (!Norm || (Maxi && Mini && Maxi->n_elem == Ine && Mini->n_elem == Ine && Wvs.n_elem >= Ine)) &&
-           Nd > 0 && arma::size(Out) == arma::size(Nd, NumC) && NumC > 0 && Teach.n_elem == Nd &&
-           arma::size(Input) == arma::size(Nd, Ine) && (Error.is_empty() || Error.n_cols == 3);
+        require(set.w.n_rows == set.rn && (set.rn == 0 || set.w.n_cols == Ine) && set.r.n_elem == set.rn &&
+                    set.order.n_elem == set.rn && set.exc.size() == set.rn && likeNodes(set.bc) &&
+                    likeNodes(set.barycenter),
+                "the parts of a class's nodes do not agree");
+    }
+    require(Ine > 0 && rn > 0 && NumC > 0 && Nd > 0 && MofN >= 1,
+            "a network needs inputs, classes, samples and nodes, and MofN of 1 or more");
+    require(!Norm || (Maxi && Mini && Maxi->n_elem == Ine && Mini->n_elem == Ine && Wvs.n_elem >= Ine),
+            "the input ranges and weights do not fit the inputs");
+    require(Teach.is_finite(), "the field Teach holds a class that is not a number");
+}
+
+bool EcmcNetwork::consistent() const {
+    try {
+        check();
+        return true;
+    } catch (const Misfit&) {
+        return false;
+    }
 }
 
 arma::vec EcmcNetwork::predictedClasses() const {

@@ -51,7 +51,7 @@ struct EcmcNodeSet {
     }
 };
 
-/// A classifier, with its training data and their recall.
+/// A classifier, with its training data and their recall: a row of Input, Teach and Out per sample of Nd.
 struct EcmcNetwork {
     double MaxField = 100;   ///< every radius stays below this
     double MinField = 0.01;  ///< stored, and without effect
@@ -109,7 +109,9 @@ struct EcmcNetwork {
         field("OriTeach", self.OriTeach);
     }
 
-    /// Whether the shapes agree with the counts, as they must in a loaded network.
+    /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded
+    /// network must not.
+    void check() const;
     bool consistent() const;
     arma::vec predictedClasses() const;
 };

@@ -50,9 +50,7 @@ private:
             uigetfile(*this, title,
                       {{"Recognisable Network Files (*.mat)", "*.mat"}, {"MAT-files (*.mat)", "*.mat"}}, {});
         if (!file) return;
-        network = readModel<EcfNetwork>(*file, {}, [](const EcfNetwork& read) {
-            if (!read.consistent()) throw Misfit("the network's parts do not agree");
-        });
+        network = readModel<EcfNetwork>(*file, {}, [](const EcfNetwork& read) { read.check(); });
         name->setText(toText(file->filename()));
     }
 

@@ -102,9 +102,15 @@ Misfit withinField(std::string_view field, const Misfit& misfit) {
 }
 
 Misfit shapeMisfit(std::string_view field, const SizedBy& sized, std::uint64_t rows, std::uint64_t columns) {
-    std::string expected = sized.rows.isAny()      ? fmt::format("should have {} columns", columns)
-                           : sized.columns.isAny() ? fmt::format("should have {} rows", rows)
-                                                   : fmt::format("should be {} x {}", rows, columns);
+    const auto count = [](const Size& size, std::uint64_t dimension, std::string_view unit) {
+        return fmt::format("{}{} {}", size.isBound() ? "at most " : "", dimension, unit);
+    };
+    std::string expected = sized.rows.isAny()      ? "should have " + count(sized.columns, columns, "columns")
+                           : sized.columns.isAny() ? "should have " + count(sized.rows, rows, "rows")
+                           : sized.rows.isBound() || sized.columns.isBound()
+                               ? fmt::format("should have {} and {}", count(sized.rows, rows, "rows"),
+                                             count(sized.columns, columns, "columns"))
+                               : fmt::format("should be {} x {}", rows, columns);
     if (sized.orEmpty) expected += " or be empty";
     return Misfit(fmt::format("the field {} {}", field, expected));
 }
@@ -186,8 +192,7 @@ bool FieldJudge::judgeSized(const Wanted::Field& field, const Outline& outline) 
     const std::optional<std::uint64_t> rows = dimension(field.sized->rows);
     const std::optional<std::uint64_t> columns = dimension(field.sized->columns);
     if (!rows || !columns) return false;
-    if ((field.sized->rows.isAny() || *rows == outline.rows) &&
-        (field.sized->columns.isAny() || *columns == outline.columns)) {
+    if (field.sized->rows.fits(outline.rows, *rows) && field.sized->columns.fits(outline.columns, *columns)) {
         return true;
     }
     throw shapeMisfit(field.name, *field.sized, *rows, *columns);

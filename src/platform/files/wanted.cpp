@@ -10,8 +10,13 @@ Size Size::any() {
     return size;
 }
 
+Size Size::atMost(Size size) {
+    size.bound_ = true;
+    return size;
+}
+
 Size operator*(Size size, const Size& factor) {
-    if (size.added_ != 0 || factor.added_ != 0 || size.any_ || factor.any_) {
+    if (size.added_ != 0 || factor.added_ != 0 || size.any_ || factor.any_ || size.bound_ || factor.bound_) {
         throw std::logic_error("Only named sizes are multiplied");
     }
     size.factors_.insert(size.factors_.end(), factor.factors_.begin(), factor.factors_.end());

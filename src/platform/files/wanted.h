@@ -16,18 +16,24 @@ public:
 };
 
 /// A dimension of an array that follows from whole numbers before it in the same record: the product of the
-/// fields named, plus a number. Or any dimension at all.
+/// fields named, plus a number, or at most that. Or any dimension at all.
 class Size {
 public:
     Size(std::uint64_t number) : added_(number) {}
     Size(const char* field) : factors_{field} {}
     static Size any();
+    /// For a dimension that some runs of a record's writers leave smaller than that, and none larger.
+    static Size atMost(Size size);
 
     /// Of named sizes.
     friend Size operator*(Size size, const Size& factor);
     friend Size operator+(Size size, std::uint64_t more);
 
     bool isAny() const { return any_; }
+    bool isBound() const { return bound_; }
+    bool fits(std::uint64_t dimension, std::uint64_t sized) const {
+        return any_ || dimension == sized || (bound_ && dimension < sized);
+    }
     const std::vector<std::string>& factors() const { return factors_; }
     /// Given the sizes that the factors name, in their order.
     std::uint64_t of(const std::vector<std::uint64_t>& sizes) const;
@@ -36,6 +42,7 @@ private:
     std::vector<std::string> factors_;
     std::uint64_t added_ = 0;
     bool any_ = false;
+    bool bound_ = false;
 };
 
 /// The dimensions of an array that follow from the sizes before it.

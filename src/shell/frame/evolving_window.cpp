@@ -181,6 +181,33 @@ void EvolvingWindow::resetTo(std::initializer_list<RunMode> modes) {
     selectionStep();
 }
 
+EvolvingWindow::Shown EvolvingWindow::shown() const {
+    Shown shown{.outputs = outputs_,
+                .enlargeOK = enlargeOK_,
+                .status = controls_.status->text(),
+                .sample = controls_.samples->currentIndex(),
+                .viewsEnabled = controls_.views->isEnabled(),
+                .rulesEnabled = controls_.rules->isEnabled(),
+                .resetEnabled = controls_.reset->isEnabled()};
+    for (const QLabel* readout : controls_.readouts) shown.readouts.push_back(readout->text());
+    for (int item = 0; item < controls_.samples->count(); ++item)
+        shown.samples << controls_.samples->itemText(item);
+    return shown;
+}
+
+void EvolvingWindow::showAgain(const Shown& shown) {
+    outputs_ = shown.outputs;
+    enlargeOK_ = shown.enlargeOK;
+    showStatus(shown.status);
+    for (std::size_t i = 0; i < shown.readouts.size(); ++i) controls_.readouts[i]->setText(shown.readouts[i]);
+    controls_.samples->clear();
+    controls_.samples->addItems(shown.samples);
+    controls_.samples->setCurrentIndex(shown.sample);
+    enableViews(shown.viewsEnabled);
+    controls_.rules->setEnabled(shown.rulesEnabled);
+    controls_.reset->setEnabled(shown.resetEnabled);
+}
+
 void EvolvingWindow::LoadN_Callback() {
     const std::optional<arma::vec> outputs = loadModelFile();
     if (!outputs) return;

@@ -84,6 +84,21 @@ protected:
     virtual void reset_Callback() = 0;
     void resetTo(std::initializer_list<RunMode> modes);
 
+    /// What the frame keeps and shows of a model and its results: enough to show them again after the window
+    /// has shown another model.
+    struct Shown {
+        std::array<arma::vec, 5> outputs;
+        bool enlargeOK = false;
+        QString status;
+        std::vector<QString> readouts;
+        QStringList samples;
+        int sample = 0;
+        bool viewsEnabled = true, rulesEnabled = false, resetEnabled = false;
+    };
+    Shown shown() const;
+    /// Shows again what `shown()` gave, but for the plot, which the subclass draws.
+    void showAgain(const Shown& shown);
+
     void showStatus(const QString& text) const { controls_.status->setText(text); }
     void listSamples(const arma::vec& numbers) const;
     void drawView();

@@ -175,7 +175,7 @@ TEST_F(Classification, RefusesModelFilesThatDoNotFitAndKeepsTheModel) {
     }
 }
 
-TEST_F(Classification, SwitchingTheTypeResetsTheWindow) {
+TEST_F(Classification, EachTypeHasItsOwnControlsHelpAndModelFiles) {
     start("Train", wine);
     useFile("Save", "ecf");
     EXPECT_EQ(&classcombo(workspace, ClassifierType::Ecmc), &window.window());

@@ -74,6 +74,43 @@ TEST(Ecf, ContinuedTrainingKeepsItsListsAndRefusesOtherClasses) {
     EXPECT_TRUE(classcheck(arma::vec{1.4, 1.6}));
 }
 
+TEST(Ecf, TakesTheLayoutsOfTrainingAndOfIncrementalLearningAndNoMixOfThem) {
+    const arma::mat wine = example("wine.txt");
+    const EcfNetwork trained = ecf41(wine);
+    const EcfNetwork incremental = learnIncrementally(
+        wine, trained, [](const EcfNetwork&, const std::vector<double>&) {}, Progress::none());
+    ASSERT_EQ(arma::size(incremental.Error),
+              arma::size(1, 3));  // one miss, and incremental Errors have no case
+    const auto changed = [](EcfNetwork network, const std::function<void(EcfNetwork&)>& change) {
+        change(network);
+        return network;
+    };
+    const std::string mixed =
+        "the fields Out and Error are neither those of a training nor those of incremental learning";
+    const std::pair<EcfNetwork, std::string> cases[] = {
+        {trained, ""},
+        {incremental, ""},
+        {changed(trained, [](EcfNetwork& net) { net.Input.resize(179, 13); }),
+         "the field Input should have at most 178 rows and 13 columns"},
+        {changed(trained, [](EcfNetwork& net) { net.Out.resize(178, 5); }),
+         "the field Out should have at most 178 rows and at most 4 columns"},
+        {changed(trained, [](EcfNetwork& net) { net.Out = net.Out.tail_cols(1); }), mixed},
+        {changed(incremental, [](EcfNetwork& net) { net.Nd = 177; }), mixed},
+        {changed(incremental, [](EcfNetwork& net) { net.Error.insert_cols(3, 1); }), mixed},
+        {changed(incremental, [](EcfNetwork& net) { net.Teach.resize(176); }),
+         "the fields Input, Teach and Out do not have a row for each sample"},
+    };
+    for (const auto& [network, misfit] : cases) {
+        std::string refused;
+        try {
+            fromValue<EcfNetwork>(toValue(network)).check();
+        } catch (const Misfit& caught) {
+            refused = caught.what();
+        }
+        EXPECT_EQ(refused, misfit);
+    }
+}
+
 TEST(Ecf, CountsGoByClassWhateverTheLabels) {
     arma::mat iris = example("iris.txt");
     iris.col(4) -= 1;

@@ -50,10 +50,8 @@ void TuningWindow::onNoteText(QAbstractButton* button, QLabel* name) {
 }
 
 void TuningWindow::loadNetwork() {
-    auto network =
-        loadModel<ecos::EcfNetwork>(*this, "Load Network", networkVariable, [](const auto& loaded) {
-            if (!loaded.consistent()) throw Misfit("the sizes in its network do not agree");
-        });
+    auto network = loadModel<ecos::EcfNetwork>(*this, "Load Network", networkVariable,
+                                               [](const auto& loaded) { loaded.check(); });
     if (!network) return;
     res_ = std::make_shared<const ecos::EcfNetwork>(std::move(*network));
     tuning_.extend->setChecked(false);
