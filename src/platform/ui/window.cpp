@@ -133,6 +133,11 @@ void Window::on(QObject* control, Callback callback, WhileBusy whileBusy) {
     }
 }
 
+void Window::onClose(QAction* item) {
+    // Through the close event, where a close is taken whatever runs, and not through the guard.
+    connect(item, &QAction::triggered, this, &QWidget::close);
+}
+
 // The focus may have left a box while its commit was refused: a press that a held window drops still moves
 // the focus, and so does the activation of another window. A menu or a shortcut leaves the focus in the box
 // being typed into. Whichever control a command comes from, it sees every edit made in its window. A box that

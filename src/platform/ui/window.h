@@ -17,16 +17,16 @@ class WindowProgress;
 ///
 /// While a callback runs the window is busy. Events are still handled wherever the callback waits or reports
 /// progress, but the window takes no other command. While a call runs on a worker thread (CallOnWorker), no
-/// window takes any command. Closing a window is no command: it is taken at any time. Closing a busy window
-/// hides it, unwinds the callback with Cancelled and only then deletes the window, so a callback never
-/// outlives its window. Closing the progress window of a run unwinds the callback with Stopped and leaves the
-/// window open.
+/// window takes any command. Closing a window is no command: it is taken at any time, from its close box,
+/// from the program and from a menu item or shortcut bound by onClose. Closing a busy window hides it,
+/// unwinds the callback with Cancelled and only then deletes the window, so a callback never outlives its
+/// window. Closing the progress window of a run unwinds the callback with Stopped and leaves the window open.
 ///
 /// The guard refuses the commands. So that no control shows a state that its window never took, the input
 /// that begins at a held window's own controls is dropped as well: at a busy window's, but those usable while
-/// busy, and during a call on a worker at every window's, but its menu bar (whose items the guard refuses).
-/// Dialogs and menus are windows of their own and take their input, so that a question asked meanwhile, such
-/// as that of a close, can be answered.
+/// busy, and during a call on a worker at every window's, but its menu bar (whose items the guard refuses,
+/// but those that close). Dialogs and menus are windows of their own and take their input, so that a question
+/// asked meanwhile, such as that of a close, can be answered.
 class Window : public QMainWindow {
 public:
     using Callback = std::function<void()>;
@@ -45,6 +45,10 @@ public:
     void on(QObject* control, void (Self::*callback)(), WhileBusy whileBusy = WhileBusy::Ignore) {
         on(control, std::bind_front(callback, static_cast<Self*>(this)), whileBusy);
     }
+
+    /// Makes `item` ask to close the window, as its close box does, and so at any time, also during a call on
+    /// a worker.
+    void onClose(QAction* item);
 
     /// Runs a command, unless a call runs on a worker thread, or the window is busy and the command is not
     /// allowed then. The window's edits not yet taken are committed first, so that the command sees what its

@@ -61,7 +61,7 @@ MainWindow::MainWindow(Workspace& workspace, const std::vector<Module>& modules)
     on(ui_->btn_save, &MainWindow::btn_save_Callback);
     on(ui_->FileSaveProject, &MainWindow::FileSaveProject_Callback);
     on(ui_->BrevakAbout, [this] { centrefig(&workspace_.open<AboutWindow>()); });
-    on(ui_->mExit, &MainWindow::closeRequested, WhileBusy::Allow);
+    onClose(ui_->mExit);
     connectModules(modules);
     connectDatasetCommands();
     connectOutsideCommands();

@@ -1,8 +1,10 @@
 #include "shell/main_window/main_window.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QtWidgets>
 #include <cstring>
+#include <map>
 
 #include "platform/files/mat_file.h"
 #include "platform/ui/slider.h"
@@ -220,40 +222,51 @@ public:
     bool shown = false;  ///< the run went on after its call
 };
 
-TEST_F(Shell, DuringALongCallNoCommandBeginsAndAQuestionOfTheCloseBoxAnswers) {
-    start();
-    add("a", arma::rowvec{1, 2});
-    auto& holder = workspace.create<Holder>();
-    centrefig(&holder);
-    auto& keeper = workspace.create<Holder>();  // another module window, not running
-    keeper.show();
-    const auto keys = [](QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        return [&target, key, modifiers] {
+/// A run of one long call in a module window, beside another module window and the main window.
+class DuringACall : public Shell {
+protected:
+    DuringACall() {
+        start();
+        add("a", arma::rowvec{1, 2});
+        centrefig(&holder);
+        keeper.show();
+    }
+
+    /// A key on a window, and `then` on what it opened, such as a menu, which takes the keys that follow.
+    static std::function<void()> keys(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers = {},
+                                      Qt::Key then = Qt::Key_Return) {
+        return [&target, key, modifiers, then] {
             target.activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&target));
             QTest::keyClick(&target, key, modifiers);
-            // What a key opened, such as a menu, takes the keys that follow.
-            if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Return);
+            if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, then);
         };
-    };
-    auto& slider = window.get<Slider>("slider_percentage");
-    const double ratio = slider.number();
-    const std::string ratioText = window.text("edit_percent");
-    const struct {
-        const char* what;
-        std::function<void()> act;
-    } cases[] = {
-        {"Ctrl+O", keys(main, Qt::Key_O, Qt::ControlModifier)},
-        {"Ctrl+S", keys(main, Qt::Key_S, Qt::ControlModifier)},
-        {"Ctrl+Q", keys(main, Qt::Key_Q, Qt::ControlModifier)},
-        {"F1", keys(main, Qt::Key_F1)},
-        {"Alt+F, Return", keys(main, Qt::Key_F, Qt::AltModifier)},
-        {"Ctrl+S in a module window", keys(keeper, Qt::Key_S, Qt::ControlModifier)},
-        {"Right on the ratio slider", [&] { QTest::keyClick(&slider, Qt::Key_Right); }},
-    };
-    // Works `act` during the call. A dialog that it leaves open, or that cannot be answered, would hold the
-    // run for good.
-    const auto during = [&holder](const std::function<void()>& act) {
+    }
+
+    /// Picks a menu item with the mouse: its menu's title in the menu bar, then the item, which is activated
+    /// whether or not its window takes the command.
+    static std::function<void()> pick(QMainWindow& target, const QString& itemText) {
+        return [&target, itemText] {
+            QAction* item = nullptr;
+            for (QAction* action : target.findChildren<QAction*>()) {
+                if (action->text() == itemText && !action->menu()) item = action;
+            }
+            ASSERT_NE(item, nullptr) << itemText.toStdString();
+            auto* menu = qobject_cast<QMenu*>(item->associatedObjects().first());
+            QMenuBar* bar = target.menuBar();
+            const QSignalSpy activated(item, &QAction::triggered);
+            target.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&target));
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            EXPECT_EQ(activated.count(), 1) << itemText.toStdString();
+        };
+    }
+
+    /// Works `act` during the call. A dialog that it leaves open, or that cannot be answered, would hold the
+    /// run for good.
+    void during(const std::function<void()>& act) {
         const auto unstick = [] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QDialog*>(widget);
@@ -272,6 +285,28 @@ TEST_F(Shell, DuringALongCallNoCommandBeginsAndAQuestionOfTheCloseBoxAnswers) {
             QTest::qWait(100);
             unstick();
         });
+    }
+
+    Holder& holder = workspace.create<Holder>();
+    Holder& keeper = workspace.create<Holder>();  ///< another module window, not running
+};
+
+TEST_F(DuringACall, NoCommandBeginsInAnyWindow) {
+    auto& slider = window.get<Slider>("slider_percentage");
+    const double ratio = slider.number();
+    const std::string ratioText = window.text("edit_percent");
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"Ctrl+O", keys(main, Qt::Key_O, Qt::ControlModifier)},
+        {"Ctrl+S", keys(main, Qt::Key_S, Qt::ControlModifier)},
+        {"F1", keys(main, Qt::Key_F1)},
+        {"Alt+F, Return", keys(main, Qt::Key_F, Qt::AltModifier)},
+        {"File > Load Data", pick(main, "&Load Data...")},
+        {"Ctrl+S in a module window", keys(keeper, Qt::Key_S, Qt::ControlModifier)},
+        {"File > Save in a module window", pick(keeper, "&Save")},
+        {"Right on the ratio slider", [&] { QTest::keyClick(&slider, Qt::Key_Right); }},
     };
     for (const auto& [what, act] : cases) {
         SCOPED_TRACE(what);
@@ -287,8 +322,9 @@ TEST_F(Shell, DuringALongCallNoCommandBeginsAndAQuestionOfTheCloseBoxAnswers) {
         pages.opened.clear();
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     }
+}
 
-    // The close box asks, and its question answers to the keyboard and to the mouse.
+TEST_F(DuringACall, TheCloseBoxCtrlQAndFileExitAskAndTheQuestionAnswersToKeysAndClicks) {
     const auto click = [](const char* label) {
         return [label](QDialog& dialog) {
             for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
@@ -297,16 +333,22 @@ TEST_F(Shell, DuringALongCallNoCommandBeginsAndAQuestionOfTheCloseBoxAnswers) {
             ADD_FAILURE() << "There is no button " << label;
         };
     };
+    const auto key = [](Qt::Key code) {
+        return [code](QDialog& dialog) { QTest::keyClick(dialog.focusWidget(), code); };
+    };
     const auto closeBox = [&] { main.windowHandle()->close(); };
     const struct {
         const char* what;
         std::function<void()> close;
         std::function<void(QDialog&)> answer;
     } answers[] = {
-        {"Return", closeBox, [](QDialog& dialog) { QTest::keyClick(dialog.focusWidget(), Qt::Key_Return); }},
-        {"Escape", closeBox, [](QDialog& dialog) { QTest::keyClick(dialog.focusWidget(), Qt::Key_Escape); }},
-        {"a click on No", closeBox, click("No")},
-        {"a click on No, closed by the program", [&] { main.close(); }, click("No")},
+        {"the close box, Return", closeBox, key(Qt::Key_Return)},
+        {"the close box, Escape", closeBox, key(Qt::Key_Escape)},
+        {"the close box, a click on No", closeBox, click("No")},
+        {"closed by the program, a click on No", [&] { main.close(); }, click("No")},
+        {"Ctrl+Q, Escape", keys(main, Qt::Key_Q, Qt::ControlModifier), key(Qt::Key_Escape)},
+        {"Alt+F, X, Return", keys(main, Qt::Key_F, Qt::AltModifier, Qt::Key_X), key(Qt::Key_Return)},
+        {"File > Exit, a click on No", pick(main, "E&xit"), click("No")},
     };
     for (const auto& [what, close, answer] : answers) {
         SCOPED_TRACE(what);
@@ -316,14 +358,23 @@ TEST_F(Shell, DuringALongCallNoCommandBeginsAndAQuestionOfTheCloseBoxAnswers) {
         EXPECT_TRUE(holder.shown);
         EXPECT_TRUE(window.isOpen());
     }
+}
 
-    // Quitting lets the call end, unwinds the run and closes every window.
+/// Each way of quitting, by name.
+class QuittingDuringACall : public DuringACall, public testing::WithParamInterface<std::string> {};
+
+TEST_P(QuittingDuringACall, LetsTheCallEndUnwindsTheRunAndClosesEveryWindow) {
+    const std::map<std::string, std::function<void()>> ways = {
+        {"CloseBox", [&] { main.windowHandle()->close(); }},
+        {"CtrlQ", keys(main, Qt::Key_Q, Qt::ControlModifier)},
+        {"FileExit", pick(main, "E&xit")},
+    };
     user.answerWith([](QDialog& dialog) {
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
     });
     const QPointer<Holder> running = &holder;
-    during([&] { main.windowHandle()->close(); });
+    during(ways.at(GetParam()));
     EXPECT_THAT(user.questions(), ElementsAre(HasSubstr("Are you sure you want to quit")));
     ASSERT_TRUE(running);
     EXPECT_FALSE(holder.shown);
@@ -332,6 +383,8 @@ TEST_F(Shell, DuringALongCallNoCommandBeginsAndAQuestionOfTheCloseBoxAnswers) {
     EXPECT_FALSE(window.isOpen());
     EXPECT_EQ(workspace.find<Holder>(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuittingDuringACall, testing::Values("CloseBox", "CtrlQ", "FileExit"));
 
 }  // namespace
 }  // namespace brevak
