@@ -230,10 +230,19 @@ Fit svmClassifier(const Answers& answers) {
         const double lowest = targetsOf(training).min();
         const SvmModel machine = bvak_svmchoice(inputs, targetsOf(training) - (lowest - 1), kernel, parameter,
                                                 run.random, run.progress);
-        return modelOf(machine, machine.w.is_finite() && machine.gamma.is_finite(),
-                       [lowest](const SvmModel& own, const arma::mat& data, const Run& test) {
-                           return labelsOf(bvak_svmclass(inputsOf(data), own, test.progress).labels, lowest);
-                       });
+        Model model =
+            modelOf(machine, machine.w.is_finite() && machine.gamma.is_finite(),
+                    [lowest](const SvmModel& own, const arma::mat& data, const Run& test) {
+                        return labelsOf(bvak_svmclass(inputsOf(data), own, test.progress).labels, lowest);
+                    });
+        if (lowest == 1) return model;
+        // Saved, the model answers the labels that it answers here, for a window that knows no others.
+        const arma::uword answers = machine.Ns.n_elem == 1 ? 2 : machine.Ns.n_elem;
+        const auto numbered = std::make_shared<const SvmModel>(
+            relabelled(machine, arma::regspace(lowest, lowest + static_cast<double>(answers) - 1)));
+        model.saved = [numbered] { return toValue(*numbered); };
+        model.keep = [numbered](const arma::mat& learned) { return keptRecord(numbered, learned); };
+        return model;
     };
 }
 

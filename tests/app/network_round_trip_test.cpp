@@ -94,6 +94,9 @@ std::string rowName(const testing::TestParamInfo<Row>& info) {
 arma::mat dataset(const std::string& name) {
     if (name == "two") return {{5.1, 3.5, 1.4, 0.2, 1}, {7.0, 3.2, 4.7, 1.4, 2}};
     if (name == "mackey") return test::example("mackey_glass.txt").head_rows(300);
+    // One input: the last of the series, or the petal length.
+    if (name == "series1") return dataset("mackey").cols(arma::uvec{3, 4});
+    if (name == "iris1") return test::example("iris.txt").cols(arma::uvec{2, 4});
     return test::example(name + ".txt");
 }
 
@@ -164,6 +167,13 @@ std::vector<Row> rows() {
     add("efunn", {"mackey"}, "recurrent", {{"Train", false, {}, {{"chk_recurrent", ""}}}, incremental});
     add("efunn", {"mackey"}, "pruned",
         {{"Train", false, {{"edit_pruning", "0.5"}, {"edit_nodeage", "10"}}}, train});
+
+    for (const char* classifier : {"mlpclass", "rbfclass", "mlrclass", "svmclassgui"})
+        add(classifier, {"iris1"}, "train", {train});
+    for (const char* predictor : {"mlpreg", "rbfreg", "mlrreg", "logreg", "knnreg", "efunn", "denfis"})
+        add(predictor, {"series1"}, "train", {train});
+    for (const char* predictor : {"efunn", "denfis"})
+        add(predictor, {"series1"}, "incremental", {incremental});
 
     const Step cluster{""};
     add("ecm", {"iris", "wine", "mackey", "two"}, "train", {cluster});
@@ -275,6 +285,8 @@ struct Session {
     std::string method;
     std::string dataset;
     std::string rule;  ///< the size of a transductive session's neighbourhood; empty for an inductive one
+    std::string sampling = "Interleave";
+    std::string hidden = {};  ///< typed into the parameter dialog, if not its first value
 };
 
 std::vector<Session> sessions() {
@@ -291,6 +303,17 @@ std::vector<Session> sessions() {
         {"mlpclass", "Multi-Layer Perceptron"},
         {"rbfclass", "Radial Basis Function"}};
     std::vector<Session> table;
+    // Each of two folds of two samples learns one, which gives no power law and room for one centre.
+    for (const auto& [kind, method] : predictors) {
+        if (kind != "logreg")
+            table.push_back({kind, Prediction, method, "two", "", "Interleave", kind == "rbfreg" ? "1" : ""});
+    }
+    for (const auto& [kind, method] : classifiers)
+        table.push_back(
+            {kind, Classification, method, "two", "", "Interleave", kind == "rbfclass" ? "1" : ""});
+    // The first fold of iris in its order holds the first class alone, which the others do not teach.
+    for (const auto& [kind, method] : classifiers)
+        table.push_back({kind, Classification, method, "iris", "", "Sequential"});
     for (const char* rule : {"", crossval::choice::squareRoot}) {
         for (const auto& [kind, method] : predictors) {
             for (const char* dataset : {"iris", "mackey"})
@@ -305,7 +328,8 @@ std::vector<Session> sessions() {
 }
 
 std::string sessionName(const testing::TestParamInfo<Session>& info) {
-    return info.param.kind + "_" + info.param.dataset + (info.param.rule.empty() ? "_inductive" : "_local");
+    return info.param.kind + "_" + info.param.dataset + (info.param.rule.empty() ? "_inductive" : "_local") +
+           (info.param.sampling == "Interleave" ? "" : "_" + info.param.sampling);
 }
 
 class SessionRoundTrip : public test::WindowTest, public testing::WithParamInterface<Session> {
@@ -321,9 +345,23 @@ protected:
         const crossval::Method& method = crossval::findMethod(own.task, own.method);
         user.answerItems({crossval::taskName(own.task)});
         user.answerItems({method.label});
-        if (!method.items.empty()) user.answer("Okay");
-        user.answerItems({"K-Fold", "Interleave"});
-        user.answerItems({"3"});
+        if (!own.hidden.empty()) {
+            // The boxes are numbered from the bottom, and the number of hidden units is the first.
+            user.answerWith([&, top = "v" + std::to_string(method.items.size())](QDialog& shown) {
+                const Driver dialog(shown);
+                dialog.type(top, own.hidden);
+                dialog.press("btnOK");
+            });
+        } else if (!method.items.empty()) {
+            user.answer("Okay");
+        }
+        user.answerItems({"K-Fold", own.sampling});
+        if (own.dataset == "two") {
+            user.answerItems({"User Specifies"});
+            user.answerText("2");
+        } else {
+            user.answerItems({"3"});
+        }
         user.answerItems({own.rule.empty() ? crossval::choice::inductive : "Transductive"});
         if (!own.rule.empty()) user.answerItems({own.rule});
         if (own.task == crossval::Task::Classification) user.answerItems({crossval::choice::allFeatures});
