@@ -235,11 +235,13 @@ Fit svmClassifier(const Answers& answers) {
                     [lowest](const SvmModel& own, const arma::mat& data, const Run& test) {
                         return labelsOf(bvak_svmclass(inputsOf(data), own, test.progress).labels, lowest);
                     });
-        if (lowest == 1) return model;
-        // Saved, the model answers the labels that it answers here, for a window that knows no others.
+        // Saved, the model answers the labels that it stands for here, for a window that knows no others.
         const arma::uword answers = machine.Ns.n_elem == 1 ? 2 : machine.Ns.n_elem;
-        const auto numbered = std::make_shared<const SvmModel>(
-            relabelled(machine, arma::regspace(lowest, lowest + static_cast<double>(answers) - 1)));
+        const arma::vec labels = run.labels && run.labels->n_elem == answers
+                                     ? *run.labels
+                                     : arma::regspace(lowest, lowest + static_cast<double>(answers) - 1);
+        if (arma::all(labels == arma::regspace(1, answers))) return model;
+        const auto numbered = std::make_shared<const SvmModel>(relabelled(machine, labels));
         model.saved = [numbered] { return toValue(*numbered); };
         model.keep = [numbered](const arma::mat& learned) { return keptRecord(numbered, learned); };
         return model;
