@@ -230,10 +230,21 @@ Fit svmClassifier(const Answers& answers) {
         const double lowest = targetsOf(training).min();
         const SvmModel machine = bvak_svmchoice(inputs, targetsOf(training) - (lowest - 1), kernel, parameter,
                                                 run.random, run.progress);
-        return modelOf(machine, machine.w.is_finite() && machine.gamma.is_finite(),
-                       [lowest](const SvmModel& own, const arma::mat& data, const Run& test) {
-                           return labelsOf(bvak_svmclass(inputsOf(data), own, test.progress).labels, lowest);
-                       });
+        Model model =
+            modelOf(machine, machine.w.is_finite() && machine.gamma.is_finite(),
+                    [lowest](const SvmModel& own, const arma::mat& data, const Run& test) {
+                        return labelsOf(bvak_svmclass(inputsOf(data), own, test.progress).labels, lowest);
+                    });
+        // Saved, the model answers the labels that it stands for here, for a window that knows no others.
+        const arma::uword answers = machine.Ns.n_elem == 1 ? 2 : machine.Ns.n_elem;
+        const arma::vec labels = run.labels && run.labels->n_elem == answers
+                                     ? *run.labels
+                                     : arma::regspace(lowest, lowest + static_cast<double>(answers) - 1);
+        if (arma::all(labels == arma::regspace(1, answers))) return model;
+        const auto numbered = std::make_shared<const SvmModel>(relabelled(machine, labels));
+        model.saved = [numbered] { return toValue(*numbered); };
+        model.keep = [numbered](const arma::mat& learned) { return keptRecord(numbered, learned); };
+        return model;
     };
 }
 

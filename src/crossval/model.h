@@ -20,6 +20,9 @@ struct Run {
     /// Whether a learner whose progress window is one of its parameters shows it: a save that trains again
     /// does, a session's run, under the bar of all the sessions, does not.
     bool showsProgress = false;
+    /// Of a local model whose neighbours' classes are numbered from 1: the label that each of them stands
+    /// for.
+    const arma::vec* labels = nullptr;
 };
 
 /// The value of a model that a session keeps, given back the data that the model learned. It may train the

@@ -86,8 +86,10 @@ double localOutput(const Method& method, const Fit& fit, const arma::mat& traind
     arma::mat neighbours = traindata.rows(rows);
     if (classifies && oneClass(neighbours)) return neighbours.back();
     const arma::vec labels = method.renumbersClasses ? renumberClasses(neighbours) : arma::vec();
+    Run numbered = run;
+    if (method.renumbersClasses) numbered.labels = &labels;
     try {
-        latest.model = fit(neighbours, run);
+        latest.model = fit(neighbours, numbered);
         latest.neighbours = rows;
     } catch (const networks::NetworkNotFinite&) {
         // One poor neighbourhood does not end the session. As among any NaN outputs, the first class wins.

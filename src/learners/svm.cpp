@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 #include "learners/svm_solver.h"
 #include "platform/numeric/available_memory.h"
@@ -134,6 +135,44 @@ SvmDecisions bvak_svmclass(const arma::mat& samples, const SvmModel& model, Prog
     }
     const arma::uvec classes = values.n_cols > 1 ? rowMaximumIndices(values) : arma::uvec(values < 0);
     return {arma::conv_to<arma::vec>::from(classes) + 1, values.t()};
+}
+
+SvmModel relabelled(const SvmModel& model, const arma::vec& labels) {
+    const arma::uword classifiers = model.Ns.n_elem;
+    const bool linear = model.para(0, 0) == static_cast<double>(KernelCode::Linear);
+    if (!model.consistent() || labels.n_elem != (classifiers == 1 ? 2 : classifiers) || !isint(labels) ||
+        labels.min() < 1 || !labels.is_sorted("strictascend")) {
+        throw std::logic_error("The labels do not name the classes of the model.");
+    }
+    if (arma::all(labels == arma::regspace(1, labels.n_elem))) return model;
+
+    const arma::uword width = model.w.n_rows;
+    const auto setOf = [&](arma::uword classifier) -> arma::mat {
+        if (linear || width == 0) return arma::mat(model.SVs.n_rows, 0);
+        return model.SVs.cols(classifier * width, (classifier + 1) * width - 1);
+    };
+    SvmModel numbered{.noclass = static_cast<arma::uword>(labels.max())};
+    for (arma::uword label = 1; label <= numbered.noclass; ++label) {
+        const auto answered = std::ranges::find(labels, static_cast<double>(label));
+        arma::vec weights(width, arma::fill::zeros);
+        double threshold = std::numeric_limits<double>::max();
+        arma::mat set = setOf(0);
+        if (answered != labels.end()) {
+            const auto answer = static_cast<arma::uword>(answered - labels.begin());
+            // A single classifier's second class is where its decision value is below 0.
+            const arma::uword classifier = classifiers == 1 ? 0 : answer;
+            const double sign = classifiers == 1 && answer == 1 ? -1 : 1;
+            weights = sign * model.w.col(classifier);
+            threshold = sign * model.gamma(classifier);
+            set = setOf(classifier);
+        }
+        numbered.w = arma::join_rows(numbered.w, weights);
+        numbered.gamma = arma::join_rows(numbered.gamma, arma::rowvec{threshold});
+        numbered.SVs = arma::join_rows(numbered.SVs, set);
+        numbered.Ns = arma::join_rows(numbered.Ns, arma::rowvec{static_cast<double>(set.n_cols)});
+        numbered.para = arma::join_cols(numbered.para, model.para.row(0));
+    }
+    return numbered;
 }
 
 arma::vec scoreProfile(const arma::mat& scores) {

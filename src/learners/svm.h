@@ -44,6 +44,11 @@ bool trainableLabels(const arma::vec& labels);
 SvmModel bvak_svmchoice(const arma::mat& samples, const arma::vec& labels, KernelChoice choice,
                         double parameter, Random& random, Progress& progress = Progress::none());
 
+/// The same classifier answering `labels(k - 1)` where `model` answers class k. `labels` ascend, one for each
+/// class that `model` can answer: two for a single classifier. Each other class up to the last label gets a
+/// classifier of the lowest decision value there is, which never wins.
+SvmModel relabelled(const SvmModel& model, const arma::vec& labels);
+
 struct SvmDecisions {
     arma::vec labels;  ///< from 1; a single classifier's decision value of exactly 0 counts as class 1
     arma::mat scores;  ///< decision values, a row per classifier and a column per sample

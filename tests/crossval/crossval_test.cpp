@@ -4,6 +4,7 @@
 #include "ecos/classifiers/distances.h"
 #include "ecos/classifiers/ecf.h"
 #include "ecos/denfis/model.h"
+#include "learners/svm.h"
 #include "platform/files/mat_file.h"
 #include "platform/files/record.h"
 #include "platform/numeric/ordering.h"
@@ -163,6 +164,24 @@ TEST_F(CrossValidation, AnswersWithTheDatasetsLabels) {
     const CvSession oneClass = runOn({{0, 4}, {1, 4}}, {{2, 1}});
     EXPECT_TRUE(near(*oneClass.poutput, arma::vec{4}));
     EXPECT_FALSE(oneClass.model);
+
+    // A support vector session saves its model as one that answers those labels itself, as windows know no
+    // others: trained on the last two classes, and of the last test sample's neighbours.
+    classifyBy(svm);
+    settings.trainmode = choice::inductive;
+    CvSession unseenClass = create(iris).front();
+    validatenetwork(unseenClass, random);
+    settings.trainmode = "4";
+    const CvSession local =
+        runOn({{0, 2}, {0.1, 2}, {1, 5}, {2, 7}, {9, 1}, {2.1, 7}}, {{2, 7}, {0.05, 2}, {1.2, 5}});
+    for (const CvSession* session : {static_cast<const CvSession*>(&unseenClass), &local}) {
+        // A local model is that of the last test sample.
+        const arma::mat tested =
+            session == &local ? local.data().testdata.tail_rows(1) : unseenClass.data().testdata;
+        const auto saved = fromValue<learners::SvmModel>(savedModel(*session));
+        EXPECT_TRUE(near(learners::bvak_svmclass(inputsOf(tested), saved).labels,
+                         session->poutput->tail(tested.n_rows)));
+    }
 }
 
 TEST_F(CrossValidation, NeighboursFollowTheDistanceAndThePreviousOrder) {

@@ -90,6 +90,32 @@ TEST(SupportVectors, SeparateTheExamplesWithEveryKernel) {
     EXPECT_GT(accuracy(example("wine.txt"), KernelChoice::Polynomial, 2), 0.6);
 }
 
+TEST(SupportVectors, RelabelledAnswerTheirLabelsAndNoOthers) {
+    const arma::mat iris = example("iris.txt").rows(arma::regspace<arma::uvec>(0, 3, 149));
+    const auto upTo = [&](double label) { return iris.rows(arma::find(targetsOf(iris) <= label)).eval(); };
+    // Three classes, two, and one, which a single classifier answers with its two classes.
+    const std::pair<arma::mat, arma::vec> cases[] = {{iris, {2, 4, 5}}, {upTo(2), {3, 4}}, {upTo(1), {1, 3}}};
+    for (const KernelChoice choice : {KernelChoice::Gaussian, KernelChoice::Linear}) {
+        for (const auto& [data, labels] : cases) {
+            Random random(1);
+            const SvmModel model = bvak_svmchoice(inputsOf(data), targetsOf(data), choice, 1, random);
+            const SvmModel numbered = relabelled(model, labels);
+            EXPECT_TRUE(numbered.consistent() && numbered.w.is_finite());
+            EXPECT_EQ(numbered.noclass, labels.max());
+            // Samples far from the training data as well, where a decision value is near 0.
+            const arma::mat samples = arma::join_cols(inputsOf(data), 100 * inputsOf(data).head_rows(5));
+            const arma::vec answers = bvak_svmclass(samples, model).labels;
+            EXPECT_TRUE(near(bvak_svmclass(samples, numbered).labels,
+                             labels(arma::conv_to<arma::uvec>::from(answers - 1))))
+                << labels.t();
+        }
+    }
+    Random random(1);
+    const SvmModel model = bvak_svmchoice(inputsOf(iris), targetsOf(iris), KernelChoice::Linear, 0, random);
+    EXPECT_TRUE(near(relabelled(model, {1, 2, 3}).w, model.w, 0));
+    EXPECT_THROW(relabelled(model, {3, 2, 1}), std::logic_error);
+}
+
 TEST(SupportVectors, SumThePolynomialPerFeature) {
     EXPECT_TRUE(
         near(svmkernel(arma::rowvec{1, 2}, arma::vec{3, 4}, {KernelCode::Polynomial, 2}, Progress::none()),
