@@ -70,13 +70,13 @@ arma::vec renumberClasses(arma::mat& data) {
     return present;
 }
 
-/// What a model learned: the training data or, of a local model, its neighbours among them.
-arma::mat learned(const Method& method, const arma::mat& traindata,
-                  const std::optional<arma::uvec>& neighbours) {
-    if (!neighbours) return traindata;
-    arma::mat local = traindata.rows(*neighbours);
-    if (method.renumbersClasses) renumberClasses(local);
-    return local;
+/// What a model learned: the training data or, of a local model, its neighbours among them, with their own
+/// labels also where the model numbered their classes from 1. A model trained again on them, an evolving
+/// classifier, learns each class apart and in the order of the labels, so it comes back the same, its classes
+/// numbered as the dataset numbers them: saved, it answers what the session answered in a window that knows
+/// no other labels.
+arma::mat learned(const arma::mat& traindata, const std::optional<arma::uvec>& neighbours) {
+    return neighbours ? traindata.rows(*neighbours) : traindata;
 }
 
 /// Predicts `sample` by a model of its neighbours, which becomes the latest model.
@@ -124,7 +124,7 @@ Outcome validate(const CvSession& session, const Run& run) {
     Outcome outcome = plan.inductive() || method.alreadyLocal ? inductive(fit, data, run)
                                                               : transductive(plan, fit, data, run);
     if (outcome.model && !method.variable.empty())
-        outcome.learned = learned(method, data.traindata, outcome.neighbours);
+        outcome.learned = learned(data.traindata, outcome.neighbours);
     return outcome;
 }
 
@@ -142,8 +142,7 @@ void validatenetwork(CvSession& session, Random& random, Progress& progress) {
 
 Value savedModel(const CvSession& session, Progress& progress) {
     if (!session.model) throw std::logic_error("The session keeps no model.");
-    return session.model->saved(
-        learned(*session.plan->method, session.data().traindata, session.model->neighbours), progress);
+    return session.model->saved(learned(session.data().traindata, session.model->neighbours), progress);
 }
 
 }  // namespace brevak::crossval

@@ -1,10 +1,14 @@
 #include <fmt/format.h>
 
+#include "crossval/validation.h"
 #include "crossval/windows/crossval_window.h"
 #include "ecos/classifier_windows/classification_window.h"
+#include "ecos/classifiers/ecmc.h"
 #include "ecos/integration_window/integration_window.h"
 #include "optimise/classifier/tuning_problem.h"
 #include "optimise/classifier/windows/classifier_optimisers.h"
+#include "platform/files/mat_file.h"
+#include "platform/files/record.h"
 #include "platform/text/numbers.h"
 #include "shell/data/cvsplit.h"
 #include "shell/data/samples.h"
@@ -48,6 +52,14 @@ struct Saved {
     ClassifierType type;
     arma::mat data;
     std::function<void(const TestOutput&)> expectSame;
+};
+
+/// How a cross-validation window makes its sessions, and the fold whose session is run.
+struct SessionPlan {
+    std::string training = crossval::choice::inductive;  ///< or how the size of a neighbourhood is chosen
+    std::string sampling = "Interleave";
+    int folds = 2;
+    std::size_t fold = 0;
 };
 
 struct Dataset {
@@ -120,21 +132,28 @@ protected:
         return saveFrom(window, first.type, name);
     }
 
-    /// One session of two interleaved folds, whose held fold is every other sample from the first.
-    Saved crossValidated(const std::string& method, const std::string& name) {
+    /// Cross-validates by `method`, runs the session of one fold and saves its model. By default the session
+    /// is the first of two interleaved folds, whose held fold is every other sample from the first.
+    Saved crossValidated(const std::string& method, const std::string& name, const SessionPlan& plan = {}) {
         const Driver window(crossval::cvgui(workspace));
         test::settle();
         window.choose("availabledatasets", "data");
         user.answerItems({"Classification"});
         user.answerItems({method});
         user.answer("Okay");
-        user.answerItems({"K-Fold", "Interleave", "No"});
-        user.answerItems({"User Specifies"});
-        user.answerText("2");
-        user.answerItems({"Inductive"});
+        user.answerItems({"K-Fold", plan.sampling, "No"});
+        if (plan.folds == 2) {
+            user.answerItems({"User Specifies"});
+            user.answerText("2");
+        } else {
+            user.answerItems({std::to_string(plan.folds)});
+        }
+        const bool local = plan.training != crossval::choice::inductive;
+        user.answerItems({local ? "Transductive" : crossval::choice::inductive});
+        if (local) user.answerItems({plan.training});
         user.answerItems({"No Feature Selection"});
         window.press("btn_CreateSession");
-        window.chooseLines("listbox_sessions", {0});
+        window.chooseLines("listbox_sessions", {plan.fold});
         window.press("btn_Start");
         EXPECT_THAT(user.messages(), ElementsAre("Selected sessions have been processed."));
         user.answerFile(folder / name);
@@ -149,11 +168,35 @@ protected:
         window.close();
         test::settle();
 
-        const arma::mat held =
-            data.rows(cvsplitRows(data.n_rows, 2, SplitMode::Interleave, workspace.random)[0]);
+        // The same session again, for the answer that it gave each test sample.
+        const crossval::Method& own = crossval::findMethod(crossval::Task::Classification, method);
+        const crossval::CvSettings settings{
+            .method = &own,
+            .param = own.defaults(),
+            .folds = static_cast<double>(plan.folds),
+            .resamplemode = plan.sampling == "Sequential" ? SplitMode::Sequential : SplitMode::Interleave,
+            .normalise = false,
+            .trainmode = plan.training,
+            .feature_selection = crossval::choice::allFeatures};
+        crossval::CvSession session =
+            crossval::createsessions(settings, {"data", data}, workspace.random).sessions.at(plan.fold);
+        crossval::validatenetwork(session, workspace.random);
+        // A local session saves the model of its last test sample.
+        const arma::uword tested = local ? 1 : session.poutput->n_elem;
+        const arma::mat held = session.data().testdata.tail_rows(tested);
+        const arma::vec answers = session.poutput->tail(tested);
+
         const ClassifierType type =
             method.starts_with("Evolving Classificaiton") ? ClassifierType::Ecf : ClassifierType::Ecmc;
-        return {folder / (name + ".mat"), type, held, [held, accuracy](const TestOutput& loaded) {
+        const std::filesystem::path file = folder / (name + ".mat");
+        return {file, type, held, [=](const TestOutput& loaded) {
+                    const Value saved = readMatVariable(file, "res").value();
+                    const double lowest = type == ClassifierType::Ecf
+                                              ? fromValue<ecos::EcfNetwork>(saved).MinOutput
+                                              : fromValue<ecos::EcmcNetwork>(saved).MinOutput;
+                    EXPECT_TRUE(arma::approx_equal(classesOf(loaded) + lowest - 1, answers, "absdiff", 0))
+                        << "answered " << classesOf(loaded).t() << "in place of " << answers.t();
+                    if (local) return;
                     const double correct = std::stod(loaded.readouts[2]);
                     EXPECT_EQ(accuracy.substr(0, accuracy.find(' ')),
                               fmt::format("{:.2f}", 100 * correct / static_cast<double>(held.n_rows)));
@@ -199,11 +242,28 @@ TEST_P(SavedModels, OpenInANewWindowAndTestAsTheyDidWhenSaved) {
                       loadedAndSavedAgain(rows.back().second, "again"));
     rows.emplace_back("ECMC trained", trained(ClassifierType::Ecmc, 1, "ecmc"));
     rows.emplace_back("ECMC loaded and saved again", loadedAndSavedAgain(rows.back().second, "ecmc again"));
-    rows.emplace_back("cross-validated", crossValidated("Evolving Classificaiton Function", "session"));
-    // Every training part of two samples holds a single class, which ECMC refuses.
+    const std::string ecf = "Evolving Classificaiton Function";
+    const std::string ecmc = "Evolving Clustering Method for Classification";
+    rows.emplace_back("cross-validated", crossValidated(ecf, "session"));
+    // Every training part of two samples holds a single class, which ECMC refuses, and which a local model
+    // answers without training.
     if (!twoSamples) {
-        rows.emplace_back("ECMC cross-validated",
-                          crossValidated("Evolving Clustering Method for Classification", "ecmc session"));
+        rows.emplace_back("ECMC cross-validated", crossValidated(ecmc, "ecmc session"));
+        for (const auto& [kind, method] : {std::pair{"", ecf}, {"ECMC ", ecmc}}) {
+            // The last test sample's neighbours are of the last two classes of iris by either rule; of wine,
+            // of all three by the first rule and of the first and the last by the second.
+            for (const char* rule : {crossval::choice::squareRoot, crossval::choice::threeEighths}) {
+                rows.emplace_back(
+                    fmt::format("{}local, {}", kind, rule),
+                    crossValidated(method, fmt::format("{}local {}", kind, rows.size()), {.training = rule}));
+            }
+            // In file order, the first fold holds the whole first class, and the second the second.
+            for (const std::size_t fold : {0, 1}) {
+                const std::string name = fmt::format("{}fold {} of three in order", kind, fold + 1);
+                rows.emplace_back(
+                    name, crossValidated(method, name, {.sampling = "Sequential", .folds = 3, .fold = fold}));
+            }
+        }
     }
     rows.emplace_back("tuned by ES", tuned(optimise::es, "edit2", "checkbox3", "text28", "es"));
     rows.emplace_back("tuned by GA", tuned(optimise::ga, "edit1", "checkbox6", "text23", "ga"));

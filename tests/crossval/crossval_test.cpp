@@ -343,23 +343,31 @@ TEST_F(CrossValidation, SavesWhatTheSessionsModelLearned) {
         validatenetwork(session, random);
         ASSERT_TRUE(session.model) << trainmode;
 
-        // Learned again by hand: all training samples, or the nearest with their classes numbered from 1.
+        // Learned again by hand: all training samples, or the nearest, of the last two classes.
         const SessionData data = session.data();
         arma::mat learned = data.traindata;
         if (!settings.inductive()) {
             const arma::vec distances =
                 ecos::ndist(inputsOf(data.traindata), inputsOf(data.testdata), ecos::Distance::Euclidean);
             learned = data.traindata.rows(sortOrder(distances).head(12));
-            const arma::vec present = arma::unique(targetsOf(learned));
-            for (double& label : learned.col(learned.n_cols - 1)) {
-                label = static_cast<double>(arma::as_scalar(arma::find(present == label, 1)) + 1);
-            }
+            ASSERT_TRUE(near(arma::unique(targetsOf(learned)), arma::vec{2, 3}));
         }
         const Method& method = *settings.method;
-        const Model again =
-            method.prepare(Answers(method.items, settings.param))(learned, {3, random, Progress::none()});
-        EXPECT_TRUE(untimedFile(savedModel(session)) == untimedFile(again.saved()))
-            << trainmode << feature_selection;
+        const auto trained = [&](const arma::mat& samples) {
+            return method
+                .prepare(Answers(method.items, settings.param))(samples, {3, random, Progress::none()})
+                .saved();
+        };
+        const Value saved = savedModel(session);
+        EXPECT_TRUE(untimedFile(saved) == untimedFile(trained(learned))) << trainmode << feature_selection;
+        if (settings.inductive()) continue;
+
+        // The session's own model learned those classes numbered from 1, and is the same but for the label of
+        // the first: the saved one answers with the labels.
+        learned.tail_cols(1) -= 1;
+        auto own = fromValue<ecos::EcfNetwork>(trained(learned));
+        own.MinOutput = 2;
+        EXPECT_TRUE(untimedFile(toValue(own)) == untimedFile(saved));
     }
 }
 
