@@ -586,6 +586,17 @@ BUDGET(refuse_problem_of_16M_text_rows, 1000) {
                                    [](const optimise::Problem&) {});
 }
 
+/// A problem file in its writer's order, whose lines of the variables, which come before their count, are a
+/// text of 8M rows.
+BUDGET(refuse_problem_info_of_8M_rows_before_its_count, 1000) {
+    optimise::Problem problem{"X1+X2", std::vector<optimise::ProblemVariable>(2)};
+    const std::string path[] = {"info"};
+    const std::string variables =
+        compressedRun(arrayOf(optimise::problemRecord(problem), path, rowsOfText(8'000'000), "save_handles"));
+    refuseModel<optimise::Problem>(state, "refuse_problem_info_of_8M_rows_before_its_count", variables,
+                                   "save_handles", [](const optimise::Problem&) {});
+}
+
 /// A MAT-file of one matrix of `bytes` bytes of numbers, written piece by piece.
 std::filesystem::path writeLargeMatrix(const test::ScratchFolder& folder, std::uint64_t bytes) {
     const std::filesystem::path path = folder / "large.mat";

@@ -8,9 +8,22 @@
 namespace brevak {
 namespace {
 
-void judgeWithin(const Wanted& wanted, const Value& value);
+/// One pass of judging a whole value. With `defer`, the content of a field that waits for a size after it
+/// is left for a second pass, as a file reader leaves it for a second reading, so that both meet the same
+/// first fault: first every fault but those within such fields, then those, in order.
+struct Pass {
+    bool defer;
+    bool deferred = false;
+};
 
-void judgeFields(const Wanted& wanted, const Record& record) {
+void judgeWithin(const Wanted& wanted, const Value& value, Pass& pass);
+
+void judgeWhole(const Wanted& wanted, const Value& value, Pass& pass) {
+    judge(wanted, outlineOf(value));
+    judgeWithin(wanted, value, pass);
+}
+
+void judgeFields(const Wanted& wanted, const Record& record, Pass& pass) {
     const std::size_t count = record.names.size();
     FieldJudge fields(
         wanted, count, [&](std::size_t i) -> std::string_view { return record.names[i]; },
@@ -21,9 +34,13 @@ void judgeFields(const Wanted& wanted, const Record& record) {
             const Wanted* field = fields.wantedAt(i);
             if (!field) continue;
             const Value& value = record.values[element * count + i];
-            fields.judge(i, outlineOf(value));
+            const bool judged = fields.judge(i, outlineOf(value));
+            if (!judged && pass.defer && !fields.sizes(i)) {
+                pass.deferred = true;
+                continue;
+            }
             try {
-                judgeWithin(*field, value);
+                judgeWithin(*field, value, pass);
             } catch (const Misfit& misfit) {
                 throw withinField(record.names[i], misfit);
             }
@@ -33,11 +50,11 @@ void judgeFields(const Wanted& wanted, const Record& record) {
 }
 
 /// The parts of a value that has been judged as a whole.
-void judgeWithin(const Wanted& wanted, const Value& value) {
+void judgeWithin(const Wanted& wanted, const Value& value, Pass& pass) {
     if (wanted.kind == Wanted::Kind::Anything) return;
-    if (const auto* record = value.as<Record>()) judgeFields(wanted, *record);
+    if (const auto* record = value.as<Record>()) judgeFields(wanted, *record, pass);
     if (const auto* list = value.as<List>()) {
-        for (const Value& item : list->items) judgeValue(wanted.item(), item);
+        for (const Value& item : list->items) judgeWhole(wanted.item(), item, pass);
     }
 }
 
@@ -89,8 +106,11 @@ void judge(const Wanted& wanted, const Outline& outline) {
 }
 
 void judgeValue(const Wanted& wanted, const Value& value) {
-    judge(wanted, outlineOf(value));
-    judgeWithin(wanted, value);
+    Pass first{.defer = true};
+    judgeWhole(wanted, value, first);
+    if (!first.deferred) return;
+    Pass second{.defer = false};
+    judgeWhole(wanted, value, second);
 }
 
 Misfit missingField(std::string_view field) {

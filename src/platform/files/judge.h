@@ -11,7 +11,9 @@
 // The one judge of stored values against what a reader wants, and the source of its Misfits. A MAT-file
 // reader asks it about each array from its header, in the order of the file, before the content is read;
 // converting a whole value asks it the same about the value's parts, in the same order, before anything is
-// converted. So both refuse the same first fault, with the same text.
+// converted. So both refuse the same first fault, with the same text. A field whose dimensions follow from a
+// size after it is judged from its outline when that size comes; both leave its content until the whole has
+// been judged so, and then judge the whole again in plain order.
 
 namespace brevak {
 

@@ -344,8 +344,8 @@ Outline outlineOf(const ArrayHeader& header) {
 /// its content is read.
 class Walk {
 public:
-    /// With `defer`, a numeric field whose dimensions follow from sizes after it is passed over unread, and
-    /// `deferred` tells that the variable must be read again to take it.
+    /// With `defer`, a field whose dimensions follow from sizes after it is passed over unread, whatever it
+    /// holds, and `deferred` tells that the variable must be read again to take it.
     Walk(bool keep, bool defer, Progress& progress) : keep_(keep), defer_(defer), progress_(progress) {}
 
     bool deferred() const { return deferred_; }
@@ -389,7 +389,7 @@ public:
                     judge(wanted.item(), {Outline::Holds::Text, 1, 1});
                 value = text(array.takeElement(), header.shape);
                 break;
-            default: value = numbers(array, header, keep_);
+            default: value = numbers(array, header);
         }
         require(array.size() == 0);
         return value;
@@ -414,12 +414,12 @@ private:
         return bytes;
     }
 
-    Value numbers(Bytes& array, const ArrayHeader& header, bool keep) {
+    Value numbers(Bytes& array, const ArrayHeader& header) {
         Element numbers = array.takeElement();
         const std::size_t each = numberSize(numbers.type);
         require(each != 0 && numbers.content.size() % each == 0 &&
                 numbers.content.size() / each == header.shape.count());
-        if (!keep) {
+        if (!keep_) {
             numbers.skipRest();
             return {};
         }
@@ -556,13 +556,14 @@ private:
         const std::optional<ArrayHeader> header = nestedHeader(array);
         const bool judged = judge.judge(i, header ? outlineOf(*header) : Outline{});
         Value value;
-        if (header) {
-            const bool passOver =
-                !judged && defer_ && outlineOf(*header).holds == Outline::Holds::Numbers && !judge.sizes(i);
-            deferred_ = deferred_ || passOver;
+        // A field that waits for a size is checked and read in the second reading, once the sizes have
+        // judged it, so that it costs nothing but its bytes before that.
+        if (header && !judged && defer_ && !judge.sizes(i)) {
+            deferred_ = true;
+            array.skipRest();
+        } else if (header) {
             try {
-                value = passOver ? numbers(array, *header, false)
-                                 : content(array, *header, depth + 1, *judge.wantedAt(i));
+                value = content(array, *header, depth + 1, *judge.wantedAt(i));
             } catch (const Misfit& misfit) {
                 throw withinField(name, misfit);
             }
@@ -720,8 +721,9 @@ std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, con
             });
         return found;
     };
-    // A numeric field whose dimensions follow from sizes that come after it in the file is passed over at
-    // first, so that it costs nothing before they have judged it; then the variable is read again to take it.
+    // A field whose dimensions follow from sizes that come after it in the file is passed over at first,
+    // whatever it holds, so that it costs nothing before they have judged it; then the variable is read again
+    // to take it.
     Walk first(true, true, progress);
     std::optional<Value> found = read(first);
     if (!first.deferred()) return found;

@@ -34,8 +34,8 @@ std::vector<Variable> readMatVariables(MatBytes& bytes, Progress& progress);
 /// The same walk for the variable `name` alone, or the first variable for an empty name. The others are
 /// passed over by the sizes in their tags, unread and not inflated beyond their names, whatever they hold.
 /// Each array is judged against `wanted` from its header, before its content is read; dimensions that follow
-/// from sizes in its record, as soon as both have come. A numeric field that comes before its sizes is passed
-/// over until they have judged it, and then the variable is read again.
+/// from sizes in its record, as soon as both have come. A field that comes before its sizes, whatever it
+/// holds, is passed over until they have judged it, and then the variable is read again.
 std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, const Wanted& wanted,
                                      Progress& progress);
 

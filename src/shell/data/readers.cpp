@@ -32,6 +32,19 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
 }
 
+/// What may stand around the number of a CSV field, as str2double takes it.
+bool isFieldBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+/// What the text begins with where a number is looked for.
+enum class Taken { Number, None, TooLong };
+
+/// The refusal of a line that holds a number longer than any program writes.
+std::string numberTooLong() {
+    return fmt::format("The line holds a number of more than {} characters.", longestNumber);
+}
+
 /// As std::count, but as fast as the system's search where `c` is rare.
 std::size_t countOf(std::string_view text, char c) {
     std::size_t count = 0;
@@ -81,46 +94,66 @@ public:
         for (skipBlanks(); peek() == '\n'; skipBlanks()) nextLine();
     }
 
-    /// Takes the number that the text begins with here into `number`; false when it begins with none, or with
-    /// one of more than the longest number's bytes.
-    bool takeNumber(double& number) {
+    /// Takes the number that the text begins with here into `number`, unless it begins with none or with one
+    /// of more than the longest number's bytes, which are left where they are.
+    Taken takeNumber(double& number) {
         // One that reaches the end of the bytes ready may go on beyond them, and is too long either way.
         fill(longestNumber + 1);
         std::string_view text(at_, end_ - at_);
         const std::optional<double> taken = brevak::takeNumber(text);
-        if (!taken || static_cast<std::size_t>(text.data() - at_) > longestNumber) return false;
+        if (!taken) return Taken::None;
+        if (static_cast<std::size_t>(text.data() - at_) > longestNumber) return Taken::TooLong;
         number = *taken;
         at_ = text.data();
-        return true;
+        return Taken::Number;
     }
-    bool takeNumber() {
+    Taken takeNumber() {
         double ignored = 0;
         return takeNumber(ignored);
     }
 
-    /// Takes the text up to the next comma, with the comma, or up to the line end: none when it holds more
-    /// than `most` bytes, which are then passed over unread. The text is valid until the next call.
-    std::optional<std::string_view> takeField(std::size_t most) {
+    /// Takes the field up to the next comma, with the comma, or up to the line end, and gives its number: NaN
+    /// when it holds anything else, or a number of more than `most` bytes. The blanks around the number are
+    /// passed over, however many, and a longer field is passed over unread.
+    double takeField(std::size_t most) {
         const auto endsField = [](char c) { return c == ',' || c == '\n'; };
+        skip(isFieldBlank);
         fill(most + 1);
-        const char* const stop = std::find_if(at_, std::min<const char*>(end_, at_ + most + 1), endsField);
-        std::optional<std::string_view> field(std::in_place, at_, stop - at_);
-        if (field->size() > most) {
-            field.reset();
-            skip([&](char c) { return !endsField(c); });
-        } else {
+        const char* const last = std::min<const char*>(end_, at_ + most + 1);
+        const char* stop = std::find_if(at_, last, endsField);
+        double number = arma::datum::nan;
+        if (stop != last || static_cast<std::size_t>(last - at_) <= most) {  // the whole field is ready
+            number = str2double(std::string_view(at_, stop - at_));
             at_ = stop;
+        } else {
+            // A short number may still be followed by many blanks.
+            stop = std::find_if(at_, last, [&](char c) { return endsField(c) || isFieldBlank(c); });
+            if (stop != last) {
+                number = str2double(std::string_view(at_, stop - at_));
+                at_ = stop;
+                skip(isFieldBlank);
+            }
+            if (fill(1) && !endsField(*at_)) {  // more than one number, or a longer one
+                number = arma::datum::nan;
+                skip([&](char c) { return !endsField(c); });
+            }
         }
         if (at_ != end_ && *at_ == ',') ++at_;
-        return field;
+        return number;
     }
 
-    /// Hands `visit` the rest of the line, piece by piece, and stops at its line feed.
+    /// Hands `visit` the rest of the line, piece by piece, and stops at its line feed, or before a piece for
+    /// which `visit` gives false.
     void overLine(const auto& visit) {
         while (fill(1)) {
             const auto* feed = static_cast<const char*>(std::memchr(at_, '\n', end_ - at_));
             const char* stop = feed ? feed : end_;
-            visit(std::string_view(at_, stop - at_));
+            const std::string_view piece(at_, stop - at_);
+            if constexpr (std::is_same_v<decltype(visit(piece)), bool>) {
+                if (!visit(piece)) return;
+            } else {
+                visit(piece);
+            }
             at_ = stop;
             if (feed) return;
         }
@@ -147,11 +180,16 @@ public:
         skipByteOrderMark();
     }
 
-    /// Throws the reading error for the line being read, or that the file changed while it was read.
-    [[noreturn]] void refuse(std::string_view reason) const {
+    /// The number of the line being read, from 1.
+    std::size_t line() const { return line_; }
+
+    /// Throws the reading error for the line being read, or for `line`, or that the file changed while it was
+    /// read.
+    [[noreturn]] void refuse(std::string_view reason) const { refuse(line_, reason); }
+    [[noreturn]] void refuse(std::size_t line, std::string_view reason) const {
         requireUnchanged();
         throw Refusal(
-            fmt::format("{}: Error while reading file at line {}. {}", path_.string(), line_, reason));
+            fmt::format("{}: Error while reading file at line {}. {}", path_.string(), line, reason));
     }
 
     /// Refuses a file that another program changed since the reading began.
@@ -210,38 +248,62 @@ private:
     Steps steps_;
 };
 
-struct TextShape {
-    std::size_t samples = 0;
-    std::size_t columns = 0;
+/// A fault that the first reading meets on a line. The second reading refuses it once it has come there,
+/// unless it meets one of its own before: the first faulty line is named, whichever reading finds it.
+struct Fault {
+    std::size_t line = 0;
+    std::string reason;
 };
 
-/// Passes over the rest of a line in the first reading, which leaves its numbers to the second. A zero byte,
-/// which no text holds, refuses it at once: binary content given the name of a text file.
-void passOverRest(TextFile& file) {
-    file.overLine([&](std::string_view rest) {
-        if (rest.find('\0') != std::string_view::npos)
-            file.refuse("The line holds text that is not a number.");
-    });
-    file.nextLine();
+struct TextShape {
+    std::size_t samples = 0;  ///< the lines before the first empty one, or before the fault
+    std::size_t columns = 0;
+    std::optional<Fault> fault;
+
+    /// Whether the last sample is the last of the file, which may close with a remark: not when a faulty
+    /// line follows it.
+    bool lastCloses() const { return !fault || fault->line > samples + 1; }
+};
+
+/// Passes over the rest of a line in the first reading, which leaves its numbers to the second; false at a
+/// zero byte, which no text holds: binary content given the name of a text file.
+bool passOverRest(TextFile& file) {
+    bool text = true;
+    file.overLine([&](std::string_view rest) { return text = rest.find('\0') == std::string_view::npos; });
+    if (text) file.nextLine();
+    return text;
 }
 
 /// Counts the lines before the first empty one and the numbers of the first, and checks that each begins
 /// with a number and that no more samples follow the empty line. Of the other lines only the first number
-/// is read.
+/// is read. Stops at the first fault, which the second reading refuses.
 TextShape textShape(TextFile& file) {
     TextShape shape;
-    for (; !file.atEmptyLine(); passOverRest(file), ++shape.samples) {
+    for (; !file.atEmptyLine(); ++shape.samples) {
+        const std::size_t line = file.line();
         file.skipBlanks();
-        if (!file.takeNumber()) file.refuse("The line holds no number.");
-        if (shape.samples > 0) continue;
-        for (shape.columns = 1; (file.skipBlanks(), file.takeNumber()); ++shape.columns) {
+        if (const Taken taken = file.takeNumber(); taken != Taken::Number) {
+            shape.fault = {line, taken == Taken::TooLong ? numberTooLong() : "The line holds no number."};
+            break;
+        }
+        if (shape.samples == 0) {
+            for (shape.columns = 1; (file.skipBlanks(), file.takeNumber() == Taken::Number);
+                 ++shape.columns) {
+            }
+        }
+        if (!passOverRest(file)) {
+            shape.fault = {line, "The line holds text that is not a number."};
+            break;
         }
     }
-    if (shape.samples == 0) file.refuse("The line is empty.");
+    if (shape.samples == 0) file.refuse(shape.fault ? shape.fault->reason : "The line is empty.");
 
-    file.skipWhiteSpace();
-    // A word such as "Information" only begins like a number.
-    if (file.takeNumber() && !std::isalpha(file.peek())) file.refuse("Numbers follow an empty line.");
+    if (!shape.fault) {
+        file.skipWhiteSpace();
+        // A word such as "Information" only begins like a number.
+        if (file.takeNumber() != Taken::None && !std::isalpha(file.peek()))
+            shape.fault = {file.line(), "Numbers follow an empty line."};
+    }
     file.rewind();
     return shape;
 }
@@ -251,10 +313,12 @@ TextShape textShape(TextFile& file) {
 void readSample(TextFile& file, arma::mat& data, arma::uword row, bool last) {
     arma::uword found = 0;
     double number = 0;
-    for (file.skipBlanks(); file.takeNumber(number); file.skipBlanks()) {
+    Taken taken = Taken::None;
+    for (file.skipBlanks(); (taken = file.takeNumber(number)) == Taken::Number; file.skipBlanks()) {
         if (found < data.n_cols) data.at(row, found) = number;
         ++found;
     }
+    if (taken == Taken::TooLong) file.refuse(numberTooLong());
     if (!file.atLineEnd()) {
         if (!last) file.refuse("The line holds text that is not a number.");
         file.overLine([&](std::string_view remark) {
@@ -298,8 +362,9 @@ arma::mat loadascii(const fs::path& path, Progress& progress) {
     arma::mat data(std::min(shape.samples, file.bytes() / shape.columns), shape.columns, arma::fill::none);
     for (std::size_t row = 0; row < shape.samples; ++row) {
         if (row == data.n_rows) file.refuse("The file changed while it was read.");  // grew since
-        readSample(file, data, row, row + 1 == shape.samples);
+        readSample(file, data, row, shape.lastCloses() && row + 1 == shape.samples);
     }
+    if (shape.fault) file.refuse(shape.fault->line, shape.fault->reason);
     file.requireUnchanged();
     std::cout << "Finished data loading at line: " << shape.samples << std::endl;
     return data;
@@ -313,10 +378,8 @@ arma::mat loadcsv(const fs::path& path, Progress& progress) {
     TextFile file(path, progress);
     arma::mat data(csvSize(file), arma::fill::none);
     for (arma::uword row = 0; row < data.n_rows; ++row) {
-        for (arma::uword column = 0; column < data.n_cols; ++column) {
-            const std::optional<std::string_view> field = file.takeField(longestNumber);
-            data.at(row, column) = field ? str2double(*field) : arma::datum::nan;
-        }
+        for (arma::uword column = 0; column < data.n_cols; ++column)
+            data.at(row, column) = file.takeField(longestNumber);
         file.skipLine();
     }
     file.requireUnchanged();

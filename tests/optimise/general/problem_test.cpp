@@ -61,23 +61,43 @@ struct Counting : Progress {
     int pulses = 0;
 };
 
-// A count of variables as a text of many rows is refused from its array's header, as the whole record is.
+// A problem file is refused from the headers of its arrays, as the whole record is, whatever its count or its
+// lines hold. Its writer puts the lines before the count, so they are passed over until the count has judged
+// them.
 TEST(Problem, IsRefusedFromTheHeadersOfItsFile) {
+    constexpr std::size_t many = 100'000;
     const test::ScratchFolder folder;
-    Record record = *problemRecord(mixed()).as<Record>();
-    record.values.at(1) = List{std::vector<Value>(100'000, std::string("a")), 100'000, 1};
-    ASSERT_EQ(record.names.at(1), "total_var");
-    writeMatFile(folder / "problem.mat", {{"save_handles", record}});
-
-    Counting progress;
-    const auto checked = [&] {
-        fromValue<Problem>(
-            *readMatVariable(folder / "problem.mat", "save_handles", stored::wanted<Problem>(), progress));
+    std::vector<Value> lines(many, std::string("a"));
+    const List textRows{lines, many, 1};  // written as a text of many rows
+    lines.back() = std::string("ab");
+    const List cells{lines, many, 1};  // written as a cell
+    const struct {
+        const char* field;
+        Value value;
+        const char* misfit;
+    } cases[] = {
+        {"total_var", textRows, "in total_var, a numeric value is expected"},
+        {"total_var", toValue(2.5), "in total_var, a whole number is expected"},
+        {"info", textRows, "the field info should have 3 rows"},
+        {"info", cells, "the field info should have 3 rows"},
+        {"info", Record{{"x"}, std::vector<Value>(many), many, 1}, "the field info should have 3 rows"},
+        {"info", arma::mat(many, 1), "the field info should have 3 rows"},
     };
-    const char* misfit = "in total_var, a numeric value is expected";
-    EXPECT_THAT(checked, testing::ThrowsMessage<Misfit>(misfit));
-    EXPECT_LT(progress.pulses, 100);  // the rows were not read
-    EXPECT_THAT([&] { problemFrom(record); }, testing::ThrowsMessage<Misfit>(misfit));
+    for (const auto& [field, value, misfit] : cases) {
+        Record record = *problemRecord(mixed()).as<Record>();
+        ASSERT_THAT(record.names, ElementsAre("info", "total_var", "range", "bits", "var_type", "FitFunc"));
+        record.values[std::ranges::find(record.names, field) - record.names.begin()] = value;
+        writeMatFile(folder / "problem.mat", {{"save_handles", record}});
+
+        Counting progress;
+        const auto checked = [&] {
+            fromValue<Problem>(*readMatVariable(folder / "problem.mat", "save_handles",
+                                                stored::wanted<Problem>(), progress));
+        };
+        EXPECT_THAT(checked, testing::ThrowsMessage<Misfit>(misfit));
+        EXPECT_LT(progress.pulses, 100) << misfit;  // the items were not read
+        EXPECT_THAT([&] { problemFrom(record); }, testing::ThrowsMessage<Misfit>(misfit));
+    }
 }
 
 TEST(GeneralEngines, NameTheFirstFault) {

@@ -224,9 +224,9 @@ struct Counting : Progress {
 };
 
 // A model's reader checks each field from its array's header, before the content is read, and refuses what
-// converting the whole record would refuse, with the same message: of two faults, the first in the file.
-// Dimensions that follow from a size are checked as soon as both have come. Fields that it does not read are
-// passed over.
+// converting the whole record would refuse, with the same message: of two faults, the first in the file, but
+// that the content of a field before its sizes comes after the rest. Dimensions that follow from a size are
+// checked as soon as both have come. Fields that it does not read are passed over.
 TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
     constexpr std::uint32_t many = 100'000;
     const auto number = [](double value) {
@@ -264,6 +264,8 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
     const std::string weights = array(6, {2, 2}, element(9, fourNumbers), "");
     const std::string manyWeights =
         array(6, {many, 2}, element(9, std::string(std::size_t{16} * many, '\0')), "");
+    const std::string twoCells = array(1, {2, 1}, array(4, {1, 1}, element(16, "a"), "") + two, "");
+    const std::string twoRows = array(4, {2, 2}, element(16, "acbd"), "");
 
     const std::pair<std::string, const char*> cases[] = {
         {model(manyRows, node, rules), "in count, a numeric value is expected"},
@@ -288,12 +290,27 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         {record("res", {{"count", two}, {"rules", two}, {"nodes", two}}), "in rules, a list is expected"},
         {record("res", {{"weights", weights}, {"nodes", node}, {"count", number(3)}, {"rules", two}}),
          "the field weights should be 3 x 2"},
+        // A field of any kind before its sizes is passed over until they have judged it, and its content is
+        // judged after every other fault of the record.
+        {record("res", {{"labels", manyRows}, {"count", two}, {"nodes", node}}),
+         "the field labels should be 2 x 1"},
+        {record("res", {{"labels", manyCells}, {"count", two}, {"nodes", node}}),
+         "the field labels should be 2 x 1"},
+        {record("res", {{"labels", twoCells}, {"count", number(3)}, {"nodes", node}}),
+         "the field labels should be 3 x 1"},
+        {record("res", {{"labels", twoCells}, {"count", two}, {"nodes", two}}),
+         "in nodes, a record is expected"},
+        {record("res", {{"labels", twoCells}, {"count", two}, {"nodes", node}}),
+         "in labels, a text is expected"},
+        {record("res", {{"labels", twoRows}, {"count", two}, {"nodes", node}}), "count 2, labels ab cd"},
     };
     for (const auto& [variable, expected] : cases) {
         const std::filesystem::path path = fileOf(variable);
         const auto read = [&](const Wanted& wanted, Progress& progress) {
             try {
                 const auto read = fromValue<Model>(*readMatVariable(path, "res", wanted, progress));
+                if (read.labels)
+                    return fmt::format("count {}, labels {}", read.count, fmt::join(*read.labels, " "));
                 if (!read.weights) return fmt::format("count {}", read.count);
                 return fmt::format("count {}, weights summing to {}", read.count, arma::accu(*read.weights));
             } catch (const Misfit& misfit) {

@@ -55,18 +55,27 @@ TEST_F(DataFiles, TextIsOneSamplePerLine) {
     EXPECT_THAT(console.str(), HasSubstr("Finished data loading at line: 2\n"));
 }
 
+// The first faulty line is named, whether the count of the samples or the reading of their numbers meets it.
 TEST_F(DataFiles, TextThatWouldBeScrambledIsRefusedWithItsLine) {
-    const std::pair<const char*, int> cases[] = {{"", 1},
-                                                 {"\n1 2", 1},
-                                                 {"a b\n1 2", 1},
-                                                 {"1,2,3", 1},
-                                                 {"1 2\n3", 2},
-                                                 {"1 2\n3 4 5", 2},
-                                                 {"1 2\n3 x\n5 6", 2},
-                                                 {"1 2\n \n3 4", 2},
-                                                 {"1 2\n3 4\n\n5 6", 4},
-                                                 {"1 2 3 4 5 6\n1\n1\n1", 2}};
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, int> cases[] = {{"", 1},
+                                                      {"\n1 2", 1},
+                                                      {"a b\n1 2", 1},
+                                                      {"1,2,3", 1},
+                                                      {"1 2\n3", 2},
+                                                      {"1 2\n3 4 5", 2},
+                                                      {"1 2\n3 x\n5 6", 2},
+                                                      {"1 2\n \n3 4", 2},
+                                                      {"1 2\n3 4\n\n5 6", 4},
+                                                      {"1 2 3 4 5 6\n1\n1\n1", 2},
+                                                      {"1 2\n3\n4 5\nnote", 2},
+                                                      {"1 2\n3\n4 5\n6 7\n8 \0 9"sv, 2},
+                                                      {"1 2\n3\n\n5 6", 2},
+                                                      {"1 2\n3 4 end\nnote", 2},
+                                                      {"1 2\n3 4 end\n\n5 6", 4}};
     for (const auto& [content, line] : cases) expectRefusal(loadascii, content, line);
+    EXPECT_THAT([] { loadascii("/proc/self/maps"); },
+                ThrowsMessage<Refusal>(HasSubstr("/proc/self/maps: Error while reading file at line 1.")));
 }
 
 TEST_F(DataFiles, CsvPlacesWithoutANumberAreNaN) {
@@ -112,7 +121,7 @@ TEST_F(DataFiles, ALineWithoutAnEndIsReadInPieces) {
         {"zeros as CSV", loadcsv, zeros, "line 1. The line holds no comma.", true},
         {"zeros after many lines", loadascii, ones + zeros, "line 100001. The line holds no number.", false},
         {"a number too long", loadascii, "1 " + std::string(5000, '7'),
-         "line 1. The line holds text that is not a number.", false},
+         "line 1. The line holds a number of more than 4096 characters.", false},
         {"zeros after numbers", loadascii, "1 2\n3 4" + zeros + "\n5 6",
          "line 2. The line holds text that is not a number.", false},
         {"letters after numbers", loadascii, "1 2\n3 4" + std::string(zeros.size(), 'x') + "\n5 6",
@@ -162,6 +171,60 @@ TEST_F(DataFiles, NumbersAreReadWholeAcrossThePiecesOfTheFile) {
     const std::string sevens(std::size_t{2} << 20U, '7');
     EXPECT_TRUE(near(read(loadcsv, "1," + sevens + ",3\n4,5,6\n"), {{1, nan, 3}, {4, 5, 6}}));
     EXPECT_TRUE(near(read(loadascii, "1 2\n3 4 " + std::string(sevens.size(), 'x')), {{1, 2}, {3, 4}}));
+}
+
+// A number may be 4096 characters long, whatever stands around it; a longer one is refused in a text file,
+// naming the limit, and is NaN in a CSV file.
+TEST_F(DataFiles, TheLongestNumberCountsItsOwnCharactersOnly) {
+    const std::string longest = "0." + std::string(4093, '0') + "5";  // 5e-4094, which is 0
+    const std::string tooLong = longest + "0";
+    const std::string blanks(4095, ' ');
+    const std::pair<std::string, arma::mat> csv[] = {
+        {"1," + blanks + "2\r\n", {{1, 2}}},
+        {"1," + blanks + "2\n", {{1, 2}}},
+        {"1," + blanks + "2" + blanks + "\r\n3,4\r\n", {{1, 2}, {3, 4}}},
+        {"1," + longest + " \r\n", {{1, 0}}},
+        {"1," + tooLong + "\n", {{1, nan}}},
+        {"1," + blanks + "2 3\n", {{1, nan}}},
+    };
+    for (const auto& [content, matrix] : csv)
+        EXPECT_TRUE(near(read(loadcsv, content), matrix)) << content.size();
+
+    EXPECT_TRUE(near(read(loadascii, blanks + longest + " 1" + blanks + "\r\n"), {{0, 1}}));
+    const std::string limit = "The line holds a number of more than 4096 characters.";
+    for (const auto& [content, line] : {std::pair{tooLong + " 1\n2 3", 1},
+                                        {"1 " + tooLong + "\n2 3", 1},
+                                        {"1 2\n" + tooLong + " 3", 2},
+                                        {"1 2\n3 " + tooLong, 2}}) {
+        EXPECT_THAT([&] { read(loadascii, content); },
+                    ThrowsMessage<Refusal>(testing::EndsWith(fmt::format("line {}. {}", line, limit))));
+    }
+}
+
+// The first piece of a file ends at every byte of a line in turn: within the blanks, a number, an exponent, a
+// -9999, and between the CR and the LF.
+TEST_F(DataFiles, ALineReadsTheSameWhereverAPieceOfTheFileEnds) {
+    constexpr std::size_t pieceSize = std::size_t{1} << 18U;
+    const struct {
+        Reader reader;
+        std::string filler;  ///< a line of zeros without its end
+        std::string line;
+    } readers[] = {{loadascii, "0 0", " \t1.25e-3  -9999\r\n"}, {loadcsv, "0,0", " 1.25e-3 ,\t-9999 \r\n"}};
+    for (const auto& [reader, filler, line] : readers) {
+        for (std::size_t at = 0; at <= line.size(); ++at) {
+            const std::size_t before = pieceSize - at;  // the bytes before the line
+            const std::size_t lines = before / (filler.size() + 1);
+            std::string content(before % (filler.size() + 1), ' ');
+            for (std::size_t i = 0; i < lines; ++i) content += filler + "\n";
+            content += line;
+            ASSERT_EQ(content.size(), pieceSize - at + line.size());
+            const arma::mat matrix = read(reader, content);
+            ASSERT_EQ(matrix.n_rows, lines + 1) << at;
+            EXPECT_EQ(matrix(lines, 0), 1.25e-3) << at;
+            EXPECT_EQ(matrix(lines, 1), -9999) << at;
+            EXPECT_TRUE(near(matrix.head_rows(lines), arma::zeros(lines, 2), 0)) << at;
+        }
+    }
 }
 
 TEST_F(DataFiles, AMatFileGivesItsFirstVariable) {
