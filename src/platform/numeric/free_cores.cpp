@@ -6,12 +6,14 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sched.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace brevak {
@@ -63,7 +65,31 @@ bool listsProcessorTime(std::string_view controllers) {
     return false;
 }
 
+/// The processor time, since `before`, of the threads of `after` that ran for at least three quarters of the
+/// time that they were ready to run, at most a window's each; none when `before` holds no threads.
+double unhinderedTime(const std::vector<ThreadTimes>& before, const std::vector<ThreadTimes>& after,
+                      double window) {
+    if (before.empty()) return 0;
+    double time = 0;
+    for (const ThreadTimes& thread : after) {
+        // A thread that began since counts from its beginning.
+        const auto earlier = std::ranges::lower_bound(before, thread.id, {}, &ThreadTimes::id);
+        const bool known = earlier != before.end() && earlier->id == thread.id;
+        const double running = std::clamp(thread.running - (known ? earlier->running : 0), 0.0, window);
+        const double waiting = std::max(thread.waiting - (known ? earlier->waiting : 0), 0.0);
+        if (3 * waiting <= running) time += running;
+    }
+    return time;
+}
+
 }  // namespace
+
+std::optional<ThreadTimes> threadTimes(int id, std::string_view schedstat) {
+    const std::optional<std::int64_t> running = nextInteger(schedstat);
+    const std::optional<std::int64_t> waiting = nextInteger(schedstat);
+    if (!running || !waiting || *running < 0 || *waiting < 0) return std::nullopt;
+    return ThreadTimes{id, 1e-9 * static_cast<double>(*running), 1e-9 * static_cast<double>(*waiting)};
+}
 
 IdleTimes idleTimes(std::string_view procStat) {
     IdleTimes idle;
@@ -111,10 +137,12 @@ int freeBetween(const Reading& before, const Reading& after, const Bounds& bound
         else
             busy.push_back({shortfall, std::max(window - idle, 0.0)});
     }
-    // This process's own threads kept some of the busy cores busy. Which they were the kernel does not say,
-    // so their time goes to those nearest to free first, each of which takes up all of its busy time.
+    // This process's own threads kept some of the busy cores busy: those that were not kept waiting had their
+    // cores to themselves. Which cores they were does not matter to the count, and a thread that moves
+    // between them is last seen on one, so their time goes to those nearest to free first, each of which
+    // takes up all of its busy time.
     std::ranges::sort(busy, {}, &Busy::shortfall);
-    double own = std::max(after.ownSeconds - before.ownSeconds, 0.0);
+    double own = unhinderedTime(before.threads, after.threads, window);
     for (const Busy& core : busy) {
         if (core.shortfall > own) break;
         own -= std::min(core.time, own);
@@ -156,10 +184,10 @@ namespace {
 using namespace cores;
 
 /// The start of a small file of the system's, such as one under /proc, as much as `buffer` holds; empty when
-/// it cannot be read.
-std::string_view readStart(const char* path, std::span<char> buffer) {
+/// it cannot be read. A relative path is taken from `folder`, an open descriptor.
+std::string_view readStart(const char* path, std::span<char> buffer, int folder = AT_FDCWD) {
     int file = -1;
-    do file = open(path, O_RDONLY | O_CLOEXEC);
+    do file = openat(folder, path, O_RDONLY | O_CLOEXEC);
     while (file < 0 && errno == EINTR);
     if (file < 0) return {};
     std::size_t length = 0;
@@ -185,15 +213,76 @@ double seconds(clockid_t clock) {
     return static_cast<double>(time.tv_sec) + 1e-9 * static_cast<double>(time.tv_nsec);
 }
 
-Reading readNow() {
+/// The times of this process's threads, by id; a thread that ends meanwhile is passed over. Each thread's
+/// file stays open while it lives, as opening it would cost twice as much as reading it.
+std::vector<ThreadTimes> threadsNow() {
+    struct ThreadFile {
+        int id;
+        int file;
+    };
+    static std::vector<ThreadFile> open;  // by id
+    static DIR* tasks = nullptr;
+    if (tasks == nullptr) tasks = opendir("/proc/self/task");
+    std::vector<ThreadTimes> threads;
+    if (tasks == nullptr) return threads;
+    rewinddir(tasks);
+    std::vector<ThreadFile> still;
+    std::array<char, 32> path{};
+    std::array<char, 128> text{};
+    constexpr std::string_view file = "/schedstat";
+    while (const dirent* entry = readdir(tasks)) {
+        const std::string_view name(entry->d_name);
+        int id = 0;
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+        if (error != std::errc() || end != name.data() + name.size() ||
+            name.size() + file.size() >= path.size())
+            continue;
+        const auto known = std::ranges::lower_bound(open, id, {}, &ThreadFile::id);
+        int descriptor = -1;
+        if (known != open.end() && known->id == id) {
+            descriptor = std::exchange(known->file, -1);
+        } else {
+            std::ranges::copy(file, std::ranges::copy(name, path.begin()).out);
+            path[name.size() + file.size()] = '\0';
+            descriptor = openat(dirfd(tasks), path.data(), O_RDONLY | O_CLOEXEC);
+        }
+        if (descriptor < 0) continue;
+        ssize_t length = -1;
+        do length = pread(descriptor, text.data(), text.size(), 0);
+        while (length < 0 && errno == EINTR);
+        // The file of a thread that has ended, whose number another may have taken, reads nothing.
+        const auto times =
+            length > 0 ? threadTimes(id, {text.data(), static_cast<std::size_t>(length)}) : std::nullopt;
+        if (!times) {
+            close(descriptor);
+            continue;
+        }
+        threads.push_back(*times);
+        still.push_back({id, descriptor});
+    }
+    // Those of the threads that have ended.
+    for (const ThreadFile& gone : open) {
+        if (gone.file >= 0) close(gone.file);
+    }
+    std::ranges::sort(still, {}, &ThreadFile::id);
+    open = std::move(still);
+    std::ranges::sort(threads, {}, &ThreadTimes::id);
+    return threads;
+}
+
+}  // namespace
+
+Reading cores::readingNow() {
     // A line a processor, of some 60 bytes: enough for a thousand.
     static std::vector<char> buffer(1 << 16);
     Reading reading;
     reading.idle = idleTimes(readStart("/proc/stat", buffer));
     reading.at = seconds(CLOCK_MONOTONIC);
-    reading.ownSeconds = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    reading.threads = threadsNow();
     return reading;
 }
+
+namespace {
 
 /// At `now`, in seconds on the steady clock.
 Bounds boundsNow(double now) {
@@ -247,7 +336,7 @@ int freeCores(bool worthWaiting) {
     // No cores allowed, as where the affinity cannot be read, also leave one.
     const Bounds bounds = boundsNow(now);
     if (mostCores(bounds) == 1) return 1;
-    Reading reading = readNow();
+    Reading reading = readingNow();
     if (reading.idle.empty()) return 1;
     const bool recent = !since.idle.empty() && reading.at - since.at <= longestWindow;
     if (!recent && runnableThreads() == 1) {
@@ -262,7 +351,7 @@ int freeCores(bool worthWaiting) {
     if (watched < shortestWindow) {
         if (!worthWaiting) return 1;
         std::this_thread::sleep_for(std::chrono::duration<double>(shortestWindow - watched));
-        reading = readNow();
+        reading = readingNow();
     }
     lastCount = freeBetween(since, reading, bounds);
     since = std::move(reading);
