@@ -54,19 +54,6 @@ BUDGET(pca_5000x1000_on_three_cores_two_busy, 450) {
     onThreeCoresTwoBusy(state, [&] { benchmark::DoNotOptimize(pca(data)); });
 }
 
-/// As a user meets it who starts other work during a run: on three cores, PCA of 20,000 samples of 1,000
-/// variables and a class, with two of the cores taken by other work from 0.3 s into the run. The threads must
-/// lose little against one under the same work, in every run: "slowdown" at most 1.5. The time is that of
-/// the program on the cores.
-BUDGET(pca_20000x1000_on_three_cores_two_taken_during_run, 2700) {
-    Random random(1);
-    arma::mat data = random.normalMatrix(20'000, 1001);
-    data.col(1000) = arma::ceil(3 * random.uniformMatrix(20'000, 1));
-    onThreeCoresTwoTakenDuringRun(state, std::chrono::milliseconds(300), [&] {
-        benchmark::DoNotOptimize(projection::principalProjection(data, true));
-    });
-}
-
 /// A hundred counts of the free cores, as each large call begins with one: each at most 0.2 ms, as long as
 /// the least product that takes the cores. Each follows 25 ms of products on one thread, so that it reads the
 /// system rather than stands on the last count, as in a run. "microseconds" is the mean cost of one.

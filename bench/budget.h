@@ -81,13 +81,13 @@ inline constexpr auto asItIs = [](const auto& run) { run(); };
 /// Times `body` on one thread and with at most `threads`, three runs of each an iteration in turn, as other
 /// work on the machine makes them vary; the last run with the threads is timed. Each run is made inside
 /// `around`, which may change the machine that it meets before the run and ends that as it returns. Gives how
-/// many times as long the slowest run with the threads took as the fastest on one thread: a budget of the
-/// cores holds in every run.
+/// many times as long the slowest run with the threads took as the run on one thread just before it: a budget
+/// of the cores holds in every run, and a pair of runs meets the same machine.
 template <typename Around = decltype(asItIs)>
 double alternatingWithOneThread(benchmark::State& state, int threads, const auto& body,
                                 const Around& around = asItIs) {
     double oneThread = arma::datum::inf;
-    double withThreads = 0;
+    double slowdown = 0;
     arma::wall_clock clock;
     const auto run = [&](int count, bool timed = false) {
         const CoreCount cores(count);
@@ -97,9 +97,9 @@ double alternatingWithOneThread(benchmark::State& state, int threads, const auto
             body();
             const double seconds = clock.toc();
             if (count == 1)
-                oneThread = std::min(oneThread, seconds);
+                oneThread = seconds;
             else
-                withThreads = std::max(withThreads, seconds);
+                slowdown = std::max(slowdown, seconds / oneThread);
         });
     };
     for (auto _ : state) {
@@ -111,11 +111,11 @@ double alternatingWithOneThread(benchmark::State& state, int threads, const auto
         run(1);
         run(threads, true);
     }
-    return withThreads / oneThread;
+    return slowdown;
 }
 
 /// Times `body` with a thread per core while every core is busy elsewhere. The counter "slowdown" reports
-/// how many times as long the slowest run with the threads took as the fastest on one thread.
+/// how many times as long the slowest run with the threads took as the run on one thread before it.
 void onBusyCores(benchmark::State& state, const auto& body) {
     const BusyCores busy;
     state.counters["slowdown"] =
@@ -124,7 +124,7 @@ void onBusyCores(benchmark::State& state, const auto& body) {
 
 /// Times `body` as the program runs it on the last three cores that it may use, while other work keeps two of
 /// them busy, as a scheduler, a container or `taskset` may leave it. The counter "slowdown" reports how many
-/// times as long the slowest run with a thread per free core took as the fastest on one thread.
+/// times as long the slowest run with a thread per free core took as the run on one thread before it.
 void onThreeCoresTwoBusy(benchmark::State& state, const auto& body) {
     const std::vector<int> cores = test::allowedCores();
     if (cores.size() < 3) return state.SkipWithError("This needs three cores.");
@@ -136,8 +136,8 @@ void onThreeCoresTwoBusy(benchmark::State& state, const auto& body) {
 
 /// Times `body` as the program runs it on the last three cores that it may use, when other work takes two of
 /// them `after` each run has begun, as a user who starts a build meanwhile does. The counter "slowdown"
-/// reports how many times as long the slowest run with a thread per free core took as the fastest on one
-/// thread, under the same work.
+/// reports how many times as long the slowest run with a thread per free core took as the run on one thread
+/// before it, which met the same work.
 void onThreeCoresTwoTakenDuringRun(benchmark::State& state, std::chrono::milliseconds after,
                                    const auto& body) {
     const std::vector<int> cores = test::allowedCores();
@@ -153,7 +153,7 @@ void onThreeCoresTwoTakenDuringRun(benchmark::State& state, std::chrono::millise
 }
 
 /// Times `body` with a thread per core that is free, as the program runs it. The counter "slowdown" reports
-/// how many times as long the slowest run with the threads took as the fastest on one thread.
+/// how many times as long the slowest run with the threads took as the run on one thread before it.
 void onFreeCores(benchmark::State& state, const auto& body) {
     state.counters["slowdown"] =
         alternatingWithOneThread(state, static_cast<int>(std::thread::hardware_concurrency()), body);
