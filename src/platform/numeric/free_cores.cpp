@@ -213,22 +213,21 @@ double seconds(clockid_t clock) {
     return static_cast<double>(time.tv_sec) + 1e-9 * static_cast<double>(time.tv_nsec);
 }
 
-/// The times of this process's threads, by id; a thread that ends meanwhile is passed over. Each thread's
-/// file stays open while it lives, as opening it would cost twice as much as reading it.
-std::vector<ThreadTimes> threadsNow() {
-    struct ThreadFile {
-        int id;
-        int file;
-    };
-    static std::vector<ThreadFile> open;  // by id
+/// A thread of this process and its open schedstat file.
+struct ThreadFile {
+    int id;
+    int file;
+};
+
+/// Keeps `open` to the threads that /proc/self/task lists, by id: opens the files of those begun since, and
+/// closes those of the ended ones.
+void listThreads(std::vector<ThreadFile>& open) {
     static DIR* tasks = nullptr;
     if (tasks == nullptr) tasks = opendir("/proc/self/task");
-    std::vector<ThreadTimes> threads;
-    if (tasks == nullptr) return threads;
+    if (tasks == nullptr) return;
     rewinddir(tasks);
-    std::vector<ThreadFile> still;
+    std::vector<ThreadFile> listed;
     std::array<char, 32> path{};
-    std::array<char, 128> text{};
     constexpr std::string_view file = "/schedstat";
     while (const dirent* entry = readdir(tasks)) {
         const std::string_view name(entry->d_name);
@@ -238,35 +237,52 @@ std::vector<ThreadTimes> threadsNow() {
             name.size() + file.size() >= path.size())
             continue;
         const auto known = std::ranges::lower_bound(open, id, {}, &ThreadFile::id);
-        int descriptor = -1;
         if (known != open.end() && known->id == id) {
-            descriptor = std::exchange(known->file, -1);
-        } else {
-            std::ranges::copy(file, std::ranges::copy(name, path.begin()).out);
-            path[name.size() + file.size()] = '\0';
-            descriptor = openat(dirfd(tasks), path.data(), O_RDONLY | O_CLOEXEC);
-        }
-        if (descriptor < 0) continue;
-        ssize_t length = -1;
-        do length = pread(descriptor, text.data(), text.size(), 0);
-        while (length < 0 && errno == EINTR);
-        // The file of a thread that has ended, whose number another may have taken, reads nothing.
-        const auto times =
-            length > 0 ? threadTimes(id, {text.data(), static_cast<std::size_t>(length)}) : std::nullopt;
-        if (!times) {
-            close(descriptor);
+            listed.push_back({id, std::exchange(known->file, -1)});
             continue;
         }
-        threads.push_back(*times);
-        still.push_back({id, descriptor});
+        std::ranges::copy(file, std::ranges::copy(name, path.begin()).out);
+        path[name.size() + file.size()] = '\0';
+        const int descriptor = openat(dirfd(tasks), path.data(), O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0) listed.push_back({id, descriptor});
     }
-    // Those of the threads that have ended.
-    for (const ThreadFile& gone : open) {
-        if (gone.file >= 0) close(gone.file);
+    for (const ThreadFile& ended : open) {
+        if (ended.file >= 0) close(ended.file);
     }
-    std::ranges::sort(still, {}, &ThreadFile::id);
-    open = std::move(still);
-    std::ranges::sort(threads, {}, &ThreadTimes::id);
+    std::ranges::sort(listed, {}, &ThreadFile::id);
+    open = std::move(listed);
+}
+
+/// The times of this process's threads at `now`, by id. Each thread's file stays open while it lives, as
+/// opening it would cost twice as much as reading it, and the threads are listed anew at most four times a
+/// second, as the listing costs as much as reading them all: a thread begun meanwhile is not yet counted, and
+/// one that has ended is passed over.
+std::vector<ThreadTimes> threadsNow(double now) {
+    static std::vector<ThreadFile> open;
+    static double listedAt = -1;
+    if (listedAt < 0 || now - listedAt > 0.25) {
+        listThreads(open);
+        listedAt = now;
+    }
+    std::vector<ThreadTimes> threads;
+    threads.reserve(open.size());
+    std::array<char, 128> text{};
+    for (ThreadFile& thread : open) {
+        ssize_t length = -1;
+        do length = pread(thread.file, text.data(), text.size(), 0);
+        while (length < 0 && errno == EINTR);
+        // The file of a thread that has ended, whose number another may have taken, reads nothing.
+        const auto times = length > 0
+                               ? threadTimes(thread.id, {text.data(), static_cast<std::size_t>(length)})
+                               : std::nullopt;
+        if (times) {
+            threads.push_back(*times);
+        } else {
+            close(thread.file);
+            thread.file = -1;
+        }
+    }
+    std::erase_if(open, [](const ThreadFile& thread) { return thread.file < 0; });
     return threads;
 }
 
@@ -278,7 +294,7 @@ Reading cores::readingNow() {
     Reading reading;
     reading.idle = idleTimes(readStart("/proc/stat", buffer));
     reading.at = seconds(CLOCK_MONOTONIC);
-    reading.threads = threadsNow();
+    reading.threads = threadsNow(reading.at);
     return reading;
 }
 
