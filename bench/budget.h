@@ -2,6 +2,7 @@
 
 #include <armadillo>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -74,34 +75,47 @@ private:
     test::Spinners spinners_;
 };
 
+/// Runs the run that it is given, as it is.
+inline constexpr auto asItIs = [](const auto& run) { run(); };
+
 /// Times `body` on one thread and with at most `threads`, three runs of each an iteration in turn, as other
-/// work on the machine makes them vary; one run with the threads is timed. Gives how many times as long the
-/// best run with the threads took as the best on one thread.
-double alternatingWithOneThread(benchmark::State& state, int threads, const auto& body) {
+/// work on the machine makes them vary; the last run with the threads is timed. Each run is made inside
+/// `around`, which may change the machine that it meets before the run and ends that as it returns. Gives how
+/// many times as long the slowest run with the threads took as the run on one thread just before it: a budget
+/// of the cores holds in every run, and a pair of runs meets the same machine.
+template <typename Around = decltype(asItIs)>
+double alternatingWithOneThread(benchmark::State& state, int threads, const auto& body,
+                                const Around& around = asItIs) {
     double oneThread = arma::datum::inf;
-    double withThreads = arma::datum::inf;
+    double slowdown = 0;
     arma::wall_clock clock;
-    const auto run = [&](int count, double& best) {
+    const auto run = [&](int count, bool timed = false) {
         const CoreCount cores(count);
-        clock.tic();
-        body();
-        best = std::min(best, clock.toc());
+        around([&] {
+            if (timed) state.ResumeTiming();
+            clock.tic();
+            body();
+            const double seconds = clock.toc();
+            if (count == 1)
+                oneThread = seconds;
+            else
+                slowdown = std::max(slowdown, seconds / oneThread);
+        });
     };
     for (auto _ : state) {
         state.PauseTiming();
         for (int repeat = 0; repeat < 2; ++repeat) {
-            run(1, oneThread);
-            run(threads, withThreads);
+            run(1);
+            run(threads);
         }
-        run(1, oneThread);
-        state.ResumeTiming();
-        run(threads, withThreads);
+        run(1);
+        run(threads, true);
     }
-    return withThreads / oneThread;
+    return slowdown;
 }
 
 /// Times `body` with a thread per core while every core is busy elsewhere. The counter "slowdown" reports
-/// how many times as long the best run with the threads took as the best on one thread.
+/// how many times as long the slowest run with the threads took as the run on one thread before it.
 void onBusyCores(benchmark::State& state, const auto& body) {
     const BusyCores busy;
     state.counters["slowdown"] =
@@ -110,7 +124,7 @@ void onBusyCores(benchmark::State& state, const auto& body) {
 
 /// Times `body` as the program runs it on the last three cores that it may use, while other work keeps two of
 /// them busy, as a scheduler, a container or `taskset` may leave it. The counter "slowdown" reports how many
-/// times as long the best run with a thread per free core took as the best on one thread.
+/// times as long the slowest run with a thread per free core took as the run on one thread before it.
 void onThreeCoresTwoBusy(benchmark::State& state, const auto& body) {
     const std::vector<int> cores = test::allowedCores();
     if (cores.size() < 3) return state.SkipWithError("This needs three cores.");
@@ -120,8 +134,26 @@ void onThreeCoresTwoBusy(benchmark::State& state, const auto& body) {
     state.counters["slowdown"] = alternatingWithOneThread(state, 3, body);
 }
 
+/// Times `body` as the program runs it on the last three cores that it may use, when other work takes two of
+/// them `after` each run has begun, as a user who starts a build meanwhile does. The counter "slowdown"
+/// reports how many times as long the slowest run with a thread per free core took as the run on one thread
+/// before it, which met the same work.
+void onThreeCoresTwoTakenDuringRun(benchmark::State& state, std::chrono::milliseconds after,
+                                   const auto& body) {
+    const std::vector<int> cores = test::allowedCores();
+    if (cores.size() < 3) return state.SkipWithError("This needs three cores.");
+    const std::vector<int> three(cores.end() - 3, cores.end());
+    const test::AllowedCores allowed(three);
+    state.counters["slowdown"] = alternatingWithOneThread(state, 3, body, [&](const auto& run) {
+        // Long enough for the threads of the run before to fall asleep.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const test::Spinners busy({three[1], three[2]}, after);
+        run();
+    });
+}
+
 /// Times `body` with a thread per core that is free, as the program runs it. The counter "slowdown" reports
-/// how many times as long the best run with the threads took as the best on one thread.
+/// how many times as long the slowest run with the threads took as the run on one thread before it.
 void onFreeCores(benchmark::State& state, const auto& body) {
     state.counters["slowdown"] =
         alternatingWithOneThread(state, static_cast<int>(std::thread::hardware_concurrency()), body);

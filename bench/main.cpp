@@ -1,5 +1,6 @@
 #include <armadillo>
 #include <chrono>
+#include <ext/stdio_filebuf.h>
 #include <fmt/format.h>
 #include <thread>
 #include <unistd.h>
@@ -87,9 +88,14 @@ int main(int argc, char** argv) {
     // Budgets hold for one core; a benchmark that compares it with several says so in its name.
     brevak::setCoreCount(1);
 
-    // The table keeps the standard output to itself: what the learners print is dropped.
+    // The table keeps the standard output to itself: what the learners print is dropped. The list of the
+    // benchmarks, which the library writes to its reporter's stream, goes there too.
     std::FILE* table = fdopen(dup(STDOUT_FILENO), "w");
     if (!table || !std::freopen("/dev/null", "w", stdout)) return EXIT_FAILURE;
+    __gnu_cxx::stdio_filebuf<char> tableBuffer(table, std::ios::out);
+    std::ostream tableStream(&tableBuffer);
     BudgetReporter reporter(table);
+    reporter.SetOutputStream(&tableStream);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    tableStream.flush();
 }

@@ -1,6 +1,8 @@
 #include "app/modules.h"
 #include "budget.h"
+#include "platform/numeric/random.h"
 #include "support/fixtures.h"
+#include "support/windows/any_module.h"
 #include "support/windows/scripted_user.h"
 
 namespace brevak {
@@ -18,6 +20,27 @@ BUDGET(main_window_up, 500) {
         benchmark::DoNotOptimize(window.grab());
     }
     std::filesystem::current_path(project);
+}
+
+/// Start in the PCA window on 20,000 samples of 1,000 variables and a class, on three cores, two of which
+/// other work takes from 0.3 s into each run, as a user meets it who starts a build meanwhile. The threads
+/// must lose little against one under the same work, in every run: "slowdown" at most 1.5. The time is that
+/// of the run on the cores.
+BUDGET(pca_window_20000x1000_cores_taken_during_run, 2700) {
+    const test::ScratchFolder folder;
+    test::ScriptedUser user;
+    user.otherwise(test::obliging(folder.path()));
+    Workspace workspace{Random(1)};
+    Random random(1);
+    arma::mat data = random.normalMatrix(20'000, 1001);
+    data.col(1000) = arma::ceil(3 * random.uniformMatrix(20'000, 1));
+    workspace.brevakdata.append({"data", std::move(data)});
+    const std::vector<Module> all = modules();
+    const test::AnyModule window(workspace, *std::ranges::find_if(all, [](const Module& module) {
+                                     return std::string_view(module.tag) == "PCA_visualisation";
+                                 }));
+    window.prepare();
+    onThreeCoresTwoTakenDuringRun(state, std::chrono::milliseconds(300), [&] { window.start(0); });
 }
 
 }  // namespace brevak

@@ -1,6 +1,8 @@
 #include "support/busy_cores.h"
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <sched.h>
 #include <stdexcept>
@@ -44,13 +46,20 @@ std::vector<int> allowedCores() {
     return cores;
 }
 
-Spinners::Spinners(const std::vector<int>& cores) {
+Spinners::Spinners(const std::vector<int>& cores, std::chrono::milliseconds after) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const long long nanoseconds = start.tv_nsec + std::chrono::nanoseconds(after).count();
+    const timespec begin{start.tv_sec + static_cast<time_t>(nanoseconds / 1'000'000'000),
+                         static_cast<long>(nanoseconds % 1'000'000'000)};
     for (const int core : cores) {
         const pid_t spinner = fork();
         if (spinner == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             const cpu_set_t set = setOf({core});
             sched_setaffinity(0, sizeof set, &set);
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &begin, nullptr) == EINTR) {
+            }
             volatile unsigned long turns = 0;
             while (true) turns = turns + 1;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <vector>
 
 namespace brevak::test {
@@ -8,10 +9,12 @@ namespace brevak::test {
 std::vector<int> allowedCores();
 
 /// Keeps each core named busy with a process of its own, pinned to it, as another program's work would, for
-/// as long as it lives. The processes end with it, or with this one.
+/// as long as it lives, from `after` its making on. The processes end with it, or with this one. They are
+/// made at once, as this process can be forked safely only between calls of OpenBLAS, whose threads it ends
+/// before each fork.
 class Spinners {
 public:
-    explicit Spinners(const std::vector<int>& cores);
+    explicit Spinners(const std::vector<int>& cores, std::chrono::milliseconds after = {});
     ~Spinners();
     Spinners(const Spinners&) = delete;
     Spinners& operator=(const Spinners&) = delete;

@@ -6,12 +6,14 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sched.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace brevak {
@@ -63,7 +65,31 @@ bool listsProcessorTime(std::string_view controllers) {
     return false;
 }
 
+/// The processor time, since `before`, of the threads of `after` that ran for at least three quarters of the
+/// time that they were ready to run, at most a window's each; none when `before` holds no threads.
+double unhinderedTime(const std::vector<ThreadTimes>& before, const std::vector<ThreadTimes>& after,
+                      double window) {
+    if (before.empty()) return 0;
+    double time = 0;
+    for (const ThreadTimes& thread : after) {
+        // A thread that began since counts from its beginning.
+        const auto earlier = std::ranges::lower_bound(before, thread.id, {}, &ThreadTimes::id);
+        const bool known = earlier != before.end() && earlier->id == thread.id;
+        const double running = std::clamp(thread.running - (known ? earlier->running : 0), 0.0, window);
+        const double waiting = std::max(thread.waiting - (known ? earlier->waiting : 0), 0.0);
+        if (3 * waiting <= running) time += running;
+    }
+    return time;
+}
+
 }  // namespace
+
+std::optional<ThreadTimes> threadTimes(int id, std::string_view schedstat) {
+    const std::optional<std::int64_t> running = nextInteger(schedstat);
+    const std::optional<std::int64_t> waiting = nextInteger(schedstat);
+    if (!running || !waiting || *running < 0 || *waiting < 0) return std::nullopt;
+    return ThreadTimes{id, 1e-9 * static_cast<double>(*running), 1e-9 * static_cast<double>(*waiting)};
+}
 
 IdleTimes idleTimes(std::string_view procStat) {
     IdleTimes idle;
@@ -111,10 +137,12 @@ int freeBetween(const Reading& before, const Reading& after, const Bounds& bound
         else
             busy.push_back({shortfall, std::max(window - idle, 0.0)});
     }
-    // This process's own threads kept some of the busy cores busy. Which they were the kernel does not say,
-    // so their time goes to those nearest to free first, each of which takes up all of its busy time.
+    // This process's own threads kept some of the busy cores busy: those that were not kept waiting had their
+    // cores to themselves. Which cores they were does not matter to the count, and a thread that moves
+    // between them is last seen on one, so their time goes to those nearest to free first, each of which
+    // takes up all of its busy time.
     std::ranges::sort(busy, {}, &Busy::shortfall);
-    double own = std::max(after.ownSeconds - before.ownSeconds, 0.0);
+    double own = unhinderedTime(before.threads, after.threads, window);
     for (const Busy& core : busy) {
         if (core.shortfall > own) break;
         own -= std::min(core.time, own);
@@ -156,10 +184,10 @@ namespace {
 using namespace cores;
 
 /// The start of a small file of the system's, such as one under /proc, as much as `buffer` holds; empty when
-/// it cannot be read.
-std::string_view readStart(const char* path, std::span<char> buffer) {
+/// it cannot be read. A relative path is taken from `folder`, an open descriptor.
+std::string_view readStart(const char* path, std::span<char> buffer, int folder = AT_FDCWD) {
     int file = -1;
-    do file = open(path, O_RDONLY | O_CLOEXEC);
+    do file = openat(folder, path, O_RDONLY | O_CLOEXEC);
     while (file < 0 && errno == EINTR);
     if (file < 0) return {};
     std::size_t length = 0;
@@ -185,15 +213,92 @@ double seconds(clockid_t clock) {
     return static_cast<double>(time.tv_sec) + 1e-9 * static_cast<double>(time.tv_nsec);
 }
 
-Reading readNow() {
+/// A thread of this process and its open schedstat file.
+struct ThreadFile {
+    int id;
+    int file;
+};
+
+/// Keeps `open` to the threads that /proc/self/task lists, by id: opens the files of those begun since, and
+/// closes those of the ended ones.
+void listThreads(std::vector<ThreadFile>& open) {
+    static DIR* tasks = nullptr;
+    if (tasks == nullptr) tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return;
+    rewinddir(tasks);
+    std::vector<ThreadFile> listed;
+    std::array<char, 32> path{};
+    constexpr std::string_view file = "/schedstat";
+    while (const dirent* entry = readdir(tasks)) {
+        const std::string_view name(entry->d_name);
+        int id = 0;
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+        if (error != std::errc() || end != name.data() + name.size() ||
+            name.size() + file.size() >= path.size())
+            continue;
+        const auto known = std::ranges::lower_bound(open, id, {}, &ThreadFile::id);
+        if (known != open.end() && known->id == id) {
+            listed.push_back({id, std::exchange(known->file, -1)});
+            continue;
+        }
+        std::ranges::copy(file, std::ranges::copy(name, path.begin()).out);
+        path[name.size() + file.size()] = '\0';
+        const int descriptor = openat(dirfd(tasks), path.data(), O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0) listed.push_back({id, descriptor});
+    }
+    for (const ThreadFile& ended : open) {
+        if (ended.file >= 0) close(ended.file);
+    }
+    std::ranges::sort(listed, {}, &ThreadFile::id);
+    open = std::move(listed);
+}
+
+/// The times of this process's threads at `now`, by id. Each thread's file stays open while it lives, as
+/// opening it would cost twice as much as reading it, and the threads are listed anew at most four times a
+/// second, as the listing costs as much as reading them all: a thread begun meanwhile is not yet counted, and
+/// one that has ended is passed over.
+std::vector<ThreadTimes> threadsNow(double now) {
+    static std::vector<ThreadFile> open;
+    static double listedAt = -1;
+    if (listedAt < 0 || now - listedAt > 0.25) {
+        listThreads(open);
+        listedAt = now;
+    }
+    std::vector<ThreadTimes> threads;
+    threads.reserve(open.size());
+    std::array<char, 128> text{};
+    for (ThreadFile& thread : open) {
+        ssize_t length = -1;
+        do length = pread(thread.file, text.data(), text.size(), 0);
+        while (length < 0 && errno == EINTR);
+        // The file of a thread that has ended, whose number another may have taken, reads nothing.
+        const auto times = length > 0
+                               ? threadTimes(thread.id, {text.data(), static_cast<std::size_t>(length)})
+                               : std::nullopt;
+        if (times) {
+            threads.push_back(*times);
+        } else {
+            close(thread.file);
+            thread.file = -1;
+        }
+    }
+    std::erase_if(open, [](const ThreadFile& thread) { return thread.file < 0; });
+    return threads;
+}
+
+}  // namespace
+
+Reading cores::readingNow() {
     // A line a processor, of some 60 bytes: enough for a thousand.
     static std::vector<char> buffer(1 << 16);
     Reading reading;
     reading.idle = idleTimes(readStart("/proc/stat", buffer));
     reading.at = seconds(CLOCK_MONOTONIC);
-    reading.ownSeconds = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    reading.threads = threadsNow(reading.at);
     return reading;
 }
+
+namespace {
 
 /// At `now`, in seconds on the steady clock.
 Bounds boundsNow(double now) {
@@ -247,7 +352,7 @@ int freeCores(bool worthWaiting) {
     // No cores allowed, as where the affinity cannot be read, also leave one.
     const Bounds bounds = boundsNow(now);
     if (mostCores(bounds) == 1) return 1;
-    Reading reading = readNow();
+    Reading reading = readingNow();
     if (reading.idle.empty()) return 1;
     const bool recent = !since.idle.empty() && reading.at - since.at <= longestWindow;
     if (!recent && runnableThreads() == 1) {
@@ -262,7 +367,7 @@ int freeCores(bool worthWaiting) {
     if (watched < shortestWindow) {
         if (!worthWaiting) return 1;
         std::this_thread::sleep_for(std::chrono::duration<double>(shortestWindow - watched));
-        reading = readNow();
+        reading = readingNow();
     }
     lastCount = freeBetween(since, reading, bounds);
     since = std::move(reading);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,12 +13,14 @@ namespace brevak {
 
 /// The cores that this process may use and that nothing else runs on now, at least 1 and no more than its
 /// control group's quota of processor time allows. A core of its affinity counts as free when it was idle, or
-/// ran this process's threads, for three quarters of the time since the last reading; the kernel keeps each
-/// core's idle time (/proc/stat). A reading more than half a second old no longer tells what runs now. Then,
-/// when the kernel's count of running threads shows nothing but the calling thread running anywhere, every
-/// core of the affinity is free; otherwise the cores are watched for 15 ms if the call is `worthWaiting` that
-/// long, or else the count is 1. It is 1 too when a file of the system's cannot be read. A count stands for
-/// the next 20 ms. Only the thread that owns every value counts: the readings it goes by are its own.
+/// ran this process's threads without keeping them waiting, for three quarters of the time since the last
+/// reading; the kernel keeps each core's idle time (/proc/stat) and each thread's time running and waiting to
+/// run (/proc/self/task/*/schedstat). A reading more than half a second old no longer tells what runs now.
+/// Then, when the kernel's count of running threads shows nothing but the calling thread running anywhere,
+/// every core of the affinity is free; otherwise the cores are watched for 15 ms if the call is
+/// `worthWaiting` that long, or else the count is 1. It is 1 too when a file of the system's cannot be read.
+/// A count stands for the next 20 ms. Only the thread that owns every value counts: the readings it goes by
+/// are its own.
 int freeCores(bool worthWaiting = true);
 
 /// The pieces of the count, apart from the system that they read.
@@ -30,12 +33,26 @@ using IdleTimes = std::vector<std::int64_t>;
 /// the text lists none; a line cut short is left out.
 IdleTimes idleTimes(std::string_view procStat);
 
+/// The times of one of this process's threads, in seconds since it began.
+struct ThreadTimes {
+    int id = 0;
+    double running = 0;
+    double waiting = 0;  ///< ready to run, while other work had its core
+};
+
+/// A thread's times from the text of its schedstat, "running waiting slices" in nanoseconds; nothing where
+/// the text does not begin with the two.
+std::optional<ThreadTimes> threadTimes(int id, std::string_view schedstat);
+
 /// What the count reads at one moment.
 struct Reading {
     IdleTimes idle;
-    double at = 0;          ///< seconds, on a steady clock
-    double ownSeconds = 0;  ///< processor time of this process, all its threads
+    double at = 0;                     ///< seconds, on a steady clock
+    std::vector<ThreadTimes> threads;  ///< this process's, by id; empty where they cannot be read
 };
+
+/// What the kernel says now, as the count reads it.
+Reading readingNow();
 
 /// What bounds the count besides the readings.
 struct Bounds {
@@ -49,7 +66,9 @@ int mostCores(const Bounds& bounds);
 
 /// The free cores of the time between two readings, as `freeCores` counts them. This process's own threads,
 /// such as OpenBLAS's, which spin for a while after each threaded call, make as many cores free as their
-/// processor time fills. A window shorter than a tick and a half, or a reading without idle times, gives 1.
+/// processor time fills, but only those threads that ran for at least three quarters of the time that they
+/// were ready to: one that shares its core with other work waits for it, and frees nothing. A window shorter
+/// than a tick and a half, or a reading without idle times, gives 1.
 int freeBetween(const Reading& before, const Reading& after, const Bounds& bounds);
 
 /// Gives the text of a file by its path; empty when it cannot be read.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/numeric/linear_algebra.h"
 #include "support/busy_cores.h"
@@ -32,51 +33,103 @@ TEST(FreeCores, ReadsEachProcessorsIdleTimeFromTheKernelsText) {
     EXPECT_THAT(idleTimes("processor : 0\n"), IsEmpty());
 }
 
+/// A thread's running and waiting over the window, in ticks.
+struct Thread {
+    double running;
+    double waiting = 0;
+};
+
 /// Eight processors over a window of ten ticks of 10 ms unless said otherwise; times are in ticks.
 struct WindowCase {
     const char* name;
     std::vector<int> allowed;
     std::vector<std::int64_t> idle;  ///< over the window, by processor
     int expected;
-    double ownTicks = 0;  ///< of all the threads of the process
+    std::vector<Thread> threads = {};  ///< of the process
     double quota = none;
     double windowTicks = 10;
 };
 
 TEST(FreeCores, CountsTheCoresOfTheAffinityThatNothingElseKeptBusy) {
     const std::vector<int> half{4, 5, 6, 7};
+    const std::vector<int> three{5, 6, 7};
+    const std::vector<std::int64_t> busy(8, 0);
     const WindowCase cases[] = {
         {"only the cores of the affinity count", half, {10, 10, 10, 10, 10, 10, 0, 0}, 2},
-        {"two of three busy", {5, 6, 7}, {10, 10, 10, 10, 10, 10, 0, 0}, 1},
+        {"two of three busy", three, {10, 10, 10, 10, 10, 10, 0, 0}, 1},
         {"idle for three quarters, give or take the tick of rounding", half, {0, 0, 0, 0, 6, 7, 10, 10}, 3},
-        {"the process's own time frees a core that it kept busy", half, {0, 0, 0, 0, 0, 0, 10, 10}, 3, 10},
-        {"but no more than its time fills", half, {0, 0, 0, 0, 0, 0, 10, 10}, 3, 15},
-        {"as its threads spin after a call", half, {0, 0, 0, 0, 0, 0, 0, 0}, 4, 40},
-        {"or spun for part of the window", half, {0, 0, 0, 0, 6, 6, 6, 6}, 4, 16},
-        {"as many as they fill", half, {0, 0, 0, 0, 6, 6, 6, 6}, 2, 8},
-        {"a short window", half, {0, 0, 0, 0, 1, 1, 0, 2}, 3, 0, none, 2},
-        {"a window under a tick and a half tells nothing", half, {1, 1, 1, 1, 1, 1, 1, 1}, 1, 0, none, 1.4},
+        {"the process's own thread frees a core that it kept busy",
+         half,
+         {0, 0, 0, 0, 0, 0, 10, 10},
+         3,
+         {{10}}},
+        {"but no more than its time fills", half, {0, 0, 0, 0, 0, 0, 10, 10}, 3, {{10}, {5}}},
+        {"as its threads spin after a call", half, busy, 4, {{10}, {10}, {10}, {10}}},
+        {"or spun for part of the window", half, {0, 0, 0, 0, 6, 6, 6, 6}, 4, {{4}, {4}, {4}, {4}}},
+        {"as many as they fill", half, {0, 0, 0, 0, 6, 6, 6, 6}, 2, {{2}, {2}, {2}, {2}}},
+        // Other work that began on two of the cores during a call leaves its threads there waiting: starved,
+        // as they yield at every meeting, or given half the core, as another scheduler shares it.
+        {"threads kept waiting share their cores, and free none",
+         three,
+         busy,
+         1,
+         {{10}, {0.2, 9.8}, {0.3, 9.7}}},
+        {"as when they get half of them", three, busy, 1, {{10}, {5, 5}, {5, 5}}},
+        {"a thread that had three quarters of its time to itself", three, busy, 2, {{10}, {7.5, 2.5}}},
+        {"a short window", half, {0, 0, 0, 0, 1, 1, 0, 2}, 3, {}, none, 2},
+        {"a window under a tick and a half tells nothing", half, {1, 1, 1, 1, 1, 1, 1, 1}, 1, {}, none, 1.4},
         {"a processor that the kernel does not list is not free",
          {4, 5, 6, 7, 9},
          {10, 10, 10, 10, 10, 10, 10, 10},
          4,
-         10},
-        {"the quota", half, {10, 10, 10, 10, 10, 10, 10, 10}, 2, 0, 2.5},
-        {"a quota under one core", half, {10, 10, 10, 10, 10, 10, 10, 10}, 1, 0, 0.5},
+         {{10}}},
+        {"the quota", half, {10, 10, 10, 10, 10, 10, 10, 10}, 2, {}, 2.5},
+        {"a quota under one core", half, {10, 10, 10, 10, 10, 10, 10, 10}, 1, {}, 0.5},
     };
     for (const WindowCase& row : cases) {
         const double tick = 0.01;
-        Reading before{IdleTimes(8, 1000), 100, 3};
+        Reading before{IdleTimes(8, 1000), 100, {}};
         Reading after = before;
         for (std::size_t processor = 0; processor < row.idle.size(); ++processor)
             after.idle[processor] += row.idle[processor];
         after.at += row.windowTicks * tick;
-        after.ownSeconds += row.ownTicks * tick;
+        // Each thread had run and waited for a while before, apart from the test's own thread, which has not.
+        before.threads.push_back({1, 3, 1});
+        after.threads.push_back({1, 3, 1});
+        for (int id = 2; const Thread& thread : row.threads) {
+            before.threads.push_back({id, 2, 2});
+            after.threads.push_back({id++, 2 + thread.running * tick, 2 + thread.waiting * tick});
+        }
         const Bounds bounds{row.allowed, row.quota, tick};
         EXPECT_EQ(freeBetween(before, after, bounds), row.expected) << row.name;
         // An idle time that could not be read leaves no count.
-        EXPECT_EQ(freeBetween(before, {IdleTimes(), after.at, after.ownSeconds}, bounds), 1) << row.name;
+        EXPECT_EQ(freeBetween(before, {IdleTimes(), after.at, after.threads}, bounds), 1) << row.name;
+        // Threads of unknown times free nothing.
+        const int withoutThreads = freeBetween({before.idle, before.at, {}}, after, bounds);
+        const int withoutOwn = freeBetween(before, {after.idle, after.at, before.threads}, bounds);
+        EXPECT_EQ(withoutThreads, withoutOwn) << row.name;
+        // A thread begun during the window counts from its beginning.
+        Reading begun = after;
+        for (ThreadTimes& thread : begun.threads) {
+            if (thread.id == 1) continue;
+            thread.running -= 2;
+            thread.waiting -= 2;
+        }
+        EXPECT_EQ(freeBetween({before.idle, before.at, {{1, 3, 1}}}, begun, bounds), row.expected)
+            << row.name;
     }
+}
+
+TEST(FreeCores, ReadsEachThreadsTimesFromTheKernelsText) {
+    const std::optional<ThreadTimes> times = threadTimes(7, "2500000000 500000000 321\n");
+    ASSERT_TRUE(times);
+    EXPECT_EQ(times->id, 7);
+    EXPECT_DOUBLE_EQ(times->running, 2.5);
+    EXPECT_DOUBLE_EQ(times->waiting, 0.5);
+    EXPECT_TRUE(threadTimes(7, "12 0"));
+    EXPECT_FALSE(threadTimes(7, "12\n"));
+    EXPECT_FALSE(threadTimes(7, ""));
+    EXPECT_FALSE(threadTimes(7, "-1 0 0\n"));
 }
 
 TEST(FreeCores, HoldsToTheLeastQuotaOfTheControlGroupsOnTheWayUp) {
@@ -135,6 +188,28 @@ TEST(FreeCores, TwoBusyCoresOfThreeAllowedLeaveOneThread) {
     // Then counted over the time since.
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(freeCores(), 1);
+
+    // A reading that failed would give 1 as well: the count goes by the idle time of each core and by the
+    // times of this thread, which has just run for 30 ms of its own.
+    const Reading before = readingNow();
+    timespec start{};
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    while ((now.tv_sec - start.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec - start.tv_nsec) < 3e7);
+    const Reading after = readingNow();
+    for (const int core : three) {
+        ASSERT_LT(static_cast<std::size_t>(core), after.idle.size());
+        EXPECT_GE(after.idle[static_cast<std::size_t>(core)], before.idle[static_cast<std::size_t>(core)]);
+    }
+    const auto ownThread = [](const Reading& reading) {
+        const auto thread = std::ranges::find(reading.threads, static_cast<int>(gettid()), &ThreadTimes::id);
+        return thread == reading.threads.end() ? ThreadTimes{0, -1, -1} : *thread;
+    };
+    EXPECT_GE(ownThread(before).running, 0);
+    // The kernel brings a running thread's time up to date at each of its ticks, 4 or 10 ms apart.
+    EXPECT_NEAR(ownThread(after).running - ownThread(before).running, 0.03, 0.011);
+    EXPECT_EQ(freeBetween(before, after, {three, none, 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK))}), 1);
 
     computeOnOneThread();
     const int previous = coreCount();
