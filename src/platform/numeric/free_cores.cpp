@@ -184,10 +184,10 @@ namespace {
 using namespace cores;
 
 /// The start of a small file of the system's, such as one under /proc, as much as `buffer` holds; empty when
-/// it cannot be read. A relative path is taken from `folder`, an open descriptor.
-std::string_view readStart(const char* path, std::span<char> buffer, int folder = AT_FDCWD) {
+/// it cannot be read.
+std::string_view readStart(const char* path, std::span<char> buffer) {
     int file = -1;
-    do file = openat(folder, path, O_RDONLY | O_CLOEXEC);
+    do file = open(path, O_RDONLY | O_CLOEXEC);
     while (file < 0 && errno == EINTR);
     if (file < 0) return {};
     std::size_t length = 0;
