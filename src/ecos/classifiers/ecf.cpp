@@ -202,15 +202,6 @@ void EcfNetwork::check() const {
             "the fields Out and Error are neither those of a training nor those of incremental learning");
 }
 
-bool EcfNetwork::consistent() const {
-    try {
-        check();
-        return true;
-    } catch (const Misfit&) {
-        return false;
-    }
-}
-
 EcfNetwork ecf41(const arma::mat& data, const EcfParameters& parameters, Progress& progress) {
     EcfNetwork network = ecf41_pre(data, parameters);
     takeData(network, data);

@@ -137,7 +137,6 @@ struct EcfNetwork {
     /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded
     /// network must not.
     void check() const;
-    bool consistent() const;
     /// Whether the data and results are those of incremental learning.
     bool isIncremental() const { return Out.n_cols == 1 && Out.n_rows + 1 == Nd; }
     arma::vec predictedClasses() const { return Out.tail_cols(1); }

@@ -273,15 +273,6 @@ void EcmcNetwork::check() const {
     require(Teach.is_finite(), "the field Teach holds a class that is not a number");
 }
 
-bool EcmcNetwork::consistent() const {
-    try {
-        check();
-        return true;
-    } catch (const Misfit&) {
-        return false;
-    }
-}
-
 arma::vec EcmcNetwork::predictedClasses() const {
     return classesIn(Out);
 }

@@ -112,7 +112,6 @@ struct EcmcNetwork {
     /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded
     /// network must not.
     void check() const;
-    bool consistent() const;
     arma::vec predictedClasses() const;
 };
 

@@ -10,11 +10,7 @@ namespace brevak::ecos {
 bool DenfisModel::consistent() const {
     // The dimensions that follow from the counts are those that `fields` declares; a file's are judged from
     // them before its content is read.
-    try {
-        stored::checkSizes(*this);
-    } catch (const Misfit&) {
-        return false;
-    }
+    if (!stored::fitsSizes(*this)) return false;
     const auto isInputNumber = [this](double number) {
         return isint(number) && number >= 1 && number <= static_cast<double>(Ine);
     };

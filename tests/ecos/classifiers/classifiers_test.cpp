@@ -32,7 +32,7 @@ TEST(Ecf, LearnsTheExamples) {
     EXPECT_NEAR(radiusSum(flowers), 1.370478, 1e-6);
 
     const auto wines = fromValue<EcfNetwork>(toValue(ecf41(example("wine.txt"))));
-    EXPECT_TRUE(wines.consistent());
+    EXPECT_NO_THROW(wines.check());
     EXPECT_THAT(nodeCounts(wines), ElementsAre(3, 14, 8));
     EXPECT_TRUE(near(wines.Error.col(0), arma::vec{5, 22, 44}));
     EXPECT_NEAR(radiusSum(wines), 3.441322, 1e-6);
@@ -127,7 +127,7 @@ TEST(Ecf, CountsGoByClassWhateverTheLabels) {
 
 TEST(Ecmc, LearnsWine) {
     const auto network = fromValue<EcmcNetwork>(toValue(ecmc2(example("wine.txt"), {.dispmode = 0})));
-    EXPECT_TRUE(network.consistent());
+    EXPECT_NO_THROW(network.check());
     EXPECT_THAT(nodeCounts(network), ElementsAre(11, 10, 5));
     EXPECT_TRUE(near(network.Error.col(0), arma::vec{62, 71, 82, 84, 101}));
     EXPECT_NEAR(radiusSum(network), 32.296450, 1e-6);
