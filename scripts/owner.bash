@@ -13,7 +13,7 @@ checkoutOwner() {
     uid=$(stat -c %u "$checkout")
     ((uid != 0)) || return 0
     # An owner without an account, as in a container, has no home to build in: root builds, and the owner
-    # is told what to do before the next build.
+    # is told what to do before the next build (checkBuildFolder).
     id -nu "$uid" 2>/dev/null || true
 }
 
@@ -36,6 +36,13 @@ becomeOwner() {
     exec runuser -u "$owner" -- "$@"
 }
 
+# Whether the user can run commands as root with sudo, though perhaps with a password.
+canSudo() {
+    command -v sudo >/dev/null || return 1
+    sudo -n true 2>/dev/null && return 0
+    id -nG 2>/dev/null | grep -qw sudo
+}
+
 # Stops, and says what to do, when the build folder holds files that the user cannot change, such as root's
 # from a build under sudo.
 checkBuildFolder() {
@@ -43,14 +50,22 @@ checkBuildFolder() {
     local foreign
     foreign=$(find "$checkout/build" ! -user "$EUID" -print -quit 2>/dev/null || true)
     [[ -n $foreign ]] || return 0
-    local user other
-    user=$(id -nu)
+    local user other owner
+    # A user id without an account, as in a container, has no name; its group may have none either.
+    if user=$(id -nu 2>/dev/null); then owner="$user:"; else user="user $EUID" owner="$EUID:$(id -g)"; fi
     other=$(stat -c %U "$foreign")
+    local command
+    command="chown -R $owner $(printf %q "$checkout/build")"
     {
         echo "The build folder holds files of $other, such as $foreign,"
         echo "which a build run as $other left there. As $user, the build cannot change them."
-        echo "Give them back to $user as root, with"
-        echo "    sudo chown -R $user: $checkout/build"
+        if canSudo; then
+            echo "Give them back to $user with"
+            echo "    sudo $command"
+        else
+            echo "Give them back to $user: as root, run"
+            echo "    $command"
+        fi
         echo "and run this command again."
     } >&2
     exit 1
