@@ -2,18 +2,51 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/numeric/progress.h"
+
 namespace brevak {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// The writes of the process, all on its owning thread, and whether the process ends once they have.
+struct Writes {
+    int underWay = 0;
+    bool endAfter = false;
+};
+Writes writes;
+
+[[noreturn]] void endNow() {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    // Without unwinding or destructors: a worker thread may still be inside a library call that uses them.
+    std::_Exit(EXIT_SUCCESS);
+}
+
+/// One write, from before its temporary file is made until it has taken the target's place or failed.
+class WriteUnderWay {
+public:
+    WriteUnderWay() {
+        if (writes.endAfter) throw Cancelled{};
+        ++writes.underWay;
+    }
+    ~WriteUnderWay() {
+        if (--writes.underWay == 0 && writes.endAfter) endNow();
+    }
+    WriteUnderWay(const WriteUnderWay&) = delete;
+    WriteUnderWay& operator=(const WriteUnderWay&) = delete;
+};
 
 [[noreturn]] void throwLastError() {
     throw std::system_error(errno != 0 ? errno : EIO, std::generic_category());
@@ -124,6 +157,7 @@ void streamWholeFile(const fs::path& path, const std::function<void(std::ostream
 }
 
 void replaceFile(const fs::path& path, const std::function<void(const fs::path&)>& fill) {
+    const WriteUnderWay write;
     try {
         replaceTarget(fs::weakly_canonical(path), fill);
     } catch (const std::system_error& error) {
@@ -131,6 +165,15 @@ void replaceFile(const fs::path& path, const std::function<void(const fs::path&)
     } catch (const std::runtime_error& error) {
         throw writingError(path, error.what());
     }
+}
+
+void endProcess() {
+    if (writes.underWay == 0) endNow();
+    writes.endAfter = true;
+}
+
+bool endsAfterWrite() {
+    return writes.endAfter;
 }
 
 }  // namespace brevak

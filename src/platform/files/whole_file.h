@@ -9,7 +9,8 @@
 #include <string_view>
 
 // Files are written whole or not at all: the content goes into a temporary file, which then
-// takes the place of the target. Every failure to write throws a WriteError.
+// takes the place of the target. Every failure to write throws a WriteError. Ending the process waits for
+// the write under way (endProcess).
 
 namespace brevak {
 
@@ -51,5 +52,15 @@ void streamWholeFile(const std::filesystem::path& path, const std::function<void
 /// A write-protected target is refused; one that is replaced keeps its permissions and symbolic links.
 void replaceFile(const std::filesystem::path& path,
                  const std::function<void(const std::filesystem::path& temporary)>& fill);
+
+/// Ends the process without unwinding, as when the program quits while a call that nothing can stop runs on
+/// a worker thread: at once, or, while a file is being written, as soon as that write has ended, so that the
+/// file is whole and no temporary file is left. Meanwhile the write goes on (endsAfterWrite), and any other
+/// write that would begin throws Cancelled instead. Output already given reaches its stream.
+void endProcess();
+
+/// Whether endProcess waits for a write under way, whose run must then go on to its end, though its window
+/// has been closed.
+bool endsAfterWrite();
 
 }  // namespace brevak

@@ -91,6 +91,10 @@ Window::CallOnWorker::~CallOnWorker() {
     --callsOnWorker;
 }
 
+bool Window::callRunsOnWorker() {
+    return callsOnWorker > 0;
+}
+
 Window::Window() : progress_(std::make_unique<WindowProgress>(*this)) {}
 
 Window::~Window() {

@@ -65,6 +65,9 @@ public:
         CallOnWorker& operator=(const CallOnWorker&) = delete;
     };
 
+    /// Whether a call runs on a worker thread now.
+    static bool callRunsOnWorker();
+
     /// Keeps a control, or a container of controls, without a callback usable while its window is busy,
     /// though not during a call on a worker.
     static void allowWhileBusy(QWidget* control);

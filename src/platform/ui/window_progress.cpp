@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/files/whole_file.h"
 #include "platform/ui/window.h"
 
 namespace brevak {
@@ -37,8 +38,12 @@ void WindowProgress::handleEvents() {
     restart();
 }
 
+bool WindowProgress::cancelled() const {
+    return window_.dismissed() && !endsAfterWrite();
+}
+
 void WindowProgress::throwIfEnded() const {
-    if (window_.dismissed()) throw Cancelled{};
+    if (cancelled()) throw Cancelled{};
     if (stopAsked_) throw Stopped{};
 }
 
@@ -78,7 +83,7 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         stop = stopAsked_;
     }
     restart();
-    if (window_.dismissed()) throw Cancelled{};
+    if (cancelled()) throw Cancelled{};
     if (stop) throw Stopped{};
 }
 

@@ -35,6 +35,9 @@ private:
     /// Shows the progress window once it is due, handles the events that have come, and sets the next time.
     void handleEvents();
     void showBar();
+    /// Whether the window has been closed. When the program ends once a file is written, the run that writes
+    /// it goes on, so that the file is whole.
+    bool cancelled() const;
     void throwIfEnded() const;
 
     Window& window_;

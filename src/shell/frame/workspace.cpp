@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/files/whole_file.h"
 #include "shell/frame/dataset_selector.h"
 
 namespace brevak {
@@ -18,6 +19,11 @@ void Workspace::dismissAllWindows() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* window = dynamic_cast<Window*>(widget)) window->dismiss();
     }
+}
+
+void Workspace::quit() {
+    dismissAllWindows();
+    if (Window::callRunsOnWorker()) endProcess();
 }
 
 std::vector<DatasetSelector*> Workspace::selectors() const {

@@ -73,6 +73,10 @@ public:
 
     /// Closes every window of the program without asking, which ends their runs.
     static void dismissAllWindows();
+    /// Closes every window without asking and ends the program, as soon as their runs have unwound. A call on
+    /// a worker thread cannot be unwound before it returns: then the process ends at once, as nothing is
+    /// saved on quitting, but a file being written is finished first.
+    static void quit();
 
     /// The dataset list controls of the open windows.
     std::vector<DatasetSelector*> selectors() const;

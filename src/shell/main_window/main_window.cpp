@@ -146,7 +146,7 @@ void MainWindow::askOnFirstRun() {
 void MainWindow::closeRequested() {
     if (brevakquestdlg(*this, "Are you sure you want to quit Brevak?", "Quit", {"Yes", "No"}, "No") ==
         "Yes") {
-        Workspace::dismissAllWindows();
+        Workspace::quit();
     }
 }
 

@@ -4,9 +4,11 @@
 #include <QTest>
 #include <QtWidgets>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "platform/files/mat_file.h"
+#include "platform/files/whole_file.h"
 #include "platform/ui/slider.h"
 #include "shell/frame/model_files.h"
 #include "support/windows/window_test.h"
@@ -225,6 +227,55 @@ public:
 /// A run of one long call in a module window, beside another module window and the main window.
 class DuringACall : public Shell {
 protected:
+    /// Answers the question of a quit with Yes, by keys.
+    static void yes(QDialog& dialog) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
+    }
+
+    /// While one lives, the statement of an EXPECT_EXIT runs in a child that starts the test program afresh
+    /// and runs the test again up to that statement: a child that were only forked would lack the threads of
+    /// Qt's pools, and wait for them for good. The child's scratch folder is made inside this test's, so that
+    /// its files can be read here, and go with this folder: the child ends without unwinding and leaves it.
+    class ChildInFolder {
+    public:
+        explicit ChildInFolder(const test::ScratchFolder& folder)
+            : folder_(folder.path()), style_(GTEST_FLAG_GET(death_test_style)) {
+            GTEST_FLAG_SET(death_test_style, "threadsafe");
+            if (const char* temporary = std::getenv("TMPDIR")) temporary_ = temporary;
+            setenv("TMPDIR", folder_.c_str(), 1);
+        }
+        ~ChildInFolder() {
+            GTEST_FLAG_SET(death_test_style, style_);
+            temporary_ ? setenv("TMPDIR", temporary_->c_str(), 1) : unsetenv("TMPDIR");
+        }
+        ChildInFolder(const ChildInFolder&) = delete;
+        ChildInFolder& operator=(const ChildInFolder&) = delete;
+
+        /// The names of the files in the child's working folder.
+        std::vector<std::string> files() const {
+            std::vector<std::string> names;
+            for (const auto& child : std::filesystem::directory_iterator(folder_)) {
+                if (!child.is_directory()) continue;
+                for (const auto& entry : std::filesystem::directory_iterator(child))
+                    names.push_back(entry.path().filename());
+            }
+            return names;
+        }
+        /// One of those files.
+        std::string read(const std::string& name) const {
+            for (const auto& child : std::filesystem::directory_iterator(folder_)) {
+                if (exists(child.path() / name)) return readWholeFile(child.path() / name);
+            }
+            return {};
+        }
+
+    private:
+        std::filesystem::path folder_;
+        std::string style_;
+        std::optional<std::string> temporary_;  ///< as it was
+    };
+
     DuringACall() {
         start();
         add("a", arma::rowvec{1, 2});
@@ -363,28 +414,51 @@ TEST_F(DuringACall, TheCloseBoxCtrlQAndFileExitAskAndTheQuestionAnswersToKeysAnd
 /// Each way of quitting, by name.
 class QuittingDuringACall : public DuringACall, public testing::WithParamInterface<std::string> {};
 
-TEST_P(QuittingDuringACall, LetsTheCallEndUnwindsTheRunAndClosesEveryWindow) {
+// The call on the worker, which nothing can stop, would hold the process for as long as it lasts. The quit
+// ends the process, which is run here as a child, before that call returns.
+TEST_P(QuittingDuringACall, EndsTheProcessAtOnce) {
     const std::map<std::string, std::function<void()>> ways = {
         {"CloseBox", [&] { main.windowHandle()->close(); }},
         {"CtrlQ", keys(main, Qt::Key_Q, Qt::ControlModifier)},
         {"FileExit", pick(main, "E&xit")},
     };
-    user.answerWith([](QDialog& dialog) {
-        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
-        QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
-    });
-    const QPointer<Holder> running = &holder;
-    during(ways.at(GetParam()));
-    EXPECT_THAT(user.questions(), ElementsAre(HasSubstr("Are you sure you want to quit")));
-    ASSERT_TRUE(running);
-    EXPECT_FALSE(holder.shown);
-    test::settle();
-    EXPECT_FALSE(running);
-    EXPECT_FALSE(window.isOpen());
-    EXPECT_EQ(workspace.find<Holder>(), nullptr);
+    const ChildInFolder child(folder);
+    EXPECT_EXIT(
+        {
+            user.answerWith(yes);
+            during(ways.at(GetParam()));
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_THAT(child.files(), testing::UnorderedElementsAre("used.mat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, QuittingDuringACall, testing::Values("CloseBox", "CtrlQ", "FileExit"));
+
+// A quit during a write lets the write end, with its file whole and in its place, and lets no other write
+// begin meanwhile. The file is written before and after the call on the worker during which the quit comes.
+TEST_F(DuringACall, QuittingDuringAWriteEndsTheProcessOnceTheFileIsWhole) {
+    const auto quitAndWriteAgain = [this] {
+        keys(main, Qt::Key_Q, Qt::ControlModifier)();
+        try {
+            writeWholeFile(folder / "later.txt", "begun after the quit");
+        } catch (const Cancelled&) {
+        }
+    };
+    const ChildInFolder child(folder);
+    const auto save = [&](const std::filesystem::path& temporary) {
+        std::ofstream(temporary) << "begun, ";
+        test::callOnWorkerDuring(holder, quitAndWriteAgain);
+        std::ofstream(temporary, std::ios::app) << "ended";
+    };
+    EXPECT_EXIT(
+        {
+            user.answerWith(yes);
+            holder.guard([&] { replaceFile(folder / "saved.txt", save); });
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(child.read("saved.txt"), "begun, ended");
+    EXPECT_THAT(child.files(), testing::UnorderedElementsAre("used.mat", "saved.txt"));
+}
 
 }  // namespace
 }  // namespace brevak
