@@ -746,6 +746,21 @@ BUDGET(refuse_problem_fitfunc_of_8M_characters, 1000) {
         "save_handles", [](const optimise::Problem&) {});
 }
 
+// A sound model whose node sets hold each field before the count of their nodes is read twice, the first
+// time keeping nothing of those fields; what that costs.
+BUDGET(load_ecf_model_5000x10, 50) {
+    const test::ScratchFolder folder;
+    arma::mat data = Random(1).uniformMatrix(5000, 11);
+    data.col(10) = arma::floor(data.col(10) * 3) + 1;
+    writeMatFile(folder / "ecf.mat",
+                 {{"res", toValue(ecos::KeptClassifier<ecos::EcfNetwork>{ecos::ecf41(data)})}});
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            readModel<ecos::KeptClassifier<ecos::EcfNetwork>>(folder / "ecf.mat", "res", checkEcfKept));
+    }
+    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(folder / "ecf.mat")) / 1e3;
+}
+
 /// A MAT-file of one matrix of `bytes` bytes of numbers, written piece by piece.
 std::filesystem::path writeLargeMatrix(const test::ScratchFolder& folder, std::uint64_t bytes) {
     const std::filesystem::path path = folder / "large.mat";

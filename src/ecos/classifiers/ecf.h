@@ -46,14 +46,16 @@ struct EcfNodeSet {
                    : arma::rowvec(arma::sum(list.head_cols(w.n_cols), 0) / static_cast<double>(list.n_rows));
     }
 
-    /// Within a network, whose Ine, MF, Nd and TrainSap bound the node set's fields. A list holds at most a
-    /// row for each sample that the trainings and a recall took.
+    /// Within a network, whose Ine, MF, Nd and TrainSap bound the node set's fields. Before rn, a sample
+    /// learned in a pass, of at most 20, makes at most one node; a list holds at most a row for each sample
+    /// that the trainings and a recall took.
     static void fields(auto& self, auto&& field) {
         const Size centre = Size("Ine") * "MF";
-        field("w", self.w, SizedBy{"rn", centre, true});
-        field("order", self.order, SizedBy{1, "rn", true});
-        field("r", self.r, SizedBy{"rn", 1, true});
-        field("maxr", self.maxr, SizedBy{"rn", 1, true});
+        const Size made = Size::atMost(Size("TrainSap") * 20);
+        field("w", self.w, SizedBy{made, centre, true});
+        field("order", self.order, SizedBy{1, made, true});
+        field("r", self.r, SizedBy{made, 1, true});
+        field("maxr", self.maxr, SizedBy{made, 1, true});
         field("rn", self.rn);
         field("barycenter", self.barycenter, SizedBy{"rn", centre, true});
         field("exc", self.exc,

@@ -40,10 +40,10 @@ struct EcmcNodeSet {
         return list.is_empty() ? arma::rowvec(w.row(0)) : arma::rowvec(arma::mean(list, 0));
     }
 
-    /// Within a network, whose Ine and Nd bound the node set's fields.
+    /// Within a network, whose Ine and Nd bound the node set's fields: each node grew from a sample.
     static void fields(auto& self, auto&& field) {
-        field("w", self.w, SizedBy{"rn", "Ine", true});
-        field("r", self.r, SizedBy{"rn", 1, true});
+        field("w", self.w, SizedBy{Size::atMost("Nd"), "Ine", true});
+        field("r", self.r, SizedBy{Size::atMost("Nd"), 1, true});
         field("rn", self.rn);
         field("exc", self.exc, SizedBy{1, "rn", true, false, {{Size::atMost("Nd"), "Ine", true}}});
         field("bc", self.bc, SizedBy{"rn", "Ine", true});

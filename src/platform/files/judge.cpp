@@ -198,6 +198,13 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
         const auto found = std::ranges::find(wanted.fields, nameOf(i), &Wanted::Field::name);
         if (found != wanted.fields.end()) fields_[i] = &*found;
     }
+    sizes_.resize(count);
+    measures_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!fields_[i]) continue;
+        sizes_[i] = sizesOthers(fields_[i]->name);
+        measures_[i] = measuresOthers(fields_[i]->name);
+    }
     if (elements == 0) return;
     for (const Wanted::Field& field : wanted.fields) {
         if (!field.optional && std::ranges::find(fields_, &field) == fields_.end())
@@ -210,14 +217,20 @@ const Wanted* FieldJudge::wantedAt(std::size_t i) const {
     return fields_[i] ? &fields_[i]->wanted : nullptr;
 }
 
+bool FieldJudge::sizes(std::size_t i) const {
+    return !fields_.empty() && sizes_[i];
+}
+
+bool FieldJudge::measures(std::size_t i) const {
+    return !fields_.empty() && measures_[i];
+}
+
 const Wanted& FieldJudge::contentAt(std::size_t i) const {
     if (!fields_.empty() && contents_[i]) return *contents_[i];
     return *wantedAt(i);
 }
 
-bool FieldJudge::sizes(std::size_t i) const {
-    if (fields_.empty() || !fields_[i]) return false;
-    const std::string& name = fields_[i]->name;
+bool FieldJudge::sizesOthers(const std::string& name) const {
     return std::ranges::any_of(wanted_.fields, [&](const Wanted::Field& field) {
         if (!field.sized) return false;
         const auto names = [&](const Size& size) { return std::ranges::count(size.factors(), name) > 0; };
@@ -240,9 +253,9 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     } catch (const Misfit& misfit) {
         throw withinField(field.name, misfit);
     }
-    takeDimensions(i, outline);
     contents_[i].reset();
     if (judgeSized(field, outline)) {
+        takeDimensions(i, outline);
         // The items of a list are judged as they come, by the dimensions that the sizes give them.
         if (const SizedBy* item = field.sized ? field.sized->item() : nullptr) {
             if (const std::optional<Bound> bound = boundOf(*item)) {
@@ -254,7 +267,7 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
         }
         return true;
     }
-    waiting_.push_back({&field, outline});
+    waiting_.push_back({i, outline});
     return false;
 }
 
@@ -269,9 +282,7 @@ void FieldJudge::take(std::size_t i, const Value& value) {
     judgeWaiting();
 }
 
-bool FieldJudge::measures(std::size_t i) const {
-    if (fields_.empty() || !fields_[i]) return false;
-    const std::string& name = fields_[i]->name;
+bool FieldJudge::measuresOthers(const std::string& name) const {
     return std::ranges::any_of(wanted_.fields, [&](const Wanted::Field& field) {
         if (!field.sized) return false;
         const auto names = [&](const Size& size) {
@@ -292,8 +303,15 @@ void FieldJudge::takeDimensions(std::size_t i, const Outline& outline) {
 }
 
 void FieldJudge::judgeWaiting() {
-    std::erase_if(waiting_,
-                  [&](const Waiting& waiting) { return judgeSized(*waiting.field, waiting.outline); });
+    // A field judged now may size others that wait.
+    const auto judged = std::ranges::find_if(waiting_, [&](const Waiting& waiting) {
+        return judgeSized(*fields_[waiting.index], waiting.outline);
+    });
+    if (judged == waiting_.end()) return;
+    const Waiting done = *judged;
+    waiting_.erase(judged);
+    takeDimensions(done.index, done.outline);
+    judgeWaiting();
 }
 
 std::optional<std::uint64_t> FieldJudge::taken(const std::string& factor) const {
@@ -326,11 +344,21 @@ std::optional<Bound> FieldJudge::boundOf(const SizedBy& sized) const {
 }
 
 bool FieldJudge::judgeSized(const Wanted::Field& field, const Outline& outline) const {
-    if (!field.sized || (field.sized->orEmpty && outline.count() == 0)) return true;
-    const std::optional<Bound> bound = boundOf(*field.sized);
-    if (!bound) return false;
-    if (bound->fits(outline.rows, outline.columns)) return true;
-    throw shapeMisfit(field.name, *bound, outline.rows, outline.columns);
+    const SizedBy* sized = field.sized ? &*field.sized : nullptr;
+    if (!sized || (sized->orEmpty && outline.count() == 0)) return true;
+    if (const std::optional<Bound> bound = boundOf(*sized)) {
+        if (bound->fits(outline.rows, outline.columns)) return true;
+        throw shapeMisfit(field.name, *bound, outline.rows, outline.columns);
+    }
+    // A dimension whose sizes have come is judged at once, while the other waits for its own.
+    if (!sized->eitherWay) {
+        SizedBy known = *sized;
+        (dimension(sized->rows) ? known.columns : known.rows) = Size::any();
+        if (const std::optional<Bound> bound = boundOf(known);
+            bound && !bound->fits(outline.rows, outline.columns))
+            throw shapeMisfit(field.name, *bound, outline.rows, outline.columns);
+    }
+    return false;
 }
 
 }  // namespace brevak

@@ -86,9 +86,11 @@ public:
 
 private:
     struct Waiting {
-        const Wanted::Field* field;
+        std::size_t index;
         Outline outline;
     };
+    bool sizesOthers(const std::string& name) const;
+    bool measuresOthers(const std::string& name) const;
     /// The size of a factor that this element, or the element around it, has taken.
     std::optional<std::uint64_t> taken(const std::string& factor) const;
     /// Nothing while a size that the dimension needs is still to come.
@@ -97,7 +99,8 @@ private:
     std::optional<Bound> boundOf(const SizedBy& sized) const;
     /// False while a size is still to come.
     bool judgeSized(const Wanted::Field& field, const Outline& outline) const;
-    /// Takes the dimensions of field `i` that size others, and judges what waits for them.
+    /// Takes the dimensions of field `i`, once they have been judged, when they size others, and judges what
+    /// waits for them.
     void takeDimensions(std::size_t i, const Outline& outline);
     void judgeWaiting();
 
@@ -107,6 +110,7 @@ private:
     std::vector<std::pair<std::string, std::uint64_t>> taken_;  ///< the sizes of this element
     std::vector<Waiting> waiting_;
     std::vector<std::optional<Wanted>> contents_;  ///< per field, as contentAt gives it when it differs
+    std::vector<bool> sizes_, measures_;           ///< per field
 };
 
 }  // namespace brevak
