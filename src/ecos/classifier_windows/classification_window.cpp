@@ -239,23 +239,9 @@ private:
 
     template <class Kept>
     bool loadInto(std::optional<Kept>& kept) {
-        const auto file = uigetfile(*this, "Load Network", ".mat");
-        if (!file) return false;
-        std::optional<Kept> loaded;
-        try {
-            loaded = readModel<Kept>(
-                *file, "res", [](const Kept& read) { read.network.check(); }, progress());
-        } catch (const Misfit&) {
-            // Only ECF has membership functions, and only ECMC says whether it scales its inputs.
-            const auto [own, other, field] =
-                isEcf() ? std::tuple{"ECF", "ECMC", "Norm"} : std::tuple{"ECMC", "ECF", "MF"};
-            if (holdsNumberField(*file, "res", field, progress())) {
-                throw Misfit(
-                    fmt::format("{} does not fit this window: it holds an {} model, and this window is {}'s.",
-                                file->filename().string(), other, own));
-            }
-            throw;
-        }
+        std::optional<Kept> loaded =
+            loadModel<Kept>(*this, "Load Network", "res", [](const Kept& read) { read.network.check(); });
+        if (!loaded) return false;
         kept = std::move(loaded);
         kept->mode = numberOf(RunMode::Train);
         const auto& network = kept->network;

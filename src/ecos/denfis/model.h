@@ -73,6 +73,10 @@ struct DenfisModel {
     std::optional<arma::vec> Ry;   ///< after a recall: every rule's function at the last sample
     std::optional<arma::vec> Out;  ///< after incremental learning: its predictions
 
+    /// Of the rules, which only grow: a line for each rule, and two for each of its inputs and for its
+    /// intercept, then an empty line.
+    static Size mostRuleLines() { return Size::atMost(Size("rn") * "Ine" * 2 + Size("rn") * 2 + 1); }
+
     static void fields(auto& self, auto&& field) {
         field("Ha", self.Ha);
         field("Hm", self.Hm);
@@ -138,9 +142,7 @@ struct DenfisModel {
         field("Rmse", self.Rmse);
         field("Ndei", self.Ndei);
         field("ExtractedRules", self.ExtractedRules);
-        // A line for each rule, and two for each of its inputs and for its intercept, then an empty line.
-        field("ExtRn", self.ExtRn,
-              SizedBy{Size::atMost(Size("rn") * "Ine" * 2 + Size("rn") * 2 + 1), 1, true});
+        field("ExtRn", self.ExtRn, SizedBy{mostRuleLines(), 1, true});
         field("DispRules", self.DispRules);
         field("Ry", self.Ry, SizedBy{"rn", 1, true});
         field("Out", self.Out, SizedBy{Size::atMost("Nd"), 1, true});

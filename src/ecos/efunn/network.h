@@ -68,6 +68,10 @@ struct EfunnNetwork {
     arma::vec Abse;  ///< absolute errors
     arma::vec Oriy;  ///< as Out
 
+    /// Of the rules of any node ever made: a line for the node, one for each variable and one for its output,
+    /// then an empty line.
+    static Size mostRuleLines() { return Size::atMost(Size("nrn") * "Ine" + Size("nrn") * 3 + 1); }
+
     static void fields(auto& self, auto&& field) {
         field("Sthr", self.Sthr);
         field("Errthr", self.Errthr);

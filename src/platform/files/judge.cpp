@@ -207,8 +207,13 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
     }
     if (elements == 0) return;
     for (const Wanted::Field& field : wanted.fields) {
-        if (!field.optional && std::ranges::find(fields_, &field) == fields_.end())
-            throw missingField(field.name);
+        if (field.optional || std::ranges::find(fields_, &field) != fields_.end()) continue;
+        for (const auto& [marker, misfit] : wanted.others) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (nameOf(i) == marker) throw Misfit(misfit);
+            }
+        }
+        throw missingField(field.name);
     }
 }
 

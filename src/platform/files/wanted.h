@@ -26,8 +26,9 @@ public:
     Size(const char* field) : terms_{{1, {field}}} {}
     static Size rowsOf(const char* field);
     static Size columnsOf(const char* field);
-    /// Any dimension at all: only for one that the other dimension and the kind of the value bound already,
-    /// such as the width of each line of a text of several rows.
+    /// Any dimension at all: only for a dimension of the data themselves, which nothing in the record counts,
+    /// or one that the other dimension and the kind of the value bound already, such as the width of each
+    /// line of a text of several rows.
     static Size any();
     /// For a dimension that some runs of a record's writers leave smaller than that, and none larger.
     static Size atMost(Size size);
@@ -37,9 +38,6 @@ public:
 
     bool isAny() const { return any_; }
     bool isBound() const { return bound_; }
-    bool fits(std::uint64_t dimension, std::uint64_t sized) const {
-        return any_ || dimension == sized || (bound_ && dimension < sized);
-    }
     /// The names of the fields and of the dimensions that it takes, each once.
     std::vector<std::string> factors() const;
     /// Given the size that each factor names; beyond any dimension that a file can hold, it stays as large
@@ -108,6 +106,9 @@ struct Wanted {
     std::vector<Field> fields;
     /// Of a list: what each item is; empty for anything.
     std::vector<Wanted> items;
+    /// Of records that lack a field that is read: the fields that mark another kind, and what to say of a
+    /// record of that kind.
+    std::vector<std::pair<std::string, std::string>> others;
 
     /// What each item of a list is.
     const Wanted& item() const;

@@ -23,19 +23,6 @@ Value readVariable(const std::filesystem::path& file, std::string_view variable,
     throw Misfit(variable.empty() ? "it is empty" : fmt::format("it has no variable {}", variable));
 }
 
-bool holdsNumberField(const std::filesystem::path& file, std::string_view variable, const std::string& number,
-                      Progress& progress) {
-    const Wanted record{
-        .kind = Wanted::Kind::Records,
-        .shape = Wanted::Shape::Single,
-        .fields = {{number, {.kind = Wanted::Kind::Numbers, .shape = Wanted::Shape::Single}}}};
-    try {
-        return readMatVariable(file, variable, record, progress).has_value();
-    } catch (const Misfit&) {
-        return false;
-    }
-}
-
 std::optional<std::optional<QString>> savexml(Window& owner, std::string_view label, const Value& data,
                                               const QString& failed) {
     const auto file = uiputfile(owner, "Save As", ".xml");

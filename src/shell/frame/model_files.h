@@ -42,11 +42,6 @@ Model readModel(const std::filesystem::path& file, std::string_view variable, au
     }
 }
 
-/// Whether a MAT-file's `variable` is a record with a field `number`, a single number. Nothing else of it is
-/// read, and a file that is not such a record gives false.
-bool holdsNumberField(const std::filesystem::path& file, std::string_view variable, const std::string& number,
-                      Progress& progress = Progress::none());
-
 /// The same for a file that the user chooses; nothing when cancelled.
 template <class Model>
 std::optional<Model> loadModel(Window& owner, const QString& title, std::string_view variable, auto&& check) {
