@@ -88,6 +88,9 @@ TEST(Ecf, TakesTheLayoutsOfTrainingAndOfIncrementalLearningAndNoMixOfThem) {
     const std::pair<EcfNetwork, std::string> cases[] = {
         {trained, ""},
         {incremental, ""},
+        // Continued training keeps the EX of the first data, and a recall the OriTeach.
+        {ecf41(wine.head_rows(10), trained, {}), ""},
+        {ecf41s(wine.head_rows(5), trained), ""},
         {changed(trained, [](EcfNetwork& net) { net.Input.resize(179, 13); }),
          "the field Input has 179 rows, and should have at most 178"},
         {changed(trained, [](EcfNetwork& net) { net.Input.resize(178, 12); }),
