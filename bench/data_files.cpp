@@ -7,6 +7,10 @@
 #include "budget.h"
 #include "ecos/classifier_windows/kept_classifier.h"
 #include "ecos/classifiers/ecf.h"
+#include "ecos/classifiers/ecmc.h"
+#include "ecos/denfis/denfis.h"
+#include "ecos/predictor_windows/predictor_window.h"
+#include "learners/svm.h"
 #include "optimise/general/problem.h"
 #include "peak_memory.h"
 #include "platform/files/mat_file.h"
@@ -217,7 +221,7 @@ std::string claiming(Claim claim) {
 
 struct Network {
     arma::mat w;
-    static void fields(auto& self, auto&& field) { field("w", self.w); }
+    static void fields(auto& self, auto&& field) { field("w", self.w, SizedBy{Size::any(), Size::any()}); }
 };
 
 /// Reads the file as data or as a model, as the windows do, and reports how it ended.
@@ -595,6 +599,166 @@ BUDGET(refuse_problem_info_of_8M_rows_before_its_count, 1000) {
         compressedRun(arrayOf(optimise::problemRecord(problem), path, rowsOfText(8'000'000), "save_handles"));
     refuseModel<optimise::Problem>(state, "refuse_problem_info_of_8M_rows_before_its_count", variables,
                                    "save_handles", [](const optimise::Problem&) {});
+}
+
+// Sound small models, each in the order of the fields that its window writes, but for one field that holds
+// millions of zeros, characters or empty cells where the model's counts, or the stated largest text, allow a
+// few. Each is loaded as its window loads it, and refused from the header of that field.
+
+/// A matrix of zeros.
+Spliced zeros(std::uint64_t rows, std::uint64_t columns) {
+    const std::uint64_t bytes = 8 * rows * columns;
+    return arrayOf(6, static_cast<std::uint32_t>(rows), static_cast<std::uint32_t>(columns),
+                   {words({9, static_cast<std::uint32_t>(bytes)}), bytes, '\0'});
+}
+
+/// A text of `count` characters of one byte each.
+Spliced characters(std::uint32_t count) {
+    return arrayOf(4, 1, count, {words({16, count}), count, 'a', std::string(-count % 8, '\0')});
+}
+
+/// A row of `count` empty cells.
+Spliced emptyCells(std::uint32_t count) {
+    std::string cells;
+    for (std::uint32_t cell = 0; cell < count; ++cell) cells += words({14, 0});
+    return arrayOf(1, 1, count, {cells});
+}
+
+/// The compressed variable `name` of `model`, whose field `field` is `run`.
+std::string withField(const Value& model, const std::string& field, const Spliced& run,
+                      const std::string& name) {
+    const std::string path[] = {field};
+    return compressedRun(arrayOf(model, path, run, name));
+}
+
+Value ecfModel() {
+    return toValue(ecos::KeptClassifier<ecos::EcfNetwork>{ecos::ecf41(test::example("iris.txt"))});
+}
+
+Value ecmcModel() {
+    return toValue(ecos::KeptClassifier<ecos::EcmcNetwork>{ecos::ecmc2(test::example("iris.txt"))});
+}
+
+Value svmModel() {
+    const arma::mat iris = test::example("iris.txt");
+    Random random(1);
+    learners::SvmModel model =
+        learners::bvak_svmchoice(iris.head_cols(4), iris.col(4), learners::KernelChoice::Gaussian, 1, random);
+    model.noclass = 3;
+    return toValue(model);
+}
+
+Value denfisModel() {
+    Random random(1);
+    const ecos::DenfisModel model =
+        ecos::denfis1(test::example("mackey_glass.txt").head_rows(300), {.dispmode = 0}, random);
+    return toValue(ecos::KeptPredictor<ecos::DenfisModel>{model});
+}
+
+/// Loads the `variable` of a file of `variables` as a `Model`, checked by `check` as its window does, and
+/// reports whether it was refused, how, and at what cost; the peak is measured in a process of its own.
+template <class Model>
+void loadCrafted(benchmark::State& state, const std::string& name, const std::string& variables,
+                 const std::string& variable, const auto& check) {
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = writeMat(folder, variables);
+    std::string outcome;
+    const auto load = [&] {
+        try {
+            readModel<Model>(path, variable, check);
+            outcome = "loaded";
+        } catch (const Misfit& refusal) {
+            outcome = refusal.what();
+        }
+    };
+    state.counters["peak_MB_above_idle"] = peakMegabytesAlone(name, state, load);
+    for (auto _ : state) load();
+    state.SetLabel(outcome);
+    state.counters["refused"] = outcome.find("does not fit") != std::string::npos;
+    state.counters["peak_budget_MB"] = 50;
+    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e3;
+}
+
+const auto checkEcfKept = [](const ecos::KeptClassifier<ecos::EcfNetwork>& read) { read.network.check(); };
+const auto checkEcmcKept = [](const ecos::KeptClassifier<ecos::EcmcNetwork>& read) { read.network.check(); };
+const auto checkSvm = [](const OrEmpty<learners::SvmModel>& read) {
+    if (read && !read->consistent()) throw Misfit("the model's parts do not agree");
+};
+const auto checkDenfis = [](const ecos::KeptPredictor<ecos::DenfisModel>& read) {
+    if (!read.model.consistent()) throw Misfit("the model's parts do not agree");
+};
+
+BUDGET(refuse_ecf_ex_of_8M_rows, 1000) {
+    loadCrafted<ecos::KeptClassifier<ecos::EcfNetwork>>(
+        state, "refuse_ecf_ex_of_8M_rows", withField(ecfModel(), "EX", zeros(8 << 20U, 8), "res"), "res",
+        checkEcfKept);
+}
+BUDGET(refuse_ecmc_error_of_8M_rows, 1000) {
+    loadCrafted<ecos::KeptClassifier<ecos::EcmcNetwork>>(
+        state, "refuse_ecmc_error_of_8M_rows", withField(ecmcModel(), "Error", zeros(8 << 20U, 3), "res"),
+        "res", checkEcmcKept);
+}
+BUDGET(refuse_svm_w_of_8M_rows, 1000) {
+    loadCrafted<OrEmpty<learners::SvmModel>>(state, "refuse_svm_w_of_8M_rows",
+                                             withField(svmModel(), "w", zeros(8 << 20U, 3), "svmnet"),
+                                             "svmnet", checkSvm);
+}
+BUDGET(refuse_svm_svs_of_8M_rows, 1000) {
+    loadCrafted<OrEmpty<learners::SvmModel>>(state, "refuse_svm_svs_of_8M_rows",
+                                             withField(svmModel(), "SVs", zeros(8 << 20U, 4), "svmnet"),
+                                             "svmnet", checkSvm);
+}
+BUDGET(refuse_denfis_teach_of_8M_rows, 1000) {
+    loadCrafted<ecos::KeptPredictor<ecos::DenfisModel>>(
+        state, "refuse_denfis_teach_of_8M_rows", withField(denfisModel(), "Teach", zeros(8 << 20U, 1), "res"),
+        "res", checkDenfis);
+}
+BUDGET(refuse_denfis_p_of_100k_cells, 1000) {
+    loadCrafted<ecos::KeptPredictor<ecos::DenfisModel>>(
+        state, "refuse_denfis_p_of_100k_cells", withField(denfisModel(), "P", emptyCells(100'000), "res"),
+        "res", checkDenfis);
+}
+BUDGET(refuse_denfis_fun_of_100k_cells, 1000) {
+    loadCrafted<ecos::KeptPredictor<ecos::DenfisModel>>(
+        state, "refuse_denfis_fun_of_100k_cells", withField(denfisModel(), "Fun", emptyCells(100'000), "res"),
+        "res", checkDenfis);
+}
+BUDGET(refuse_ecf_model_of_8M_characters, 1000) {
+    loadCrafted<ecos::KeptClassifier<ecos::EcfNetwork>>(
+        state, "refuse_ecf_model_of_8M_characters",
+        withField(ecfModel(), "Model", characters(8 << 20U), "res"), "res", checkEcfKept);
+}
+BUDGET(refuse_ecmc_model_of_8M_characters, 1000) {
+    loadCrafted<ecos::KeptClassifier<ecos::EcmcNetwork>>(
+        state, "refuse_ecmc_model_of_8M_characters",
+        withField(ecmcModel(), "Model", characters(8 << 20U), "res"), "res", checkEcmcKept);
+}
+BUDGET(refuse_denfis_model_of_8M_characters, 1000) {
+    loadCrafted<ecos::KeptPredictor<ecos::DenfisModel>>(
+        state, "refuse_denfis_model_of_8M_characters",
+        withField(denfisModel(), "Model", characters(8 << 20U), "res"), "res", checkDenfis);
+}
+BUDGET(refuse_problem_fitfunc_of_8M_characters, 1000) {
+    const optimise::Problem problem{"X1+X2", std::vector<optimise::ProblemVariable>(2)};
+    loadCrafted<optimise::Problem>(
+        state, "refuse_problem_fitfunc_of_8M_characters",
+        withField(optimise::problemRecord(problem), "FitFunc", characters(8 << 20U), "save_handles"),
+        "save_handles", [](const optimise::Problem&) {});
+}
+
+// A sound model whose node sets hold each field before the count of their nodes is read twice, the first
+// time keeping nothing of those fields; what that costs.
+BUDGET(load_ecf_model_5000x10, 50) {
+    const test::ScratchFolder folder;
+    arma::mat data = Random(1).uniformMatrix(5000, 11);
+    data.col(10) = arma::floor(data.col(10) * 3) + 1;
+    writeMatFile(folder / "ecf.mat",
+                 {{"res", toValue(ecos::KeptClassifier<ecos::EcfNetwork>{ecos::ecf41(data)})}});
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            readModel<ecos::KeptClassifier<ecos::EcfNetwork>>(folder / "ecf.mat", "res", checkEcfKept));
+    }
+    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(folder / "ecf.mat")) / 1e3;
 }
 
 /// A MAT-file of one matrix of `bytes` bytes of numbers, written piece by piece.

@@ -3,6 +3,7 @@
 #include <armadillo>
 #include <string>
 
+#include "platform/files/wanted.h"
 #include "platform/numeric/progress.h"
 
 // Neither fit tests its data: a singular system or a constant column gives NaN, for the caller to judge.
@@ -36,18 +37,20 @@ struct LogRegModel {
     double MAE = 0, RMSE = 0;
 
     static void fields(auto& self, auto&& field) {
+        // The inputs, and the samples of the last results, are those of the data, which nothing counts.
+        const Size inputs = Size::columnsOf("MaxInput");
         field("Nume", self.Nume);
-        field("MaxInput", self.MaxInput);
-        field("MinInput", self.MinInput);
+        field("MaxInput", self.MaxInput, SizedBy{1, Size::any()});
+        field("MinInput", self.MinInput, SizedBy{1, inputs});
         field("MaxTeach", self.MaxTeach);
         field("MinTeach", self.MinTeach);
-        field("Maxi", self.Maxi);
-        field("Mini", self.Mini);
+        field("Maxi", self.Maxi, SizedBy{1, inputs});
+        field("Mini", self.Mini, SizedBy{1, inputs});
         field("Maxt", self.Maxt);
         field("Mint", self.Mint);
-        field("LogB", self.LogB);
-        field("Out", self.Out);
-        field("Errs", self.Errs);
+        field("LogB", self.LogB, SizedBy{inputs + 1, 1});
+        field("Out", self.Out, SizedBy{Size::any(), 1, true});
+        field("Errs", self.Errs, SizedBy{Size::rowsOf("Out"), 1, true});
         field("MAE", self.MAE);
         field("RMSE", self.RMSE);
     }

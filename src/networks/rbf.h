@@ -47,9 +47,11 @@ struct RbfNetwork {
         field("actfn", self.actfn);
         field("outfn", self.outfn);
         field("nwts", self.nwts);
-        field("alpha", self.alpha);
-        field("index", self.index);
-        field("beta", self.beta);
+        // At most a group of weights each, and a precision for each output.
+        field("alpha", self.alpha, SizedBy{Size::atMost("nwts"), 1, true});
+        field("index", self.index, SizedBy{"nwts", Size::atMost("nwts"), true});
+        field("beta", self.beta,
+              SizedBy{.rows = 1, .columns = Size::atMost("nout"), .orEmpty = true, .eitherWay = true});
         field("c", self.c, SizedBy{"nhidden", "nin"});
         field("wi", self.wi, SizedBy{1, "nhidden", true});
         field("w2", self.w2, SizedBy{"nhidden", "nout"});

@@ -14,7 +14,7 @@ struct Node {
     arma::rowvec centre;
     std::optional<int> age;
     static void fields(auto& self, auto&& field) {
-        field("centre", self.centre);
+        field("centre", self.centre, SizedBy{1, Size::any()});
         field("age", self.age);
     }
 };

@@ -11,9 +11,10 @@ struct ResultSummary {
     arma::rowvec
         percent;  ///< classified correctly; NaN without samples, but 100 when nothing at all is wrong
 
+    /// Within a classifier, whose NumC bounds them.
     static void fields(auto& self, auto&& field) {
-        field("nodes", self.nodes);
-        field("percent", self.percent);
+        field("nodes", self.nodes, SizedBy{1, Size::atMost("NumC"), true});
+        field("percent", self.percent, SizedBy{1, Size::atMost("NumC"), true});
     }
 };
 

@@ -19,25 +19,37 @@ struct KeptClassifier {
     std::optional<TextLines> ExtRn, CellRules;
     std::optional<TextLines> AllRules;  ///< the lines that are not empty, padded to one length
 
+    /// Only ECF has membership functions, and only ECMC says whether it scales its inputs.
+    static std::vector<std::pair<std::string, std::string>> others() {
+        if constexpr (std::is_same_v<Network, EcfNetwork>) {
+            return {{"Norm", "it holds an ECMC model, and this window is ECF's"}};
+        } else {
+            return {{"MF", "it holds an ECF model, and this window is ECMC's"}};
+        }
+    }
+
     static void fields(auto& self, auto&& field) {
         Network::fields(self.network, field);
         field("ExtRnFlag", self.ExtRnFlag);
         field("mode", self.mode);
         field("results", self.results);
-        field("classdata", self.classdata);
-        field("Oriy", self.Oriy);
-        field("Abse", self.Abse);
+        field("classdata", self.classdata, SizedBy{Size::atMost("Nd"), "Nx", true});
+        field("Oriy", self.Oriy, SizedBy{Size::atMost("Nd"), 1, true});
+        field("Abse", self.Abse, SizedBy{Size::atMost("Nd"), 1, true});
         field("Rmse", self.Rmse);
         field("Ndei", self.Ndei);
+        // A line or two for each input of a rule, a few more for each rule, and one between classes.
         if constexpr (std::is_same_v<Network, EcfNetwork>) {
+            const SizedBy lines{Size::atMost(Size("rn") * "Ine" + Size("rn") * 5 + "NumC"), 1, true};
             field("WThr", self.WThr);
             field("High", self.High);
-            field("ExtRn", self.ExtRn);
-            field("CellRules", self.CellRules);
-            field("AllRules", self.AllRules);
+            field("ExtRn", self.ExtRn, lines);
+            field("CellRules", self.CellRules, lines);
+            field("AllRules", self.AllRules, lines);
         } else {
-            field("AllRules", self.AllRules);
-            field("ExtRn", self.ExtRn);
+            const SizedBy lines{Size::atMost(Size("rn") * 7), 1, true};
+            field("AllRules", self.AllRules, lines);
+            field("ExtRn", self.ExtRn, lines);
         }
     }
 };

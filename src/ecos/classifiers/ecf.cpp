@@ -1,5 +1,7 @@
 #include "ecos/classifiers/ecf.h"
 
+#include <fmt/format.h>
+
 #include "ecos/classifiers/ecf_nodes.h"
 #include "ecos/classifiers/preparation.h"
 #include "platform/files/record.h"
@@ -197,9 +199,24 @@ void EcfNetwork::check() const {
     require(!Out.is_empty() && Input.n_rows == Out.n_rows && Teach.n_elem == Out.n_rows,
             "the fields Input, Teach and Out do not have a row for each sample");
     require(Teach.is_finite(), "the field Teach holds a class that is not a number");
-    require(Out.n_rows == Nd ? Out.n_cols == NumC + 1 && (Error.is_empty() || Error.n_cols == 4)
-                             : isIncremental() && (Error.is_empty() || Error.n_cols == 3),
-            "the fields Out and Error are neither those of a training nor those of incremental learning");
+    // A training or a recall leaves a row of Out for each sample, with the class scores; incremental learning
+    // one for each sample but the first, with only the class, and Error without the case.
+    if (Out.n_rows != Nd && Out.n_rows + 1 != Nd) {
+        throw Misfit(
+            fmt::format("the field Out has {} rows, where a training of Nd = {} samples leaves {} and "
+                        "incremental learning {}",
+                        Out.n_rows, Nd, Nd, Nd == 0 ? 0 : Nd - 1));
+    }
+    const bool training = Out.n_rows == Nd;
+    const arma::uword outColumns = training ? NumC + 1 : 1;
+    const arma::uword errorColumns = training ? 4 : 3;
+    if (Out.n_cols != outColumns || !(Error.is_empty() || Error.n_cols == errorColumns)) {
+        throw Misfit(
+            fmt::format("the fields Out and Error are not those of {} of Nd = {} samples: Out should "
+                        "have {} column{} and Error {}, or none",
+                        training ? "a training" : "incremental learning", Nd, outColumns,
+                        outColumns == 1 ? "" : "s", errorColumns));
+    }
 }
 
 EcfNetwork ecf41(const arma::mat& data, const EcfParameters& parameters, Progress& progress) {

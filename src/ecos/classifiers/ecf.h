@@ -46,17 +46,23 @@ struct EcfNodeSet {
                    : arma::rowvec(arma::sum(list.head_cols(w.n_cols), 0) / static_cast<double>(list.n_rows));
     }
 
+    /// Within a network, whose Ine, MF, Nd and TrainSap bound the node set's fields. Before rn, a sample
+    /// learned in a pass, of at most 20, makes at most one node; a list holds at most a row for each sample
+    /// that the trainings and a recall took.
     static void fields(auto& self, auto&& field) {
-        field("w", self.w);
-        field("order", self.order);
-        field("r", self.r);
-        field("maxr", self.maxr);
+        const Size centre = Size("Ine") * "MF";
+        const Size made = Size::atMost(Size("TrainSap") * 20);
+        field("w", self.w, SizedBy{made, centre, true});
+        field("order", self.order, SizedBy{1, made, true});
+        field("r", self.r, SizedBy{made, 1, true});
+        field("maxr", self.maxr, SizedBy{made, 1, true});
         field("rn", self.rn);
-        field("barycenter", self.barycenter);
-        field("exc", self.exc);
-        field("w2", self.w2);
-        field("exAccomBy", self.exAccomBy);
-        field("w1", self.w1);
+        field("barycenter", self.barycenter, SizedBy{"rn", centre, true});
+        field("exc", self.exc,
+              SizedBy{1, "rn", true, false, {{Size::atMost(Size("TrainSap") + "Nd"), centre + 1, true}}});
+        field("w2", self.w2, SizedBy{"rn", 2, true});
+        field("exAccomBy", self.exAccomBy, SizedBy{1, "rn", true});
+        field("w1", self.w1, SizedBy{"rn", centre, true});
     }
 };
 
@@ -98,6 +104,11 @@ struct EcfNetwork {
     double CorrectRate = 0;  ///< percent
     arma::vec OriTeach;      ///< Teach of the last training, or of incremental learning
 
+    /// Only ECMC says whether it scales its inputs.
+    static std::vector<std::pair<std::string, std::string>> others() {
+        return {{"Norm", "it holds an ECMC model, and this window takes ECF models"}};
+    }
+
     static void fields(auto& self, auto&& field) {
         field("MaxField", self.MaxField);
         field("MinField", self.MinField);
@@ -120,7 +131,8 @@ struct EcfNetwork {
         field("Maxi", self.Maxi, SizedBy{1, "Ine"});
         field("Mini", self.Mini, SizedBy{1, "Ine"});
         field("Input", self.Input, SizedBy{Size::atMost("Nd"), "Ine"});
-        field("EX", self.EX, SizedBy{Size::any(), Size("Ine") * "MF", true});
+        // Continued training keeps the EX of an earlier run, of other data, and a recall makes its own.
+        field("EX", self.EX, SizedBy{Size::atMost(Size("TrainSap") + "Nd"), Size("Ine") * "MF", true});
         field("Teach", self.Teach, SizedBy{Size::atMost("Nd"), 1});
         field("MinOutput", self.MinOutput);
         field("w", self.w, SizedBy{1, "NumC"});
@@ -131,7 +143,7 @@ struct EcfNetwork {
         field("Out", self.Out, SizedBy{Size::atMost("Nd"), Size::atMost(Size("NumC") + 1)});
         field("NumErr", self.NumErr);
         field("CorrectRate", self.CorrectRate);
-        field("OriTeach", self.OriTeach);
+        field("OriTeach", self.OriTeach, SizedBy{Size::atMost(Size("TrainSap") + "Nd"), 1, true});
     }
 
     /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded

@@ -40,14 +40,15 @@ struct EcmcNodeSet {
         return list.is_empty() ? arma::rowvec(w.row(0)) : arma::rowvec(arma::mean(list, 0));
     }
 
+    /// Within a network, whose Ine and Nd bound the node set's fields: each node grew from a sample.
     static void fields(auto& self, auto&& field) {
-        field("w", self.w);
-        field("r", self.r);
+        field("w", self.w, SizedBy{Size::atMost("Nd"), "Ine", true});
+        field("r", self.r, SizedBy{Size::atMost("Nd"), 1, true});
         field("rn", self.rn);
-        field("exc", self.exc);
-        field("bc", self.bc);
-        field("order", self.order);
-        field("barycenter", self.barycenter);
+        field("exc", self.exc, SizedBy{1, "rn", true, false, {{Size::atMost("Nd"), "Ine", true}}});
+        field("bc", self.bc, SizedBy{"rn", "Ine", true});
+        field("order", self.order, SizedBy{1, "rn", true});
+        field("barycenter", self.barycenter, SizedBy{"rn", "Ine", true});
     }
 };
 
@@ -93,20 +94,20 @@ struct EcmcNetwork {
         field("Nx", self.Nx);
         field("Ine", self.Ine);
         field("NumC", self.NumC);
-        field("Wvs", self.Wvs);
+        field("Wvs", self.Wvs, SizedBy{1, Size::atMost("Nx"), true});
         field("WThr", self.WThr);
         field("Input", self.Input, SizedBy{"Nd", "Ine"});
-        field("Maxi", self.Maxi);
-        field("Mini", self.Mini);
+        field("Maxi", self.Maxi, SizedBy{1, "Ine"});
+        field("Mini", self.Mini, SizedBy{1, "Ine"});
         field("Teach", self.Teach, SizedBy{"Nd", 1});
         field("MinOutput", self.MinOutput);
         field("w", self.w, SizedBy{1, "NumC"});
         field("rn", self.rn);
-        field("Error", self.Error, SizedBy{Size::any(), 3, true});
+        field("Error", self.Error, SizedBy{Size::atMost("Nd"), 3, true});
         field("Out", self.Out, SizedBy{"Nd", "NumC"});
         field("NumErr", self.NumErr);
         field("CorrectRate", self.CorrectRate);
-        field("OriTeach", self.OriTeach);
+        field("OriTeach", self.OriTeach, SizedBy{Size::atMost("Nd"), 1, true});
     }
 
     /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded

@@ -2,6 +2,7 @@
 
 #include <armadillo>
 
+#include "platform/files/wanted.h"
 #include "platform/numeric/progress.h"
 
 namespace brevak::ecos {
@@ -13,11 +14,13 @@ struct Clusters {
     arma::vec Index;  ///< per sample, the number of its cluster, from 1
     arma::vec Dist;   ///< per sample, the distance to that centre
 
-    static void fields(auto& self, auto&& field) {
-        field("Input", self.Input);
-        field("Cent", self.Cent);
-        field("Index", self.Index);
-        field("Dist", self.Dist);
+    /// The samples are the data, which nothing else counts; the rest follows from them, and the clusters from
+    /// `clusters`.
+    static void fields(auto& self, auto&& field, const Size& clusters = Size::any()) {
+        field("Input", self.Input, SizedBy{Size::any(), Size::any()});
+        field("Cent", self.Cent, SizedBy{clusters, Size::columnsOf("Input")});
+        field("Index", self.Index, SizedBy{Size::rowsOf("Input"), 1});
+        field("Dist", self.Dist, SizedBy{Size::rowsOf("Input"), 1});
     }
 
     /// Whether the parts agree and are finite, as they must be when loaded.

@@ -24,8 +24,9 @@ struct EcmModel {
     static void fields(auto& self, auto&& field) {
         field("MaxField", self.MaxField);
         field("MinField", self.MinField);
-        field("Radius", self.Radius);
-        Clusters::fields(self.clusters, field);
+        // The clusters of every run, which nothing counts.
+        field("Radius", self.Radius, SizedBy{Size::any(), 1, true});
+        Clusters::fields(self.clusters, field, Size::rowsOf("Radius"));
     }
 
     /// Whether the parts agree and are finite, as they must be in a loaded model.

@@ -73,6 +73,10 @@ struct DenfisModel {
     std::optional<arma::vec> Ry;   ///< after a recall: every rule's function at the last sample
     std::optional<arma::vec> Out;  ///< after incremental learning: its predictions
 
+    /// Of the rules, which only grow: a line for each rule, and two for each of its inputs and for its
+    /// intercept, then an empty line.
+    static Size mostRuleLines() { return Size::atMost(Size("rn") * "Ine" * 2 + Size("rn") * 2 + 1); }
+
     static void fields(auto& self, auto&& field) {
         field("Ha", self.Ha);
         field("Hm", self.Hm);
@@ -109,11 +113,11 @@ struct DenfisModel {
         field("MinRa", self.MinRa);
         field("OriInput", self.OriInput, SizedBy{"Nd", "Ine"});
         field("OriTeach", self.OriTeach, SizedBy{"Nd", 1});
-        field("BinaryV", self.BinaryV);
+        field("BinaryV", self.BinaryV, SizedBy{1, Size::atMost("Ine"), true});
         field("Maxi", self.Maxi, SizedBy{1, "Ine"});
         field("Mini", self.Mini, SizedBy{1, "Ine"});
         field("Input", self.Input, SizedBy{"Nd", "Ine"});
-        field("Teach", self.Teach);
+        field("Teach", self.Teach, SizedBy{.rows = "Nd", .columns = 1, .orEmpty = true, .eitherWay = true});
         field("Maxt", self.Maxt);
         field("Mint", self.Mint);
         field("rn", self.rn);
@@ -121,10 +125,13 @@ struct DenfisModel {
         field("Rm", self.Rm, SizedBy{"rn", "Ine"});
         field("Ra", self.Ra, SizedBy{"rn", "Ine"});
         field("Sigma", self.Sigma, SizedBy{"rn", "Ine"});
-        field("P", self.P);
-        field("Fun", self.Fun);
+        const Size terms = Size("Ine") + 1;
+        field("P", self.P, SizedBy{1, "rn", true, false, {{terms, terms}}});
+        field("Fun", self.Fun, SizedBy{1, "rn", true, false, {{terms, 1}}});
         field("Forget", self.Forget, SizedBy{1, "rn"});
-        field("LearnRmse", self.LearnRmse);
+        // A pass of each training, at most 500, and one more for each later training on line, of a sample or
+        // more; a recall forgets the samples learned.
+        field("LearnRmse", self.LearnRmse, SizedBy{1, Size::atMost(Size("TrainSap") + "Nd" + 500), true});
         field("OriSigma0", self.OriSigma0, SizedBy{"rn", "Ine"});
         field("OriSigma", self.OriSigma, SizedBy{"rn", "Ine"});
         field("OriRm0", self.OriRm0, SizedBy{"rn", "Ine"});
@@ -135,10 +142,10 @@ struct DenfisModel {
         field("Rmse", self.Rmse);
         field("Ndei", self.Ndei);
         field("ExtractedRules", self.ExtractedRules);
-        field("ExtRn", self.ExtRn);
+        field("ExtRn", self.ExtRn, SizedBy{mostRuleLines(), 1, true});
         field("DispRules", self.DispRules);
-        field("Ry", self.Ry);
-        field("Out", self.Out);
+        field("Ry", self.Ry, SizedBy{"rn", 1, true});
+        field("Out", self.Out, SizedBy{Size::atMost("Nd"), 1, true});
     }
 
     /// Whether the shapes agree with the counts, as they must in a loaded model.

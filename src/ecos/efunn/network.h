@@ -68,6 +68,10 @@ struct EfunnNetwork {
     arma::vec Abse;  ///< absolute errors
     arma::vec Oriy;  ///< as Out
 
+    /// Of the rules of any node ever made: a line for the node, one for each variable and one for its output,
+    /// then an empty line.
+    static Size mostRuleLines() { return Size::atMost(Size("nrn") * "Ine" + Size("nrn") * 3 + 1); }
+
     static void fields(auto& self, auto&& field) {
         field("Sthr", self.Sthr);
         field("Errthr", self.Errthr);
@@ -101,19 +105,23 @@ struct EfunnNetwork {
         field("rn", self.rn);
         field("nrn", self.nrn);
         field("crn", self.crn, SizedBy{"rn", 3});
-        field("prn", self.prn, SizedBy{Size::any(), 2, true});
-        field("arn", self.arn);
+        field("prn", self.prn, SizedBy{Size::atMost("nrn"), 2, true});
+        // Nothing aggregates nodes.
+        field("arn", self.arn, SizedBy{std::uint64_t{0}, std::uint64_t{0}, true});
         field("taa1", self.taa1, SizedBy{1, "rn"});
         field("age", self.age, SizedBy{1, "rn"});
-        field("lrate", self.lrate);
-        field("exAccomBy", self.exAccomBy);
-        field("sthr", self.sthr);
-        field("maxRadius", self.maxRadius);
-        field("w1", self.w1, SizedBy{"rn", Size::any()});
+        // Pruning keeps these only for the nodes that a self-tuning network keeps.
+        const SizedBy perNodeEver{1, Size::atMost("nrn"), true};
+        field("lrate", self.lrate, perNodeEver);
+        field("exAccomBy", self.exAccomBy, perNodeEver);
+        field("sthr", self.sthr, perNodeEver);
+        field("maxRadius", self.maxRadius, perNodeEver);
+        // A recurrent network's centres have one more variable, its previous output.
+        field("w1", self.w1, SizedBy{"rn", Size::atMost((Size("Ine") + 1) * "MF")});
         field("w2", self.w2, SizedBy{"rn", "MF"});
         field("w3", self.w3, SizedBy{1, "MF"});
         field("cw1", self.cw1, SizedBy{"rn", "Ine"});
-        field("ExtRn", self.ExtRn);
+        field("ExtRn", self.ExtRn, SizedBy{1, Size::atMost("rn"), true});
         field("abserr", self.abserr, SizedBy{"Nd", 1, true});
         field("rmse", self.rmse, SizedBy{"Nd", 1, true});
         field("ndei", self.ndei, SizedBy{"Nd", 1, true});

@@ -30,7 +30,7 @@ struct KeptPredictor {
         field("ExtRnFlag", self.ExtRnFlag);
         field("mode", self.mode);
         field("results", self.results);
-        field("CellRules", self.CellRules);
+        field("CellRules", self.CellRules, SizedBy{Model::mostRuleLines(), 1, true});
     }
 };
 

@@ -16,18 +16,21 @@ struct Pass {
     bool deferred = false;
 };
 
-void judgeWithin(const Wanted& wanted, const Value& value, Pass& pass);
+/// Refuses a value of another kind or shape.
+void judgeKind(const Wanted& wanted, const Outline& outline);
 
-void judgeWhole(const Wanted& wanted, const Value& value, Pass& pass) {
+void judgeWithin(const Wanted& wanted, const Value& value, Pass& pass, const FieldJudge* enclosing);
+
+void judgeWhole(const Wanted& wanted, const Value& value, Pass& pass, const FieldJudge* enclosing) {
     judge(wanted, outlineOf(value));
-    judgeWithin(wanted, value, pass);
+    judgeWithin(wanted, value, pass, enclosing);
 }
 
-void judgeFields(const Wanted& wanted, const Record& record, Pass& pass) {
+void judgeFields(const Wanted& wanted, const Record& record, Pass& pass, const FieldJudge* enclosing) {
     const std::size_t count = record.names.size();
     FieldJudge fields(
         wanted, count, [&](std::size_t i) -> std::string_view { return record.names[i]; },
-        record.rows* record.columns);
+        record.rows* record.columns, enclosing);
     for (std::size_t element = 0; element * count < record.values.size(); ++element) {
         fields.nextElement();
         for (std::size_t i = 0; i < count; ++i) {
@@ -40,7 +43,7 @@ void judgeFields(const Wanted& wanted, const Record& record, Pass& pass) {
                 continue;
             }
             try {
-                judgeWithin(*field, value, pass);
+                judgeWithin(fields.contentAt(i), value, pass, &fields);
             } catch (const Misfit& misfit) {
                 throw withinField(record.names[i], misfit);
             }
@@ -50,12 +53,26 @@ void judgeFields(const Wanted& wanted, const Record& record, Pass& pass) {
 }
 
 /// The parts of a value that has been judged as a whole.
-void judgeWithin(const Wanted& wanted, const Value& value, Pass& pass) {
+void judgeWithin(const Wanted& wanted, const Value& value, Pass& pass, const FieldJudge* enclosing) {
     if (wanted.kind == Wanted::Kind::Anything) return;
-    if (const auto* record = value.as<Record>()) judgeFields(wanted, *record, pass);
+    if (const auto* record = value.as<Record>()) judgeFields(wanted, *record, pass, enclosing);
     if (const auto* list = value.as<List>()) {
-        for (const Value& item : list->items) judgeWhole(wanted.item(), item, pass);
+        for (const Value& item : list->items) judgeWhole(wanted.item(), item, pass, enclosing);
     }
+}
+
+/// The UTF-16 units of a text in UTF-8: one for each character, two for one beyond the first plane.
+std::uint64_t utf16Length(const std::string& text) {
+    std::uint64_t length = 0;
+    for (const char byte : text) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if ((unit & 0xC0U) != 0x80U) length += unit >= 0xF0U ? 2 : 1;
+    }
+    return length;
+}
+
+std::string counted(std::uint64_t count, std::string_view unit) {
+    return fmt::format("{} {}{}", count, unit, count == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -67,18 +84,36 @@ Outline outlineOf(const Value& value) {
         return {Holds::Numbers, logical->values.n_rows, logical->values.n_cols};
     }
     if (const auto* text = value.as<std::string>()) {
-        return text->empty() ? Outline{Holds::Text} : Outline{Holds::Text, 1, 1};
+        return text->empty() ? Outline{Holds::Text} : Outline{Holds::Text, 1, 1, utf16Length(*text)};
     }
     if (const auto* record = value.as<Record>()) return {Holds::Records, record->rows, record->columns};
     const List& list = std::get<List>(value);
     return {Holds::List, list.rows, list.columns};
 }
 
-void judge(const Wanted& wanted, const Outline& outline) {
+void judge(const Wanted& wanted, const Outline& outline, bool stated) {
+    using enum Wanted::Kind;
+    if (wanted.kind == Anything || (wanted.orEmpty && outline.count() == 0)) return;
+    judgeKind(wanted, outline);
+    if (stated && wanted.most != 0) {
+        if (wanted.kind == Text && outline.characters > wanted.most)
+            throw Misfit(fmt::format("a text of at most {} is expected", counted(wanted.most, "character")));
+        if ((wanted.kind == List || wanted.kind == Records) && outline.count() > wanted.most) {
+            throw Misfit(fmt::format("{} of at most {} is expected",
+                                     wanted.kind == List ? "a list" : "an array",
+                                     counted(wanted.most, "item")));
+        }
+    }
+    if (wanted.bound && !wanted.bound->fits(outline.rows, outline.columns))
+        throw shapeMisfit("", *wanted.bound, outline.rows, outline.columns);
+}
+
+namespace {
+
+void judgeKind(const Wanted& wanted, const Outline& outline) {
     using enum Wanted::Kind;
     using enum Wanted::Shape;
     using Holds = Outline::Holds;
-    if (wanted.kind == Anything || (wanted.orEmpty && outline.count() == 0)) return;
     switch (wanted.kind) {
         case Anything: return;
         case Data:
@@ -105,12 +140,14 @@ void judge(const Wanted& wanted, const Outline& outline) {
     }
 }
 
+}  // namespace
+
 void judgeValue(const Wanted& wanted, const Value& value) {
     Pass first{.defer = true};
-    judgeWhole(wanted, value, first);
+    judgeWhole(wanted, value, first, nullptr);
     if (!first.deferred) return;
     Pass second{.defer = false};
-    judgeWhole(wanted, value, second);
+    judgeWhole(wanted, value, second, nullptr);
 }
 
 Misfit missingField(std::string_view field) {
@@ -121,33 +158,62 @@ Misfit withinField(std::string_view field, const Misfit& misfit) {
     return Misfit(fmt::format("in {}, {}", field, misfit.what()));
 }
 
-Misfit shapeMisfit(std::string_view field, const SizedBy& sized, std::uint64_t rows, std::uint64_t columns) {
-    const auto count = [](const Size& size, std::uint64_t dimension, std::string_view unit) {
-        return fmt::format("{}{} {}", size.isBound() ? "at most " : "", dimension, unit);
+Misfit shapeMisfit(std::string_view field, const Bound& bound, std::uint64_t rows, std::uint64_t columns) {
+    const auto within = [](std::uint64_t dimension, std::uint64_t most, bool atMost) {
+        return dimension == most || (atMost && dimension < most);
     };
-    std::string expected = sized.rows.isAny()      ? "should have " + count(sized.columns, columns, "columns")
-                           : sized.columns.isAny() ? "should have " + count(sized.rows, rows, "rows")
-                           : sized.rows.isBound() || sized.columns.isBound()
-                               ? fmt::format("should have {} and {}", count(sized.rows, rows, "rows"),
-                                             count(sized.columns, columns, "columns"))
-                               : fmt::format("should be {} x {}", rows, columns);
-    if (sized.orEmpty) expected += " or be empty";
-    return Misfit(fmt::format("the field {} {}", field, expected));
+    const auto dimension = [](std::uint64_t most, bool atMost, std::string_view unit) {
+        return fmt::format("{}{}", atMost ? "at most " : "", counted(most, unit));
+    };
+    const bool rowsBroken = !within(rows, bound.rows, bound.rowsAtMost);
+    const bool columnsBroken = !within(columns, bound.columns, bound.columnsAtMost);
+    const std::string subject = field.empty() ? "each item" : fmt::format("the field {}", field);
+    std::string misfit;
+    if (bound.eitherWay) {
+        misfit = fmt::format("{} is {} x {}, and should be {} x {} or {} x {}", subject, rows, columns,
+                             bound.rows, bound.columns, bound.columns, bound.rows);
+    } else if (rowsBroken && columnsBroken) {
+        misfit = fmt::format("{} is {} x {}, and should have {} and {}", subject, rows, columns,
+                             dimension(bound.rows, bound.rowsAtMost, "row"),
+                             dimension(bound.columns, bound.columnsAtMost, "column"));
+    } else if (rowsBroken) {
+        misfit = fmt::format("{} has {}, and should have {}{}", subject, counted(rows, "row"),
+                             bound.rowsAtMost ? "at most " : "", bound.rows);
+    } else {
+        misfit = fmt::format("{} has {}, and should have {}{}", subject, counted(columns, "column"),
+                             bound.columnsAtMost ? "at most " : "", bound.columns);
+    }
+    if (bound.orEmpty) misfit += ", or be empty";
+    return Misfit(misfit);
 }
 
 FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
-                       const std::function<std::string_view(std::size_t)>& nameOf, std::uint64_t elements)
-    : wanted_(wanted) {
+                       const std::function<std::string_view(std::size_t)>& nameOf, std::uint64_t elements,
+                       const FieldJudge* enclosing)
+    : wanted_(wanted), enclosing_(enclosing) {
     if (wanted.kind != Wanted::Kind::Records) return;
     fields_.resize(count);
+    contents_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const auto found = std::ranges::find(wanted.fields, nameOf(i), &Wanted::Field::name);
         if (found != wanted.fields.end()) fields_[i] = &*found;
     }
+    sizes_.resize(count);
+    measures_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!fields_[i]) continue;
+        sizes_[i] = sizesOthers(fields_[i]->name);
+        measures_[i] = measuresOthers(fields_[i]->name);
+    }
     if (elements == 0) return;
     for (const Wanted::Field& field : wanted.fields) {
-        if (!field.optional && std::ranges::find(fields_, &field) == fields_.end())
-            throw missingField(field.name);
+        if (field.optional || std::ranges::find(fields_, &field) != fields_.end()) continue;
+        for (const auto& [marker, misfit] : wanted.others) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (nameOf(i) == marker) throw Misfit(misfit);
+            }
+        }
+        throw missingField(field.name);
     }
 }
 
@@ -157,12 +223,25 @@ const Wanted* FieldJudge::wantedAt(std::size_t i) const {
 }
 
 bool FieldJudge::sizes(std::size_t i) const {
-    if (fields_.empty() || !fields_[i]) return false;
-    const std::string& name = fields_[i]->name;
+    return !fields_.empty() && sizes_[i];
+}
+
+bool FieldJudge::measures(std::size_t i) const {
+    return !fields_.empty() && measures_[i];
+}
+
+const Wanted& FieldJudge::contentAt(std::size_t i) const {
+    if (!fields_.empty() && contents_[i]) return *contents_[i];
+    return *wantedAt(i);
+}
+
+bool FieldJudge::sizesOthers(const std::string& name) const {
     return std::ranges::any_of(wanted_.fields, [&](const Wanted::Field& field) {
         if (!field.sized) return false;
         const auto names = [&](const Size& size) { return std::ranges::count(size.factors(), name) > 0; };
-        return names(field.sized->rows) || names(field.sized->columns);
+        const SizedBy* item = field.sized->item();
+        return names(field.sized->rows) || names(field.sized->columns) ||
+               (item && (names(item->rows) || names(item->columns)));
     });
 }
 
@@ -175,12 +254,25 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     if (fields_.empty() || !fields_[i]) return true;
     const Wanted::Field& field = *fields_[i];
     try {
-        brevak::judge(field.wanted, outline);
+        brevak::judge(field.wanted, outline, !field.sized);
     } catch (const Misfit& misfit) {
         throw withinField(field.name, misfit);
     }
-    if (judgeSized(field, outline)) return true;
-    waiting_.push_back({&field, outline});
+    contents_[i].reset();
+    if (judgeSized(field, outline)) {
+        takeDimensions(i, outline);
+        // The items of a list are judged as they come, by the dimensions that the sizes give them.
+        if (const SizedBy* item = field.sized ? field.sized->item() : nullptr) {
+            if (const std::optional<Bound> bound = boundOf(*item)) {
+                Wanted content = field.wanted;
+                if (content.items.empty()) content.items.push_back(Wanted::Anything);
+                content.items.front().bound = bound;
+                contents_[i] = std::move(content);
+            }
+        }
+        return true;
+    }
+    waiting_.push_back({i, outline});
     return false;
 }
 
@@ -192,30 +284,86 @@ void FieldJudge::take(std::size_t i, const Value& value) {
         throw withinField(fields_[i]->name, misfit);
     }
     taken_.emplace_back(fields_[i]->name, size);
-    std::erase_if(waiting_,
-                  [&](const Waiting& waiting) { return judgeSized(*waiting.field, waiting.outline); });
+    judgeWaiting();
+}
+
+bool FieldJudge::measuresOthers(const std::string& name) const {
+    return std::ranges::any_of(wanted_.fields, [&](const Wanted::Field& field) {
+        if (!field.sized) return false;
+        const auto names = [&](const Size& size) {
+            return std::ranges::any_of(size.factors(), [&](const std::string& factor) {
+                return factor == name + ".rows" || factor == name + ".columns";
+            });
+        };
+        return names(field.sized->rows) || names(field.sized->columns);
+    });
+}
+
+void FieldJudge::takeDimensions(std::size_t i, const Outline& outline) {
+    if (!measures(i)) return;
+    const std::string& name = fields_[i]->name;
+    taken_.emplace_back(name + ".rows", outline.rows);
+    taken_.emplace_back(name + ".columns", outline.columns);
+    judgeWaiting();
+}
+
+void FieldJudge::judgeWaiting() {
+    // A field judged now may size others that wait.
+    const auto judged = std::ranges::find_if(waiting_, [&](const Waiting& waiting) {
+        return judgeSized(*fields_[waiting.index], waiting.outline);
+    });
+    if (judged == waiting_.end()) return;
+    const Waiting done = *judged;
+    waiting_.erase(judged);
+    takeDimensions(done.index, done.outline);
+    judgeWaiting();
+}
+
+std::optional<std::uint64_t> FieldJudge::taken(const std::string& factor) const {
+    const auto found = std::ranges::find(taken_, factor, &std::pair<std::string, std::uint64_t>::first);
+    if (found != taken_.end()) return found->second;
+    const std::string field = factor.substr(0, factor.find('.'));
+    const bool own = std::ranges::find(wanted_.fields, field, &Wanted::Field::name) != wanted_.fields.end();
+    if (own || !enclosing_) return std::nullopt;
+    return enclosing_->taken(factor);
 }
 
 std::optional<std::uint64_t> FieldJudge::dimension(const Size& size) const {
-    std::vector<std::uint64_t> sizes;
+    if (size.isAny()) return UINT64_MAX;
     for (const std::string& factor : size.factors()) {
-        const auto found =
-            std::ranges::find(taken_, factor, &std::pair<std::string_view, std::uint64_t>::first);
-        if (found == taken_.end()) return std::nullopt;
-        sizes.push_back(found->second);
+        if (!taken(factor)) return std::nullopt;
     }
-    return size.of(sizes);
+    return size.of([this](const std::string& factor) { return *taken(factor); });
+}
+
+std::optional<Bound> FieldJudge::boundOf(const SizedBy& sized) const {
+    const std::optional<std::uint64_t> rows = dimension(sized.rows);
+    const std::optional<std::uint64_t> columns = dimension(sized.columns);
+    if (!rows || !columns) return std::nullopt;
+    return Bound{.rows = *rows,
+                 .columns = *columns,
+                 .rowsAtMost = sized.rows.isBound() || sized.rows.isAny(),
+                 .columnsAtMost = sized.columns.isBound() || sized.columns.isAny(),
+                 .orEmpty = sized.orEmpty,
+                 .eitherWay = sized.eitherWay};
 }
 
 bool FieldJudge::judgeSized(const Wanted::Field& field, const Outline& outline) const {
-    if (!field.sized || (field.sized->orEmpty && outline.count() == 0)) return true;
-    const std::optional<std::uint64_t> rows = dimension(field.sized->rows);
-    const std::optional<std::uint64_t> columns = dimension(field.sized->columns);
-    if (!rows || !columns) return false;
-    if (field.sized->rows.fits(outline.rows, *rows) && field.sized->columns.fits(outline.columns, *columns)) {
-        return true;
+    const SizedBy* sized = field.sized ? &*field.sized : nullptr;
+    if (!sized || (sized->orEmpty && outline.count() == 0)) return true;
+    if (const std::optional<Bound> bound = boundOf(*sized)) {
+        if (bound->fits(outline.rows, outline.columns)) return true;
+        throw shapeMisfit(field.name, *bound, outline.rows, outline.columns);
     }
-    throw shapeMisfit(field.name, *field.sized, *rows, *columns);
+    // A dimension whose sizes have come is judged at once, while the other waits for its own.
+    if (!sized->eitherWay) {
+        SizedBy known = *sized;
+        (dimension(sized->rows) ? known.columns : known.rows) = Size::any();
+        if (const std::optional<Bound> bound = boundOf(known);
+            bound && !bound->fits(outline.rows, outline.columns))
+            throw shapeMisfit(field.name, *bound, outline.rows, outline.columns);
+    }
+    return false;
 }
 
 }  // namespace brevak

@@ -26,14 +26,22 @@ struct Outline {
     Holds holds = Holds::Numbers;
     std::uint64_t rows = 0;
     std::uint64_t columns = 0;
+    std::uint64_t characters = 0;  ///< of a text, in UTF-16 units, as a MAT-file counts them
 
     std::uint64_t count() const { return rows * columns; }
 };
 
+/// The most characters of a text, and the most items of a list or of a record array, that a reader takes
+/// where no sizes bound them: far beyond what any of the program's writers puts in one, and small enough
+/// that reading one costs a few tens of megabytes.
+inline constexpr std::uint64_t mostCharacters = std::uint64_t{1} << 22U;
+inline constexpr std::uint64_t mostItems = std::uint64_t{1} << 16U;
+
 Outline outlineOf(const Value& value);
 
 /// Refuses a value of this outline that `wanted` does not take: a Misfit, or for Kind::Data a Refusal.
-void judge(const Wanted& wanted, const Outline& outline);
+/// Without `stated`, it takes more than the most of Wanted::most, for a field whose sizes bound it instead.
+void judge(const Wanted& wanted, const Outline& outline, bool stated = true);
 
 /// Judges a whole value as a reader does from the headers of its arrays, in the same order.
 void judgeValue(const Wanted& wanted, const Value& value);
@@ -41,23 +49,32 @@ void judgeValue(const Wanted& wanted, const Value& value);
 /// The Misfits of a record that lacks a field, and of a fault within a field.
 Misfit missingField(std::string_view field);
 Misfit withinField(std::string_view field, const Misfit& misfit);
-/// The Misfit of a field whose dimensions are not those that its sizes give.
-Misfit shapeMisfit(std::string_view field, const SizedBy& sized, std::uint64_t rows, std::uint64_t columns);
+/// The Misfit of a field whose dimensions, `rows` by `columns`, break the bound that its sizes give; it names
+/// each dimension that breaks it.
+Misfit shapeMisfit(std::string_view field, const Bound& bound, std::uint64_t rows, std::uint64_t columns);
 
 /// Judges the fields of a record as they come, element by element and in the record's order: that it holds
-/// every field that is read, and the dimensions that follow from sizes among them. Each field that is read is
-/// judged, then its content (a Misfit within it is told `withinField`), and then a size is taken.
+/// every field that is read, and the dimensions that follow from sizes among them or in the records around
+/// it. Each field that is read is judged, then its content (a Misfit within it is told `withinField`), and
+/// then a size is taken.
 class FieldJudge {
 public:
     /// Refuses a record of `elements` elements that lacks a field that `wanted` reads. Its `count` fields are
-    /// named by `nameOf`.
+    /// named by `nameOf`. A record within a field of another is judged with the judge of that, `enclosing`,
+    /// which gives the sizes that the record does not hold itself.
     FieldJudge(const Wanted& wanted, std::size_t count,
-               const std::function<std::string_view(std::size_t)>& nameOf, std::uint64_t elements);
+               const std::function<std::string_view(std::size_t)>& nameOf, std::uint64_t elements,
+               const FieldJudge* enclosing = nullptr);
 
     /// What field `i` of the record is read as; null when it is passed over.
     const Wanted* wantedAt(std::size_t i) const;
+    /// What the content of field `i` is read as, once it has been judged: as `wantedAt`, with the dimensions
+    /// that its sizes give each of its items.
+    const Wanted& contentAt(std::size_t i) const;
     /// Whether the value of field `i` sizes another, so that it must be taken.
     bool sizes(std::size_t i) const;
+    /// Whether the dimensions of field `i` size another, so that it must be judged.
+    bool measures(std::size_t i) const;
 
     /// Begins the next element.
     void nextElement();
@@ -69,18 +86,31 @@ public:
 
 private:
     struct Waiting {
-        const Wanted::Field* field;
+        std::size_t index;
         Outline outline;
     };
+    bool sizesOthers(const std::string& name) const;
+    bool measuresOthers(const std::string& name) const;
+    /// The size of a factor that this element, or the element around it, has taken.
+    std::optional<std::uint64_t> taken(const std::string& factor) const;
     /// Nothing while a size that the dimension needs is still to come.
     std::optional<std::uint64_t> dimension(const Size& size) const;
+    /// Nothing while a size is still to come.
+    std::optional<Bound> boundOf(const SizedBy& sized) const;
     /// False while a size is still to come.
     bool judgeSized(const Wanted::Field& field, const Outline& outline) const;
+    /// Takes the dimensions of field `i`, once they have been judged, when they size others, and judges what
+    /// waits for them.
+    void takeDimensions(std::size_t i, const Outline& outline);
+    void judgeWaiting();
 
     const Wanted& wanted_;
+    const FieldJudge* enclosing_;
     std::vector<const Wanted::Field*> fields_;  ///< per field of the record; empty when every field is read
-    std::vector<std::pair<std::string_view, std::uint64_t>> taken_;  ///< the sizes of this element
+    std::vector<std::pair<std::string, std::uint64_t>> taken_;  ///< the sizes of this element
     std::vector<Waiting> waiting_;
+    std::vector<std::optional<Wanted>> contents_;  ///< per field, as contentAt gives it when it differs
+    std::vector<bool> sizes_, measures_;           ///< per field
 };
 
 }  // namespace brevak

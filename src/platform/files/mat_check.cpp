@@ -335,7 +335,7 @@ Outline outlineOf(const ArrayHeader& header) {
         case MAT_C_CELL: return {List, shape.rows, shape.columns};
         case MAT_C_CHAR:
             if (shape.count() == 0) return {Text};
-            return shape.rows == 1 ? Outline{Text, 1, 1} : Outline{List, shape.rows, 1};
+            return shape.rows == 1 ? Outline{Text, 1, 1, shape.columns} : Outline{List, shape.rows, 1};
         default: return {Numbers, shape.rows, shape.columns};
     }
 }
@@ -377,16 +377,18 @@ public:
         if (header.moreDimensions) refuseKind("an array of more than two dimensions");
     }
 
-    /// The content that follows `header`, once its outline is judged to be what is wanted.
-    Value content(Bytes& array, const ArrayHeader& header, int depth, const Wanted& wanted) {
+    /// The content that follows `header`, once its outline is judged to be what is wanted. The content of a
+    /// field of a record is judged with the judge of that record, `enclosing`.
+    Value content(Bytes& array, const ArrayHeader& header, int depth, const Wanted& wanted,
+                  const FieldJudge* enclosing = nullptr) {
         Value value;
         switch (header.kind()) {
-            case MAT_C_CELL: value = list(array, header.shape, depth, wanted); break;
-            case MAT_C_STRUCT: value = records(array, header.shape, depth, wanted); break;
+            case MAT_C_CELL: value = list(array, header.shape, depth, wanted, enclosing); break;
+            case MAT_C_STRUCT: value = records(array, header.shape, depth, wanted, enclosing); break;
             case MAT_C_CHAR:
                 // The rows of a text of several rows are the items of a list, each a text.
                 if (outlineOf(header).holds == Outline::Holds::List)
-                    judge(wanted.item(), {Outline::Holds::Text, 1, 1});
+                    judge(wanted.item(), {Outline::Holds::Text, 1, 1, header.shape.columns});
                 value = text(array.takeElement(), header.shape);
                 break;
             default: value = numbers(array, header);
@@ -495,7 +497,8 @@ private:
         require(count <= array.size() / tagSize);
     }
 
-    Value list(Bytes& array, const Shape& shape, int depth, const Wanted& wanted) {
+    Value list(Bytes& array, const Shape& shape, int depth, const Wanted& wanted,
+               const FieldJudge* enclosing) {
         requireNested(array, shape.count(), depth);
         const Wanted& item = wanted.item();
         List list{.rows = shape.rows, .columns = shape.columns};
@@ -504,7 +507,7 @@ private:
             Value value;
             const std::optional<ArrayHeader> header = nestedHeader(nested.content);
             judge(item, header ? outlineOf(*header) : Outline{});
-            if (header) value = content(nested.content, *header, depth + 1, item);
+            if (header) value = content(nested.content, *header, depth + 1, item, enclosing);
             if (keep_) list.items.push_back(std::move(value));
             nested.skipRest();
             progress_.pulse();
@@ -512,7 +515,8 @@ private:
         return list;
     }
 
-    Value records(Bytes& array, const Shape& shape, int depth, const Wanted& wanted) {
+    Value records(Bytes& array, const Shape& shape, int depth, const Wanted& wanted,
+                  const FieldJudge* enclosing) {
         // The length of every field name, in a small element or in a whole one.
         Element nameLengthElement = array.takeElement(MAT_T_INT32);
         require(nameLengthElement.content.size() == wordSize);
@@ -529,7 +533,7 @@ private:
             return name.substr(0, name.find('\0'));
         };
         // Fields that a typed record does not read are passed over; one that it needs must be there.
-        FieldJudge judge(wanted, fields, nameOf, shape.count());
+        FieldJudge judge(wanted, fields, nameOf, shape.count(), enclosing);
         Record record{.rows = shape.rows, .columns = shape.columns};
         for (std::size_t i = 0; i < fields; ++i) {
             if (judge.wantedAt(i)) record.names.emplace_back(nameOf(i));
@@ -563,7 +567,7 @@ private:
             array.skipRest();
         } else if (header) {
             try {
-                value = content(array, *header, depth + 1, *judge.wantedAt(i));
+                value = content(array, *header, depth + 1, judge.contentAt(i), &judge);
             } catch (const Misfit& misfit) {
                 throw withinField(name, misfit);
             }

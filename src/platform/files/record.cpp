@@ -75,17 +75,28 @@ void readField(const Record& records, arma::uword element, const char* name, boo
     }
 }
 
-void requireSizesBefore(const Wanted& record) {
-    for (auto field = record.fields.begin(); field != record.fields.end(); ++field) {
-        if (!field->sized) continue;
-        for (const Size* size : {&field->sized->rows, &field->sized->columns}) {
+void requireBounds(const Wanted& record) {
+    for (const Wanted::Field& field : record.fields) {
+        const bool matrix =
+            field.wanted.kind == Wanted::Kind::Numbers && field.wanted.shape != Wanted::Shape::Single;
+        if (matrix && !field.sized) throw std::logic_error("The field " + field.name + " has no bound");
+        if (!field.sized) continue;
+        const SizedBy* item = field.sized->item();
+        for (const Size* size : {&field.sized->rows, &field.sized->columns, item ? &item->rows : nullptr,
+                                 item ? &item->columns : nullptr}) {
+            if (!size) continue;
             for (const std::string& factor : size->factors()) {
+                const std::size_t dot = factor.find('.');
                 const auto sizing =
-                    std::ranges::find(record.fields.begin(), field, factor, &Wanted::Field::name);
-                if (sizing == field || sizing->optional || sizing->wanted.kind != Wanted::Kind::Numbers ||
-                    sizing->wanted.shape != Wanted::Shape::Single) {
-                    throw std::logic_error("The size " + factor + " of " + field->name +
-                                           " is no whole number before it");
+                    std::ranges::find(record.fields, factor.substr(0, dot), &Wanted::Field::name);
+                // A name that the record lacks is a size of a record around it.
+                if (sizing == record.fields.end()) continue;
+                const bool whole = sizing->wanted.kind == Wanted::Kind::Numbers &&
+                                   sizing->wanted.shape == Wanted::Shape::Single;
+                if (&*sizing == &field || sizing->optional || (dot == std::string::npos && !whole)) {
+                    throw std::logic_error(
+                        "The size " + factor + " of " + field.name +
+                        " is no whole number or dimension of another field that is always there");
                 }
             }
         }

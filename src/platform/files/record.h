@@ -26,7 +26,9 @@
 // array's header, before its content is read.
 //
 // What a type reads is also told as a Wanted, so that a file reader refuses a misfit before it reads its
-// content: a Stored may give it as `static Wanted wanted()`, and one that does not takes anything. Reading
+// content: a Stored may give it as `static Wanted wanted()`, and one that does not takes anything. A record
+// that another kind of record may be mistaken for names the fields that mark that kind in `static
+// std::vector<std::pair<std::string, std::string>> others()`, with what to say of it. Reading
 // judges first what the headers tell, field by field in the order of the file (judge.h), and then converts
 // the content in the order of the type.
 
@@ -121,8 +123,10 @@ Record writeRecord(const T& item) {
     return record;
 }
 
-/// Throws std::logic_error unless the sizes of each field are whole numbers before it that are not optional.
-void requireSizesBefore(const Wanted& record);
+/// Throws std::logic_error unless every matrix field is bounded by sizes, and the sizes of each field are
+/// whole numbers, or dimensions of other fields, that are always there. A size that the record does not hold
+/// is one of a record around it.
+void requireBounds(const Wanted& record);
 
 template <TypedRecord T>
 Wanted recordWanted(Wanted::Shape shape) {
@@ -132,7 +136,8 @@ Wanted recordWanted(Wanted::Shape shape) {
         wanted.fields.push_back({name, stored::wanted<Field>(), isOptional<Field>});
         if constexpr (sizeof...(sized) != 0) wanted.fields.back().sized = SizedBy(sized...);
     });
-    requireSizesBefore(wanted);
+    if constexpr (requires { T::others(); }) wanted.others = T::others();
+    requireBounds(wanted);
     return wanted;
 }
 
@@ -169,7 +174,7 @@ void checkSizes(const T& record) {
     std::size_t i = 0;
     T::fields(record, [&](const char*, const auto& field, const auto&... sized) {
         if (!present(field)) return;
-        if constexpr (sizeof...(sized) != 0) judge.judge(i, outlineOfField(field));
+        if (sizeof...(sized) != 0 || judge.measures(i)) judge.judge(i, outlineOfField(field));
         if (judge.sizes(i)) judge.take(i, toValue(field));
         ++i;
     });
@@ -234,7 +239,7 @@ struct Stored<T> {
 
 template <>
 struct Stored<std::string> {
-    static Wanted wanted() { return {.kind = Wanted::Kind::Text, .orEmpty = true}; }
+    static Wanted wanted() { return {.kind = Wanted::Kind::Text, .orEmpty = true, .most = mostCharacters}; }
     static Value write(const std::string& text) { return text; }
     static std::string read(const Value& value);
 };
@@ -288,6 +293,7 @@ struct Stored<std::vector<T>> {
         Wanted wanted{.kind = Wanted::Kind::List, .items = {stored::wanted<T>()}};
         if constexpr (stored::TypedRecord<T>) wanted = stored::recordWanted<T>(Wanted::Shape::Any);
         wanted.orEmpty = true;
+        wanted.most = mostItems;
         return wanted;
     }
     static Value write(const std::vector<T>& items) {

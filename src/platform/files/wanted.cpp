@@ -1,8 +1,17 @@
 #include "platform/files/wanted.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace brevak {
+
+Size Size::rowsOf(const char* field) {
+    return Size((std::string(field) + ".rows").c_str());
+}
+
+Size Size::columnsOf(const char* field) {
+    return Size((std::string(field) + ".columns").c_str());
+}
 
 Size Size::any() {
     Size size(std::uint64_t{0});
@@ -16,26 +25,57 @@ Size Size::atMost(Size size) {
 }
 
 Size operator*(Size size, const Size& factor) {
-    if (size.added_ != 0 || factor.added_ != 0 || size.any_ || factor.any_ || size.bound_ || factor.bound_) {
-        throw std::logic_error("Only named sizes are multiplied");
+    if (size.any_ || factor.any_ || size.bound_ || factor.bound_) {
+        throw std::logic_error("Only sizes that are not bounds are multiplied");
     }
-    size.factors_.insert(size.factors_.end(), factor.factors_.begin(), factor.factors_.end());
+    std::vector<Size::Term> product;
+    for (const Size::Term& left : size.terms_) {
+        for (const Size::Term& right : factor.terms_) {
+            Size::Term term{left.coefficient * right.coefficient, left.factors};
+            term.factors.insert(term.factors.end(), right.factors.begin(), right.factors.end());
+            product.push_back(std::move(term));
+        }
+    }
+    size.terms_ = std::move(product);
     return size;
 }
 
-Size operator+(Size size, std::uint64_t more) {
-    size.added_ += more;
+Size operator+(Size size, const Size& more) {
+    if (size.any_ || more.any_ || more.bound_)
+        throw std::logic_error("Only sizes that are not bounds are added");
+    size.terms_.insert(size.terms_.end(), more.terms_.begin(), more.terms_.end());
     return size;
 }
 
-std::uint64_t Size::of(const std::vector<std::uint64_t>& sizes) const {
-    if (factors_.empty()) return added_;
-    // Beyond any dimension that a file can hold, the product stays as large as it can be.
-    std::uint64_t product = 1;
-    for (const std::uint64_t size : sizes) {
-        if (__builtin_mul_overflow(product, size, &product)) return UINT64_MAX;
+std::vector<std::string> Size::factors() const {
+    std::vector<std::string> names;
+    for (const Term& term : terms_) {
+        for (const std::string& factor : term.factors) {
+            if (std::ranges::find(names, factor) == names.end()) names.push_back(factor);
+        }
     }
-    return product > UINT64_MAX - added_ ? UINT64_MAX : product + added_;
+    return names;
+}
+
+std::uint64_t Size::of(const std::function<std::uint64_t(const std::string&)>& sizeOf) const {
+    std::uint64_t sum = 0;
+    for (const Term& term : terms_) {
+        std::uint64_t product = term.coefficient;
+        for (const std::string& factor : term.factors) {
+            if (__builtin_mul_overflow(product, sizeOf(factor), &product)) return UINT64_MAX;
+        }
+        if (__builtin_add_overflow(sum, product, &sum)) return UINT64_MAX;
+    }
+    return sum;
+}
+
+bool Bound::fits(std::uint64_t rowCount, std::uint64_t columnCount) const {
+    const auto within = [](std::uint64_t dimension, std::uint64_t bound, bool atMost) {
+        return dimension == bound || (atMost && dimension < bound);
+    };
+    if (orEmpty && rowCount * columnCount == 0) return true;
+    if (within(rowCount, rows, rowsAtMost) && within(columnCount, columns, columnsAtMost)) return true;
+    return eitherWay && within(columnCount, rows, rowsAtMost) && within(rowCount, columns, columnsAtMost);
 }
 
 const Wanted& Wanted::item() const {

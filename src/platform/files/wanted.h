@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,41 +16,66 @@ public:
     using Refusal::Refusal;
 };
 
-/// A dimension of an array that follows from whole numbers before it in the same record: the product of the
-/// fields named, plus a number, or at most that. Or any dimension at all.
+/// A dimension of an array that follows from whole numbers in the same record, or in a record around it: a
+/// sum of products of fields named and of numbers, such as Ine * MF or Nd + TrainSap + 1. A factor may also
+/// be a dimension of another field of the record (`rowsOf`, `columnsOf`), as its header gives it. The
+/// dimension is that or, for one that is `atMost`, at most that.
 class Size {
 public:
-    Size(std::uint64_t number) : added_(number) {}
-    Size(const char* field) : factors_{field} {}
+    Size(std::uint64_t number) : terms_{{number, {}}} {}
+    Size(const char* field) : terms_{{1, {field}}} {}
+    static Size rowsOf(const char* field);
+    static Size columnsOf(const char* field);
+    /// Any dimension at all: only for a dimension of the data themselves, which nothing in the record counts,
+    /// or one that the other dimension and the kind of the value bound already, such as the width of each
+    /// line of a text of several rows.
     static Size any();
     /// For a dimension that some runs of a record's writers leave smaller than that, and none larger.
     static Size atMost(Size size);
 
-    /// Of named sizes.
     friend Size operator*(Size size, const Size& factor);
-    friend Size operator+(Size size, std::uint64_t more);
+    friend Size operator+(Size size, const Size& more);
 
     bool isAny() const { return any_; }
     bool isBound() const { return bound_; }
-    bool fits(std::uint64_t dimension, std::uint64_t sized) const {
-        return any_ || dimension == sized || (bound_ && dimension < sized);
-    }
-    const std::vector<std::string>& factors() const { return factors_; }
-    /// Given the sizes that the factors name, in their order.
-    std::uint64_t of(const std::vector<std::uint64_t>& sizes) const;
+    /// The names of the fields and of the dimensions that it takes, each once.
+    std::vector<std::string> factors() const;
+    /// Given the size that each factor names; beyond any dimension that a file can hold, it stays as large
+    /// as it can be.
+    std::uint64_t of(const std::function<std::uint64_t(const std::string&)>& sizeOf) const;
 
 private:
-    std::vector<std::string> factors_;
-    std::uint64_t added_ = 0;
+    struct Term {
+        std::uint64_t coefficient;
+        std::vector<std::string> factors;
+    };
+    std::vector<Term> terms_;
     bool any_ = false;
     bool bound_ = false;
 };
 
-/// The dimensions of an array that follow from the sizes before it.
+/// The dimensions of an array that follow from sizes in its record. A list or a record array may also bound
+/// each of its items; a text's length is bounded by its kind alone (Wanted::most).
 struct SizedBy {
     Size rows;
     Size columns;
-    bool orEmpty = false;  ///< or none at all
+    bool orEmpty = false;            ///< or none at all
+    bool eitherWay = false;          ///< or the other way round, columns by rows
+    std::vector<SizedBy> each = {};  ///< of a list: none, or the dimensions of every item
+
+    const SizedBy* item() const { return each.empty() ? nullptr : &each.front(); }
+};
+
+/// Dimensions that sizes have given: what an array may be, and the bound that it breaks otherwise.
+struct Bound {
+    std::uint64_t rows = 0;
+    std::uint64_t columns = 0;
+    bool rowsAtMost = false;
+    bool columnsAtMost = false;
+    bool orEmpty = false;
+    bool eitherWay = false;
+
+    bool fits(std::uint64_t rowCount, std::uint64_t columnCount) const;
 };
 
 /// What a reader takes of a stored value, as far as the header of its array tells: its kind, its shape and,
@@ -72,10 +98,17 @@ struct Wanted {
     Kind kind = Kind::Anything;
     Shape shape = Shape::Any;
     bool orEmpty = false;  ///< an empty value of any kind is taken, as none
+    /// Of a text, the most characters; of a list or of records, the most items. 0 for no bound of its own.
+    std::uint64_t most = 0;
+    /// Of an item of a list, or of a field in a record's content: the dimensions that its sizes give.
+    std::optional<Bound> bound;
     /// Of records: the fields read, in the order of their type. Others are passed over unread.
     std::vector<Field> fields;
     /// Of a list: what each item is; empty for anything.
     std::vector<Wanted> items;
+    /// Of records that lack a field that is read: the fields that mark another kind, and what to say of a
+    /// record of that kind.
+    std::vector<std::pair<std::string, std::string>> others;
 
     /// What each item of a list is.
     const Wanted& item() const;
@@ -88,7 +121,8 @@ struct Wanted::Field {
     std::string name;
     Wanted wanted;
     bool optional = false;  ///< may be absent
-    /// Dimensions that follow from whole numbers among the fields before it, which may not be optional.
+    /// Dimensions that follow from whole numbers among the fields of the record or of a record around it,
+    /// which may not be optional, or from the dimensions of its other fields.
     std::optional<SizedBy> sized;
 };
 

@@ -35,7 +35,13 @@ struct ClassifierRecord {
 
     static void fields(auto& self, auto&& field) {
         field("noclass", self.noclass);
-        field("net", self.net);
+        if constexpr (std::is_same_v<Net, arma::mat>) {
+            // Coefficients: a bias and a weight per input, which nothing counts, for each class, which
+            // noclass counts only once a network has been trained.
+            field("net", self.net, SizedBy{Size::any(), Size::any()});
+        } else {
+            field("net", self.net);
+        }
     }
 };
 

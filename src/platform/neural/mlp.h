@@ -47,8 +47,9 @@ struct MlpNetwork {
         field("nout", self.nout);
         field("nwts", self.nwts);
         field("outfn", self.outfn);
-        field("alpha", self.alpha);
-        field("index", self.index, SizedBy{"nwts", Size::any()});
+        // At most a group of weights each.
+        field("alpha", self.alpha, SizedBy{Size::atMost("nwts"), 1, true});
+        field("index", self.index, SizedBy{"nwts", Size::atMost("nwts")});
         field("w1", self.w1, SizedBy{"nin", "nhidden"});
         field("b1", self.b1, SizedBy{1, "nhidden"});
         field("w2", self.w2, SizedBy{"nhidden", "nout"});

@@ -34,7 +34,7 @@ void checkFinite(const char* name, const arma::mat& weights) {
 
 void checkWeights(const char* name, const arma::mat& weights, arma::uword rows, arma::uword columns) {
     if (weights.n_rows != rows || weights.n_cols != columns)
-        throw shapeMisfit(name, {rows, columns}, rows, columns);
+        throw shapeMisfit(name, Bound{.rows = rows, .columns = columns}, weights.n_rows, weights.n_cols);
     checkFinite(name, weights);
 }
 

@@ -18,8 +18,8 @@ struct IndexedIcon {
     arma::mat questIconMap;   ///< red, green and blue from 0 to 1
 
     static void fields(auto& self, auto&& field) {
-        field("questIconData", self.questIconData);
-        field("questIconMap", self.questIconMap);
+        field("questIconData", self.questIconData, SizedBy{Size::atMost(1024), Size::atMost(1024)});
+        field("questIconMap", self.questIconMap, SizedBy{Size::atMost(256), 3});
     }
 };
 

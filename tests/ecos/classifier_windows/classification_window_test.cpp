@@ -182,9 +182,12 @@ TEST_F(Classification, EachTypeHasItsOwnControlsHelpAndModelFiles) {
     EXPECT_EQ(window.title(), "Brevak - ECMC");
     EXPECT_FALSE(window.visible("edit4") || window.enabled("BTNrules"));
     useFile("LoadN", "ecf.mat");
-    EXPECT_THAT(user.messages(), ElementsAre(HasSubstr("does not fit")));
+    EXPECT_THAT(
+        user.messages(),
+        ElementsAre("ecf.mat does not fit this window: it holds an ECF model, and this window is ECMC's."));
 
     start("Train", wine);
+    useFile("Save", "ecmc");
     start("Test", wine);
     EXPECT_THAT(window.items("popupmenu1"), ElementsAre("62", "71", "82", "84", "101"));
     EXPECT_EQ(window.text("text16"), "26");
@@ -197,6 +200,10 @@ TEST_F(Classification, EachTypeHasItsOwnControlsHelpAndModelFiles) {
     classcombo(workspace, ClassifierType::Ecf);
     EXPECT_TRUE(window.visible("edit4"));
     EXPECT_EQ(window.text("edit2"), "0.6");
+    useFile("LoadN", "ecmc.mat");
+    EXPECT_THAT(
+        user.messages(),
+        ElementsAre("ecmc.mat does not fit this window: it holds an ECMC model, and this window is ECF's."));
 }
 
 TEST_F(Classification, AFileThatCannotBeWrittenIsReportedWithTheReason) {

@@ -85,18 +85,34 @@ TEST(Ecf, TakesTheLayoutsOfTrainingAndOfIncrementalLearningAndNoMixOfThem) {
         change(network);
         return network;
     };
-    const std::string mixed =
-        "the fields Out and Error are neither those of a training nor those of incremental learning";
     const std::pair<EcfNetwork, std::string> cases[] = {
         {trained, ""},
         {incremental, ""},
+        // Continued training keeps the EX of the first data, and a recall the OriTeach.
+        {ecf41(wine.head_rows(10), trained, {}), ""},
+        {ecf41s(wine.head_rows(5), trained), ""},
         {changed(trained, [](EcfNetwork& net) { net.Input.resize(179, 13); }),
-         "the field Input should have at most 178 rows and 13 columns"},
+         "the field Input has 179 rows, and should have at most 178"},
+        {changed(trained, [](EcfNetwork& net) { net.Input.resize(178, 12); }),
+         "the field Input has 12 columns, and should have 13"},
         {changed(trained, [](EcfNetwork& net) { net.Out.resize(178, 5); }),
-         "the field Out should have at most 178 rows and at most 4 columns"},
-        {changed(trained, [](EcfNetwork& net) { net.Out = net.Out.tail_cols(1); }), mixed},
-        {changed(incremental, [](EcfNetwork& net) { net.Nd = 177; }), mixed},
-        {changed(incremental, [](EcfNetwork& net) { net.Error.insert_cols(3, 1); }), mixed},
+         "the field Out has 5 columns, and should have at most 4"},
+        {changed(trained, [](EcfNetwork& net) { net.Out = net.Out.tail_cols(1); }),
+         "the fields Out and Error are not those of a training of Nd = 178 samples: Out should have 4 "
+         "columns "
+         "and Error 4, or none"},
+        {changed(incremental, [](EcfNetwork& net) { net.Nd = 177; }),
+         "the fields Out and Error are not those of a training of Nd = 177 samples: Out should have 4 "
+         "columns "
+         "and Error 4, or none"},
+        {changed(incremental, [](EcfNetwork& net) { net.Nd = 179; }),
+         "the field Out has 177 rows, where a training of Nd = 179 samples leaves 179 and incremental "
+         "learning "
+         "178"},
+        {changed(incremental, [](EcfNetwork& net) { net.Error.insert_cols(3, 1); }),
+         "the fields Out and Error are not those of incremental learning of Nd = 178 samples: Out should "
+         "have 1 "
+         "column and Error 3, or none"},
         {changed(incremental, [](EcfNetwork& net) { net.Teach.resize(176); }),
          "the fields Input, Teach and Out do not have a row for each sample"},
     };

@@ -78,10 +78,11 @@ TEST(Problem, IsRefusedFromTheHeadersOfItsFile) {
     } cases[] = {
         {"total_var", textRows, "in total_var, a numeric value is expected"},
         {"total_var", toValue(2.5), "in total_var, a whole number is expected"},
-        {"info", textRows, "the field info should have 3 rows"},
-        {"info", cells, "the field info should have 3 rows"},
-        {"info", Record{{"x"}, std::vector<Value>(many), many, 1}, "the field info should have 3 rows"},
-        {"info", arma::mat(many, 1), "the field info should have 3 rows"},
+        {"info", textRows, "the field info has 100000 rows, and should have 3"},
+        {"info", cells, "the field info has 100000 rows, and should have 3"},
+        {"info", Record{{"x"}, std::vector<Value>(many), many, 1},
+         "the field info has 100000 rows, and should have 3"},
+        {"info", arma::mat(many, 1), "the field info has 100000 rows, and should have 3"},
     };
     for (const auto& [field, value, misfit] : cases) {
         Record record = *problemRecord(mixed()).as<Record>();

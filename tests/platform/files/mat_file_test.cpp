@@ -280,24 +280,24 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         {model(two, node, rules, manyRows), "count 2"},
         {model(two, node, rules, manyCells), "count 2"},
         {record("res", {{"count", two}, {"nodes", node}, {"weights", manyWeights}}),
-         "the field weights should be 2 x 2"},
+         "the field weights has 100000 rows, and should have 2"},
         {record("res", {{"weights", manyWeights}, {"count", two}, {"nodes", node}}),
-         "the field weights should be 2 x 2"},
+         "the field weights has 100000 rows, and should have 2"},
         {record("res", {{"weights", weights}, {"nodes", node}, {"count", two}}),
          "count 2, weights summing to 10"},
         {record("res", {{"count", number(-1)}, {"nodes", node}, {"weights", weights}}),
          "in count, the number is out of range"},
         {record("res", {{"count", two}, {"rules", two}, {"nodes", two}}), "in rules, a list is expected"},
         {record("res", {{"weights", weights}, {"nodes", node}, {"count", number(3)}, {"rules", two}}),
-         "the field weights should be 3 x 2"},
+         "the field weights has 2 rows, and should have 3"},
         // A field of any kind before its sizes is passed over until they have judged it, and its content is
         // judged after every other fault of the record.
         {record("res", {{"labels", manyRows}, {"count", two}, {"nodes", node}}),
-         "the field labels should be 2 x 1"},
+         "the field labels has 100000 rows, and should have 2"},
         {record("res", {{"labels", manyCells}, {"count", two}, {"nodes", node}}),
-         "the field labels should be 2 x 1"},
+         "the field labels has 100000 rows, and should have 2"},
         {record("res", {{"labels", twoCells}, {"count", number(3)}, {"nodes", node}}),
-         "the field labels should be 3 x 1"},
+         "the field labels has 2 rows, and should have 3"},
         {record("res", {{"labels", twoCells}, {"count", two}, {"nodes", two}}),
          "in nodes, a record is expected"},
         {record("res", {{"labels", twoCells}, {"count", two}, {"nodes", node}}),
@@ -321,6 +321,104 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         EXPECT_EQ(read(stored::wanted<Model>(), checked), expected);
         EXPECT_EQ(read(Wanted::Anything, Progress::none()), expected);
         EXPECT_LT(checked.pulses, 100) << expected;  // the content of many items was not read
+    }
+}
+
+/// Bounded by a count of the record around it.
+struct Inner {
+    arma::mat cells;
+    static void fields(auto& self, auto&& field) { field("cells", self.cells, SizedBy{"count", 2}); }
+};
+
+/// Fields bounded in each way that a record can state: by a sum of counts, by the dimensions of another
+/// field, either way round, item by item, within a record that it holds, and by the largest text.
+struct Bounded {
+    arma::uword count = 0;
+    arma::uword extra = 0;
+    arma::mat grid;
+    arma::vec beside;
+    arma::mat either;
+    std::vector<arma::mat> items;
+    std::vector<Inner> inner;
+    std::string name;
+    static void fields(auto& self, auto&& field) {
+        field("count", self.count);
+        field("extra", self.extra);
+        field("grid", self.grid, SizedBy{Size::atMost(Size("count") + "extra"), Size("count") * 2});
+        field("beside", self.beside, SizedBy{Size::rowsOf("grid"), 1});
+        field("either", self.either, SizedBy{.rows = "count", .columns = 1, .eitherWay = true});
+        field("items", self.items, SizedBy{1, "count", true, false, {{1, 2}}});
+        field("inner", self.inner, SizedBy{1, 1});
+        field("name", self.name);
+    }
+};
+
+// Each field is judged from its array's header by the bound that its record states, so a header that claims
+// far more than its bound is refused before the content that it lacks is looked for.
+TEST_F(MatFile, EveryFieldIsBoundedFromItsHeader) {
+    constexpr std::uint32_t many = 100'000;
+    const auto zeros = [](std::uint32_t rows, std::uint32_t columns) {
+        return array(6, {rows, columns}, element(9, std::string(std::size_t{8} * rows * columns, '\0')), "");
+    };
+    const auto claim = [](std::uint32_t flags, std::uint32_t rows, std::uint32_t columns) {
+        return array(flags, {rows, columns}, "", "");  // no content at all
+    };
+    const std::vector<std::pair<std::string, std::string>> sound = {
+        {"count", zeros(1, 1)},  // replaced by 2 below
+        {"extra", zeros(1, 1)},
+        {"grid", zeros(3, 4)},
+        {"beside", zeros(3, 1)},
+        {"either", zeros(1, 2)},
+        {"items", array(1, {1, 2}, zeros(1, 2) + zeros(1, 2), "")},
+        {"inner", record("", {{"cells", zeros(2, 2)}})},
+        {"name", array(4, {1, 1}, element(16, "a"), "")},
+    };
+    std::string two(8, '\0');
+    const double counted = 2;
+    std::memcpy(two.data(), &counted, 8);
+    std::string one(8, '\0');
+    const double single = 1;
+    std::memcpy(one.data(), &single, 8);
+    const auto model = [&](std::vector<std::pair<std::string, std::string>> changed) {
+        std::vector<std::pair<std::string, std::string>> fields = sound;
+        fields[0].second = array(6, {1, 1}, element(9, two), "");
+        fields[1].second = array(6, {1, 1}, element(9, one), "");
+        for (auto& [name, value] : changed) {
+            const auto field = std::ranges::find(fields, name, &std::pair<std::string, std::string>::first);
+            if (value.empty()) {
+                std::rotate(fields.begin(), field, field + 1);  // to the front, before its sizes
+            } else {
+                field->second = value;
+            }
+        }
+        return record("res", fields);
+    };
+    const std::pair<std::vector<std::pair<std::string, std::string>>, std::string> cases[] = {
+        {{}, "loaded"},
+        {{{"either", zeros(2, 1)}}, "loaded"},
+        {{{"grid", claim(6, many, 4)}}, "the field grid has 100000 rows, and should have at most 3"},
+        {{{"grid", claim(6, many, 4)}, {"grid", ""}},
+         "the field grid has 100000 rows, and should have at most 3"},
+        {{{"grid", claim(6, 3, many)}}, "the field grid has 100000 columns, and should have 4"},
+        {{{"beside", claim(6, many, 1)}}, "the field beside has 100000 rows, and should have 3"},
+        {{{"either", claim(6, many, 1)}}, "the field either is 100000 x 1, and should be 2 x 1 or 1 x 2"},
+        {{{"items", claim(1, 1, many)}},
+         "the field items has 100000 columns, and should have 2, or be empty"},
+        {{{"items", array(1, {1, 2}, zeros(1, 2) + claim(6, many, 2), "")}},
+         "in items, each item has 100000 rows, and should have 1"},
+        {{{"inner", record("", {{"cells", claim(6, many, 2)}})}},
+         "in inner, the field cells has 100000 rows, and should have 2"},
+        {{{"name", claim(4, 1, 5'000'000)}}, "in name, a text of at most 4194304 characters is expected"},
+    };
+    for (const auto& [changed, expected] : cases) {
+        const std::filesystem::path path = fileOf(model(changed));
+        std::string outcome = "loaded";
+        try {
+            fromValue<Bounded>(*readMatVariable(path, "res", stored::wanted<Bounded>()));
+        } catch (const Misfit& misfit) {
+            outcome = misfit.what();
+        }
+        EXPECT_EQ(outcome, expected);
     }
 }
 

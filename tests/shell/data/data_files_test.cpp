@@ -241,7 +241,7 @@ struct Pair {
     arma::mat a;
     Value b;
     static void fields(auto& self, auto&& field) {
-        field("a", self.a);
+        field("a", self.a, SizedBy{Size::any(), Size::any()});
         field("b", self.b);
     }
 };
@@ -320,7 +320,7 @@ TEST_F(DataFiles, AFileThatTheSystemGivesTheSizeZeroIsReadToItsEnd) {
 
 struct Net {
     arma::mat w;
-    static void fields(auto& self, auto&& field) { field("w", self.w); }
+    static void fields(auto& self, auto&& field) { field("w", self.w, SizedBy{Size::any(), Size::any()}); }
 };
 
 /// Changes the file once, at the `at`th pulse of the reading, as another program might.
