@@ -162,9 +162,9 @@ void onThreeCoresTwoTakenDuringRun(benchmark::State& state, std::chrono::millise
 /// that of the slowest run with the threads; the counter "slowdown" reports how many times as long the
 /// slowest of them took as the run on one thread just before it, "one_thread_s" and "cores_s" the slowest
 /// runs of each in seconds, "one_thread_spread" how many times as long the slowest run on one thread took as
-/// the fastest, which is what the machine's other work alone moves a pair by, and "idle_speedup" how many
-/// times faster the best of two runs with the threads was than the best of two on one when nothing else runs
-/// on the three cores.
+/// the fastest, which is how far the machine's other work and the moment move runs without the threads, and
+/// "idle_speedup" how many times faster the best of two runs with the threads was than the best of two on one
+/// when nothing else runs on the three cores.
 inline void onThreeCoresTwoTakenDuringCall(benchmark::State& state, const std::function<void()>& body) {
     const std::vector<int> cores = test::allowedCores();
     if (cores.size() < 3) return state.SkipWithError("This needs three cores.");
