@@ -3,9 +3,12 @@
 #include <armadillo>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/numeric/free_cores.h"
 #include "platform/numeric/linear_algebra.h"
 #include "support/busy_cores.h"
 
@@ -150,6 +153,63 @@ void onThreeCoresTwoTakenDuringRun(benchmark::State& state, std::chrono::millise
         const test::Spinners busy({three[1], three[2]}, after);
         run();
     });
+}
+
+/// Times `body` as the program runs it on the last three cores that it may use, when other work takes two of
+/// them while it runs, as a user meets it who starts a build meanwhile. The work begins at each of eight
+/// moments in turn, from a twentieth to seven tenths of the time that `body` takes on one thread, and each
+/// moment is met by a run on one thread and then by one with a thread per free core. The iteration's time is
+/// that of the slowest run with the threads; the counter "slowdown" reports how many times as long the
+/// slowest of them took as the run on one thread just before it, "one_thread_s" and "cores_s" the slowest
+/// runs of each in seconds, "one_thread_spread" how many times as long the slowest run on one thread took as
+/// the fastest, which is how far the machine's other work and the moment move runs without the threads, and
+/// "idle_speedup" how many times faster the best of two runs with the threads was than the best of two on one
+/// when nothing else runs on the three cores.
+inline void onThreeCoresTwoTakenDuringCall(benchmark::State& state, const std::function<void()>& body) {
+    const std::vector<int> cores = test::allowedCores();
+    if (cores.size() < 3) return state.SkipWithError("This needs three cores.");
+    const std::vector<int> three(cores.end() - 3, cores.end());
+    const test::AllowedCores allowed(three);
+    arma::wall_clock clock;
+    const auto timed = [&](int threads, std::optional<std::chrono::milliseconds> after) {
+        const CoreCount count(threads);
+        // Long enough for the threads of the run before to fall asleep.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // As in a run, where the work before the call has read the cores lately.
+        freeCores();
+        std::optional<test::Spinners> busy;
+        if (after) busy.emplace(std::vector<int>{three[1], three[2]}, *after);
+        clock.tic();
+        body();
+        return clock.toc();
+    };
+    double idleOne = arma::datum::inf;
+    double idleCores = arma::datum::inf;
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        idleOne = std::min(idleOne, timed(1, std::nullopt));
+        idleCores = std::min(idleCores, timed(3, std::nullopt));
+    }
+    double slowdown = 0;
+    double fastestOne = arma::datum::inf;
+    double slowestOne = 0;
+    double slowestCores = 0;
+    for (auto _ : state) {
+        for (const double fraction : {0.05, 0.1, 0.15, 0.2, 0.3, 0.4, 0.5, 0.7}) {
+            const std::chrono::milliseconds after(static_cast<long long>(1e3 * fraction * idleOne));
+            const double oneThread = timed(1, after);
+            const double withCores = timed(3, after);
+            slowdown = std::max(slowdown, withCores / oneThread);
+            fastestOne = std::min(fastestOne, oneThread);
+            slowestOne = std::max(slowestOne, oneThread);
+            slowestCores = std::max(slowestCores, withCores);
+        }
+        state.SetIterationTime(slowestCores);
+    }
+    state.counters["slowdown"] = slowdown;
+    state.counters["one_thread_s"] = slowestOne;
+    state.counters["one_thread_spread"] = slowestOne / fastestOne;
+    state.counters["cores_s"] = slowestCores;
+    state.counters["idle_speedup"] = idleOne / idleCores;
 }
 
 /// Times `body` with a thread per core that is free, as the program runs it. The counter "slowdown" reports

@@ -43,4 +43,52 @@ BUDGET(pca_window_20000x1000_cores_taken_during_run, 2700) {
     onThreeCoresTwoTakenDuringRun(state, std::chrono::milliseconds(300), [&] { window.start(0); });
 }
 
+namespace {
+
+struct JoinedWindow {
+    const char* name;
+    const char* module;
+    arma::uword rows, columns;  ///< of normal values, the last column a class of three
+    double budget;              ///< ms of the slowest run with the threads, on the reference machine
+};
+
+/// Start in a module's window, with other work taking two of three cores at eight moments of each run: every
+/// run with the threads must take at most 1.5 times as long as the run on one thread beside it, which met the
+/// same work at the same moment ("slowdown"). The time is that of the slowest run with the threads.
+void startWithOtherWorkJoining(benchmark::State& state, const JoinedWindow& run) {
+    const test::ScratchFolder folder;
+    test::ScriptedUser user;
+    user.otherwise(test::obliging(folder.path()));
+    Workspace workspace{Random(1)};
+    Random random(1);
+    arma::mat data = random.normalMatrix(run.rows, run.columns);
+    data.col(run.columns - 1) = arma::ceil(3 * random.uniformMatrix(run.rows, 1));
+    workspace.brevakdata.append({"data", std::move(data)});
+    const std::vector<Module> all = modules();
+    const test::AnyModule window(workspace, *std::ranges::find_if(all, [&](const Module& module) {
+                                     return std::string_view(module.tag) == run.module;
+                                 }));
+    window.prepare();
+    onThreeCoresTwoTakenDuringCall(state, [&] { window.start(0); });
+    state.counters["budget"] = run.budget;
+}
+
+[[maybe_unused]] const bool registered = [] {
+    static const std::vector<JoinedWindow> runs{
+        {"pca_window_5000x1000_other_work_joining", "PCA_visualisation", 5000, 1001, 900},
+        {"lda_window_5000x1000_other_work_joining", "mLDA", 5000, 1001, 3000},
+        {"linear_regression_window_20000x800_other_work_joining", "MLRReg", 20'000, 801, 4500},
+        {"svm_window_2000x10_other_work_joining", "mSVMClass", 2000, 11, 1500},
+        {"rbf_window_20000x20_other_work_joining", "RBFReg", 20'000, 21, 1500},
+    };
+    for (const JoinedWindow& run : runs) {
+        benchmark::RegisterBenchmark(run.name, startWithOtherWorkJoining, run)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
+    return true;
+}();
+
+}  // namespace
 }  // namespace brevak

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/numeric/free_cores.h"
@@ -42,7 +43,8 @@ LimitedBy& limit() {
     return given;
 }
 
-int activeScopes = 0;
+/// The scopes whose threads are in force.
+int engagedScopes = 0;
 
 arma::mat notANumber(arma::uword rows, arma::uword columns) {
     return arma::mat(rows, columns, arma::fill::value(arma::datum::nan));
@@ -54,21 +56,39 @@ double cube(arma::uword size) {
 }
 
 arma::mat solveSquare(const arma::mat& a, const arma::mat& b, Progress& progress) {
-    using namespace arma::solve_opts;
-    arma::mat x;
-    bool solved = false;
+    auto order = static_cast<arma::blas_int>(a.n_rows);
+    auto sides = static_cast<arma::blas_int>(b.n_cols);
+    arma::blas_int factored = 0;
+    std::vector<arma::blas_int> pivots(a.n_rows);
+    arma::mat factors;
     double condition = 0;
-    // The reciprocal condition costs a factorisation of its own, so it belongs to the long call too. With as
-    // many sides as a third of the order, their solves, which are products, take the most.
-    const CallKind kind = 3 * b.n_cols >= a.n_rows ? CallKind::Product : CallKind::Factorisation;
-    largeCall({cube(a.n_rows) / 3 + static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols), kind},
-              progress, [&] {
-                  solved = arma::solve(x, a, b, fast + no_approx + no_band + no_sympd + no_trimat);
-                  if (solved) condition = arma::rcond(a);
-              });
-    if (!solved || condition < arma::datum::eps)
+    // The reciprocal condition comes from the same factors, so it belongs to their call.
+    largeCall({cube(a.n_rows) / 3, CallKind::Factorisation}, progress, [&] {
+        factors = a;  // a copy of a large system takes a while of its own
+        char norm = '1';
+        std::vector<double> work(4 * a.n_rows);
+        std::vector<arma::blas_int> integers(a.n_rows);
+        const double size = arma::lapack::lange(&norm, &order, &order, factors.memptr(), &order, work.data());
+        arma::lapack::getrf(&order, &order, factors.memptr(), &order, pivots.data(), &factored);
+        if (factored != 0) return;
+        arma::blas_int estimated = 0;
+        arma::lapack::gecon(&norm, &order, factors.memptr(), &order, &size, &condition, work.data(),
+                            integers.data(), &estimated);
+        if (estimated != 0) condition = 0;
+    });
+    arma::mat x = b;
+    if (factored == 0) {
+        // The solves of the right-hand sides are products: the threads share the sides out, and meet once.
+        largeCall(static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols), progress, [&] {
+            char plain = 'N';
+            arma::blas_int solved = 0;
+            arma::lapack::getrs(&plain, &order, &sides, factors.memptr(), &order, pivots.data(), x.memptr(),
+                                &order, &solved);
+        });
+    }
+    if (factored != 0 || condition < arma::datum::eps)
         std::cout << "Warning: Matrix is singular to working precision.\n";
-    return solved ? x : notANumber(a.n_cols, b.n_cols);
+    return factored == 0 ? x : notANumber(a.n_cols, b.n_cols);
 }
 
 /// Applies the reflectors on the calling thread's terms, in no scope of its own.
@@ -91,7 +111,9 @@ void reflect(const char* side, const char* transpose, const arma::mat& reflector
 
 void applyReflectors(const char* side, const char* transpose, const arma::mat& reflectors,
                      const arma::vec& scales, arma::mat& matrix) {
-    const UsingCores cores(static_cast<double>(matrix.n_elem) * static_cast<double>(scales.n_elem));
+    // The reflectors are applied a block at a time, and each block is formed column by column.
+    const UsingCores cores(
+        {static_cast<double>(matrix.n_elem) * static_cast<double>(scales.n_elem), CallKind::Factorisation});
     reflect(side, transpose, reflectors, scales, matrix);
 }
 
@@ -147,20 +169,18 @@ arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress) {
 arma::mat pinv(const arma::mat& a, Progress& progress) {
     if (a.is_empty()) return arma::zeros(a.n_cols, a.n_rows);
     if (!a.is_finite()) return notANumber(a.n_cols, a.n_rows);
-    arma::mat inverse;
+    arma::mat u;
+    arma::vec s;
+    arma::mat v;
     bool decomposed = false;
-    const double smaller = static_cast<double>(std::min(a.n_rows, a.n_cols));
-    largeCall({static_cast<double>(a.n_elem) * smaller, CallKind::SingularValues}, progress, [&] {
-        arma::mat u;
-        arma::vec s;
-        arma::mat v;
-        decomposed = arma::svd_econ(u, s, v, a);
-        if (!decomposed) return;
-        const double tolerance = static_cast<double>(std::max(a.n_rows, a.n_cols)) * arma::datum::eps * s[0];
-        for (arma::uword i = 0; i < s.n_elem; ++i) v.col(i) *= s[i] > tolerance ? 1 / s[i] : 0;
-        inverse = v * u.t();
-    });
-    return decomposed ? inverse : notANumber(a.n_cols, a.n_rows);
+    const double work = static_cast<double>(a.n_elem) * static_cast<double>(std::min(a.n_rows, a.n_cols));
+    largeCall({work, CallKind::SingularValues}, progress, [&] { decomposed = arma::svd_econ(u, s, v, a); });
+    if (!decomposed) return notANumber(a.n_cols, a.n_rows);
+    const double tolerance = static_cast<double>(std::max(a.n_rows, a.n_cols)) * arma::datum::eps * s[0];
+    for (arma::uword i = 0; i < s.n_elem; ++i) v.col(i) *= s[i] > tolerance ? 1 / s[i] : 0;
+    arma::mat inverse;
+    largeCall(work, progress, [&] { inverse = v * u.t(); });
+    return inverse;
 }
 
 arma::mat invOrPinv(const arma::mat& square, Progress& progress) {
@@ -221,10 +241,18 @@ void setCoreLimit(LimitedBy limitedBy) {
 }
 
 UsingCores::UsingCores(CallWork work) {
-    if (work.work < leastWork(work.kind) || threadsForCores() == 1 ||
-        std::this_thread::get_id() != owningThread())
+    if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread()) return;
+    if (work.kind != CallKind::Product && limit() == LimitedBy::FreeCores) {
+        // A decomposition keeps to one thread, even inside a scope that took threads: those come back after
+        // it.
+        if (engagedScopes == 0) return;
+        threadsAfter_ = openblas_get_num_threads();
+        scopesAfter_ = std::exchange(engagedScopes, 0);
+        openblas_set_num_threads(1);
         return;
-    if (activeScopes == 0) {
+    }
+    if (work.work < leastWork(work.kind)) return;
+    if (engagedScopes == 0) {
         const int threads = limit() == LimitedBy::Nothing
                                 ? threadsForCores()
                                 : std::min(threadsForCores(), freeCores(work.work >= worthWatching));
@@ -232,11 +260,16 @@ UsingCores::UsingCores(CallWork work) {
         openblas_set_num_threads(threads);
     }
     engaged_ = true;
-    ++activeScopes;
+    ++engagedScopes;
 }
 
 UsingCores::~UsingCores() {
-    if (!engaged_ || --activeScopes > 0) return;
+    if (threadsAfter_ > 0) {
+        openblas_set_num_threads(threadsAfter_);
+        engagedScopes = scopesAfter_;
+        return;
+    }
+    if (!engaged_ || --engagedScopes > 0) return;
     openblas_set_num_threads(1);
 }
 

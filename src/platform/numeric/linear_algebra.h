@@ -39,8 +39,8 @@ void makeLargestEntriesPositive(arma::mat& vectors);
 
 /// Keeps OpenBLAS on the calling thread outside the `UsingCores` scopes, so that nothing else depends on the
 /// number of cores. Those scopes get the threads that OPENBLAS_NUM_THREADS asks for, or else one per core
-/// that is free when the scope begins (`freeCores`). The calling thread is the one that owns every value of
-/// the program.
+/// that is free when the scope begins (`freeCores`), and then only for a product. The calling thread is the
+/// one that owns every value of the program.
 void computeOnOneThread();
 
 /// The most threads that a `UsingCores` scope lets OpenBLAS use.
@@ -54,8 +54,10 @@ enum class LimitedBy { FreeCores, Nothing };
 LimitedBy coreLimit();
 void setCoreLimit(LimitedBy limit);
 
-/// The kinds of library call, which gain from threads from different sizes on: a factorisation meets its
-/// threads at every panel, a singular value decomposition at every step of its reduction too.
+/// The kinds of library call. A product meets its threads once. A factorisation meets them at every panel
+/// or block, a singular value decomposition at every step of its reduction too, so that one thread that
+/// shares its core with other work holds up each meeting: they keep to one thread unless OPENBLAS_NUM_THREADS
+/// gives the count, and then gain from threads from different sizes on.
 enum class CallKind { Product, Factorisation, SingularValues };
 
 /// How much a single library call does: about so many multiply-adds, of a kind.
@@ -68,13 +70,15 @@ struct CallWork {
     CallKind kind;
 };
 
-/// Lets the library call made during its life use the cores, if it is large enough to gain from that. Only
-/// a single product, decomposition or solve belongs in such a scope, never a loop whose ties decide a result.
-/// Its figures can then differ in the last digits from those of one thread, but not from run to run with the
-/// same count. Scopes may nest. Unless the limit is lifted, a scope takes no more threads than there are
-/// cores free for it as it begins (`freeCores`): threads that wait for a busy core would hold up the others
-/// at each of their meetings. A scope begun on a thread other than the owning one, inside a call that
-/// `runLong` moved there, changes nothing.
+/// Lets the library call made during its life use the cores, if it is a product large enough to gain from
+/// that. Only a single product, decomposition or solve belongs in such a scope, never a loop whose ties
+/// decide a result. Its figures can then differ in the last digits from those of one thread, but not from run
+/// to run with the same count. Scopes may nest. Unless the limit is lifted, a scope takes no more threads
+/// than there are cores free for it as it begins (`freeCores`): threads that wait for a busy core would hold
+/// up the others at each of their meetings. For the same reason a decomposition keeps to one thread then,
+/// even inside a scope that took threads, since other work may take a core at any time during the call and no
+/// count can take back the threads of a call that has begun. A scope begun on a thread other than the owning
+/// one, inside a call that `runLong` moved there, changes nothing.
 class UsingCores {
 public:
     explicit UsingCores(CallWork work);
@@ -84,7 +88,7 @@ public:
 
     /// Below this much work of its kind, a call's threads cost more than they save: measured on a 15-core
     /// machine, on one thread against 2 to 14, with the threads asleep or still spinning
-    /// (docs/performance.md).
+    /// (docs/performance.md). A decomposition goes by it only when OPENBLAS_NUM_THREADS gives the count.
     static constexpr double leastWork(CallKind kind) {
         switch (kind) {
             case CallKind::Factorisation: return 1 << 26;
@@ -103,6 +107,8 @@ public:
 
 private:
     bool engaged_ = false;
+    int threadsAfter_ = 0;  ///< of the scopes around a decomposition that held threads, which it gives back
+    int scopesAfter_ = 0;
 };
 
 /// Runs `call`, a single large product, decomposition or solve, in a `UsingCores` scope and, when it is long,

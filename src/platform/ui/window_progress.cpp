@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/files/whole_file.h"
 #include "platform/ui/window.h"
@@ -20,6 +22,18 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto pulseInterval = 50ms;
 constexpr auto barDelay = 400ms;
+
+/// The progress window. Closing it, by its close box or Escape, asks the run to stop; it stays until the run
+/// has unwound, which a long library call delays until it returns.
+class ProgressDialog : public QDialog {
+public:
+    ProgressDialog(QWidget* parent, std::function<void()> stop) : QDialog(parent), stop_(std::move(stop)) {}
+
+    void reject() override { stop_(); }
+
+private:
+    std::function<void()> stop_;
+};
 
 }  // namespace
 
@@ -108,9 +122,15 @@ void WindowProgress::close() noexcept {
     stopAsked_ = false;
 }
 
+void WindowProgress::askToStop() {
+    if (std::exchange(stopAsked_, true)) return;
+    label_->setText("The run stops when the current step ends.");
+    label_->show();
+}
+
 void WindowProgress::showBar() {
     if (!dialog_) {
-        dialog_ = new QDialog(&window_);
+        dialog_ = new ProgressDialog(&window_, [this] { askToStop(); });
         dialog_->setObjectName("waitbar");
         dialog_->setWindowTitle("Progress");
         dialog_->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -120,8 +140,6 @@ void WindowProgress::showBar() {
         auto* layout = new QVBoxLayout(dialog_);
         layout->addWidget(label_);
         layout->addWidget(bar_);
-        // Closing it, by its close box or Escape, stops the run; the window's own dismissal stops it anyway.
-        QObject::connect(dialog_, &QDialog::rejected, [this] { stopAsked_ = true; });
         dialog_->show();
     }
     label_->setText(message_);

@@ -14,7 +14,8 @@ namespace brevak {
 class Window;
 
 /// The Progress of a window: handles events twenty times a second, shows the progress window of a run that
-/// lasts, throws Cancelled once the window has been closed and Stopped once the progress window has. A long
+/// lasts, throws Cancelled once the window has been closed and Stopped once the progress window has. The
+/// progress window then says that the run stops when its current step ends, and goes once it has. A long
 /// library call runs on a worker thread of its own, while this thread goes on handling events and no command
 /// begins in any window (Window::CallOnWorker).
 class WindowProgress : public Progress {
@@ -38,6 +39,9 @@ private:
     /// Whether the window has been closed. When the program ends once a file is written, the run that writes
     /// it goes on, so that the file is whole.
     bool cancelled() const;
+    /// The user has closed the progress window: the run stops at its next pulse, or once its long call
+    /// returns.
+    void askToStop();
     void throwIfEnded() const;
 
     Window& window_;

@@ -1,4 +1,5 @@
 #include <thread>
+#include <tuple>
 
 #include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/measures.h"
@@ -57,6 +58,19 @@ TEST(LeftDivision, DropsDependentColumnsAndMarksSingularSystems) {
     EXPECT_FALSE(mldivide({{1, nan}, {2, 4}, {0, 1}}, arma::vec{1, 1, 1}).is_finite());
 }
 
+TEST(LeftDivision, SolvesASquareSystemOfManySidesAndWarnsOfOneNearlySingular) {
+    const arma::mat a = Random(1).normalMatrix(300, 300);
+    const arma::mat b = Random(2).normalMatrix(300, 200);
+    for (const auto& [system, sides, warned] :
+         {std::tuple{a, b, false}, {arma::mat{{1, 0}, {0, 1e-17}}, arma::mat{{1, 2}, {1, 0}}, true}}) {
+        testing::internal::CaptureStdout();
+        const arma::mat x = mldivide(system, sides);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(near(system * x, sides, 1e-10 * arma::abs(x).max()));
+        EXPECT_EQ(printed, warned ? "Warning: Matrix is singular to working precision.\n" : "");
+    }
+}
+
 TEST(LinearAlgebra, PseudoInverseAndEigenpairs) {
     EXPECT_TRUE(near(pinv(arma::mat{{1, 2}, {2, 4}}), {{0.04, 0.08}, {0.08, 0.16}}));
     const Eigenpairs pairs = eig({{5, -2}, {-2, 2}});
@@ -91,6 +105,22 @@ TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
         EXPECT_EQ(openblas_get_num_threads(), 4);
         { const UsingCores nested(productWork); }
         EXPECT_EQ(openblas_get_num_threads(), 4);
+    }
+    EXPECT_EQ(openblas_get_num_threads(), 1);
+
+    // Unless the count is given, a decomposition keeps to one thread, even inside a product that took
+    // threads.
+    {
+        const UsingCores product(productWork);
+        setCoreLimit(LimitedBy::FreeCores);
+        for (const CallKind kind : {CallKind::Factorisation, CallKind::SingularValues}) {
+            {
+                const UsingCores decomposition({1e12, kind});
+                EXPECT_EQ(openblas_get_num_threads(), 1);
+            }
+            EXPECT_EQ(openblas_get_num_threads(), 4);
+        }
+        setCoreLimit(LimitedBy::Nothing);
     }
     EXPECT_EQ(openblas_get_num_threads(), 1);
 

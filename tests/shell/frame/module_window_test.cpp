@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <QtWidgets>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -340,6 +341,35 @@ TEST_F(Frame, ClosingAWindowDuringALongCallTakesEffectWhenItReturns) {
         }
     }
     EXPECT_EQ(workspace.find<Probe>(), nullptr);
+}
+
+TEST_F(Frame, AProgressWindowClosedDuringALongCallSaysSoUntilTheRunHasStopped) {
+    using namespace std::chrono_literals;
+    std::atomic<bool> callEnded = false;
+    QString saidWhileTheCallRan;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* bar = probe.findChild<QDialog*>("waitbar");
+        if (!bar || !bar->isVisible() || callEnded) return;
+        const auto* label = bar->findChild<QLabel*>();
+        saidWhileTheCallRan = label->isVisible() ? label->text() : "";
+        if (!saidWhileTheCallRan.isEmpty()) test::Driver(*bar).screenshot("stopping_progress");
+    });
+    bool wentOn = false;
+    run([&] {
+        watch.start(20);
+        closeProgressWindowOf(probe);
+        probe.progress().runLong([&] {
+            std::this_thread::sleep_for(1000ms);
+            callEnded = true;
+        });
+        wentOn = true;
+    });
+    watch.stop();
+    EXPECT_EQ(saidWhileTheCallRan, "The run stops when the current step ends.");
+    EXPECT_FALSE(wentOn);
+    EXPECT_EQ(probe.findChild<QDialog*>("waitbar"), nullptr);
+    EXPECT_EQ(window.text("txt_status"), "Run stopped");
 }
 
 TEST_F(Frame, QuittingEndsACommandThatWaitsForADialog) {

@@ -1,0 +1,144 @@
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "budget.h"
+#include "learners/regression.h"
+#include "learners/svm.h"
+#include "networks/rbf_training.h"
+#include "platform/neural/pca.h"
+#include "platform/numeric/linear_algebra.h"
+#include "platform/numeric/random.h"
+#include "projection/nlda.h"
+#include "projection/projection.h"
+
+// Each large library call of the program, and the analyses made of them, on three cores of which other work
+// takes two while the call runs (onThreeCoresTwoTakenDuringCall): every run with the threads must take at
+// most 1.5 times as long as the run on one thread beside it, which met the same work at the same moment.
+
+namespace brevak {
+namespace {
+
+struct JoinedCall {
+    const char* name;
+    double budget;  ///< ms of the slowest run with the threads, on the reference machine
+    /// Makes the data, and gives the call to time.
+    std::function<std::function<void()>()> prepare;
+};
+
+arma::mat symmetricOf(arma::uword order) {
+    const arma::mat factor = Random(1).normalMatrix(order, order);
+    return factor + factor.t();
+}
+
+arma::mat positiveDefinite(arma::uword order) {
+    const arma::mat factor = Random(1).normalMatrix(order, order);
+    return factor.t() * factor + static_cast<double>(order) * arma::eye(order, order);
+}
+
+/// Data of `columns` normal variables and one of `count` classes in the last column.
+arma::mat classes(arma::uword rows, arma::uword columns, double count = 5) {
+    Random random(1);
+    const arma::mat inputs = random.normalMatrix(rows, columns);
+    return arma::join_rows(inputs, arma::ceil(count * random.uniformMatrix(rows, 1)));
+}
+
+template <typename Data, typename Call>
+std::function<std::function<void()>()> on(Data make, Call call) {
+    return [make, call] {
+        auto data = std::make_shared<const decltype(make())>(make());
+        return std::function<void()>([data, call] { call(*data); });
+    };
+}
+
+const std::vector<JoinedCall> calls{
+    // A product meets its threads once, and keeps them.
+    {"product_2500x2500", 900,
+     on([] { return Random(1).normalMatrix(2500, 2500); },
+        [](const arma::mat& a) {
+            arma::mat product;
+            largeCall(std::pow(static_cast<double>(a.n_rows), 3), Progress::none(), [&] { product = a * a; });
+            benchmark::DoNotOptimize(product.memptr());
+        })},
+    {"eigenpairs_1500x1500", 1200,
+     on([] { return symmetricOf(1500); }, [](const arma::mat& a) { benchmark::DoNotOptimize(eig(a)); })},
+    {"svd_4000x800", 1500,
+     on([] { return Random(1).normalMatrix(4000, 800); },
+        [](const arma::mat& a) { benchmark::DoNotOptimize(pinv(a)); })},
+    {"lu_solve_3000x3000", 900,
+     on([] { return Random(1).normalMatrix(3000, 3001); },
+        [](const arma::mat& a) { benchmark::DoNotOptimize(mldivide(a.head_cols(3000), a.tail_cols(1))); })},
+    {"lu_solve_2000x2000_700_sides", 900,
+     on([] { return Random(1).normalMatrix(2000, 2700); },
+        [](const arma::mat& a) { benchmark::DoNotOptimize(mldivide(a.head_cols(2000), a.tail_cols(700))); })},
+    {"inverse_2500x2500", 1500,
+     on([] { return Random(1).normalMatrix(2500, 2500); },
+        [](const arma::mat& a) { benchmark::DoNotOptimize(invOrPinv(a)); })},
+    // As the support vector training factors its Newton systems.
+    {"cholesky_4000x4000", 900,
+     on([] { return positiveDefinite(4000); },
+        [](const arma::mat& a) {
+            arma::mat root;
+            const double order = static_cast<double>(a.n_rows);
+            largeCall({order * order * order / 3, CallKind::Factorisation}, Progress::none(),
+                      [&] { root = arma::chol(a); });
+            benchmark::DoNotOptimize(root.memptr());
+        })},
+    // Least squares, as the linear regression fits its coefficients.
+    {"regression_20000x800", 3000,
+     on([] { return Random(1).normalMatrix(20'000, 801); },
+        [](const arma::mat& a) {
+            benchmark::DoNotOptimize(learners::mlrfit(a.head_cols(800), a.tail_cols(1)));
+        })},
+    // Three classifiers, each with dense Newton systems of order about 670.
+    {"svm_gaussian_1000x10", 600,
+     on([] { return classes(1000, 10, 3); },
+        [](const arma::mat& data) {
+            Random random(1);
+            const arma::vec labels = data.col(10);
+            const arma::mat samples = arma::mat(data.head_cols(10)).each_col() + labels;
+            benchmark::DoNotOptimize(
+                learners::bvak_svmchoice(samples, labels, learners::KernelChoice::Gaussian, 0.1, random));
+        })},
+    // The output weights of 200 centres by a pseudo-inverse.
+    {"rbf_training_20000x20_200_hidden", 900,
+     on([] { return Random(1).normalMatrix(20'000, 23); },
+        [](const arma::mat& data) {
+            Random random(1);
+            const networks::RbfNetwork net = networks::rbf(20, 200, 3, "gaussian", random);
+            const networks::TrainingOptions options{.display = networks::Display::Silent, .cycles = 10};
+            benchmark::DoNotOptimize(
+                networks::rbftrain(net, options, data.head_cols(20), data.tail_cols(3), random));
+        })},
+    {"pca_5000x1000", 900,
+     on([] { return Random(1).normalMatrix(5000, 1000); },
+        [](const arma::mat& data) { benchmark::DoNotOptimize(pca(data)); })},
+    {"pca_projection_100x10000", 2000,
+     on([] { return Random(1).normalMatrix(100, 10'000); },
+        [](const arma::mat& data) {
+            benchmark::DoNotOptimize(projection::principalProjection(data, false));
+        })},
+    {"lda_5000x1000", 3000,
+     on([] { return classes(5000, 1000); },
+        [](const arma::mat& data) { benchmark::DoNotOptimize(projection::nlda(data)); })},
+};
+
+[[maybe_unused]] const bool registered = [] {
+    for (const JoinedCall& call : calls) {
+        benchmark::RegisterBenchmark((std::string(call.name) + "_other_work_joining").c_str(),
+                                     [&call](benchmark::State& state) {
+                                         const std::function<void()> body = call.prepare();
+                                         onThreeCoresTwoTakenDuringCall(state, body);
+                                         state.counters["budget"] = call.budget;
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
+    return true;
+}();
+
+}  // namespace
+}  // namespace brevak
