@@ -458,11 +458,12 @@ std::string classifierRecord(const std::vector<std::string>& names, const std::s
     });
 }
 
-/// Loads `variables` as a `Model` from its `variable`, as a window does with `check`, and fails unless the
-/// file is refused as one that does not fit. The peak is measured in a process of its own, the time here.
+/// Loads the `variable` of a file of `variables` as a `Model`, checked by `check` as its window does, and
+/// reports whether it was refused, how, and at what cost; the peak is measured in a process of its own, the
+/// time here. Gives how the load ended: "loaded", or the refusal.
 template <class Model>
-void refuseModel(benchmark::State& state, const std::string& name, const std::string& variables,
-                 const std::string& variable, const auto& check) {
+std::string loadCrafted(benchmark::State& state, const std::string& name, const std::string& variables,
+                        const std::string& variable, const auto& check) {
     const test::ScratchFolder folder;
     const std::filesystem::path path = writeMat(folder, variables);
     std::string outcome;
@@ -476,8 +477,16 @@ void refuseModel(benchmark::State& state, const std::string& name, const std::st
     };
     state.counters["peak_MB_above_idle"] = peakMegabytesAlone(name, state, load);
     for (auto _ : state) load();
-    if (outcome.find("does not fit this window") == std::string::npos) state.SkipWithError(outcome.c_str());
     state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e3;
+    return outcome;
+}
+
+/// As loadCrafted, and fails unless the file is refused as one that does not fit.
+template <class Model>
+void refuseModel(benchmark::State& state, const std::string& name, const std::string& variables,
+                 const std::string& variable, const auto& check) {
+    const std::string outcome = loadCrafted<Model>(state, name, variables, variable, check);
+    if (outcome.find("does not fit this window") == std::string::npos) state.SkipWithError(outcome.c_str());
 }
 
 /// The check of the perceptron classification window.
@@ -655,28 +664,14 @@ Value denfisModel() {
     return toValue(ecos::KeptPredictor<ecos::DenfisModel>{model});
 }
 
-/// Loads the `variable` of a file of `variables` as a `Model`, checked by `check` as its window does, and
-/// reports whether it was refused, how, and at what cost; the peak is measured in a process of its own.
+/// As loadCrafted, labelled with how the load ended, against the budget of 50 MB.
 template <class Model>
-void loadCrafted(benchmark::State& state, const std::string& name, const std::string& variables,
-                 const std::string& variable, const auto& check) {
-    const test::ScratchFolder folder;
-    const std::filesystem::path path = writeMat(folder, variables);
-    std::string outcome;
-    const auto load = [&] {
-        try {
-            readModel<Model>(path, variable, check);
-            outcome = "loaded";
-        } catch (const Misfit& refusal) {
-            outcome = refusal.what();
-        }
-    };
-    state.counters["peak_MB_above_idle"] = peakMegabytesAlone(name, state, load);
-    for (auto _ : state) load();
+void reportCrafted(benchmark::State& state, const std::string& name, const std::string& variables,
+                   const std::string& variable, const auto& check) {
+    const std::string outcome = loadCrafted<Model>(state, name, variables, variable, check);
     state.SetLabel(outcome);
     state.counters["refused"] = outcome.find("does not fit") != std::string::npos;
     state.counters["peak_budget_MB"] = 50;
-    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e3;
 }
 
 const auto checkEcfKept = [](const ecos::KeptClassifier<ecos::EcfNetwork>& read) { read.network.check(); };
@@ -689,58 +684,58 @@ const auto checkDenfis = [](const ecos::KeptPredictor<ecos::DenfisModel>& read) 
 };
 
 BUDGET(refuse_ecf_ex_of_8M_rows, 1000) {
-    loadCrafted<ecos::KeptClassifier<ecos::EcfNetwork>>(
+    reportCrafted<ecos::KeptClassifier<ecos::EcfNetwork>>(
         state, "refuse_ecf_ex_of_8M_rows", withField(ecfModel(), "EX", zeros(8 << 20U, 8), "res"), "res",
         checkEcfKept);
 }
 BUDGET(refuse_ecmc_error_of_8M_rows, 1000) {
-    loadCrafted<ecos::KeptClassifier<ecos::EcmcNetwork>>(
+    reportCrafted<ecos::KeptClassifier<ecos::EcmcNetwork>>(
         state, "refuse_ecmc_error_of_8M_rows", withField(ecmcModel(), "Error", zeros(8 << 20U, 3), "res"),
         "res", checkEcmcKept);
 }
 BUDGET(refuse_svm_w_of_8M_rows, 1000) {
-    loadCrafted<OrEmpty<learners::SvmModel>>(state, "refuse_svm_w_of_8M_rows",
-                                             withField(svmModel(), "w", zeros(8 << 20U, 3), "svmnet"),
-                                             "svmnet", checkSvm);
+    reportCrafted<OrEmpty<learners::SvmModel>>(state, "refuse_svm_w_of_8M_rows",
+                                               withField(svmModel(), "w", zeros(8 << 20U, 3), "svmnet"),
+                                               "svmnet", checkSvm);
 }
 BUDGET(refuse_svm_svs_of_8M_rows, 1000) {
-    loadCrafted<OrEmpty<learners::SvmModel>>(state, "refuse_svm_svs_of_8M_rows",
-                                             withField(svmModel(), "SVs", zeros(8 << 20U, 4), "svmnet"),
-                                             "svmnet", checkSvm);
+    reportCrafted<OrEmpty<learners::SvmModel>>(state, "refuse_svm_svs_of_8M_rows",
+                                               withField(svmModel(), "SVs", zeros(8 << 20U, 4), "svmnet"),
+                                               "svmnet", checkSvm);
 }
 BUDGET(refuse_denfis_teach_of_8M_rows, 1000) {
-    loadCrafted<ecos::KeptPredictor<ecos::DenfisModel>>(
+    reportCrafted<ecos::KeptPredictor<ecos::DenfisModel>>(
         state, "refuse_denfis_teach_of_8M_rows", withField(denfisModel(), "Teach", zeros(8 << 20U, 1), "res"),
         "res", checkDenfis);
 }
 BUDGET(refuse_denfis_p_of_100k_cells, 1000) {
-    loadCrafted<ecos::KeptPredictor<ecos::DenfisModel>>(
+    reportCrafted<ecos::KeptPredictor<ecos::DenfisModel>>(
         state, "refuse_denfis_p_of_100k_cells", withField(denfisModel(), "P", emptyCells(100'000), "res"),
         "res", checkDenfis);
 }
 BUDGET(refuse_denfis_fun_of_100k_cells, 1000) {
-    loadCrafted<ecos::KeptPredictor<ecos::DenfisModel>>(
+    reportCrafted<ecos::KeptPredictor<ecos::DenfisModel>>(
         state, "refuse_denfis_fun_of_100k_cells", withField(denfisModel(), "Fun", emptyCells(100'000), "res"),
         "res", checkDenfis);
 }
 BUDGET(refuse_ecf_model_of_8M_characters, 1000) {
-    loadCrafted<ecos::KeptClassifier<ecos::EcfNetwork>>(
+    reportCrafted<ecos::KeptClassifier<ecos::EcfNetwork>>(
         state, "refuse_ecf_model_of_8M_characters",
         withField(ecfModel(), "Model", characters(8 << 20U), "res"), "res", checkEcfKept);
 }
 BUDGET(refuse_ecmc_model_of_8M_characters, 1000) {
-    loadCrafted<ecos::KeptClassifier<ecos::EcmcNetwork>>(
+    reportCrafted<ecos::KeptClassifier<ecos::EcmcNetwork>>(
         state, "refuse_ecmc_model_of_8M_characters",
         withField(ecmcModel(), "Model", characters(8 << 20U), "res"), "res", checkEcmcKept);
 }
 BUDGET(refuse_denfis_model_of_8M_characters, 1000) {
-    loadCrafted<ecos::KeptPredictor<ecos::DenfisModel>>(
+    reportCrafted<ecos::KeptPredictor<ecos::DenfisModel>>(
         state, "refuse_denfis_model_of_8M_characters",
         withField(denfisModel(), "Model", characters(8 << 20U), "res"), "res", checkDenfis);
 }
 BUDGET(refuse_problem_fitfunc_of_8M_characters, 1000) {
     const optimise::Problem problem{"X1+X2", std::vector<optimise::ProblemVariable>(2)};
-    loadCrafted<optimise::Problem>(
+    reportCrafted<optimise::Problem>(
         state, "refuse_problem_fitfunc_of_8M_characters",
         withField(optimise::problemRecord(problem), "FitFunc", characters(8 << 20U), "save_handles"),
         "save_handles", [](const optimise::Problem&) {});
