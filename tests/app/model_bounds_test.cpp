@@ -63,6 +63,9 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
     const Value denfis = toValue(KeptPredictor<ecos::DenfisModel>{
         ecos::denfis1(test::example("mackey_glass.txt").head_rows(300), {.dispmode = 0}, random)});
     const auto rules = static_cast<arma::uword>(std::get<arma::mat>(fieldOf(denfis, "rn"))(0));
+    const auto inputs = static_cast<arma::uword>(std::get<arma::mat>(fieldOf(denfis, "Ine"))(0));
+    const arma::uword ruleCharacters =
+        (rules * inputs * 2 + rules * 2 + 2) * ecos::DenfisModel::mostRuleLineCharacters;
     const Value problem = optimise::problemRecord({"X1+X2", std::vector<optimise::ProblemVariable>(2)});
     const std::string longest(mostCharacters + 1, 'a');
 
@@ -124,6 +127,10 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
          fmt::format("the field P has {} columns, and should have {}, or be empty", rules + 1, rules)},
         {"DENFIS Fun", denfisLoaded(with(denfis, "Fun", toValue(longFunctions))),
          "in Fun, each item has 6 rows, and should have 5"},
+        {"DENFIS ExtractedRules",
+         denfisLoaded(with(denfis, "ExtractedRules", std::string(ruleCharacters + 1, 'a'))),
+         fmt::format("the field ExtractedRules has {} characters, and should have at most {}, or be empty",
+                     ruleCharacters + 1, ruleCharacters)},
         {"DENFIS Model", denfisLoaded(with(denfis, "Model", longest)),
          "in Model, a text of at most 4194304 characters is expected"},
         {"ECMC where a bare ECF is read",

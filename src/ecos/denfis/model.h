@@ -75,7 +75,14 @@ struct DenfisModel {
 
     /// Of the rules, which only grow: a line for each rule, and two for each of its inputs and for its
     /// intercept, then an empty line.
-    static Size mostRuleLines() { return Size::atMost(Size("rn") * "Ine" * 2 + Size("rn") * 2 + 1); }
+    static Size ruleLines() { return Size("rn") * "Ine" * 2 + Size("rn") * 2 + 1; }
+    static Size mostRuleLines() { return Size::atMost(ruleLines()); }
+    /// The rules as one text: their lines, each of a number or two of two decimals (at most 313 characters
+    /// each) and a few words, and a separator each.
+    static SizedBy mostRuleCharacters() {
+        return {1, Size::atMost((ruleLines() + 1) * mostRuleLineCharacters), true};
+    }
+    static constexpr std::uint64_t mostRuleLineCharacters = 1024;
 
     static void fields(auto& self, auto&& field) {
         field("Ha", self.Ha);
@@ -141,9 +148,9 @@ struct DenfisModel {
         field("Abse", self.Abse, SizedBy{1, "Nd"});
         field("Rmse", self.Rmse);
         field("Ndei", self.Ndei);
-        field("ExtractedRules", self.ExtractedRules);
+        field("ExtractedRules", self.ExtractedRules, mostRuleCharacters());
         field("ExtRn", self.ExtRn, SizedBy{mostRuleLines(), 1, true});
-        field("DispRules", self.DispRules);
+        field("DispRules", self.DispRules, mostRuleCharacters());
         field("Ry", self.Ry, SizedBy{"rn", 1, true});
         field("Out", self.Out, SizedBy{Size::atMost("Nd"), 1, true});
     }

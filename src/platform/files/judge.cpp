@@ -104,8 +104,8 @@ void judge(const Wanted& wanted, const Outline& outline, bool stated) {
                                      counted(wanted.most, "item")));
         }
     }
-    if (wanted.bound && !wanted.bound->fits(outline.rows, outline.columns))
-        throw shapeMisfit("", *wanted.bound, outline.rows, outline.columns);
+    if (wanted.bound && !wanted.bound->fits(outline.boundRows(), outline.boundColumns()))
+        throw shapeMisfit("", *wanted.bound, outline);
 }
 
 namespace {
@@ -158,7 +158,11 @@ Misfit withinField(std::string_view field, const Misfit& misfit) {
     return Misfit(fmt::format("in {}, {}", field, misfit.what()));
 }
 
-Misfit shapeMisfit(std::string_view field, const Bound& bound, std::uint64_t rows, std::uint64_t columns) {
+namespace {
+
+/// The misfit of dimensions, whose columns are counted in `columnUnit`s.
+Misfit misfitOf(std::string_view field, const Bound& bound, std::uint64_t rows, std::uint64_t columns,
+                std::string_view columnUnit) {
     const auto within = [](std::uint64_t dimension, std::uint64_t most, bool atMost) {
         return dimension == most || (atMost && dimension < most);
     };
@@ -180,11 +184,22 @@ Misfit shapeMisfit(std::string_view field, const Bound& bound, std::uint64_t row
         misfit = fmt::format("{} has {}, and should have {}{}", subject, counted(rows, "row"),
                              bound.rowsAtMost ? "at most " : "", bound.rows);
     } else {
-        misfit = fmt::format("{} has {}, and should have {}{}", subject, counted(columns, "column"),
+        misfit = fmt::format("{} has {}, and should have {}{}", subject, counted(columns, columnUnit),
                              bound.columnsAtMost ? "at most " : "", bound.columns);
     }
     if (bound.orEmpty) misfit += ", or be empty";
     return Misfit(misfit);
+}
+
+}  // namespace
+
+Misfit shapeMisfit(std::string_view field, const Bound& bound, std::uint64_t rows, std::uint64_t columns) {
+    return misfitOf(field, bound, rows, columns, "column");
+}
+
+Misfit shapeMisfit(std::string_view field, const Bound& bound, const Outline& outline) {
+    return misfitOf(field, bound, outline.boundRows(), outline.boundColumns(),
+                    outline.holds == Outline::Holds::Text ? "character" : "column");
 }
 
 FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
@@ -352,16 +367,16 @@ bool FieldJudge::judgeSized(const Wanted::Field& field, const Outline& outline) 
     const SizedBy* sized = field.sized ? &*field.sized : nullptr;
     if (!sized || (sized->orEmpty && outline.count() == 0)) return true;
     if (const std::optional<Bound> bound = boundOf(*sized)) {
-        if (bound->fits(outline.rows, outline.columns)) return true;
-        throw shapeMisfit(field.name, *bound, outline.rows, outline.columns);
+        if (bound->fits(outline.boundRows(), outline.boundColumns())) return true;
+        throw shapeMisfit(field.name, *bound, outline);
     }
     // A dimension whose sizes have come is judged at once, while the other waits for its own.
     if (!sized->eitherWay) {
         SizedBy known = *sized;
         (dimension(sized->rows) ? known.columns : known.rows) = Size::any();
         if (const std::optional<Bound> bound = boundOf(known);
-            bound && !bound->fits(outline.rows, outline.columns))
-            throw shapeMisfit(field.name, *bound, outline.rows, outline.columns);
+            bound && !bound->fits(outline.boundRows(), outline.boundColumns()))
+            throw shapeMisfit(field.name, *bound, outline);
     }
     return false;
 }

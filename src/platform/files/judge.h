@@ -29,6 +29,10 @@ struct Outline {
     std::uint64_t characters = 0;  ///< of a text, in UTF-16 units, as a MAT-file counts them
 
     std::uint64_t count() const { return rows * columns; }
+    /// The dimensions that a bound from sizes judges: of a text, one row of its characters, as a MAT-file
+    /// stores it.
+    std::uint64_t boundRows() const { return holds == Holds::Text ? 1 : rows; }
+    std::uint64_t boundColumns() const { return holds == Holds::Text ? characters : columns; }
 };
 
 /// The most characters of a text, and the most items of a list or of a record array, that a reader takes
@@ -52,6 +56,8 @@ Misfit withinField(std::string_view field, const Misfit& misfit);
 /// The Misfit of a field whose dimensions, `rows` by `columns`, break the bound that its sizes give; it names
 /// each dimension that breaks it.
 Misfit shapeMisfit(std::string_view field, const Bound& bound, std::uint64_t rows, std::uint64_t columns);
+/// The same of a field of this outline: a text's misfit counts its characters.
+Misfit shapeMisfit(std::string_view field, const Bound& bound, const Outline& outline);
 
 /// Judges the fields of a record as they come, element by element and in the record's order: that it holds
 /// every field that is read, and the dimensions that follow from sizes among them or in the records around

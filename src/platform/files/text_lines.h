@@ -18,7 +18,8 @@ struct Stored<TextLines> {
         std::swap(list.rows, list.columns);
         return list;
     }
-    static TextLines read(const Value& value) { return fromValue<std::vector<std::string>>(value); }
+    // Judged already, as a whole and by the sizes of the record that holds it.
+    static TextLines read(const Value& value) { return stored::partFrom<std::vector<std::string>>(value); }
 };
 
 }  // namespace brevak

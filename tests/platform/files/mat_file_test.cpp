@@ -5,6 +5,7 @@
 #include <fmt/ranges.h>
 
 #include "platform/files/record.h"
+#include "platform/files/text_lines.h"
 #include "platform/files/xml.h"
 #include "support/fixtures.h"
 #include "support/mat_bytes.h"
@@ -331,7 +332,8 @@ struct Inner {
 };
 
 /// Fields bounded in each way that a record can state: by a sum of counts, by the dimensions of another
-/// field, either way round, item by item, within a record that it holds, and by the largest text.
+/// field, either way round, item by item, within a record that it holds, by the largest text, and a text and
+/// lines by counts.
 struct Bounded {
     arma::uword count = 0;
     arma::uword extra = 0;
@@ -341,6 +343,8 @@ struct Bounded {
     std::vector<arma::mat> items;
     std::vector<Inner> inner;
     std::string name;
+    std::string note;
+    TextLines lines;
     static void fields(auto& self, auto&& field) {
         field("count", self.count);
         field("extra", self.extra);
@@ -350,6 +354,8 @@ struct Bounded {
         field("items", self.items, SizedBy{1, "count", true, false, {{1, 2}}});
         field("inner", self.inner, SizedBy{1, 1});
         field("name", self.name);
+        field("note", self.note, SizedBy{1, Size::atMost(Size("count") * 3), true});
+        field("lines", self.lines, SizedBy{Size::atMost(Size("count") * 40'000), 1, true});
     }
 };
 
@@ -363,6 +369,11 @@ TEST_F(MatFile, EveryFieldIsBoundedFromItsHeader) {
     const auto claim = [](std::uint32_t flags, std::uint32_t rows, std::uint32_t columns) {
         return array(flags, {rows, columns}, "", "");  // no content at all
     };
+    const auto lines = [](std::uint32_t count) {
+        std::string items;
+        for (std::uint32_t i = 0; i < count; ++i) items += array(4, {1, 1}, element(16, "a"), "");
+        return array(1, {count, 1}, items, "");
+    };
     const std::vector<std::pair<std::string, std::string>> sound = {
         {"count", zeros(1, 1)},  // replaced by 2 below
         {"extra", zeros(1, 1)},
@@ -372,6 +383,8 @@ TEST_F(MatFile, EveryFieldIsBoundedFromItsHeader) {
         {"items", array(1, {1, 2}, zeros(1, 2) + zeros(1, 2), "")},
         {"inner", record("", {{"cells", zeros(2, 2)}})},
         {"name", array(4, {1, 1}, element(16, "a"), "")},
+        {"note", array(4, {1, 6}, element(16, "abcdef"), "")},
+        {"lines", lines(3)},
     };
     std::string two(8, '\0');
     const double counted = 2;
@@ -409,6 +422,12 @@ TEST_F(MatFile, EveryFieldIsBoundedFromItsHeader) {
         {{{"inner", record("", {{"cells", claim(6, many, 2)}})}},
          "in inner, the field cells has 100000 rows, and should have 2"},
         {{{"name", claim(4, 1, 5'000'000)}}, "in name, a text of at most 4194304 characters is expected"},
+        {{{"note", claim(4, 1, 7)}},
+         "the field note has 7 characters, and should have at most 6, or be empty"},
+        // More lines than a list of no bound of its own may hold, within the bound of their counts.
+        {{{"lines", lines(70'000)}}, "loaded"},
+        {{{"lines", claim(1, 80'001, 1)}},
+         "the field lines has 80001 rows, and should have at most 80000, or be empty"},
     };
     for (const auto& [changed, expected] : cases) {
         const std::filesystem::path path = fileOf(model(changed));
