@@ -14,7 +14,8 @@ const Value& judged(const Value& value, const Wanted& wanted) {
 }  // namespace
 
 std::string Stored<std::string>::read(const Value& value) {
-    judged(value, stored::wanted<std::string>());
+    // Its length has been judged with the whole, by the bound of its field where sizes give one.
+    judge(stored::wanted<std::string>(), outlineOf(value), false);
     return value.empty() ? std::string() : *value.as<std::string>();
 }
 

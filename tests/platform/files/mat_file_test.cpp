@@ -354,7 +354,7 @@ struct Bounded {
         field("items", self.items, SizedBy{1, "count", true, false, {{1, 2}}});
         field("inner", self.inner, SizedBy{1, 1});
         field("name", self.name);
-        field("note", self.note, SizedBy{1, Size::atMost(Size("count") * 3), true});
+        field("note", self.note, SizedBy{1, Size::atMost(Size("count") * 3'000'000), true});
         field("lines", self.lines, SizedBy{Size::atMost(Size("count") * 40'000), 1, true});
     }
 };
@@ -422,8 +422,10 @@ TEST_F(MatFile, EveryFieldIsBoundedFromItsHeader) {
         {{{"inner", record("", {{"cells", claim(6, many, 2)}})}},
          "in inner, the field cells has 100000 rows, and should have 2"},
         {{{"name", claim(4, 1, 5'000'000)}}, "in name, a text of at most 4194304 characters is expected"},
-        {{{"note", claim(4, 1, 7)}},
-         "the field note has 7 characters, and should have at most 6, or be empty"},
+        // A text longer than one of no bound of its own may be, within the bound of its counts.
+        {{{"note", array(4, {1, 5'000'000}, element(16, std::string(5'000'000, 'a')), "")}}, "loaded"},
+        {{{"note", claim(4, 1, 6'000'001)}},
+         "the field note has 6000001 characters, and should have at most 6000000, or be empty"},
         // More lines than a list of no bound of its own may hold, within the bound of their counts.
         {{{"lines", lines(70'000)}}, "loaded"},
         {{{"lines", claim(1, 80'001, 1)}},
