@@ -15,6 +15,8 @@
 extern "C" {
 void openblas_set_num_threads(int count);
 int openblas_get_num_threads();
+// Ends OpenBLAS's threads; the next call that takes threads begins them again.
+int blas_thread_shutdown_();
 // Applies the orthogonal factor of a QR factorisation without forming it.
 void dormqr_(const char* side, const char* transpose, const int* m, const int* n, const int* k,
              const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
@@ -240,6 +242,22 @@ void setCoreLimit(LimitedBy limitedBy) {
     limit() = limitedBy;
 }
 
+namespace {
+
+/// The threads that the last scope took by the free cores.
+int threadsLastTaken = 1;
+
+/// After each call, OpenBLAS's threads go on spinning for about a tenth of a second, waiting for the next. On
+/// cores that other work has taken meanwhile they hold up nothing of ours, but the scheduler balances them
+/// onto the core of the thread of control as well, which then runs at half its pace: a run of many products
+/// lost half as much time again so. So once the count of free cores falls, they are ended at once.
+void endSpinningThreadsWhenCoresAreTaken(int threads) {
+    if (threads < threadsLastTaken) blas_thread_shutdown_();
+    threadsLastTaken = threads;
+}
+
+}  // namespace
+
 UsingCores::UsingCores(CallWork work) {
     if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread()) return;
     if (work.kind != CallKind::Product && limit() == LimitedBy::FreeCores) {
@@ -256,6 +274,7 @@ UsingCores::UsingCores(CallWork work) {
         const int threads = limit() == LimitedBy::Nothing
                                 ? threadsForCores()
                                 : std::min(threadsForCores(), freeCores(work.work >= worthWatching));
+        if (limit() == LimitedBy::FreeCores) endSpinningThreadsWhenCoresAreTaken(threads);
         if (threads == 1) return;
         openblas_set_num_threads(threads);
     }
