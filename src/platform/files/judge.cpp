@@ -163,14 +163,11 @@ namespace {
 /// The misfit of dimensions, whose columns are counted in `columnUnit`s.
 Misfit misfitOf(std::string_view field, const Bound& bound, std::uint64_t rows, std::uint64_t columns,
                 std::string_view columnUnit) {
-    const auto within = [](std::uint64_t dimension, std::uint64_t most, bool atMost) {
-        return dimension == most || (atMost && dimension < most);
-    };
     const auto dimension = [](std::uint64_t most, bool atMost, std::string_view unit) {
         return fmt::format("{}{}", atMost ? "at most " : "", counted(most, unit));
     };
-    const bool rowsBroken = !within(rows, bound.rows, bound.rowsAtMost);
-    const bool columnsBroken = !within(columns, bound.columns, bound.columnsAtMost);
+    const bool rowsBroken = !bound.rowsFit(rows);
+    const bool columnsBroken = !bound.columnsFit(columns);
     const std::string subject = field.empty() ? "each item" : fmt::format("the field {}", field);
     std::string misfit;
     if (bound.eitherWay) {
@@ -217,8 +214,11 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
     measures_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (!fields_[i]) continue;
-        sizes_[i] = sizesOthers(fields_[i]->name);
-        measures_[i] = measuresOthers(fields_[i]->name);
+        const std::string& name = fields_[i]->name;
+        sizes_[i] = namedBySizes([&](const std::string& factor) { return factor == name; });
+        measures_[i] = namedBySizes([&](const std::string& factor) {
+            return factor == name + ".rows" || factor == name + ".columns";
+        });
     }
     if (elements == 0) return;
     for (const Wanted::Field& field : wanted.fields) {
@@ -250,13 +250,13 @@ const Wanted& FieldJudge::contentAt(std::size_t i) const {
     return *wantedAt(i);
 }
 
-bool FieldJudge::sizesOthers(const std::string& name) const {
+bool FieldJudge::namedBySizes(const std::function<bool(const std::string& factor)>& names) const {
     return std::ranges::any_of(wanted_.fields, [&](const Wanted::Field& field) {
         if (!field.sized) return false;
-        const auto names = [&](const Size& size) { return std::ranges::count(size.factors(), name) > 0; };
+        const auto named = [&](const Size& size) { return std::ranges::any_of(size.factors(), names); };
         const SizedBy* item = field.sized->item();
-        return names(field.sized->rows) || names(field.sized->columns) ||
-               (item && (names(item->rows) || names(item->columns)));
+        return named(field.sized->rows) || named(field.sized->columns) ||
+               (item && (named(item->rows) || named(item->columns)));
     });
 }
 
@@ -300,18 +300,6 @@ void FieldJudge::take(std::size_t i, const Value& value) {
     }
     taken_.emplace_back(fields_[i]->name, size);
     judgeWaiting();
-}
-
-bool FieldJudge::measuresOthers(const std::string& name) const {
-    return std::ranges::any_of(wanted_.fields, [&](const Wanted::Field& field) {
-        if (!field.sized) return false;
-        const auto names = [&](const Size& size) {
-            return std::ranges::any_of(size.factors(), [&](const std::string& factor) {
-                return factor == name + ".rows" || factor == name + ".columns";
-            });
-        };
-        return names(field.sized->rows) || names(field.sized->columns);
-    });
 }
 
 void FieldJudge::takeDimensions(std::size_t i, const Outline& outline) {

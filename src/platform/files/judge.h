@@ -95,8 +95,8 @@ private:
         std::size_t index;
         Outline outline;
     };
-    bool sizesOthers(const std::string& name) const;
-    bool measuresOthers(const std::string& name) const;
+    /// Whether the sizes of any field, or of its items, take a factor that `names` picks out.
+    bool namedBySizes(const std::function<bool(const std::string& factor)>& names) const;
     /// The size of a factor that this element, or the element around it, has taken.
     std::optional<std::uint64_t> taken(const std::string& factor) const;
     /// Nothing while a size that the dimension needs is still to come.

@@ -70,12 +70,9 @@ std::uint64_t Size::of(const std::function<std::uint64_t(const std::string&)>& s
 }
 
 bool Bound::fits(std::uint64_t rowCount, std::uint64_t columnCount) const {
-    const auto within = [](std::uint64_t dimension, std::uint64_t bound, bool atMost) {
-        return dimension == bound || (atMost && dimension < bound);
-    };
     if (orEmpty && rowCount * columnCount == 0) return true;
-    if (within(rowCount, rows, rowsAtMost) && within(columnCount, columns, columnsAtMost)) return true;
-    return eitherWay && within(columnCount, rows, rowsAtMost) && within(rowCount, columns, columnsAtMost);
+    if (rowsFit(rowCount) && columnsFit(columnCount)) return true;
+    return eitherWay && rowsFit(columnCount) && columnsFit(rowCount);
 }
 
 const Wanted& Wanted::item() const {

@@ -55,7 +55,7 @@ private:
 };
 
 /// The dimensions of an array that follow from sizes in its record. A list or a record array may also bound
-/// each of its items; a text's length is bounded by its kind alone (Wanted::most).
+/// each of its items. A text is one row of its characters; one that no sizes bound is held to Wanted::most.
 struct SizedBy {
     Size rows;
     Size columns;
@@ -75,7 +75,14 @@ struct Bound {
     bool orEmpty = false;
     bool eitherWay = false;
 
+    bool rowsFit(std::uint64_t rowCount) const { return within(rowCount, rows, rowsAtMost); }
+    bool columnsFit(std::uint64_t columnCount) const { return within(columnCount, columns, columnsAtMost); }
     bool fits(std::uint64_t rowCount, std::uint64_t columnCount) const;
+
+private:
+    static bool within(std::uint64_t dimension, std::uint64_t bound, bool atMost) {
+        return dimension == bound || (atMost && dimension < bound);
+    }
 };
 
 /// What a reader takes of a stored value, as far as the header of its array tells: its kind, its shape and,
