@@ -5,7 +5,9 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/numeric/free_cores.h"
@@ -125,13 +127,29 @@ void onBusyCores(benchmark::State& state, const auto& body) {
         alternatingWithOneThread(state, static_cast<int>(std::thread::hardware_concurrency()), body);
 }
 
+/// The last three cores that the benchmark program may use, on which the benchmarks of shared cores run; none
+/// where it may use fewer.
+inline std::vector<int> lastThreeCores() {
+    const std::vector<int> cores = test::allowedCores();
+    if (cores.size() < 3) return {};
+    return {cores.end() - 3, cores.end()};
+}
+
+/// Registers a benchmark that times itself (SetIterationTime) in one iteration, in milliseconds.
+template <typename... Arguments>
+benchmark::internal::Benchmark* registerTimedOnce(const std::string& name, Arguments&&... arguments) {
+    return benchmark::RegisterBenchmark(name.c_str(), std::forward<Arguments>(arguments)...)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+}
+
 /// Times `body` as the program runs it on the last three cores that it may use, while other work keeps two of
 /// them busy, as a scheduler, a container or `taskset` may leave it. The counter "slowdown" reports how many
 /// times as long the slowest run with a thread per free core took as the run on one thread before it.
 void onThreeCoresTwoBusy(benchmark::State& state, const auto& body) {
-    const std::vector<int> cores = test::allowedCores();
-    if (cores.size() < 3) return state.SkipWithError("This needs three cores.");
-    const std::vector<int> three(cores.end() - 3, cores.end());
+    const std::vector<int> three = lastThreeCores();
+    if (three.empty()) return state.SkipWithError("This needs three cores.");
     const test::AllowedCores allowed(three);
     const BusyCores busy({three[1], three[2]});
     state.counters["slowdown"] = alternatingWithOneThread(state, 3, body);
@@ -143,9 +161,8 @@ void onThreeCoresTwoBusy(benchmark::State& state, const auto& body) {
 /// before it, which met the same work.
 void onThreeCoresTwoTakenDuringRun(benchmark::State& state, std::chrono::milliseconds after,
                                    const auto& body) {
-    const std::vector<int> cores = test::allowedCores();
-    if (cores.size() < 3) return state.SkipWithError("This needs three cores.");
-    const std::vector<int> three(cores.end() - 3, cores.end());
+    const std::vector<int> three = lastThreeCores();
+    if (three.empty()) return state.SkipWithError("This needs three cores.");
     const test::AllowedCores allowed(three);
     state.counters["slowdown"] = alternatingWithOneThread(state, 3, body, [&](const auto& run) {
         // Long enough for the threads of the run before to fall asleep.
@@ -166,9 +183,8 @@ void onThreeCoresTwoTakenDuringRun(benchmark::State& state, std::chrono::millise
 /// "idle_speedup" how many times faster the best of two runs with the threads was than the best of two on one
 /// when nothing else runs on the three cores.
 inline void onThreeCoresTwoTakenDuringCall(benchmark::State& state, const std::function<void()>& body) {
-    const std::vector<int> cores = test::allowedCores();
-    if (cores.size() < 3) return state.SkipWithError("This needs three cores.");
-    const std::vector<int> three(cores.end() - 3, cores.end());
+    const std::vector<int> three = lastThreeCores();
+    if (three.empty()) return state.SkipWithError("This needs three cores.");
     const test::AllowedCores allowed(three);
     arma::wall_clock clock;
     const auto timed = [&](int threads, std::optional<std::chrono::milliseconds> after) {

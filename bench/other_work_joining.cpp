@@ -127,15 +127,11 @@ const std::vector<JoinedCall> calls{
 
 [[maybe_unused]] const bool registered = [] {
     for (const JoinedCall& call : calls) {
-        benchmark::RegisterBenchmark((std::string(call.name) + "_other_work_joining").c_str(),
-                                     [&call](benchmark::State& state) {
-                                         const std::function<void()> body = call.prepare();
-                                         onThreeCoresTwoTakenDuringCall(state, body);
-                                         state.counters["budget"] = call.budget;
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
+        registerTimedOnce(std::string(call.name) + "_other_work_joining", [&call](benchmark::State& state) {
+            const std::function<void()> body = call.prepare();
+            onThreeCoresTwoTakenDuringCall(state, body);
+            state.counters["budget"] = call.budget;
+        });
     }
     return true;
 }();

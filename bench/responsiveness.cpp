@@ -190,23 +190,12 @@ void longestPauseOfSavingDenfisSession(benchmark::State& state) {
         {"bicluster_500x5000", {"mBiCluster", 500, 5'001, {{"edit_threshold", "0.01"}}, {}}},
     };
     for (const Module& module : modules()) {
-        benchmark::RegisterBenchmark((std::string("longest_pause_") + module.tag).c_str(), longestModulePause,
-                                     module)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
+        registerTimedOnce(std::string("longest_pause_") + module.tag, longestModulePause, module);
     }
     for (const auto& [name, run] : runs) {
-        benchmark::RegisterBenchmark(("longest_pause_of_" + name).c_str(), longestPause, run)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
+        registerTimedOnce("longest_pause_of_" + name, longestPause, run);
     }
-    benchmark::RegisterBenchmark("longest_pause_of_saving_denfis_session_320x300",
-                                 longestPauseOfSavingDenfisSession)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
+    registerTimedOnce("longest_pause_of_saving_denfis_session_320x300", longestPauseOfSavingDenfisSession);
     return true;
 }();
 

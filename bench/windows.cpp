@@ -82,10 +82,7 @@ void startWithOtherWorkJoining(benchmark::State& state, const JoinedWindow& run)
         {"rbf_window_20000x20_other_work_joining", "RBFReg", 20'000, 21, 1500},
     };
     for (const JoinedWindow& run : runs) {
-        benchmark::RegisterBenchmark(run.name, startWithOtherWorkJoining, run)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
+        registerTimedOnce(run.name, startWithOtherWorkJoining, run);
     }
     return true;
 }();
