@@ -1,9 +1,15 @@
 #include "platform/numeric/linear_algebra.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <exception>
 #include <iostream>
+#include <mutex>
+#include <numeric>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,6 +27,13 @@ int blas_thread_shutdown_();
 void dormqr_(const char* side, const char* transpose, const int* m, const int* n, const int* k,
              const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
              const int* workSize, int* info, std::size_t sideLength, std::size_t transposeLength);
+// The QR factors of a triangle stacked on a pentagon (here another triangle), and the application of their Q.
+void dtpqrt_(const int* m, const int* n, const int* l, const int* blockSize, double* a, const int* lda,
+             double* b, const int* ldb, double* t, const int* ldt, double* work, int* info);
+void dtpmqrt_(const char* side, const char* transpose, const int* m, const int* n, const int* k, const int* l,
+              const int* blockSize, const double* v, const int* ldv, const double* t, const int* ldt,
+              double* a, const int* lda, double* b, const int* ldb, double* work, int* info,
+              std::size_t sideLength, std::size_t transposeLength);
 }
 
 namespace brevak {
@@ -121,51 +134,238 @@ void applyReflectors(const char* side, const char* transpose, const arma::mat& r
 
 namespace {
 
-arma::mat basicSolution(const arma::mat& a, arma::mat b, Progress& progress) {
-    int rows = static_cast<int>(a.n_rows);
-    int columns = static_cast<int>(a.n_cols);
-    const int sides = static_cast<int>(b.n_cols);
-    const int steps = std::min(rows, columns);
-    constexpr int blockSize = 64;
-    int workSize = (std::max(columns, sides) + blockSize + 1) * (blockSize + 2);
-    int info = 0;
-    std::vector<int> pivots(columns);
-    arma::vec tau(steps);
-    std::vector<double> work(workSize);
-
-    arma::mat qr;
-    const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(steps + sides);
-    largeCall({multiplyAdds, CallKind::Factorisation}, progress, [&] {
-        qr = a;  // a copy of a large system takes a while of its own
-        arma::lapack::geqp3(&rows, &columns, qr.memptr(), &rows, pivots.data(), tau.memptr(), work.data(),
-                            &workSize, &info);
-        // Q' b, without the whole m x m factor Q that Armadillo's own pivoted QR would form.
-        reflect("L", "T", qr, tau, b);
-    });
-
-    const double tolerance = std::max(rows, columns) * arma::datum::eps * std::abs(qr(0, 0));
+/// The basic solution from a factorisation with column pivoting: R in the upper triangle of `triangle`, the
+/// columns in their order in `pivots` (from 1), and Q' b in the first rows of `reflected`. The tolerance
+/// counts the system's own `rows`, whatever the factorisation was made of.
+arma::mat basicFromPivoted(const arma::mat& triangle, const std::vector<int>& pivots,
+                           const arma::mat& reflected, arma::uword rows) {
+    const auto steps = static_cast<int>(std::min(triangle.n_rows, triangle.n_cols));
+    const double tolerance = static_cast<double>(std::max<arma::uword>(rows, triangle.n_cols)) *
+                             arma::datum::eps * std::abs(triangle(0, 0));
     int rank = 0;
-    while (rank < steps && std::abs(qr(rank, rank)) > tolerance) ++rank;
+    while (rank < steps && std::abs(triangle(rank, rank)) > tolerance) ++rank;
     if (rank < steps) std::cout << "Warning: Rank deficient, rank = " << rank << ".\n";
 
-    arma::mat x(qr.n_cols, b.n_cols, arma::fill::zeros);
-    for (int side = 0; side < sides; ++side) {
+    arma::mat x(triangle.n_cols, reflected.n_cols, arma::fill::zeros);
+    for (arma::uword side = 0; side < reflected.n_cols; ++side) {
         for (int i = rank - 1; i >= 0; --i) {
-            double rest = b(i, side);
-            for (int j = i + 1; j < rank; ++j) rest -= qr(i, j) * x(pivots[j] - 1, side);
-            x(pivots[i] - 1, side) = rest / qr(i, i);
+            double rest = reflected(i, side);
+            for (int j = i + 1; j < rank; ++j) rest -= triangle(i, j) * x(pivots[j] - 1, side);
+            x(pivots[i] - 1, side) = rest / triangle(i, i);
         }
     }
     return x;
 }
 
+/// Factors `factored` in place with column pivoting and applies its Q' to `sides`; gives the pivots.
+std::vector<int> pivotedFactors(arma::mat& factored, arma::mat& sides) {
+    int rows = static_cast<int>(factored.n_rows);
+    int columns = static_cast<int>(factored.n_cols);
+    constexpr int blockSize = 64;
+    int workSize = (std::max(columns, static_cast<int>(sides.n_cols)) + blockSize + 1) * (blockSize + 2);
+    int info = 0;
+    std::vector<int> pivots(factored.n_cols);
+    arma::vec tau(std::min(factored.n_rows, factored.n_cols));
+    std::vector<double> work(workSize);
+    arma::lapack::geqp3(&rows, &columns, factored.memptr(), &rows, pivots.data(), tau.memptr(), work.data(),
+                        &workSize, &info);
+    // Q' b, without the whole m x m factor Q that Armadillo's own pivoted QR would form.
+    reflect("L", "T", factored, tau, sides);
+    return pivots;
+}
+
+/// What a block of rows of a tall system reduces to: R of its QR factors, and Q' b of its sides, each of as
+/// many rows as the system has columns.
+struct RowTriangle {
+    arma::mat r;  ///< columns x columns, upper triangular
+    arma::mat reflectedSides;
+};
+
+/// The triangle of the rows `first` to `last` of the system, by plain Householder QR, on the calling thread.
+RowTriangle blockTriangle(const arma::mat& a, const arma::mat& b, arma::uword first, arma::uword last) {
+    arma::mat block = a.rows(first, last);
+    arma::mat sides = b.rows(first, last);
+    int rows = static_cast<int>(block.n_rows);
+    int columns = static_cast<int>(block.n_cols);
+    arma::vec tau(block.n_cols);
+    int workSize = columns * 64;
+    std::vector<double> work(static_cast<std::size_t>(workSize));
+    int info = 0;
+    arma::lapack::geqrf(&rows, &columns, block.memptr(), &rows, tau.memptr(), work.data(), &workSize, &info);
+    reflect("L", "T", block, tau, sides);
+    return {arma::trimatu(block.head_rows(block.n_cols)), sides.head_rows(block.n_cols)};
+}
+
+/// Meets two triangles into `upper`: the QR factors of the one stacked on the other, which keeps the second's
+/// zeros below its diagonal (about 2/3 columns³ multiply-adds, a fifth of a plain QR of the stack).
+void meetTriangles(RowTriangle& upper, RowTriangle& lower) {
+    int order = static_cast<int>(upper.r.n_cols);
+    int sides = static_cast<int>(upper.reflectedSides.n_cols);
+    int blockSize = std::min(order, 32);
+    arma::mat scales(static_cast<arma::uword>(blockSize), upper.r.n_cols);
+    std::vector<double> work(static_cast<std::size_t>(blockSize) * std::max(order, sides));
+    int info = 0;
+    dtpqrt_(&order, &order, &order, &blockSize, upper.r.memptr(), &order, lower.r.memptr(), &order,
+            scales.memptr(), &blockSize, work.data(), &info);
+    if (sides == 0) return;
+    dtpmqrt_("L", "T", &order, &sides, &order, &order, &blockSize, lower.r.memptr(), &order, scales.memptr(),
+             &blockSize, upper.reflectedSides.memptr(), &order, lower.reflectedSides.memptr(), &order,
+             work.data(), &info, 1, 1);
+}
+
+/// The blocks of rows that a system of `rows` x `columns` is split into for `threads` threads: up to four a
+/// thread, so that a thread that other work slows down holds up the end by a small block only, but none of
+/// fewer than four times as many rows as columns, nor of fewer than 512, so that meeting its triangle costs
+/// at most a tenth of factoring it. One block is the whole system.
+arma::uword rowBlocks(arma::uword rows, arma::uword columns, int threads) {
+    if (threads < 2) return 1;
+    const arma::uword leastRows = std::max<arma::uword>(4 * columns, 512);
+    return std::max<arma::uword>(
+        std::min<arma::uword>(rows / leastRows, 4 * static_cast<arma::uword>(threads)), 1);
+}
+
+/// The rows of a tall system split into `blocks`, factored by `threads` threads that take the blocks in turn
+/// and meet their triangles in pairs, in a tree whose shape follows the blocks alone, so that the figures do
+/// not depend on which thread took which. Each thread calls the library on one thread of its own; none
+/// touches anything but the system and its own triangles. Gives the triangle of the whole system.
+RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword blocks, int threads) {
+    struct Node {
+        arma::uword first = 0;  ///< of a leaf, its rows
+        arma::uword last = 0;
+        std::size_t upper = 0;  ///< of a meeting, the nodes that it meets
+        std::size_t lower = 0;
+        std::size_t parent = 0;
+        int waiting = 0;  ///< of a meeting, the nodes not yet done
+        RowTriangle triangle;
+    };
+    std::vector<Node> nodes(blocks);
+    std::vector<std::size_t> level(blocks);
+    for (arma::uword block = 0; block < blocks; ++block) {
+        nodes[block].first = a.n_rows * block / blocks;
+        nodes[block].last = a.n_rows * (block + 1) / blocks - 1;
+        level[block] = block;
+    }
+    while (level.size() > 1) {
+        std::vector<std::size_t> next;
+        for (std::size_t i = 0; i + 1 < level.size(); i += 2) {
+            next.push_back(nodes.size());
+            nodes[level[i]].parent = nodes[level[i + 1]].parent = nodes.size();
+            nodes.push_back({.upper = level[i], .lower = level[i + 1], .waiting = 2});
+        }
+        if (level.size() % 2 == 1) next.push_back(level.back());
+        level = std::move(next);
+    }
+    const std::size_t root = nodes.size() - 1;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::size_t> ready(blocks);
+    std::iota(ready.begin(), ready.end(), std::size_t{0});
+    bool finished = false;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            changed.wait(lock, [&] { return finished || !ready.empty(); });
+            if (finished) return;
+            const std::size_t index = ready.front();
+            ready.pop_front();
+            Node& node = nodes[index];
+            lock.unlock();
+            try {
+                if (index < blocks) {
+                    node.triangle = blockTriangle(a, b, node.first, node.last);
+                } else {
+                    meetTriangles(nodes[node.upper].triangle, nodes[node.lower].triangle);
+                    node.triangle = std::move(nodes[node.upper].triangle);
+                    nodes[node.lower].triangle = {};
+                }
+            } catch (...) {
+                lock.lock();
+                failure = std::current_exception();
+                finished = true;
+                changed.notify_all();
+                return;
+            }
+            lock.lock();
+            if (index == root) {
+                finished = true;
+                changed.notify_all();
+                return;
+            }
+            // A meeting goes first, so that the triangles met are let go soon.
+            if (--nodes[node.parent].waiting == 0) {
+                ready.push_front(node.parent);
+                changed.notify_one();
+            }
+        }
+    };
+    std::vector<std::jthread> helpers;
+    try {
+        for (int helper = 1; helper < threads; ++helper) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads take the blocks.
+    }
+    work();
+    for (std::jthread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
+    return std::move(nodes[root].triangle);
+}
+
+/// The basic least-squares solution, with the rows split among `threads` threads where the system is tall
+/// enough to repay that.
+arma::mat basicSolution(const arma::mat& a, arma::mat b, int threads, Progress& progress) {
+    const arma::uword steps = std::min(a.n_rows, a.n_cols);
+    const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(steps + b.n_cols);
+    const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols, threads);
+    arma::mat factored;
+    std::vector<int> pivots;
+    largeCall({multiplyAdds, CallKind::Factorisation}, progress, [&] {
+        // Each block's thread must call the library on one thread of its own.
+        if (blocks > 1 && openblas_get_num_threads() == 1) {
+            // The blocks meet once, in one triangle of the columns' order, which is then pivoted: R' R is
+            // the system's A' A, whose norms decide the pivots.
+            RowTriangle triangle =
+                triangleInBlocks(a, b, blocks, static_cast<int>(std::min<arma::uword>(threads, blocks)));
+            factored = std::move(triangle.r);
+            b = std::move(triangle.reflectedSides);
+        } else {
+            factored = a;  // a copy of a large system takes a while of its own
+        }
+        pivots = pivotedFactors(factored, b);
+    });
+    return basicFromPivoted(factored, pivots, b, a.n_rows);
+}
+
+/// The threads that a least-squares solve of `a` splits its rows among: one per core free for it as it
+/// begins, where the system is tall and large enough to gain from that. A decomposition whose threads
+/// OpenBLAS shares meets them at every column, so OpenBLAS keeps to one thread in each of them; the blocks
+/// meet once.
+int leastSquaresThreads(const arma::mat& a, const arma::mat& b) {
+    if (threadsForCores() == 1 || limit() != LimitedBy::FreeCores ||
+        std::this_thread::get_id() != owningThread())
+        return 1;
+    const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
+    if (a.n_rows <= a.n_cols || multiplyAdds < UsingCores::leastWork(CallKind::Factorisation)) return 1;
+    if (rowBlocks(a.n_rows, a.n_cols, threadsForCores()) < 2) return 1;
+    return std::min(threadsForCores(), freeCores(multiplyAdds >= UsingCores::worthWatching));
+}
+
 }  // namespace
+
+arma::mat leastSquares(const arma::mat& a, const arma::mat& b, int threads, Progress& progress) {
+    if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
+    if (a.is_empty() || b.is_empty()) return arma::zeros(a.n_cols, b.n_cols);
+    if (!a.is_finite()) return notANumber(a.n_cols, b.n_cols);
+    return basicSolution(a, b, threads, progress);
+}
 
 arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
     if (a.is_empty() || b.is_empty()) return arma::zeros(a.n_cols, b.n_cols);
     if (!a.is_finite()) return notANumber(a.n_cols, b.n_cols);
-    return a.is_square() ? solveSquare(a, b, progress) : basicSolution(a, b, progress);
+    return a.is_square() ? solveSquare(a, b, progress)
+                         : basicSolution(a, b, leastSquaresThreads(a, b), progress);
 }
 
 arma::mat pinv(const arma::mat& a, Progress& progress) {

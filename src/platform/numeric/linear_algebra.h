@@ -14,6 +14,14 @@ namespace brevak {
 /// that depend on others are exactly 0. Either kind of deficiency prints a warning.
 arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
 
+/// The basic least-squares solution of A X = B, as `mldivide` gives it for a system that is not square, with
+/// the rows of a tall system split into blocks that at most `threads` threads factor, each keeping the
+/// library on one thread; they meet once, and the column pivoting and the rank are those of the combined
+/// triangle. `mldivide` takes a thread per core free for it as it begins, where the system is large and tall
+/// enough.
+arma::mat leastSquares(const arma::mat& a, const arma::mat& b, int threads,
+                       Progress& progress = Progress::none());
+
 /// The pseudo-inverse, by SVD with the tolerance max(m, n) * eps * largest singular value.
 arma::mat pinv(const arma::mat& a, Progress& progress = Progress::none());
 

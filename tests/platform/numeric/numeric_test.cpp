@@ -1,3 +1,4 @@
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -69,6 +70,75 @@ TEST(LeftDivision, SolvesASquareSystemOfManySidesAndWarnsOfOneNearlySingular) {
         EXPECT_TRUE(near(system * x, sides, 1e-10 * arma::abs(x).max()));
         EXPECT_EQ(printed, warned ? "Warning: Matrix is singular to working precision.\n" : "");
     }
+}
+
+/// A tall system whose columns differ in scale, so that no two tie for a pivot, and of which `dependent`
+/// columns are sums of two others, give or take noise `nearly` as large as the largest column.
+arma::mat tallSystem(arma::uword rows, arma::uword columns, arma::uword dependent = 0, double nearly = 0) {
+    Random random(3);
+    arma::mat a = random.normalMatrix(rows, columns);
+    a.each_row() %= arma::linspace<arma::rowvec>(1, 3, columns);
+    for (arma::uword column = 0; column < dependent; ++column) {
+        a.col(columns - 1 - column) =
+            a.col(2 * column) + 0.5 * a.col(2 * column + 1) + 3 * nearly * random.normalMatrix(rows, 1);
+    }
+    return a;
+}
+
+struct Solved {
+    arma::mat x;
+    std::string printed;
+};
+
+Solved solvedOn(int threads, const arma::mat& a, const arma::mat& b) {
+    testing::internal::CaptureStdout();
+    arma::mat x = leastSquares(a, b, threads);
+    return {std::move(x), testing::internal::GetCapturedStdout()};
+}
+
+TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionOfOneThread) {
+    const arma::mat sides = Random(4).normalMatrix(3000, 3);
+    arma::mat sideOfNaN = sides;
+    sideOfNaN(1700, 1) = nan;
+    arma::mat tallWithNaN = tallSystem(3000, 100);
+    tallWithNaN(2900, 7) = nan;
+    // 3000 rows of 100 columns make five blocks, and a tree of meetings in which one block waits a level.
+    const struct {
+        const char* name;
+        arma::mat a;
+        arma::mat b;
+        std::string warning;
+    } cases[] = {
+        {"full rank, three sides", tallSystem(3000, 100), sides, ""},
+        // Noise of 1e-13 falls under the tolerance of 3000 rows, not under one of the combined triangle's
+        // 100.
+        {"rank deficient", tallSystem(3000, 100, 3, 1e-13), sides.col(0),
+         "Warning: Rank deficient, rank = 97.\n"},
+        {"a side of NaN", tallSystem(3000, 100), sideOfNaN, ""},
+        {"NaN in the system", tallWithNaN, sides, ""},
+        {"too few rows to split", tallSystem(1500, 100), sides.head_rows(1500), ""},
+        {"tiny", {{1, 2}, {2, 4.5}, {3, 6}}, arma::vec{2, 4, 6}, ""},
+        {"square", tallSystem(100, 100, 1), sides.head_rows(100), "Warning: Rank deficient, rank = 99.\n"},
+        {"wide", tallSystem(50, 100), sides.head_rows(50), ""},
+    };
+    for (const auto& [name, a, b, warning] : cases) {
+        SCOPED_TRACE(name);
+        const Solved one = solvedOn(1, a, b);
+        EXPECT_EQ(one.printed, warning);
+        const double largest = arma::abs(arma::mat(one.x).replace(nan, 0)).max();
+        for (const int threads : {2, 3, 8}) {
+            const Solved split = solvedOn(threads, a, b);
+            EXPECT_EQ(split.printed, warning) << threads;
+            // Dropped columns are exactly 0 in both, and a NaN side stays NaN alone.
+            EXPECT_TRUE(arma::all(arma::vectorise((split.x == 0) == (one.x == 0)))) << threads;
+            const bool unsplit = a.n_rows < 3000 || !a.is_finite();
+            EXPECT_TRUE(near(split.x, one.x, unsplit ? 0 : 1e-12 * largest)) << threads;
+        }
+    }
+    // The tree's shape follows the blocks alone: five blocks on two threads or on three give the same
+    // figures.
+    const arma::mat a = tallSystem(3000, 100);
+    EXPECT_TRUE(arma::approx_equal(leastSquares(a, sides, 2), leastSquares(a, sides, 3), "absdiff", 0));
 }
 
 TEST(LinearAlgebra, PseudoInverseAndEigenpairs) {
