@@ -97,6 +97,7 @@ Solved solvedOn(int threads, const arma::mat& a, const arma::mat& b) {
 }
 
 TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionOfOneThread) {
+    computeOnOneThread();  // outside which the blocks are not split
     const arma::mat sides = Random(4).normalMatrix(3000, 3);
     arma::mat sideOfNaN = sides;
     sideOfNaN(1700, 1) = nan;
@@ -116,7 +117,7 @@ TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionOfOneThread) {
          "Warning: Rank deficient, rank = 97.\n"},
         {"a side of NaN", tallSystem(3000, 100), sideOfNaN, ""},
         {"NaN in the system", tallWithNaN, sides, ""},
-        {"too few rows to split", tallSystem(1500, 100), sides.head_rows(1500), ""},
+        {"too few rows to split", tallSystem(1000, 100), sides.head_rows(1000), ""},
         {"tiny", {{1, 2}, {2, 4.5}, {3, 6}}, arma::vec{2, 4, 6}, ""},
         {"square", tallSystem(100, 100, 1), sides.head_rows(100), "Warning: Rank deficient, rank = 99.\n"},
         {"wide", tallSystem(50, 100), sides.head_rows(50), ""},
