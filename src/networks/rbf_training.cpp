@@ -7,6 +7,7 @@
 #include "networks/mixture_training.h"
 #include "platform/neural/consist.h"
 #include "platform/neural/pca.h"
+#include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/refusal.h"
 
 namespace brevak::networks {
@@ -23,7 +24,7 @@ arma::mat designMatrix(const RbfNetwork& net, const arma::mat& x) {
 arma::mat leastSquaresLayer(const RbfNetwork& net, const arma::mat& x, const arma::mat& t,
                             Progress& progress) {
     const arma::mat phi = designMatrix(net, x);
-    if (!net.alpha) return pinv(phi, progress) * t;
+    if (!net.alpha) return pinvTimes(phi, t, progress);
     if (net.alpha->n_elem != 1) throw Refusal("Only scalar alpha allowed");
 
     arma::mat hessian = phi.t() * phi;

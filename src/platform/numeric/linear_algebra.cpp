@@ -8,6 +8,7 @@
 #include <iostream>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -368,9 +369,10 @@ arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress) {
                          : basicSolution(a, b, leastSquaresThreads(a, b), progress);
 }
 
-arma::mat pinv(const arma::mat& a, Progress& progress) {
-    if (a.is_empty()) return arma::zeros(a.n_cols, a.n_rows);
-    if (!a.is_finite()) return notANumber(a.n_cols, a.n_rows);
+namespace {
+
+/// The pseudo-inverse, whose tolerance counts the `rows` of the system that `a` stands for.
+arma::mat pseudoInverse(const arma::mat& a, arma::uword rows, Progress& progress) {
     arma::mat u;
     arma::vec s;
     arma::mat v;
@@ -378,11 +380,40 @@ arma::mat pinv(const arma::mat& a, Progress& progress) {
     const double work = static_cast<double>(a.n_elem) * static_cast<double>(std::min(a.n_rows, a.n_cols));
     largeCall({work, CallKind::SingularValues}, progress, [&] { decomposed = arma::svd_econ(u, s, v, a); });
     if (!decomposed) return notANumber(a.n_cols, a.n_rows);
-    const double tolerance = static_cast<double>(std::max(a.n_rows, a.n_cols)) * arma::datum::eps * s[0];
+    const double tolerance = static_cast<double>(std::max(rows, a.n_cols)) * arma::datum::eps * s[0];
     for (arma::uword i = 0; i < s.n_elem; ++i) v.col(i) *= s[i] > tolerance ? 1 / s[i] : 0;
     arma::mat inverse;
     largeCall(work, progress, [&] { inverse = v * u.t(); });
     return inverse;
+}
+
+}  // namespace
+
+arma::mat pinv(const arma::mat& a, Progress& progress) {
+    if (a.is_empty()) return arma::zeros(a.n_cols, a.n_rows);
+    if (!a.is_finite()) return notANumber(a.n_cols, a.n_rows);
+    return pseudoInverse(a, a.n_rows, progress);
+}
+
+arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress) {
+    return pinvTimes(a, b, leastSquaresThreads(a, b), progress);
+}
+
+arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, int threads, Progress& progress) {
+    if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
+    const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols, threads);
+    std::optional<RowTriangle> triangle;
+    if (blocks > 1 && !b.is_empty() && a.is_finite()) {
+        const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
+        largeCall({multiplyAdds, CallKind::Factorisation}, progress, [&] {
+            if (openblas_get_num_threads() == 1)
+                triangle =
+                    triangleInBlocks(a, b, blocks, static_cast<int>(std::min<arma::uword>(threads, blocks)));
+        });
+    }
+    // A = Q R with orthonormal columns in Q, so that pinv(A) = pinv(R) Q', and R has A's singular values.
+    if (triangle) return pseudoInverse(triangle->r, a.n_rows, progress) * triangle->reflectedSides;
+    return pinv(a, progress) * b;
 }
 
 arma::mat invOrPinv(const arma::mat& square, Progress& progress) {

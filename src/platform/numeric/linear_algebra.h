@@ -25,6 +25,12 @@ arma::mat leastSquares(const arma::mat& a, const arma::mat& b, int threads,
 /// The pseudo-inverse, by SVD with the tolerance max(m, n) * eps * largest singular value.
 arma::mat pinv(const arma::mat& a, Progress& progress = Progress::none());
 
+/// pinv(A) B. The rows of a tall A are split among the threads as in `leastSquares`, and the pseudo-inverse
+/// is then that of their combined triangle, with the tolerance of A's own size; else it is pinv(A) times B.
+arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
+arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, int threads,
+                    Progress& progress = Progress::none());
+
 /// The inverse, or the pseudo-inverse of a matrix that is singular to working precision.
 arma::mat invOrPinv(const arma::mat& square, Progress& progress = Progress::none());
 

@@ -96,7 +96,7 @@ Solved solvedOn(int threads, const arma::mat& a, const arma::mat& b) {
     return {std::move(x), testing::internal::GetCapturedStdout()};
 }
 
-TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionOfOneThread) {
+TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionsOfOneThread) {
     computeOnOneThread();  // outside which the blocks are not split
     const arma::mat sides = Random(4).normalMatrix(3000, 3);
     arma::mat sideOfNaN = sides;
@@ -127,6 +127,7 @@ TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionOfOneThread) {
         const Solved one = solvedOn(1, a, b);
         EXPECT_EQ(one.printed, warning);
         const double largest = arma::abs(arma::mat(one.x).replace(nan, 0)).max();
+        const arma::mat leastNorm = pinv(a) * b;
         for (const int threads : {2, 3, 8}) {
             const Solved split = solvedOn(threads, a, b);
             EXPECT_EQ(split.printed, warning) << threads;
@@ -134,6 +135,8 @@ TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionOfOneThread) {
             EXPECT_TRUE(arma::all(arma::vectorise((split.x == 0) == (one.x == 0)))) << threads;
             const bool unsplit = a.n_rows < 3000 || !a.is_finite();
             EXPECT_TRUE(near(split.x, one.x, unsplit ? 0 : 1e-12 * largest)) << threads;
+            // The least-norm solution too, whose singular values are those of the combined triangle.
+            EXPECT_TRUE(near(pinvTimes(a, b, threads), leastNorm, unsplit ? 0 : 1e-12 * largest)) << threads;
         }
     }
     // The tree's shape follows the blocks alone: five blocks on two threads or on three give the same
