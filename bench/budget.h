@@ -204,7 +204,6 @@ inline void onThreeCoresTwoTakenDuringCall(benchmark::State& state, const std::f
     for (int repeat = 0; repeat < 2; ++repeat) {
         idleOne = std::min(idleOne, timed(1, std::nullopt));
         idleCores = std::min(idleCores, timed(3, std::nullopt));
-        if (std::getenv("TRACE_RUNS")) fprintf(stderr, "idle one %.3f cores %.3f\n", idleOne, idleCores);
     }
     double slowdown = 0;
     double fastestOne = arma::datum::inf;
@@ -215,8 +214,6 @@ inline void onThreeCoresTwoTakenDuringCall(benchmark::State& state, const std::f
             const std::chrono::milliseconds after(static_cast<long long>(1e3 * fraction * idleOne));
             const double oneThread = timed(1, after);
             const double withCores = timed(3, after);
-            if (std::getenv("TRACE_RUNS"))
-                fprintf(stderr, "moment %.2f one %.3f cores %.3f\n", fraction, oneThread, withCores);
             slowdown = std::max(slowdown, withCores / oneThread);
             fastestOne = std::min(fastestOne, oneThread);
             slowestOne = std::max(slowestOne, oneThread);

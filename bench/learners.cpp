@@ -1,5 +1,6 @@
 #include "budget.h"
 #include "learners/neighbours.h"
+#include "learners/regression.h"
 #include "learners/svm.h"
 
 namespace brevak::learners {
@@ -54,6 +55,13 @@ BUDGET(svm_polynomial_500x5000, 5000) {
     Random random(1);
     const Classes data = threeClasses(500, 5000, random);
     for (auto _ : state) train(data, KernelChoice::Polynomial, 2, random);
+}
+
+/// The least squares of linear regression as the program runs it on the cores that it may use, with its rows
+/// split into blocks among the free ones: on three idle cores "slowdown" at most 0.6.
+BUDGET(regression_20000x800_on_free_cores, 1500) {
+    const arma::mat data = Random(1).normalMatrix(20'000, 801);
+    onFreeCores(state, [&] { benchmark::DoNotOptimize(mlrfit(data.head_cols(800), data.tail_cols(1))); });
 }
 
 }  // namespace brevak::learners
