@@ -214,15 +214,20 @@ void meetTriangles(RowTriangle& upper, RowTriangle& lower) {
              work.data(), &info, 1, 1);
 }
 
-/// The blocks of rows that a system of `rows` x `columns` is split into for `threads` threads: up to four a
-/// thread, so that a thread that other work slows down holds up the end by a small block only, but none of
-/// fewer than four times as many rows as columns, nor of fewer than 512, so that meeting its triangle costs
-/// at most a tenth of factoring it. One block is the whole system.
+/// The blocks of rows that a system of `rows` x `columns` is split into for `threads` threads: four a thread,
+/// so that a thread that other work slows down holds up the end by a small block only, and more where a block
+/// would hold over 2^17 values (1 MB), as the reflectors of a narrow block pass over its columns again and
+/// again, which keeps them in the cache (a million rows of 10 columns on three threads took 0.29 s in blocks
+/// of 83,000 rows, 0.036 s in blocks of 13,000). None has fewer than four times as many rows as columns, nor
+/// fewer than 512, so that meeting its triangle, about 2/3 columns³ multiply-adds, costs at most a tenth of
+/// factoring it. One block is the whole system.
 arma::uword rowBlocks(arma::uword rows, arma::uword columns, int threads) {
     if (threads < 2) return 1;
+    constexpr arma::uword mostValues = 1 << 17;
     const arma::uword leastRows = std::max<arma::uword>(4 * columns, 512);
-    return std::max<arma::uword>(
-        std::min<arma::uword>(rows / leastRows, 4 * static_cast<arma::uword>(threads)), 1);
+    const arma::uword wanted =
+        std::max<arma::uword>(4 * static_cast<arma::uword>(threads), rows * columns / mostValues + 1);
+    return std::max<arma::uword>(std::min(rows / leastRows, wanted), 1);
 }
 
 /// The rows of a tall system split into `blocks`, factored by `threads` threads that take the blocks in turn
