@@ -354,7 +354,11 @@ int leastSquaresThreads(const arma::mat& a, const arma::mat& b) {
     const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
     if (a.n_rows <= a.n_cols || multiplyAdds < UsingCores::leastWork(CallKind::Factorisation)) return 1;
     if (rowBlocks(a.n_rows, a.n_cols, threadsForCores()) < 2) return 1;
-    return std::min(threadsForCores(), freeCores(multiplyAdds >= UsingCores::worthWatching));
+    // A wait of 15 ms to watch the cores is repaid from about a tenth of a second of work on one core: of a
+    // pivoted QR, which does about 3 billion multiply-adds a second (20,000 x 201 in 0.28 s), some 2^28, an
+    // eighth of a product's (`UsingCores::worthWatching`).
+    constexpr double worthWatching = 1 << 28;
+    return std::min(threadsForCores(), freeCores(multiplyAdds >= worthWatching));
 }
 
 }  // namespace
