@@ -97,7 +97,10 @@ Solved solvedOn(int threads, const arma::mat& a, const arma::mat& b) {
 }
 
 TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionsOfOneThread) {
-    computeOnOneThread();  // outside which the blocks are not split
+    // The library on one thread, outside which the blocks are not split, and whose products here take no more.
+    computeOnOneThread();
+    const int cores = coreCount();
+    setCoreCount(1);
     const arma::mat sides = Random(4).normalMatrix(3000, 3);
     arma::mat sideOfNaN = sides;
     sideOfNaN(1700, 1) = nan;
@@ -143,6 +146,7 @@ TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionsOfOneThread) {
     // figures.
     const arma::mat a = tallSystem(3000, 100);
     EXPECT_TRUE(arma::approx_equal(leastSquares(a, sides, 2), leastSquares(a, sides, 3), "absdiff", 0));
+    setCoreCount(cores);
 }
 
 TEST(LinearAlgebra, PseudoInverseAndEigenpairs) {
