@@ -352,7 +352,10 @@ int leastSquaresThreads(const arma::mat& a, const arma::mat& b) {
         std::this_thread::get_id() != owningThread())
         return 1;
     const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
-    if (a.n_rows <= a.n_cols || multiplyAdds < UsingCores::leastWork(CallKind::Factorisation)) return 1;
+    // The blocks gain from as little work as a product does: on three cores 5,000 x 20 (2^21 multiply-adds)
+    // took 0.64 ms against 0.89 ms on one thread, 20,000 x 20 1.8 ms against 3.3, but 2,000 x 20 0.40 ms
+    // against 0.35.
+    if (a.n_rows <= a.n_cols || multiplyAdds < UsingCores::leastWork(CallKind::Product)) return 1;
     if (rowBlocks(a.n_rows, a.n_cols, threadsForCores()) < 2) return 1;
     // A wait of 15 ms to watch the cores is repaid from about a tenth of a second of work on one core: of a
     // pivoted QR, which does about 3 billion multiply-adds a second (20,000 x 201 in 0.28 s), some 2^28, an

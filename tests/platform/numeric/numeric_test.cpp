@@ -97,7 +97,8 @@ Solved solvedOn(int threads, const arma::mat& a, const arma::mat& b) {
 }
 
 TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionsOfOneThread) {
-    // The library on one thread, outside which the blocks are not split, and whose products here take no more.
+    // The library on one thread, outside which the blocks are not split, and whose products here take no
+    // more.
     computeOnOneThread();
     const int cores = coreCount();
     setCoreCount(1);
