@@ -352,9 +352,9 @@ int leastSquaresThreads(const arma::mat& a, const arma::mat& b) {
         std::this_thread::get_id() != owningThread())
         return 1;
     const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
-    // The blocks gain from as little work as a product does: on three cores 5,000 x 20 (2^21 multiply-adds)
-    // took 0.64 ms against 0.89 ms on one thread, 20,000 x 20 1.8 ms against 3.3, but 2,000 x 20 0.40 ms
-    // against 0.35.
+    // The blocks gain from about as little work as a product's threads: on three cores 20,000 x 20 (2^23
+    // multiply-adds) took 1.8 ms against 3.3 ms on one thread, 5,000 x 20 (2^21) 0.64 against 0.89, which a
+    // count of the cores (0.1 ms) and the threads' start nearly take up, and 2,000 x 20 0.40 against 0.35.
     if (a.n_rows <= a.n_cols || multiplyAdds < UsingCores::leastWork(CallKind::Product)) return 1;
     if (rowBlocks(a.n_rows, a.n_cols, threadsForCores()) < 2) return 1;
     // A wait of 15 ms to watch the cores is repaid from about a tenth of a second of work on one core: of a
