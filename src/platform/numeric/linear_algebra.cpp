@@ -415,7 +415,7 @@ arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, int threads, Progres
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
     const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols, threads);
     std::optional<RowTriangle> triangle;
-    if (blocks > 1 && !b.is_empty() && a.is_finite()) {
+    if (blocks > 1 && !a.is_empty() && !b.is_empty() && a.is_finite()) {
         const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
         largeCall({multiplyAdds, CallKind::Factorisation}, progress, [&] {
             if (openblas_get_num_threads() == 1)

@@ -125,12 +125,13 @@ TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionsOfOneThread) {
         {"tiny", {{1, 2}, {2, 4.5}, {3, 6}}, arma::vec{2, 4, 6}, ""},
         {"square", tallSystem(100, 100, 1), sides.head_rows(100), "Warning: Rank deficient, rank = 99.\n"},
         {"wide", tallSystem(50, 100), sides.head_rows(50), ""},
+        {"no columns", arma::mat(3000, 0), sides, ""},
     };
     for (const auto& [name, a, b, warning] : cases) {
         SCOPED_TRACE(name);
         const Solved one = solvedOn(1, a, b);
         EXPECT_EQ(one.printed, warning);
-        const double largest = arma::abs(arma::mat(one.x).replace(nan, 0)).max();
+        const double largest = one.x.is_empty() ? 0 : arma::abs(arma::mat(one.x).replace(nan, 0)).max();
         const arma::mat leastNorm = pinv(a) * b;
         for (const int threads : {2, 3, 8}) {
             const Solved split = solvedOn(threads, a, b);
