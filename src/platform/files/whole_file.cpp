@@ -27,9 +27,12 @@ struct Writes {
 Writes writes;
 
 [[noreturn]] void endNow() {
+    // Only the streams that the program writes: every other stream's lock may be held by a thread that
+    // waits inside a read of it, and would hold the end for as long.
     std::cout.flush();
     std::cerr.flush();
-    std::fflush(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
     // Without unwinding or destructors: a worker thread may still be inside a library call that uses them.
     std::_Exit(EXIT_SUCCESS);
 }
