@@ -56,9 +56,14 @@ bool WindowProgress::cancelled() const {
     return window_.dismissed() && !endsAfterWrite();
 }
 
+bool WindowProgress::stopping() const {
+    // Closing the window closes its progress window too, which asks the run to stop.
+    return stopAsked_ && !endsAfterWrite();
+}
+
 void WindowProgress::throwIfEnded() const {
     if (cancelled()) throw Cancelled{};
-    if (stopAsked_) throw Stopped{};
+    if (stopping()) throw Stopped{};
 }
 
 void WindowProgress::runLong(const std::function<void()>& call) {
@@ -94,7 +99,7 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         lock.unlock();
         worker.join();
         if (error) std::rethrow_exception(error);
-        stop = stopAsked_;
+        stop = stopping();
     }
     restart();
     if (cancelled()) throw Cancelled{};
