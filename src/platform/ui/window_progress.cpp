@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/files/whole_file.h"
+#include "platform/numeric/linear_algebra.h"
 #include "platform/ui/window.h"
 
 namespace brevak {
@@ -74,6 +75,7 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         const Waitbar bar(*this, {});
         if (openBars_ == 1) fraction_ = -1;
         const Window::CallOnWorker held;
+        const CallOnWorkerThread threadsHeld;
 
         std::mutex mutex;
         std::condition_variable ended;
