@@ -56,8 +56,8 @@ public:
     WriteUnderWay(const WriteUnderWay&) = delete;
     WriteUnderWay& operator=(const WriteUnderWay&) = delete;
 
-    /// Before the failure unwinds: the process that ends once this write has ends without anyone to whom
-    /// the failure would be shown, so it is shown now.
+    /// Shows the failure before it unwinds, when the process ends once this write has: the write's window is
+    /// closed, and the end leaves nobody to show it.
     void failed(const std::exception& error) const {
         if (!writes.endAfter) return;
         writes.failed = true;
