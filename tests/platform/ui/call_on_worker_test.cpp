@@ -1,4 +1,5 @@
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -33,14 +34,26 @@ std::vector<int> threeIdlest() {
 }
 
 /// Runs `command` in the window, and `meanwhile` among the events that the owning thread handles during the
-/// command's call on the worker, once it has run for 600 ms.
-void during(Window& window, const std::function<void()>& command, const std::function<void()>& meanwhile) {
+/// command's call on the worker, 300 ms into it. The call multiplies until `meanwhile` has run, and once
+/// more.
+void during(Window& window, const std::function<void(const std::function<void()>&)>& command,
+            const arma::mat& factor, const std::function<void()>& meanwhile) {
+    std::atomic<bool> done = false;
     QTimer timer;
     timer.setSingleShot(true);
-    timer.callOnTimeout(meanwhile);
-    timer.start(600);
-    window.guard(command);
-    EXPECT_FALSE(timer.isActive()) << "The call ended before the scope began.";
+    timer.callOnTimeout([&] {
+        meanwhile();
+        done = true;
+    });
+    timer.start(300);
+    window.guard([&] {
+        command([&] {
+            arma::mat product;
+            do product = factor * factor.t();
+            while (!done);
+            product = factor * product;
+        });
+    });
 }
 
 // While a call runs on a worker, OpenBLAS's threads are the call's. A scope that the owning thread begins
@@ -63,21 +76,14 @@ TEST(CallOnWorker, AScopeBegunMeanwhileLeavesTheThreadsOfTheCallAlone) {
             setCoreCount(3);
             const std::vector<int> three = threeIdlest();
             const test::AllowedCores allowed(three);
-            const arma::mat factor = Random(1).normalMatrix(3000, 3000);
+            const arma::mat factor = Random(1).normalMatrix(2000, 2000);
             Window window;
 
             // A call on one thread, which a scope of a product would give three.
             setCoreLimit(LimitedBy::Nothing);
-            int threadsOfTheCall = 0;
             int threadsMeanwhile = 0;
-            arma::mat product;
-            const auto multiply = [&] {
-                threadsOfTheCall = openblas_get_num_threads();
-                product = factor * factor.t();
-                product = factor * product;
-            };
             during(
-                window, [&] { window.progress().runLong(multiply); },
+                window, [&](const auto& call) { window.progress().runLong(call); }, factor,
                 [&] {
                     const UsingCores scope(1e12);
                     threadsMeanwhile = openblas_get_num_threads();
@@ -86,9 +92,17 @@ TEST(CallOnWorker, AScopeBegunMeanwhileLeavesTheThreadsOfTheCallAlone) {
 
             // A call on the free cores, beside which another window decomposes a matrix and then multiplies.
             setCoreLimit(LimitedBy::FreeCores);
-            const test::Spinners busy({three[1], three[2]}, 300ms);
+            const test::Spinners busy({three[1], three[2]}, 100ms);
+            int threadsOfTheCall = 0;
             during(
-                window, [&] { largeCall(1e12, window.progress(), multiply); },
+                window,
+                [&](const auto& call) {
+                    largeCall(1e12, window.progress(), [&] {
+                        threadsOfTheCall = openblas_get_num_threads();
+                        call();
+                    });
+                },
+                factor,
                 [&] {
                     const UsingCores decomposition({1e12, CallKind::Factorisation});
                     threadsMeanwhile = openblas_get_num_threads();
