@@ -101,4 +101,34 @@ FullDisk::~FullDisk() {
     std::signal(SIGXFSZ, handler_);
 }
 
+ChildInFolder::ChildInFolder(const ScratchFolder& folder)
+    : folder_(folder.path()), style_(GTEST_FLAG_GET(death_test_style)) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (const char* temporary = std::getenv("TMPDIR")) temporary_ = temporary;
+    setenv("TMPDIR", folder_.c_str(), 1);
+}
+
+ChildInFolder::~ChildInFolder() {
+    GTEST_FLAG_SET(death_test_style, style_);
+    temporary_ ? setenv("TMPDIR", temporary_->c_str(), 1) : unsetenv("TMPDIR");
+}
+
+std::vector<std::string> ChildInFolder::files() const {
+    std::vector<std::string> names;
+    for (const auto& child : std::filesystem::directory_iterator(folder_)) {
+        if (!child.is_directory()) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(child))
+            names.push_back(entry.path().filename());
+    }
+    return names;
+}
+
+std::string ChildInFolder::read(const std::string& name) const {
+    for (const auto& child : std::filesystem::directory_iterator(folder_)) {
+        std::ifstream file(child.path() / name, std::ios::binary);
+        if (file) return {std::istreambuf_iterator<char>(file), {}};
+    }
+    return {};
+}
+
 }  // namespace brevak::test

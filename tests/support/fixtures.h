@@ -3,6 +3,7 @@
 #include <armadillo>
 #include <filesystem>
 #include <gmock/gmock.h>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -82,6 +83,28 @@ public:
 private:
     void (*handler_)(int);
     rlimit limit_{};
+};
+
+/// While one lives, the statement of an EXPECT_EXIT runs in a child that starts the test program afresh and
+/// runs the test again up to that statement: a child that were only forked would lack the threads of Qt's
+/// pools, and wait for them for good. The child's scratch folder is made inside `folder`, so that its files
+/// can be read here, and go with that folder: the child ends without unwinding and leaves it.
+class ChildInFolder {
+public:
+    explicit ChildInFolder(const ScratchFolder& folder);
+    ~ChildInFolder();
+    ChildInFolder(const ChildInFolder&) = delete;
+    ChildInFolder& operator=(const ChildInFolder&) = delete;
+
+    /// The names of the files in the child's scratch folder.
+    std::vector<std::string> files() const;
+    /// One of those files; empty when there is none.
+    std::string read(const std::string& name) const;
+
+private:
+    std::filesystem::path folder_;
+    std::string style_;
+    std::optional<std::string> temporary_;  ///< as it was
 };
 
 }  // namespace brevak::test

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
@@ -23,29 +24,48 @@ namespace fs = std::filesystem;
 struct Writes {
     int underWay = 0;
     bool endAfter = false;
+    bool failed = false;  ///< a write that the end waited for
+    std::function<void(const std::exception&)> showFailure;
 };
 Writes writes;
 
-[[noreturn]] void endNow() {
+[[noreturn]] void endNow(int status) {
+    // Only the streams that the program writes: every other stream's lock may be held by a thread that
+    // waits inside a read of it, and would hold the end for as long.
     std::cout.flush();
     std::cerr.flush();
-    std::fflush(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
     // Without unwinding or destructors: a worker thread may still be inside a library call that uses them.
-    std::_Exit(EXIT_SUCCESS);
+    std::_Exit(status);
 }
 
 /// One write, from before its temporary file is made until it has taken the target's place or failed.
 class WriteUnderWay {
 public:
-    WriteUnderWay() {
+    WriteUnderWay() : unwindings_(std::uncaught_exceptions()) {
         if (writes.endAfter) throw Cancelled{};
         ++writes.underWay;
     }
     ~WriteUnderWay() {
-        if (--writes.underWay == 0 && writes.endAfter) endNow();
+        if (--writes.underWay > 0 || !writes.endAfter) return;
+        // Also a write that a Cancelled or Stopped cut short has not put its file in place.
+        const bool failed = writes.failed || std::uncaught_exceptions() > unwindings_;
+        endNow(failed ? EXIT_FAILURE : EXIT_SUCCESS);
     }
     WriteUnderWay(const WriteUnderWay&) = delete;
     WriteUnderWay& operator=(const WriteUnderWay&) = delete;
+
+    /// Shows the failure before it unwinds, when the process ends once this write has: the write's window is
+    /// closed, and the end leaves nobody to show it.
+    void failed(const std::exception& error) const {
+        if (!writes.endAfter) return;
+        writes.failed = true;
+        if (writes.showFailure) writes.showFailure(error);
+    }
+
+private:
+    int unwindings_;  ///< the exceptions in flight as the write began
 };
 
 [[noreturn]] void throwLastError() {
@@ -159,17 +179,23 @@ void streamWholeFile(const fs::path& path, const std::function<void(std::ostream
 void replaceFile(const fs::path& path, const std::function<void(const fs::path&)>& fill) {
     const WriteUnderWay write;
     try {
-        replaceTarget(fs::weakly_canonical(path), fill);
-    } catch (const std::system_error& error) {
-        throw writingError(path, error.code().message());
-    } catch (const std::runtime_error& error) {
-        throw writingError(path, error.what());
+        try {
+            replaceTarget(fs::weakly_canonical(path), fill);
+        } catch (const std::system_error& error) {
+            throw writingError(path, error.code().message());
+        } catch (const std::runtime_error& error) {
+            throw writingError(path, error.what());
+        }
+    } catch (const std::exception& error) {
+        write.failed(error);
+        throw;
     }
 }
 
-void endProcess() {
-    if (writes.underWay == 0) endNow();
+void endProcess(std::function<void(const std::exception&)> showFailure) {
+    if (writes.underWay == 0) endNow(EXIT_SUCCESS);
     writes.endAfter = true;
+    writes.showFailure = std::move(showFailure);
 }
 
 bool endsAfterWrite() {

@@ -56,8 +56,9 @@ void replaceFile(const std::filesystem::path& path,
 /// Ends the process without unwinding, as when the program quits while a call that nothing can stop runs on
 /// a worker thread: at once, or, while a file is being written, as soon as that write has ended, so that the
 /// file is whole and no temporary file is left. Meanwhile the write goes on (endsAfterWrite), and any other
-/// write that would begin throws Cancelled instead. Output already given reaches its stream.
-void endProcess();
+/// write that would begin throws Cancelled instead. Output already given reaches its stream. Should the write
+/// fail, `showFailure` is given its error before the process ends, with EXIT_FAILURE.
+void endProcess(std::function<void(const std::exception&)> showFailure = {});
 
 /// Whether endProcess waits for a write under way, whose run must then go on to its end, though its window
 /// has been closed.

@@ -61,6 +61,8 @@ LimitedBy& limit() {
 
 /// The scopes whose threads are in force.
 int engagedScopes = 0;
+/// The calls that run on workers, which the owning thread counts.
+int callsOnWorkers = 0;
 
 arma::mat notANumber(arma::uword rows, arma::uword columns) {
     return arma::mat(rows, columns, arma::fill::value(arma::datum::nan));
@@ -501,8 +503,16 @@ void endSpinningThreadsWhenCoresAreTaken(int threads) {
 
 }  // namespace
 
+CallOnWorkerThread::CallOnWorkerThread() {
+    ++callsOnWorkers;
+}
+
+CallOnWorkerThread::~CallOnWorkerThread() {
+    --callsOnWorkers;
+}
+
 UsingCores::UsingCores(CallWork work) {
-    if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread()) return;
+    if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread() || callsOnWorkers > 0) return;
     if (work.kind != CallKind::Product && limit() == LimitedBy::FreeCores) {
         // A decomposition keeps to one thread, even inside a scope that took threads: those come back after
         // it.

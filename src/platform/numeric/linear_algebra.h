@@ -92,7 +92,8 @@ struct CallWork {
 /// up the others at each of their meetings. For the same reason a decomposition keeps to one thread then,
 /// even inside a scope that took threads, since other work may take a core at any time during the call and no
 /// count can take back the threads of a call that has begun. A scope begun on a thread other than the owning
-/// one, inside a call that `runLong` moved there, changes nothing.
+/// one, inside a call that `runLong` moved there, changes nothing, and so does one that the owning thread
+/// begins while such a call runs (`CallOnWorkerThread`).
 class UsingCores {
 public:
     explicit UsingCores(CallWork work);
@@ -123,6 +124,19 @@ private:
     bool engaged_ = false;
     int threadsAfter_ = 0;  ///< of the scopes around a decomposition that held threads, which it gives back
     int scopesAfter_ = 0;
+};
+
+/// For as long as one lives, a library call runs on a worker thread, with OpenBLAS's threads as the scopes
+/// around it left them. No `UsingCores` scope changes their count or ends them meanwhile, whatever the owning
+/// thread handles: the call's next steps would take up another count, and ending threads that serve the call
+/// would hold it for good. Made on the owning thread, before the worker begins, and ended after it has
+/// been joined.
+class CallOnWorkerThread {
+public:
+    CallOnWorkerThread();
+    ~CallOnWorkerThread();
+    CallOnWorkerThread(const CallOnWorkerThread&) = delete;
+    CallOnWorkerThread& operator=(const CallOnWorkerThread&) = delete;
 };
 
 /// Runs `call`, a single large product, decomposition or solve, in a `UsingCores` scope and, when it is long,

@@ -265,6 +265,13 @@ QString errorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+void showErrorAlone(const std::exception& error) {
+    std::cerr << "Error: " << error.what() << '\n';
+    QMessageBox box(QMessageBox::Critical, "Error Dialog", errorText(error), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 QString withReason(const QString& text, const std::exception& error) {
     const bool hasReason = dynamic_cast<const Refusal*>(&error) != nullptr ||
                            dynamic_cast<const WriteError*>(&error) != nullptr ||

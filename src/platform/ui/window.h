@@ -119,6 +119,9 @@ void bringForward(QWidget* window);
 /// What to tell the user of an error. The text of a std::logic_error, which tells of a fault of the program,
 /// goes to the console; the user is told only that the command stopped.
 QString errorText(const std::exception& error);
+/// Shows an error as the guard does, where no window is left to show it, such as the failure of a write that
+/// the end of the program waits for; returns once the user has closed its error dialog.
+void showErrorAlone(const std::exception& error);
 /// A window's fixed `text` for a failed run, followed by the reason of an error that has one the user can act
 /// on: a Refusal, a file that could not be written or a lack of memory. Other errors' texts are for the
 /// console.

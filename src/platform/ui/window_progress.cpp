@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/files/whole_file.h"
+#include "platform/numeric/linear_algebra.h"
 #include "platform/ui/window.h"
 
 namespace brevak {
@@ -56,9 +57,14 @@ bool WindowProgress::cancelled() const {
     return window_.dismissed() && !endsAfterWrite();
 }
 
+bool WindowProgress::stopping() const {
+    // Closing the window closes its progress window too, which asks the run to stop.
+    return stopAsked_ && !endsAfterWrite();
+}
+
 void WindowProgress::throwIfEnded() const {
     if (cancelled()) throw Cancelled{};
-    if (stopAsked_) throw Stopped{};
+    if (stopping()) throw Stopped{};
 }
 
 void WindowProgress::runLong(const std::function<void()>& call) {
@@ -69,6 +75,7 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         const Waitbar bar(*this, {});
         if (openBars_ == 1) fraction_ = -1;
         const Window::CallOnWorker held;
+        const CallOnWorkerThread threadsHeld;
 
         std::mutex mutex;
         std::condition_variable ended;
@@ -94,7 +101,7 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         lock.unlock();
         worker.join();
         if (error) std::rethrow_exception(error);
-        stop = stopAsked_;
+        stop = stopping();
     }
     restart();
     if (cancelled()) throw Cancelled{};

@@ -42,6 +42,9 @@ private:
     /// The user has closed the progress window: the run stops at its next pulse, or once its long call
     /// returns.
     void askToStop();
+    /// Whether the run stops: the user has closed the progress window, and the program does not end once a
+    /// file is written.
+    bool stopping() const;
     void throwIfEnded() const;
 
     Window& window_;

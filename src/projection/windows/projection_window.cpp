@@ -1,6 +1,8 @@
 #include "projection/windows/projection_window.h"
 
 #include <QAction>
+#include <QScopeGuard>
+#include <iostream>
 
 #include "platform/ui/layout.h"
 #include "projection/nlda.h"
@@ -73,12 +75,18 @@ void ProjectionWindow::btn_reset_Callback() {
 
 void ProjectionWindow::btn_start_Callback() {
     btn_reset_Callback();
-    thedata_.reset();
+    // A run that is stopped, or that fails before it has a projection of its own, leaves the window's
+    // projection as it was, and the saves work on it: the window shows it again.
+    const std::optional<Dataset> shown = std::exchange(thedata_, std::nullopt);
+    bool projected = false;
+    const auto showKept = qScopeGuard([&] {
+        if (!projected) showAgain(shown);
+    });
     const Dataset dataset = selectedDataset();
     controls_->status->setText("Processing..");
     drawnow();
     try {
-        if (!analyse(dataset.matrix())) {
+        if (!analyse(dataset.matrix(), projected)) {
             warndlg(*this, "This data does not contain the output class column");
             return;
         }
@@ -91,10 +99,23 @@ void ProjectionWindow::btn_start_Callback() {
     }
 }
 
-bool ProjectionWindow::analyse(const arma::mat& data) {
+void ProjectionWindow::showAgain(const std::optional<Dataset>& shown) {
+    if (!shown || dismissed()) return;
+    try {
+        showResults(shown->matrix());
+        thedata_ = shown;
+    } catch (const std::exception& error) {
+        // Such as a lack of memory: the plots stay empty, as after a reset.
+        btn_reset_Callback();
+        std::cerr << "Error: " << error.what() << '\n';
+    }
+}
+
+bool ProjectionWindow::analyse(const arma::mat& data, bool& projected) {
     const bool labelsFit = !coloursByClass() || areClassLabels(targetsOf(data));
     try {
         projection_ = project(data);
+        projected = true;
     } catch (const SingularScatter&) {
         // Measured outputs make every sample a class of its own; that is what the user needs to hear.
         if (labelsFit) throw;

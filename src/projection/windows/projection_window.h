@@ -45,8 +45,11 @@ private:
     void mSavePC_Callback();
 
     /// Computes the projection, and tells whether the last column holds class labels if it needs to.
-    bool analyse(const arma::mat& data);
+    /// `projected` is set once the window's projection has been replaced.
+    bool analyse(const arma::mat& data, bool& projected);
     void showResults(const arma::mat& data);
+    /// Shows the results of the last run that was completed, on its dataset `shown`, if there was one.
+    void showAgain(const std::optional<Dataset>& shown);
     void drawOriginal(const arma::mat& data);
     void drawProjected(const arma::mat& data, const std::string& vectorName);
     void ovisualise();

@@ -23,7 +23,8 @@ void Workspace::dismissAllWindows() {
 
 void Workspace::quit() {
     dismissAllWindows();
-    if (Window::callRunsOnWorker()) endProcess();
+    // The window of a write that the end waits for is closed, so a failure of the write is shown alone.
+    if (Window::callRunsOnWorker()) endProcess(showErrorAlone);
 }
 
 std::vector<DatasetSelector*> Workspace::selectors() const {

@@ -75,7 +75,8 @@ public:
     static void dismissAllWindows();
     /// Closes every window without asking and ends the program, as soon as their runs have unwound. A call on
     /// a worker thread cannot be unwound before it returns: then the process ends at once, as nothing is
-    /// saved on quitting, but a file being written is finished first.
+    /// saved on quitting, but a file being written is finished first. Should that write fail, its error is
+    /// shown and the process ends with EXIT_FAILURE.
     static void quit();
 
     /// The dataset list controls of the open windows.

@@ -1,7 +1,11 @@
 #include "platform/files/whole_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/files/mat_file.h"
 #include "support/fixtures.h"
@@ -64,6 +68,34 @@ TEST(WholeFile, AMatFileWriteEndedDuringItsCallLeavesNoFile) {
     EXPECT_EQ(stopped.calls + closed.calls, 2);  // each wrote its whole file, on the worker
     EXPECT_EQ(readWholeFile(path), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1);
+}
+
+// Another thread of the process may wait inside a read of a stream, as a library's or a plugin's does, and
+// holds that stream's lock meanwhile. Ending the process waits for no such lock, and still hands on the
+// output that the program has given. The child ends itself, failing, should the end be held.
+TEST(WholeFile, EndingTheProcessWaitsForNoStreamThatAnotherThreadReads) {
+    const test::ScratchFolder folder;
+    const test::ChildInFolder child(folder);
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(10));
+                std::_Exit(2);
+            }).detach();
+            int ends[2];
+            if (pipe(ends) != 0 || !std::freopen((folder / "output.txt").c_str(), "w", stdout)) std::_Exit(3);
+            std::FILE* unwritten = fdopen(ends[0], "r");
+            std::thread([unwritten] {
+                char line[16];
+                std::fgets(line, sizeof line, unwritten);
+            }).detach();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::cout << "given";
+            std::printf(" and printed");
+            endProcess();
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(child.read("output.txt"), "given and printed");
 }
 
 }  // namespace

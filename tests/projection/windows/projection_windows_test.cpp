@@ -96,16 +96,35 @@ TEST_F(ProjectionWindows, PcaRedrawsEachSpaceWithTheOptionsOfTheMoment) {
     window.screenshot("pcagui");
 }
 
-TEST_F(ProjectionWindows, AFailedRunLeavesTheLastProjectionWithItsOwnOutputs) {
+// A run that is stopped during its decomposition, or that fails before it has a projection, leaves the last
+// projection, which the saves export, and the window shows that projection again.
+TEST_F(ProjectionWindows, AStoppedOrFailedRunShowsTheProjectionThatTheWindowKeeps) {
     const Driver window = analyse<PcaWindow>(iris);
     const arma::mat projection = saved(window, "mSave_PCA");
+    const auto showsIris = [&] {
+        EXPECT_TRUE(near(window.plot("pcaaxes1").get<Markers>().x, iris.col(0)));
+        EXPECT_TRUE(near(window.plot("pcaaxes2").get<Markers>().x, projection.col(0)));
+        EXPECT_NEAR(window.plot("pcaaxes3").get<Bars>().heights(0), 92.4619, 1e-4);
+        for (const char* control : {"slider_ox", "slider_px", "chk_psample", "slider_nvector", "slider_PC"})
+            EXPECT_TRUE(window.enabled(control)) << control;
+        EXPECT_TRUE(near(saved(window, "mSave_PCA"), projection));
+    };
+
+    add("large", Random(2).normalMatrix(1500, 1500));
+    window.choose("availabledatasets", static_cast<int>(workspace.brevakdata.size()) - 1);
+    closeProgressWindowOf(window.window(), "pcagui_running");
+    window.press("btn_start");
+    EXPECT_EQ(window.text("txt_status"), "Run stopped");
+    window.screenshot("pcagui_stopped");
+    showsIris();
+    window.slide("slider_px", 3);
+    EXPECT_EQ(window.plot("pcaaxes2").x.label, "Principle Component 3");
+
     for (const arma::mat& data : {arma::mat{1, 2, 3}, arma::mat{{1, 2, 3}, {arma::datum::nan, 5, 6}}}) {
         analyse<PcaWindow>(data);
         EXPECT_THAT(user.messages(), ElementsAre(StartsWith("Error while processing data.")));
         EXPECT_EQ(window.text("txt_status"), "Error Occured");
-        window.press("chk_fill");
-        EXPECT_TRUE(window.plot("pcaaxes1").empty());
-        EXPECT_TRUE(near(saved(window, "mSave_PCA"), projection));
+        showsIris();
     }
 }
 

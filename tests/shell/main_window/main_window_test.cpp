@@ -233,49 +233,6 @@ protected:
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
     }
 
-    /// While one lives, the statement of an EXPECT_EXIT runs in a child that starts the test program afresh
-    /// and runs the test again up to that statement: a child that were only forked would lack the threads of
-    /// Qt's pools, and wait for them for good. The child's scratch folder is made inside this test's, so that
-    /// its files can be read here, and go with this folder: the child ends without unwinding and leaves it.
-    class ChildInFolder {
-    public:
-        explicit ChildInFolder(const test::ScratchFolder& folder)
-            : folder_(folder.path()), style_(GTEST_FLAG_GET(death_test_style)) {
-            GTEST_FLAG_SET(death_test_style, "threadsafe");
-            if (const char* temporary = std::getenv("TMPDIR")) temporary_ = temporary;
-            setenv("TMPDIR", folder_.c_str(), 1);
-        }
-        ~ChildInFolder() {
-            GTEST_FLAG_SET(death_test_style, style_);
-            temporary_ ? setenv("TMPDIR", temporary_->c_str(), 1) : unsetenv("TMPDIR");
-        }
-        ChildInFolder(const ChildInFolder&) = delete;
-        ChildInFolder& operator=(const ChildInFolder&) = delete;
-
-        /// The names of the files in the child's working folder.
-        std::vector<std::string> files() const {
-            std::vector<std::string> names;
-            for (const auto& child : std::filesystem::directory_iterator(folder_)) {
-                if (!child.is_directory()) continue;
-                for (const auto& entry : std::filesystem::directory_iterator(child))
-                    names.push_back(entry.path().filename());
-            }
-            return names;
-        }
-        /// One of those files.
-        std::string read(const std::string& name) const {
-            for (const auto& child : std::filesystem::directory_iterator(folder_)) {
-                if (exists(child.path() / name)) return readWholeFile(child.path() / name);
-            }
-            return {};
-        }
-
-    private:
-        std::filesystem::path folder_;
-        std::string style_;
-        std::optional<std::string> temporary_;  ///< as it was
-    };
-
     DuringACall() {
         start();
         add("a", arma::rowvec{1, 2});
@@ -422,7 +379,7 @@ TEST_P(QuittingDuringACall, EndsTheProcessAtOnce) {
         {"CtrlQ", keys(main, Qt::Key_Q, Qt::ControlModifier)},
         {"FileExit", pick(main, "E&xit")},
     };
-    const ChildInFolder child(folder);
+    const test::ChildInFolder child(folder);
     EXPECT_EXIT(
         {
             user.answerWith(yes);
@@ -434,8 +391,24 @@ TEST_P(QuittingDuringACall, EndsTheProcessAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, QuittingDuringACall, testing::Values("CloseBox", "CtrlQ", "FileExit"));
 
+/// Tells on the console of every message box that shows, as a child's boxes cannot be read once it has
+/// ended.
+class ToldBoxes : public QObject {
+public:
+    ToldBoxes() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (auto* box = qobject_cast<QMessageBox*>(target); box && event->type() == QEvent::Show)
+            std::cerr << "Shown: " << box->text().toStdString() << '\n';
+        return false;
+    }
+};
+
 // A quit during a write lets the write end, with its file whole and in its place, and lets no other write
-// begin meanwhile. The file is written before and after the call on the worker during which the quit comes.
+// begin meanwhile. The file is written before and after the call on the worker during which the quit comes,
+// and neither the quit's closing of the run's progress window nor the user's stops it. Should the write fail
+// after the quit, its failure is shown, and the process ends with a status that says so.
 TEST_F(DuringACall, QuittingDuringAWriteEndsTheProcessOnceTheFileIsWhole) {
     const auto quitAndWriteAgain = [this] {
         keys(main, Qt::Key_Q, Qt::ControlModifier)();
@@ -444,20 +417,46 @@ TEST_F(DuringACall, QuittingDuringAWriteEndsTheProcessOnceTheFileIsWhole) {
         } catch (const Cancelled&) {
         }
     };
-    const ChildInFolder child(folder);
-    const auto save = [&](const std::filesystem::path& temporary) {
-        std::ofstream(temporary) << "begun, ";
-        test::callOnWorkerDuring(holder, quitAndWriteAgain);
-        std::ofstream(temporary, std::ios::app) << "ended";
+    const struct {
+        const char* what;
+        bool progressWindowShown;
+        bool fails;
+    } cases[] = {
+        {"at once", false, false},
+        {"once the run's progress window shows", true, false},
+        {"and the write then fails", true, true},
     };
-    EXPECT_EXIT(
-        {
-            user.answerWith(yes);
-            holder.guard([&] { replaceFile(folder / "saved.txt", save); });
-        },
-        testing::ExitedWithCode(0), "");
-    EXPECT_EQ(child.read("saved.txt"), "begun, ended");
-    EXPECT_THAT(child.files(), testing::UnorderedElementsAre("used.mat", "saved.txt"));
+    for (const auto& [what, progressWindowShown, fails] : cases) {
+        SCOPED_TRACE(what);
+        const test::ScratchFolder children;
+        const test::ChildInFolder child(children);
+        const auto save = [&](const std::filesystem::path& temporary) {
+            std::ofstream(temporary) << "begun, ";
+            Waitbar bar(holder.progress(), "Saving...");
+            while (progressWindowShown && !holder.findChild<QDialog*>("waitbar")) bar.update(0.5, 1);
+            test::callOnWorkerDuring(holder, quitAndWriteAgain);
+            if (fails) throw std::system_error(ENOSPC, std::generic_category());
+            std::ofstream(temporary, std::ios::app) << "ended";
+        };
+        const std::string failure = "saved\\.txt: Cannot write the file\\. No space left on device\\.";
+        using Told = testing::Matcher<const std::string&>;
+        const Told told =
+            fails ? Told(testing::ContainsRegex("Error: [^\n]*" + failure + "\nShown: [^\n]*" + failure))
+                  : Told(testing::Not(testing::HasSubstr("Shown: ")));
+        EXPECT_EXIT(
+            {
+                const ToldBoxes boxes;
+                user.answerWith(yes);
+                holder.guard([&] { replaceFile(folder / "saved.txt", save); });
+            },
+            testing::ExitedWithCode(fails ? EXIT_FAILURE : EXIT_SUCCESS), told);
+        if (fails) {
+            EXPECT_THAT(child.files(), testing::UnorderedElementsAre("used.mat"));
+        } else {
+            EXPECT_EQ(child.read("saved.txt"), "begun, ended");
+            EXPECT_THAT(child.files(), testing::UnorderedElementsAre("used.mat", "saved.txt"));
+        }
+    }
 }
 
 }  // namespace
