@@ -81,6 +81,9 @@ void requireBounds(const Wanted& record) {
         const bool matrix =
             field.wanted.kind == Wanted::Kind::Numbers && field.wanted.shape != Wanted::Shape::Single;
         if (matrix && !field.sized) throw std::logic_error("The field " + field.name + " has no bound");
+        // What a field takes is told before it is read, so that a reader judges it from its header.
+        if (field.wanted.kind == Wanted::Kind::Anything && !field.sized)
+            throw std::logic_error("The field " + field.name + " takes anything, unbounded");
         if (!field.sized) continue;
         const SizedBy* item = field.sized->item();
         for (const Size* size : {&field.sized->rows, &field.sized->columns, item ? &item->rows : nullptr,

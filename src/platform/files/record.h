@@ -123,7 +123,8 @@ Record writeRecord(const T& item) {
     return record;
 }
 
-/// Throws std::logic_error unless every matrix field is bounded by sizes, and the sizes of each field are
+/// Throws std::logic_error unless every matrix field, and every field that takes anything, is bounded by
+/// sizes, and the sizes of each field are
 /// whole numbers, or dimensions of other fields, that are always there. A size that the record does not hold
 /// is one of a record around it.
 void requireBounds(const Wanted& record);
