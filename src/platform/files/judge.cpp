@@ -375,7 +375,7 @@ bool FieldJudge::judgeSized(const Wanted::Field& field, const Outline& outline) 
     if (!sized || (sized->orEmpty && outline.count() == 0)) return true;
     if (const std::optional<Bound> bound = boundOf(*sized)) {
         if (bound->fits(outline.boundRows(), outline.boundColumns())) return true;
-        throw shapeMisfit(field.name, *bound, outline);
+        throw misfitOf(field.name, *sized, *bound, outline);
     }
     // A dimension whose sizes have come is judged at once, while the other waits for its own.
     if (!sized->eitherWay) {
@@ -383,9 +383,63 @@ bool FieldJudge::judgeSized(const Wanted::Field& field, const Outline& outline) 
         (dimension(sized->rows) ? known.columns : known.rows) = Size::any();
         if (const std::optional<Bound> bound = boundOf(known);
             bound && !bound->fits(outline.boundRows(), outline.boundColumns()))
-            throw shapeMisfit(field.name, *bound, outline);
+            throw misfitOf(field.name, known, *bound, outline);
     }
     return false;
+}
+
+Misfit FieldJudge::misfitOf(std::string_view field, const SizedBy& sized, const Bound& bound,
+                            const Outline& outline) const {
+    const std::uint64_t rows = outline.boundRows();
+    const std::uint64_t columns = outline.boundColumns();
+    const bool rowsBroken = !bound.rowsFit(rows);
+    const bool columnsBroken = !bound.columnsFit(columns);
+    // A count that gives a dimension says which is right; dimensions of other fields alone do not.
+    std::vector<std::string> factors;
+    for (const auto& [broken, size] : {std::pair{rowsBroken, &sized.rows}, {columnsBroken, &sized.columns}}) {
+        if (!broken) continue;
+        if (bound.eitherWay || !size->measuresOnly()) return shapeMisfit(field, bound, outline);
+        for (const std::string& factor : size->factors()) factors.push_back(factor);
+    }
+    // Each field that gives the dimensions, as far as they do, in the order of their sizes.
+    std::vector<std::string> fields;
+    for (const std::string& factor : factors) {
+        const std::string name = factor.substr(0, factor.find('.'));
+        if (std::ranges::find(fields, name) == fields.end()) fields.push_back(name);
+    }
+    std::string names;
+    std::string measures;
+    for (const std::string& name : fields) {
+        const bool byRows = std::ranges::find(factors, name + ".rows") != factors.end();
+        const bool byColumns = std::ranges::find(factors, name + ".columns") != factors.end();
+        const std::uint64_t itsRows = *taken(name + ".rows");
+        const std::uint64_t itsColumns = *taken(name + ".columns");
+        names += (names.empty() ? "" : ", ") + name;
+        if (byRows && byColumns) {
+            measures += fmt::format("{} is {} x {}, ", name, itsRows, itsColumns);
+        } else {
+            measures += fmt::format("{} has {}, ", name,
+                                    byRows ? counted(itsRows, "row") : counted(itsColumns, "column"));
+        }
+    }
+    const std::string_view unit = outline.holds == Outline::Holds::Text ? "character" : "column";
+    const auto most = [](std::uint64_t dimension, bool atMost) {
+        return fmt::format("{}{}", atMost ? "at most " : "", dimension);
+    };
+    std::string misfit;
+    if (rowsBroken && columnsBroken) {
+        misfit =
+            fmt::format("{}and {} is {} x {}, where it should be {} x {}", measures, field, rows, columns,
+                        most(bound.rows, bound.rowsAtMost), most(bound.columns, bound.columnsAtMost));
+    } else if (rowsBroken) {
+        misfit = fmt::format("{}and {} has {}, where it should have {}", measures, field,
+                             counted(rows, "row"), most(bound.rows, bound.rowsAtMost));
+    } else {
+        misfit = fmt::format("{}and {} has {}, where it should have {}", measures, field,
+                             counted(columns, unit), most(bound.columns, bound.columnsAtMost));
+    }
+    if (bound.orEmpty) misfit += ", or be empty";
+    return Misfit(fmt::format("the fields {} and {} do not agree: {}", names, field, misfit));
 }
 
 }  // namespace brevak

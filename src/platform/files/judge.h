@@ -105,6 +105,11 @@ private:
     std::optional<Bound> boundOf(const SizedBy& sized) const;
     /// False while a size is still to come.
     bool judgeSized(const Wanted::Field& field, const Outline& outline) const;
+    /// The misfit of a field whose dimensions break the bound that its sizes give. Where a broken dimension
+    /// follows from other fields' dimensions alone, it names those fields too, as nothing tells which is
+    /// wrong.
+    Misfit misfitOf(std::string_view field, const SizedBy& sized, const Bound& bound,
+                    const Outline& outline) const;
     /// Takes the dimensions of field `i`, once they have been judged, when they size others, and judges what
     /// waits for them.
     void takeDimensions(std::size_t i, const Outline& outline);

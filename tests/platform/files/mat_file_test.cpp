@@ -413,7 +413,11 @@ TEST_F(MatFile, EveryFieldIsBoundedFromItsHeader) {
         {{{"grid", claim(6, many, 4)}, {"grid", ""}},
          "the field grid has 100000 rows, and should have at most 3"},
         {{{"grid", claim(6, 3, many)}}, "the field grid has 100000 columns, and should have 4"},
-        {{{"beside", claim(6, many, 1)}}, "the field beside has 100000 rows, and should have 3"},
+        // Where no count says which of two fields is right, both are named.
+        {{{"beside", claim(6, many, 1)}},
+         "the fields grid and beside do not agree: grid has 3 rows, and beside has 100000 rows, where it "
+         "should "
+         "have 3"},
         {{{"either", claim(6, many, 1)}}, "the field either is 100000 x 1, and should be 2 x 1 or 1 x 2"},
         {{{"items", claim(1, 1, many)}},
          "the field items has 100000 columns, and should have 2, or be empty"},
