@@ -80,10 +80,17 @@ TEST_F(MatFile, ReadsNarrowNumbersAndTextsOfSeveralRows) {
     const std::string doublesAsBytes = array(6, {1, 2}, element(2, "\x01\xFF"));
     const std::string signedBytes = array(8, {2, 1}, element(1, "\x01\xFF"));
     const std::string twoLines = array(4, {2, 2}, element(16, "acbé"));
-    const std::vector<Variable> variables = readMatFile(fileOf(doublesAsBytes + signedBytes + twoLines));
+    // Column by column, so that the two units of a character beyond the first plane are a row apart.
+    const std::u16string units{u'a', u'b', char16_t(0xD83D), u'c', char16_t(0xDE00), u'd'};
+    const std::string wideLines = array(
+        4, {2, 3}, element(17, std::string(reinterpret_cast<const char*>(units.data()), 2 * units.size())));
+    const std::vector<Variable> variables =
+        readMatFile(fileOf(doublesAsBytes + signedBytes + twoLines + wideLines));
     EXPECT_TRUE(near(fromValue<arma::mat>(variables.at(0).value), arma::rowvec{1, 255}));
     EXPECT_TRUE(near(fromValue<arma::mat>(variables.at(1).value), arma::vec{1, -1}));
     EXPECT_THAT(fromValue<std::vector<std::string>>(variables.at(2).value), testing::ElementsAre("ab", "cé"));
+    EXPECT_THAT(fromValue<std::vector<std::string>>(variables.at(3).value),
+                testing::ElementsAre("a😀", "bcd"));
 }
 
 TEST_F(MatFile, RefusesWhatIsDamagedOrCannotBeHeld) {
