@@ -948,5 +948,15 @@ BUDGET(load_ecm_input_of_8M_by_2, 1640) {
                  16.0 * (1 << 23U) / mebibyte);
 }
 
+/// A sound model of many samples, as the clustering window saves it, whose clusters it shows once loaded.
+BUDGET(load_ecm_model_of_2M_samples, 1320) {
+    const ecos::EcmModel model = ecos::ecm1(Random(1).uniformMatrix(1 << 21U, 2), {});
+    const test::ScratchFolder folder;
+    writeMatFile(folder / "ecm.mat", {{"ecm_results", toValue(model)}});
+    // Not a crafted file: its bytes, as the writer compressed them, make the variable.
+    const std::string bytes = folder.read("ecm.mat").substr(128);
+    loadInWindow(state, "load_ecm_model_of_2M_samples", "ECM", bytes, 32.0 * (1 << 21U) / mebibyte);
+}
+
 }  // namespace
 }  // namespace brevak
