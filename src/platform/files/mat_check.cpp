@@ -457,10 +457,13 @@ private:
             ++units;
         };
         const bool reversed = text.content.reversed();
-        std::string utf8;
+        std::string utf8;  // the start of a character that the next piece completes, and that piece
         readPieces(text.content, size, unit, progress_, [&](const char* piece, std::size_t part) {
             if (type == MAT_T_UTF8) {
                 utf8.append(piece, part);
+                const std::size_t whole = wholeUtf8Prefix(utf8);
+                forEachUtf16Unit(std::string_view(utf8).substr(0, whole), add);
+                utf8.erase(0, whole);
             } else if (unit == 1) {
                 for (std::size_t i = 0; i < part; ++i) add(static_cast<unsigned char>(piece[i]));
             } else {
@@ -473,7 +476,7 @@ private:
         });
         text.skipRest();
         if (count == 0) return std::string();
-        forEachUtf16Unit(std::exchange(utf8, {}), add);
+        forEachUtf16Unit(utf8, add);
         if (rows == 1) return lines.front().finish();
         require(units == count);
         List list{.rows = rows, .columns = 1};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -61,6 +62,18 @@ void forEachUtf16Unit(std::string_view utf8, const auto& use) {
         }
         i += length;
     }
+}
+
+/// The length of the start of `utf8` that ends with no character cut short: what follows it is the start of a
+/// character that more bytes may complete.
+inline std::size_t wholeUtf8Prefix(std::string_view utf8) {
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, utf8.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(utf8[utf8.size() - back]);
+        if ((byte & 0xC0U) == 0x80U) continue;
+        const std::size_t length = byte >= 0xF0U ? 4 : byte >= 0xE0U ? 3 : byte >= 0xC0U ? 2 : 1;
+        return length > back ? utf8.size() - back : utf8.size();
+    }
+    return utf8.size();
 }
 
 /// Builds a UTF-8 text of UTF-16 units given one by one; a surrogate without its partner becomes "?".

@@ -84,8 +84,11 @@ TEST_F(MatFile, ReadsNarrowNumbersAndTextsOfSeveralRows) {
     const std::u16string units{u'a', u'b', char16_t(0xD83D), u'c', char16_t(0xDE00), u'd'};
     const std::string wideLines = array(
         4, {2, 3}, element(17, std::string(reinterpret_cast<const char*>(units.data()), 2 * units.size())));
+    // A character of three bytes across the end of the first piece that is read, of 64 kB.
+    const std::string across = std::string((1U << 16U) - 1, 'a') + "€";
+    const std::string longLine = array(4, {1, 1U << 16U}, element(16, across));
     const std::vector<Variable> variables =
-        readMatFile(fileOf(doublesAsBytes + signedBytes + twoLines + wideLines));
+        readMatFile(fileOf(doublesAsBytes + signedBytes + twoLines + wideLines + longLine));
     EXPECT_TRUE(near(fromValue<arma::mat>(variables.at(0).value), arma::rowvec{1, 255}));
     EXPECT_TRUE(near(fromValue<arma::mat>(variables.at(1).value), arma::vec{1, -1}));
     EXPECT_THAT(fromValue<std::vector<std::string>>(variables.at(2).value), testing::ElementsAre("ab", "cé"));
