@@ -76,6 +76,24 @@ void readField(const Record& records, arma::uword element, const char* name, boo
     }
 }
 
+void takeField(Record& records, arma::uword element, const char* name, bool optional,
+               const std::function<void(Value&&)>& take) {
+    Value* found = records.find(name, element);
+    if (!found) {
+        if (optional) return;
+        throw missingField(name);
+    }
+    try {
+        take(std::move(*found));
+    } catch (const Misfit& misfit) {
+        throw withinField(name, misfit);
+    }
+}
+
+arma::mat* takenMatrix(Value& value) {
+    return std::get_if<arma::mat>(&value);
+}
+
 void requireBounds(const Wanted& record) {
     for (const Wanted::Field& field : record.fields) {
         const bool matrix =
