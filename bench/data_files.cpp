@@ -958,5 +958,20 @@ BUDGET(load_ecm_model_of_2M_samples, 1320) {
     loadInWindow(state, "load_ecm_model_of_2M_samples", "ECM", bytes, 32.0 * (1 << 21U) / mebibyte);
 }
 
+/// An ECMC model whose first node set, the only one kept, claims a million nodes (rn), and whose list of
+/// their samples (exc) is a million empty cells: 8 MB of tags.
+BUDGET(load_ecmc_exc_of_1M_empty_cells, 1040) {
+    const arma::mat iris = test::example("iris.txt");
+    Value model = toValue(ecos::KeptClassifier<ecos::EcmcNetwork>{ecos::ecmc2(iris)});
+    // The node set of the first class alone, so that its list is the one crafted.
+    Record& nodes = std::get<Record>(*std::get<Record>(model).find("w"));
+    nodes.columns = 1;
+    nodes.values.resize(nodes.names.size());
+    *nodes.find("rn") = toValue(1 << 20U);
+    *std::get<Record>(model).find("NumC") = toValue(1);
+    loadInWindow(state, "load_ecmc_exc_of_1M_empty_cells", "ECMC",
+                 withNested(model, {"w", "exc"}, emptyCells(1 << 20U), "res"), 8.0 * (1 << 20U) / mebibyte);
+}
+
 }  // namespace
 }  // namespace brevak
