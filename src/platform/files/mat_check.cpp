@@ -730,6 +730,7 @@ std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, con
     Walk first(true, true, progress);
     std::optional<Value> found = read(first);
     if (!first.deferred()) return found;
+    found.reset();  // not held beside the second reading of the same fields
     Walk second(true, false, progress);
     return read(second);
 }
