@@ -4,13 +4,17 @@
 #include <span>
 #include <zlib.h>
 
+#include "app/modules.h"
 #include "budget.h"
 #include "ecos/classifier_windows/kept_classifier.h"
 #include "ecos/classifiers/ecf.h"
 #include "ecos/classifiers/ecmc.h"
+#include "ecos/clustering/ecm.h"
 #include "ecos/denfis/denfis.h"
 #include "ecos/predictor_windows/predictor_window.h"
+#include "learners/regression.h"
 #include "learners/svm.h"
+#include "networks/rbf.h"
 #include "optimise/general/problem.h"
 #include "peak_memory.h"
 #include "platform/files/mat_file.h"
@@ -23,6 +27,8 @@
 #include "shell/frame/model_files.h"
 #include "support/fixtures.h"
 #include "support/mat_bytes.h"
+#include "support/windows/any_module.h"
+#include "support/windows/scripted_user.h"
 
 namespace brevak {
 namespace {
@@ -818,6 +824,153 @@ BUDGET(refuse_text_claiming_1GB_in_1MB_read_whole, 1000) {
         }
     }
     state.counters["peak_MB_above_idle"] = peak.megabytesAboveIdle();
+}
+
+// Files that windows saved, but for one field that a small compressed file fills with what nothing counts.
+// Each is loaded with its window's Load command, as a user loads it, and costs what its fields hold once
+// inflated, C: at most 2 C + 50 MB at its peak, and 1 s + C / (200 MB/s), the window's showing of the model
+// included. The peak is measured in a process of its own, the time here; the label is the message shown.
+
+/// Loads `variables` with the Load command of the window `module`, and gives the messages that it showed.
+std::string loadInWindow(benchmark::State& state, const std::string& name, std::string_view module,
+                         const std::string& variables, double heldMegabytes) {
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = writeMat(folder, variables);
+    test::ScriptedUser user;
+    Workspace workspace{Random(1)};
+    const std::vector<Module> all = modules();
+    const test::AnyModule window(
+        workspace, *std::ranges::find_if(all, [&](const Module& each) { return each.tag == module; }));
+    const std::string load = window.modelCommands().first;
+    std::string shown;
+    const auto loadOnce = [&] {
+        user.answerFile(path);
+        window.press(load);
+        shown.clear();
+        for (const std::string& message : user.messages()) shown += message;
+    };
+    state.counters["peak_MB_above_idle"] = peakMegabytesAlone(name, state, loadOnce);
+    for (auto _ : state) loadOnce();
+    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e3;
+    state.counters["held_MB"] = heldMegabytes;
+    state.counters["peak_budget_MB"] = 2 * heldMegabytes + 50;
+    state.counters["message_characters"] = static_cast<double>(shown.size());
+    state.SetLabel(shown.size() > 200 ? shown.substr(0, 200) + "..." : shown.empty() ? "loaded" : shown);
+    return shown;
+}
+
+constexpr double mebibyte = 1 << 20U;
+
+Value mlpClassifierModel() {
+    Random random(1);
+    return toValue(ClassifierRecord<MlpNetwork>{3, mlp(4, 3, 3, "softmax", random)});
+}
+
+Value rbfClassifierModel() {
+    Random random(1);
+    return toValue(ClassifierRecord<networks::RbfNetwork>{3, networks::rbf(4, 3, 3, "gaussian", random)});
+}
+
+/// The field `path` of `model` as `run`, in a compressed variable `name`.
+std::string withNested(const Value& model, std::initializer_list<std::string> path, const Spliced& run,
+                       const std::string& name) {
+    const std::vector<std::string> fields(path);
+    return compressedRun(arrayOf(model, fields, run, name));
+}
+
+BUDGET(load_mlp_classifier_outfn_of_4M_characters, 1042) {
+    loadInWindow(state, "load_mlp_classifier_outfn_of_4M_characters", "MLPClass",
+                 withNested(mlpClassifierModel(), {"net", "outfn"}, characters(1 << 22U), "mlpclassnet"),
+                 2 * (1 << 22U) / mebibyte);
+}
+BUDGET(load_rbf_classifier_actfn_of_64M_characters, 1640) {
+    loadInWindow(state, "load_rbf_classifier_actfn_of_64M_characters", "mRBFClass",
+                 withNested(rbfClassifierModel(), {"net", "actfn"}, characters(1 << 26U), "rbfclassnet"),
+                 2 * (1 << 26U) / mebibyte);
+}
+BUDGET(load_rbf_classifier_outfn_of_64M_characters, 1640) {
+    loadInWindow(state, "load_rbf_classifier_outfn_of_64M_characters", "mRBFClass",
+                 withNested(rbfClassifierModel(), {"net", "outfn"}, characters(1 << 26U), "rbfclassnet"),
+                 2 * (1 << 26U) / mebibyte);
+}
+
+BUDGET(load_linear_classifier_of_8M_by_3_coefficients, 1960) {
+    const Value model = toValue(ClassifierRecord<arma::mat>{3, arma::mat(5, 3, arma::fill::zeros)});
+    loadInWindow(state, "load_linear_classifier_of_8M_by_3_coefficients", "mMLRClass",
+                 withNested(model, {"net"}, zeros(1 << 23U, 3), "mlrclassnet"), 24.0 * (1 << 23U) / mebibyte);
+}
+
+BUDGET(load_problem_info_of_3_texts_of_32M_characters, 1960) {
+    optimise::Problem problem{"X1+X2+X3", std::vector<optimise::ProblemVariable>(3)};
+    // A text of 3 rows, one byte a character in the file and two once read.
+    const std::uint32_t count = 3 << 25U;
+    const Spliced info =
+        arrayOf(4, 3, 1 << 25U, {words({16, count}), count, 'a', std::string(-count % 8, '\0')});
+    loadInWindow(state, "load_problem_info_of_3_texts_of_32M_characters", "mGES",
+                 withNested(optimise::problemRecord(problem), {"info"}, info, "save_handles"),
+                 2.0 * count / mebibyte);
+}
+
+BUDGET(load_svm_svs_of_400000x225, 4600) {
+    Value model = svmModel();
+    loadInWindow(state, "load_svm_svs_of_400000x225", "mSVMClass",
+                 withNested(model, {"SVs"}, zeros(400'000, 225), "svmnet"), 8.0 * 400'000 * 225 / mebibyte);
+}
+
+Value powerLawModel() {
+    arma::mat data = Random(1).uniformMatrix(1000, 3) + 1;
+    return toValue(learners::logres1(data));
+}
+
+BUDGET(load_power_law_out_of_8M, 1320) {
+    loadInWindow(state, "load_power_law_out_of_8M", "mlogreg",
+                 withNested(powerLawModel(), {"Out"}, zeros(1 << 23U), "logregnet"),
+                 8.0 * (1 << 23U) / mebibyte);
+}
+BUDGET(load_power_law_max_input_of_8M, 1320) {
+    loadInWindow(state, "load_power_law_max_input_of_8M", "mlogreg",
+                 withNested(powerLawModel(), {"MaxInput"}, zeros(1, 1 << 23U), "logregnet"),
+                 8.0 * (1 << 23U) / mebibyte);
+}
+
+Value ecmModel() {
+    return toValue(ecos::ecm1(Random(1).uniformMatrix(1000, 2), {}));
+}
+
+BUDGET(load_ecm_radius_of_8M, 1320) {
+    loadInWindow(state, "load_ecm_radius_of_8M", "ECM",
+                 withNested(ecmModel(), {"Radius"}, zeros(1 << 23U), "ecm_results"),
+                 8.0 * (1 << 23U) / mebibyte);
+}
+BUDGET(load_ecm_input_of_8M_by_2, 1640) {
+    loadInWindow(state, "load_ecm_input_of_8M_by_2", "ECM",
+                 withNested(ecmModel(), {"Input"}, zeros(1 << 23U, 2), "ecm_results"),
+                 16.0 * (1 << 23U) / mebibyte);
+}
+
+/// A sound model of many samples, as the clustering window saves it, whose clusters it shows once loaded.
+BUDGET(load_ecm_model_of_2M_samples, 1320) {
+    const ecos::EcmModel model = ecos::ecm1(Random(1).uniformMatrix(1 << 21U, 2), {});
+    const test::ScratchFolder folder;
+    writeMatFile(folder / "ecm.mat", {{"ecm_results", toValue(model)}});
+    // Not a crafted file: its bytes, as the writer compressed them, make the variable.
+    const std::string bytes = folder.read("ecm.mat").substr(128);
+    loadInWindow(state, "load_ecm_model_of_2M_samples", "ECM", bytes, 32.0 * (1 << 21U) / mebibyte);
+}
+
+/// An ECMC model whose first node set, the only one kept, claims a million nodes (rn), and whose list of
+/// their samples (exc) is a million empty cells: 8 MB of tags.
+BUDGET(load_ecmc_exc_of_1M_empty_cells, 1040) {
+    const arma::mat iris = test::example("iris.txt");
+    Value model = toValue(ecos::KeptClassifier<ecos::EcmcNetwork>{ecos::ecmc2(iris)});
+    // The node set of the first class alone, so that its list is the one crafted.
+    Record& nodes = std::get<Record>(*std::get<Record>(model).find("w"));
+    nodes.columns = 1;
+    nodes.values.resize(nodes.names.size());
+    *nodes.find("rn") = toValue(1 << 20U);
+    *std::get<Record>(model).find("NumC") = toValue(1);
+    loadInWindow(state, "load_ecmc_exc_of_1M_empty_cells", "ECMC",
+                 withNested(model, {"w", "exc"}, emptyCells(1 << 20U), "res"), 8.0 * (1 << 20U) / mebibyte);
 }
 
 }  // namespace

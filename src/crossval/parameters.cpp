@@ -39,7 +39,8 @@ arma::uword Answers::count(std::size_t item, arma::uword highest) const {
 void Answers::refuse(std::size_t item, std::string_view expected) const {
     const std::string& label = items_[item].text;
     throw Refusal(fmt::format("The parameter \"{}\" must be {}, not \"{}\".",
-                              label.substr(0, label.find_last_not_of(' ') + 1), expected, text(item)));
+                              label.substr(0, label.find_last_not_of(' ') + 1), expected,
+                              quotedLine(text(item))));
 }
 
 }  // namespace brevak::crossval

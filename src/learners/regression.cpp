@@ -7,6 +7,7 @@
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
+#include "platform/text/shown_text.h"
 #include "shell/data/samples.h"
 
 namespace brevak::learners {
@@ -55,20 +56,25 @@ arma::mat mlrout(const MlrCoefficients& coefficients, const arma::mat& inputs) {
 }
 
 std::string mlrformula(const MlrCoefficients& coefficients) {
-    std::string text = "Formula: Output = " + num2str(coefficients(0, 0));
-    for (arma::uword i = 1; i < coefficients.n_rows; ++i)
-        text += fmt::format("+ {}*X{}", num2str(coefficients(i, 0)), i);
-    return text;
+    ShownText text("Formula: Output = " + num2str(coefficients(0, 0)));
+    arma::uword i = 1;
+    for (; i < coefficients.n_rows && !text.full(); ++i)
+        text.add(fmt::format("+ {}*X{}", num2str(coefficients(i, 0)), i));
+    text.leaveOut(coefficients.n_rows - i);
+    return text.finish();
 }
 
 std::string mlrclassformula(const MlrCoefficients& coefficients) {
     std::string text;
+    // Each output has its share of what is shown.
+    const std::size_t most = mostShownCharacters / std::max<arma::uword>(coefficients.n_cols, 1);
     for (arma::uword output = 0; output < coefficients.n_cols; ++output) {
-        text += fmt::format("Output {} = {}", output + 1, num2str(coefficients(0, output)));
-        for (arma::uword i = 1; i < coefficients.n_rows; ++i) {
-            text += fmt::format("+ ({}*X{}) ", num2str(coefficients(i, output)), i);
-        }
-        text += '\n';
+        ShownText line(fmt::format("Output {} = {}", output + 1, num2str(coefficients(0, output))), most);
+        arma::uword i = 1;
+        for (; i < coefficients.n_rows && !line.full(); ++i)
+            line.add(fmt::format("+ ({}*X{}) ", num2str(coefficients(i, output)), i));
+        line.leaveOut(coefficients.n_rows - i);
+        text += line.finish() + '\n';
     }
     return text;
 }
@@ -109,10 +115,12 @@ LogRegModel logres1s(const arma::mat& data, LogRegModel model, Progress& progres
 }
 
 std::string powerLawFormula(const LogRegModel& model) {
-    std::string text = fmt::format("Formula: Output = {} ", num2str(std::exp(model.LogB(0))));
-    for (arma::uword i = 1; i < model.LogB.n_elem; ++i)
-        text += fmt::format("* ( X{}^{} ) ", i, num2str(model.LogB[i]));
-    return text;
+    ShownText text(fmt::format("Formula: Output = {} ", num2str(std::exp(model.LogB(0)))));
+    arma::uword i = 1;
+    for (; i < model.LogB.n_elem && !text.full(); ++i)
+        text.add(fmt::format("* ( X{}^{} ) ", i, num2str(model.LogB[i])));
+    text.leaveOut(model.LogB.n_elem - i);
+    return text.finish();
 }
 
 }  // namespace brevak::learners

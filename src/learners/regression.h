@@ -20,7 +20,8 @@ MlrCoefficients mlrfit(const arma::mat& inputs, const arma::mat& targets,
 /// Throws unless there is a coefficient for each input.
 arma::mat mlrout(const MlrCoefficients& coefficients, const arma::mat& inputs);
 
-/// The formula of the first output on one line, and of every output on a line each.
+/// The formula of the first output on one line, and of every output on a line each, as a window shows it: of
+/// a model of many inputs, the first terms (ShownText).
 std::string mlrformula(const MlrCoefficients& coefficients);
 std::string mlrclassformula(const MlrCoefficients& coefficients);
 
@@ -61,7 +62,7 @@ LogRegModel logres1(const arma::mat& data, Progress& progress = Progress::none()
 /// Applies `model`. An input more than half its range below the training range gives NaN.
 LogRegModel logres1s(const arma::mat& data, LogRegModel model, Progress& progress = Progress::none());
 
-/// The law as it holds between the scaled variables.
+/// The law as it holds between the scaled variables, as a window shows it.
 std::string powerLawFormula(const LogRegModel& model);
 
 }  // namespace brevak::learners

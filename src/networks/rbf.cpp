@@ -113,12 +113,20 @@ arma::mat rbffwd(const RbfNetwork& net, const arma::mat& x) {
 
 namespace brevak {
 
+Wanted Stored<networks::BasisFunction>::wanted() {
+    return networks::basisFunctions.wanted();
+}
+
 Value Stored<networks::BasisFunction>::write(networks::BasisFunction function) {
     return networks::basisFunctions.write(function);
 }
 
 networks::BasisFunction Stored<networks::BasisFunction>::read(const Value& value) {
     return networks::basisFunctions.read(value, "Unknown activation function ");
+}
+
+Wanted Stored<networks::RbfOutput>::wanted() {
+    return networks::rbfOutputs.wanted();
 }
 
 Value Stored<networks::RbfOutput>::write(networks::RbfOutput output) {

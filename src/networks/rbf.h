@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/files/record.h"
+#include "platform/neural/consist.h"
 #include "platform/neural/weight_vector.h"
 #include "platform/numeric/random.h"
 
@@ -40,7 +41,7 @@ struct RbfNetwork {
     WeightMask mask;
 
     static void fields(auto& self, auto&& field) {
-        field("type", self.type);
+        field("type", self.type, networkType);
         field("nin", self.nin);
         field("nhidden", self.nhidden);
         field("nout", self.nout);
@@ -92,12 +93,14 @@ arma::mat rbffwd(const RbfNetwork& net, const arma::mat& x);
 
 template <>
 struct brevak::Stored<brevak::networks::BasisFunction> {
+    static Wanted wanted();
     static Value write(networks::BasisFunction function);
     static networks::BasisFunction read(const Value& value);
 };
 
 template <>
 struct brevak::Stored<brevak::networks::RbfOutput> {
+    static Wanted wanted();
     static Value write(networks::RbfOutput output);
     static networks::RbfOutput read(const Value& value);
 };

@@ -118,8 +118,11 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
          svmLoaded(with(svm, "w", arma::mat(learners::SvmModel::mostRows + 1, 3))),
          "the field w has 1048577 rows, and should have at most 1048576"},
         {"SVM SVs", svmLoaded(with(svm, "SVs", arma::mat(4, 7))),
-         fmt::format("the field SVs has 7 columns, and should have {}, or be empty",
-                     std::get<arma::mat>(fieldOf(svm, "w")).n_elem)},
+         fmt::format(
+             "the fields w and SVs do not agree: w is {} x {}, and SVs has 7 columns, where it should "
+             "have {}, or be empty",
+             std::get<arma::mat>(fieldOf(svm, "w")).n_rows, std::get<arma::mat>(fieldOf(svm, "w")).n_cols,
+             std::get<arma::mat>(fieldOf(svm, "w")).n_elem)},
         {"DENFIS as saved", denfisLoaded(denfis), "loaded"},
         {"DENFIS Teach", denfisLoaded(with(denfis, "Teach", arma::mat(301, 1))),
          "the field Teach is 301 x 1, and should be 300 x 1 or 1 x 300, or be empty"},

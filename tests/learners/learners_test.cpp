@@ -4,6 +4,7 @@
 #include "learners/svm_solver.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/refusal.h"
+#include "platform/text/shown_text.h"
 #include "shell/data/samples.h"
 #include "support/fixtures.h"
 
@@ -19,6 +20,18 @@ TEST(LinearRegression, WritesItsFormulas) {
               "Formula: Output = 0.93924+ -0.30639*X1+ -0.0083473*X2+ -0.55352*X3+ 0.85785*X4");
     EXPECT_EQ(mlrformula(mlrfit(arma::mat(2, 0), arma::vec{1, 3})), "Formula: Output = 2");
     EXPECT_EQ(mlrclassformula({{2, 1}, {0.5, -1}}), "Output 1 = 2+ (0.5*X1) \nOutput 2 = 1+ (-1*X1) \n");
+    // Of a model of millions of inputs, the window shows the first terms of each output, and how many follow.
+    const arma::mat many(4'000'001, 2, arma::fill::ones);
+    const std::string shown = mlrclassformula(many);
+    EXPECT_LT(shown.size(), 2 * mostShownCharacters);
+    EXPECT_THAT(shown,
+                testing::MatchesRegex("Output 1 = 1(\\+ \\(1\\*X[0-9]+\\) )+\\.\\.\\. and [0-9]+ more terms\n"
+                                      "Output 2 = .*\\.\\.\\. and [0-9]+ more terms\n"));
+    const std::string single = mlrformula(many);
+    std::size_t terms = 0;
+    for (std::size_t at = single.find("*X"); at != std::string::npos; at = single.find("*X", at + 1)) ++terms;
+    EXPECT_TRUE(single.ends_with(fmt::format("*X{}... and {} more terms", terms, 4'000'000 - terms)))
+        << terms;
 }
 
 TEST(PowerLaw, FitsTheSeriesAndGivesNaNWhereItHasNoValue) {

@@ -51,6 +51,15 @@ TEST(Rbf, IsStoredAndPackedInOrder) {
                 ThrowsMessage<std::exception>("Undefined activation function."));
 }
 
+TEST(Rbf, ItsFunctionsAreTextsNoLongerThanTheirLongestNames) {
+    const Wanted& net = stored::wanted<RbfNetwork>();
+    for (const auto& [field, longest] : {std::pair{"actfn", 8}, std::pair{"outfn", 10}}) {
+        const Wanted& text = std::ranges::find(net.fields, field, &Wanted::Field::name)->wanted;
+        EXPECT_EQ(text.kind, Wanted::Kind::Text) << field;
+        EXPECT_EQ(text.most, longest) << field;
+    }
+}
+
 TEST(Rbf, BasisFunctionsAreDefinedOnTheCentre) {
     Random random(2);
     const auto activations = [&](const char* function, double width) {

@@ -202,27 +202,30 @@ Misfit shapeMisfit(std::string_view field, const Bound& bound, const Outline& ou
 FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
                        const std::function<std::string_view(std::size_t)>& nameOf, std::uint64_t elements,
                        const FieldJudge* enclosing)
-    : wanted_(wanted), enclosing_(enclosing) {
-    if (wanted.kind != Wanted::Kind::Records) return;
-    fields_.resize(count);
-    contents_.resize(count);
+    : wanted_(wanted), enclosing_(enclosing), records_(wanted.kind == Wanted::Kind::Records) {
+    if (!records_) return;
+    // Only the fields that are read take memory here, however many the record holds.
     for (std::size_t i = 0; i < count; ++i) {
         const auto found = std::ranges::find(wanted.fields, nameOf(i), &Wanted::Field::name);
-        if (found != wanted.fields.end()) fields_[i] = &*found;
+        if (found != wanted.fields.end()) read_.emplace_back(i, found - wanted.fields.begin());
     }
-    sizes_.resize(count);
-    measures_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!fields_[i]) continue;
-        const std::string& name = fields_[i]->name;
-        sizes_[i] = namedBySizes([&](const std::string& factor) { return factor == name; });
-        measures_[i] = namedBySizes([&](const std::string& factor) {
+    const std::size_t known = wanted.fields.size();
+    contents_.resize(known);
+    sizes_.resize(known);
+    measures_.resize(known);
+    for (std::size_t k = 0; k < known; ++k) {
+        const std::string& name = wanted.fields[k].name;
+        sizes_[k] = namedBySizes([&](const std::string& factor) { return factor == name; });
+        measures_[k] = namedBySizes([&](const std::string& factor) {
             return factor == name + ".rows" || factor == name + ".columns";
         });
     }
     if (elements == 0) return;
-    for (const Wanted::Field& field : wanted.fields) {
-        if (field.optional || std::ranges::find(fields_, &field) != fields_.end()) continue;
+    for (std::size_t k = 0; k < known; ++k) {
+        const Wanted::Field& field = wanted.fields[k];
+        if (field.optional ||
+            std::ranges::find(read_, k, &std::pair<std::size_t, std::size_t>::second) != read_.end())
+            continue;
         for (const auto& [marker, misfit] : wanted.others) {
             for (std::size_t i = 0; i < count; ++i) {
                 if (nameOf(i) == marker) throw Misfit(misfit);
@@ -232,21 +235,36 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
     }
 }
 
+std::optional<std::size_t> FieldJudge::readAs(std::size_t i) const {
+    const auto found = std::ranges::lower_bound(read_, i, {}, &std::pair<std::size_t, std::size_t>::first);
+    if (found == read_.end() || found->first != i) return std::nullopt;
+    return found->second;
+}
+
+const Wanted::Field* FieldJudge::fieldAt(std::size_t i) const {
+    const std::optional<std::size_t> k = records_ ? readAs(i) : std::nullopt;
+    return k ? &wanted_.fields[*k] : nullptr;
+}
+
 const Wanted* FieldJudge::wantedAt(std::size_t i) const {
-    if (fields_.empty()) return &Wanted::Anything;
-    return fields_[i] ? &fields_[i]->wanted : nullptr;
+    if (!records_) return &Wanted::Anything;
+    const Wanted::Field* field = fieldAt(i);
+    return field ? &field->wanted : nullptr;
 }
 
 bool FieldJudge::sizes(std::size_t i) const {
-    return !fields_.empty() && sizes_[i];
+    const std::optional<std::size_t> k = records_ ? readAs(i) : std::nullopt;
+    return k && sizes_[*k];
 }
 
 bool FieldJudge::measures(std::size_t i) const {
-    return !fields_.empty() && measures_[i];
+    const std::optional<std::size_t> k = records_ ? readAs(i) : std::nullopt;
+    return k && measures_[*k];
 }
 
 const Wanted& FieldJudge::contentAt(std::size_t i) const {
-    if (!fields_.empty() && contents_[i]) return *contents_[i];
+    const std::optional<std::size_t> k = records_ ? readAs(i) : std::nullopt;
+    if (k && contents_[*k]) return *contents_[*k];
     return *wantedAt(i);
 }
 
@@ -266,23 +284,24 @@ void FieldJudge::nextElement() {
 }
 
 bool FieldJudge::judge(std::size_t i, const Outline& outline) {
-    if (fields_.empty() || !fields_[i]) return true;
-    const Wanted::Field& field = *fields_[i];
+    const Wanted::Field* found = fieldAt(i);
+    if (!found) return true;
+    const Wanted::Field& field = *found;
+    std::optional<Wanted>& content = contents_[*readAs(i)];
     try {
         brevak::judge(field.wanted, outline, !field.sized);
     } catch (const Misfit& misfit) {
         throw withinField(field.name, misfit);
     }
-    contents_[i].reset();
+    content.reset();
     if (judgeSized(field, outline)) {
         takeDimensions(i, outline);
         // The items of a list are judged as they come, by the dimensions that the sizes give them.
         if (const SizedBy* item = field.sized ? field.sized->item() : nullptr) {
             if (const std::optional<Bound> bound = boundOf(*item)) {
-                Wanted content = field.wanted;
-                if (content.items.empty()) content.items.push_back(Wanted::Anything);
-                content.items.front().bound = bound;
-                contents_[i] = std::move(content);
+                content = field.wanted;
+                if (content->items.empty()) content->items.push_back(Wanted::Anything);
+                content->items.front().bound = bound;
             }
         }
         return true;
@@ -296,15 +315,15 @@ void FieldJudge::take(std::size_t i, const Value& value) {
     try {
         size = static_cast<std::uint64_t>(stored::wholeNumberIn(value, 0, 0x1p53));
     } catch (const Misfit& misfit) {
-        throw withinField(fields_[i]->name, misfit);
+        throw withinField(fieldAt(i)->name, misfit);
     }
-    taken_.emplace_back(fields_[i]->name, size);
+    taken_.emplace_back(fieldAt(i)->name, size);
     judgeWaiting();
 }
 
 void FieldJudge::takeDimensions(std::size_t i, const Outline& outline) {
     if (!measures(i)) return;
-    const std::string& name = fields_[i]->name;
+    const std::string& name = fieldAt(i)->name;
     taken_.emplace_back(name + ".rows", outline.rows);
     taken_.emplace_back(name + ".columns", outline.columns);
     judgeWaiting();
@@ -313,7 +332,7 @@ void FieldJudge::takeDimensions(std::size_t i, const Outline& outline) {
 void FieldJudge::judgeWaiting() {
     // A field judged now may size others that wait.
     const auto judged = std::ranges::find_if(waiting_, [&](const Waiting& waiting) {
-        return judgeSized(*fields_[waiting.index], waiting.outline);
+        return judgeSized(*fieldAt(waiting.index), waiting.outline);
     });
     if (judged == waiting_.end()) return;
     const Waiting done = *judged;
@@ -356,7 +375,7 @@ bool FieldJudge::judgeSized(const Wanted::Field& field, const Outline& outline) 
     if (!sized || (sized->orEmpty && outline.count() == 0)) return true;
     if (const std::optional<Bound> bound = boundOf(*sized)) {
         if (bound->fits(outline.boundRows(), outline.boundColumns())) return true;
-        throw shapeMisfit(field.name, *bound, outline);
+        throw misfitOf(field.name, *sized, *bound, outline);
     }
     // A dimension whose sizes have come is judged at once, while the other waits for its own.
     if (!sized->eitherWay) {
@@ -364,9 +383,63 @@ bool FieldJudge::judgeSized(const Wanted::Field& field, const Outline& outline) 
         (dimension(sized->rows) ? known.columns : known.rows) = Size::any();
         if (const std::optional<Bound> bound = boundOf(known);
             bound && !bound->fits(outline.boundRows(), outline.boundColumns()))
-            throw shapeMisfit(field.name, *bound, outline);
+            throw misfitOf(field.name, known, *bound, outline);
     }
     return false;
+}
+
+Misfit FieldJudge::misfitOf(std::string_view field, const SizedBy& sized, const Bound& bound,
+                            const Outline& outline) const {
+    const std::uint64_t rows = outline.boundRows();
+    const std::uint64_t columns = outline.boundColumns();
+    const bool rowsBroken = !bound.rowsFit(rows);
+    const bool columnsBroken = !bound.columnsFit(columns);
+    // A count that gives a dimension says which is right; dimensions of other fields alone do not.
+    std::vector<std::string> factors;
+    for (const auto& [broken, size] : {std::pair{rowsBroken, &sized.rows}, {columnsBroken, &sized.columns}}) {
+        if (!broken) continue;
+        if (bound.eitherWay || !size->measuresOnly()) return shapeMisfit(field, bound, outline);
+        for (const std::string& factor : size->factors()) factors.push_back(factor);
+    }
+    // Each field that gives the dimensions, as far as they do, in the order of their sizes.
+    std::vector<std::string> fields;
+    for (const std::string& factor : factors) {
+        const std::string name = factor.substr(0, factor.find('.'));
+        if (std::ranges::find(fields, name) == fields.end()) fields.push_back(name);
+    }
+    std::string names;
+    std::string measures;
+    for (const std::string& name : fields) {
+        const bool byRows = std::ranges::find(factors, name + ".rows") != factors.end();
+        const bool byColumns = std::ranges::find(factors, name + ".columns") != factors.end();
+        const std::uint64_t itsRows = *taken(name + ".rows");
+        const std::uint64_t itsColumns = *taken(name + ".columns");
+        names += (names.empty() ? "" : ", ") + name;
+        if (byRows && byColumns) {
+            measures += fmt::format("{} is {} x {}, ", name, itsRows, itsColumns);
+        } else {
+            measures += fmt::format("{} has {}, ", name,
+                                    byRows ? counted(itsRows, "row") : counted(itsColumns, "column"));
+        }
+    }
+    const std::string_view unit = outline.holds == Outline::Holds::Text ? "character" : "column";
+    const auto most = [](std::uint64_t dimension, bool atMost) {
+        return fmt::format("{}{}", atMost ? "at most " : "", dimension);
+    };
+    std::string misfit;
+    if (rowsBroken && columnsBroken) {
+        misfit =
+            fmt::format("{}and {} is {} x {}, where it should be {} x {}", measures, field, rows, columns,
+                        most(bound.rows, bound.rowsAtMost), most(bound.columns, bound.columnsAtMost));
+    } else if (rowsBroken) {
+        misfit = fmt::format("{}and {} has {}, where it should have {}", measures, field,
+                             counted(rows, "row"), most(bound.rows, bound.rowsAtMost));
+    } else {
+        misfit = fmt::format("{}and {} has {}, where it should have {}", measures, field,
+                             counted(columns, unit), most(bound.columns, bound.columnsAtMost));
+    }
+    if (bound.orEmpty) misfit += ", or be empty";
+    return Misfit(fmt::format("the fields {} and {} do not agree: {}", names, field, misfit));
 }
 
 }  // namespace brevak

@@ -105,18 +105,30 @@ private:
     std::optional<Bound> boundOf(const SizedBy& sized) const;
     /// False while a size is still to come.
     bool judgeSized(const Wanted::Field& field, const Outline& outline) const;
+    /// The misfit of a field whose dimensions break the bound that its sizes give. Where a broken dimension
+    /// follows from other fields' dimensions alone, it names those fields too, as nothing tells which is
+    /// wrong.
+    Misfit misfitOf(std::string_view field, const SizedBy& sized, const Bound& bound,
+                    const Outline& outline) const;
     /// Takes the dimensions of field `i`, once they have been judged, when they size others, and judges what
     /// waits for them.
     void takeDimensions(std::size_t i, const Outline& outline);
     void judgeWaiting();
 
+    /// The field of `wanted_` that field `i` of the record is read as.
+    std::optional<std::size_t> readAs(std::size_t i) const;
+    const Wanted::Field* fieldAt(std::size_t i) const;
+
     const Wanted& wanted_;
     const FieldJudge* enclosing_;
-    std::vector<const Wanted::Field*> fields_;  ///< per field of the record; empty when every field is read
+    bool records_;  ///< otherwise every field is read, as anything
+    /// Per field of the record that is read, in its order: its index there and in `wanted_`.
+    std::vector<std::pair<std::size_t, std::size_t>> read_;
     std::vector<std::pair<std::string, std::uint64_t>> taken_;  ///< the sizes of this element
     std::vector<Waiting> waiting_;
-    std::vector<std::optional<Wanted>> contents_;  ///< per field, as contentAt gives it when it differs
-    std::vector<bool> sizes_, measures_;           ///< per field
+    // Per field of `wanted_`:
+    std::vector<std::optional<Wanted>> contents_;  ///< as contentAt gives it when it differs
+    std::vector<bool> sizes_, measures_;
 };
 
 }  // namespace brevak

@@ -313,19 +313,6 @@ void readPieces(Bytes& bytes, std::uint64_t count, std::size_t unit, Progress& p
     }
 }
 
-/// Appends characters of one byte, or of two in the file's byte order.
-void appendCharacters(std::uint32_t type, std::string_view bytes, bool reversed, std::u16string& into) {
-    if (type == MAT_T_INT8 || type == MAT_T_UINT8) {
-        for (const char byte : bytes) into.push_back(static_cast<unsigned char>(byte));
-        return;
-    }
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        into.push_back(static_cast<char16_t>(reversed ? first << 8U | second : second << 8U | first));
-    }
-}
-
 /// The outline of the value that an array of this header makes.
 Outline outlineOf(const ArrayHeader& header) {
     using enum Outline::Holds;
@@ -458,34 +445,46 @@ private:
             text.skipRest();
             return std::string();
         }
+        // The characters go to their rows as they come, column by column, so that nothing but the rows is
+        // kept of a text of one or two bytes a character.
+        const std::uint64_t rows = shape.rows;
+        std::vector<Utf8Writer> lines(rows);
+        std::uint64_t units = 0;
+        std::uint64_t row = 0;
+        const auto add = [&](char16_t character) {
+            lines[row].add(character);
+            row = row + 1 == rows ? 0 : row + 1;
+            ++units;
+        };
         const bool reversed = text.content.reversed();
-        std::string utf8;
-        std::u16string characters;
+        std::string utf8;  // the start of a character that the next piece completes, and that piece
         readPieces(text.content, size, unit, progress_, [&](const char* piece, std::size_t part) {
             if (type == MAT_T_UTF8) {
                 utf8.append(piece, part);
+                const std::size_t whole = wholeUtf8Prefix(utf8);
+                forEachUtf16Unit(std::string_view(utf8).substr(0, whole), add);
+                utf8.erase(0, whole);
+            } else if (unit == 1) {
+                for (std::size_t i = 0; i < part; ++i) add(static_cast<unsigned char>(piece[i]));
             } else {
-                appendCharacters(type, {piece, part}, reversed, characters);
+                for (std::size_t i = 0; i + 1 < part; i += 2) {
+                    const auto first = static_cast<unsigned char>(piece[i]);
+                    const auto second = static_cast<unsigned char>(piece[i + 1]);
+                    add(static_cast<char16_t>(reversed ? first << 8U | second : second << 8U | first));
+                }
             }
         });
         text.skipRest();
         if (count == 0) return std::string();
-        if (type == MAT_T_UTF8) characters = toUtf16(utf8);
-        return linesOf(characters, shape);
-    }
-
-    /// A single row is a text; more rows are a column of texts.
-    Value linesOf(const std::u16string& characters, const Shape& shape) {
-        if (shape.rows == 1) return toUtf8(characters);
-        require(characters.size() == shape.count());
-        List lines{.rows = shape.rows, .columns = 1};
-        for (std::uint64_t row = 0; row < shape.rows; ++row) {
-            std::u16string line;
-            for (std::uint64_t i = row; i < characters.size(); i += shape.rows) line += characters[i];
-            lines.items.emplace_back(toUtf8(line));
+        forEachUtf16Unit(utf8, add);
+        if (rows == 1) return lines.front().finish();
+        require(units == count);
+        List list{.rows = rows, .columns = 1};
+        for (Utf8Writer& line : lines) {
+            list.items.emplace_back(line.finish());
             progress_.pulse();
         }
-        return lines;
+        return list;
     }
 
     /// Refuses `count` arrays within one at `depth` that nest too deep, or that its bytes cannot hold.
@@ -731,6 +730,7 @@ std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, con
     Walk first(true, true, progress);
     std::optional<Value> found = read(first);
     if (!first.deferred()) return found;
+    found.reset();  // not held beside the second reading of the same fields
     Walk second(true, false, progress);
     return read(second);
 }

@@ -76,11 +76,32 @@ void readField(const Record& records, arma::uword element, const char* name, boo
     }
 }
 
+void takeField(Record& records, arma::uword element, const char* name, bool optional,
+               const std::function<void(Value&&)>& take) {
+    Value* found = records.find(name, element);
+    if (!found) {
+        if (optional) return;
+        throw missingField(name);
+    }
+    try {
+        take(std::move(*found));
+    } catch (const Misfit& misfit) {
+        throw withinField(name, misfit);
+    }
+}
+
+arma::mat* takenMatrix(Value& value) {
+    return std::get_if<arma::mat>(&value);
+}
+
 void requireBounds(const Wanted& record) {
     for (const Wanted::Field& field : record.fields) {
         const bool matrix =
             field.wanted.kind == Wanted::Kind::Numbers && field.wanted.shape != Wanted::Shape::Single;
         if (matrix && !field.sized) throw std::logic_error("The field " + field.name + " has no bound");
+        // What a field takes is told before it is read, so that a reader judges it from its header.
+        if (field.wanted.kind == Wanted::Kind::Anything && !field.sized)
+            throw std::logic_error("The field " + field.name + " takes anything, unbounded");
         if (!field.sized) continue;
         const SizedBy* item = field.sized->item();
         for (const Size* size : {&field.sized->rows, &field.sized->columns, item ? &item->rows : nullptr,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "platform/files/judge.h"
 #include "platform/files/value.h"
@@ -68,12 +69,26 @@ T fromValue(const Value& value) {
     return Stored<T>::read(value);
 }
 
+/// The same, taking the content of `value` where its type can, so that a large matrix or text is not copied:
+/// a model costs what it holds once, not twice.
+template <class T>
+T fromValue(Value&& value) {
+    judgeValue(stored::wanted<T>(), value);
+    return Stored<T>::read(std::move(value));
+}
+
 namespace stored {
 
 /// Converts a part of a value that fromValue has judged already, with the whole.
 template <class T>
 T partFrom(const Value& value) {
     return Stored<T>::read(value);
+}
+
+/// The same, taking its content where the Stored of T reads a Value&&, and copying it otherwise.
+template <class T>
+T partFrom(Value&& value) {
+    return Stored<T>::read(std::move(value));
 }
 
 }  // namespace stored
@@ -107,6 +122,11 @@ const List& listIn(const Value& value);
 /// Passes the field to `read`, and adds its name to a Misfit. Does nothing for an absent optional field.
 void readField(const Record& records, arma::uword element, const char* name, bool optional,
                const std::function<void(const Value&)>& read);
+/// The same, handing over the field to be taken.
+void takeField(Record& records, arma::uword element, const char* name, bool optional,
+               const std::function<void(Value&&)>& take);
+/// The content of a matrix, taken where it is one; nothing for a logical one.
+arma::mat* takenMatrix(Value& value);
 
 /// Joins single records into a 1 x n array. A field that an element lacks is empty there.
 Record recordArray(std::vector<Record> elements);
@@ -123,7 +143,8 @@ Record writeRecord(const T& item) {
     return record;
 }
 
-/// Throws std::logic_error unless every matrix field is bounded by sizes, and the sizes of each field are
+/// Throws std::logic_error unless every matrix field, and every field that takes anything, is bounded by
+/// sizes, and the sizes of each field are
 /// whole numbers, or dimensions of other fields, that are always there. A size that the record does not hold
 /// is one of a record around it.
 void requireBounds(const Wanted& record);
@@ -201,6 +222,16 @@ T readRecord(const Record& records, arma::uword element) {
     return item;
 }
 
+template <TypedRecord T>
+T takeRecord(Record& records, arma::uword element) {
+    T item{};
+    T::fields(item, [&]<class Field>(const char* name, Field& field, const auto&... /*sized*/) {
+        takeField(records, element, name, isOptional<Field>,
+                  [&](Value&& value) { field = partFrom<Field>(std::move(value)); });
+    });
+    return item;
+}
+
 }  // namespace stored
 
 template <>
@@ -208,6 +239,7 @@ struct Stored<Value> {
     static Wanted wanted() { return Wanted::Anything; }
     static Value write(const Value& value) { return value; }
     static Value read(const Value& value) { return value; }
+    static Value read(Value&& value) { return std::move(value); }
 };
 
 template <>
@@ -242,6 +274,10 @@ struct Stored<std::string> {
     static Wanted wanted() { return {.kind = Wanted::Kind::Text, .orEmpty = true, .most = mostCharacters}; }
     static Value write(const std::string& text) { return text; }
     static std::string read(const Value& value);
+    static std::string read(Value&& value) {
+        std::string* text = std::get_if<std::string>(&value);
+        return text ? std::move(*text) : read(std::as_const(value));
+    }
 };
 
 template <>
@@ -249,6 +285,10 @@ struct Stored<arma::mat> {
     static Wanted wanted() { return {.kind = Wanted::Kind::Numbers}; }
     static Value write(const arma::mat& matrix) { return matrix; }
     static arma::mat read(const Value& value) { return stored::matrixIn(value); }
+    static arma::mat read(Value&& value) {
+        arma::mat* matrix = stored::takenMatrix(value);
+        return matrix ? std::move(*matrix) : read(std::as_const(value));
+    }
 };
 
 template <>
@@ -256,6 +296,13 @@ struct Stored<arma::vec> {
     static Wanted wanted() { return {.kind = Wanted::Kind::Numbers, .shape = Wanted::Shape::Column}; }
     static Value write(const arma::vec& column) { return arma::mat(column); }
     static arma::vec read(const Value& value) { return stored::vectorIn(value); }
+    static arma::vec read(Value&& value) {
+        arma::mat* matrix = stored::takenMatrix(value);
+        if (!matrix || matrix->n_cols != 1) return read(std::as_const(value));
+        arma::vec column;
+        column.steal_mem(*matrix);
+        return column;
+    }
 };
 
 template <>
@@ -263,6 +310,13 @@ struct Stored<arma::rowvec> {
     static Wanted wanted() { return {.kind = Wanted::Kind::Numbers, .shape = Wanted::Shape::Row}; }
     static Value write(const arma::rowvec& row) { return arma::mat(row); }
     static arma::rowvec read(const Value& value) { return stored::vectorIn(value, true).t(); }
+    static arma::rowvec read(Value&& value) {
+        arma::mat* matrix = stored::takenMatrix(value);
+        if (!matrix || matrix->n_rows != 1) return read(std::as_const(value));
+        arma::rowvec row;
+        row.steal_mem(*matrix);
+        return row;
+    }
 };
 
 /// On its own, an absent value is the empty matrix. That also reads as absent, unless it is a valid T.
@@ -278,6 +332,10 @@ struct Stored<std::optional<T>> {
         if ((std::is_scalar_v<T> || stored::TypedRecord<T>)&&value.empty()) return std::nullopt;
         return stored::partFrom<T>(value);
     }
+    static std::optional<T> read(Value&& value) {
+        if ((std::is_scalar_v<T> || stored::TypedRecord<T>)&&value.empty()) return std::nullopt;
+        return stored::partFrom<T>(std::move(value));
+    }
 };
 
 template <stored::TypedRecord T>
@@ -285,6 +343,10 @@ struct Stored<T> {
     static Wanted wanted() { return stored::recordWanted<T>(Wanted::Shape::Single); }
     static Value write(const T& item) { return stored::writeRecord(item); }
     static T read(const Value& value) { return stored::readRecord<T>(stored::singleRecordIn(value), 0); }
+    static T read(Value&& value) {
+        stored::singleRecordIn(value);
+        return stored::takeRecord<T>(std::get<Record>(value), 0);
+    }
 };
 
 template <class T>
@@ -319,6 +381,22 @@ struct Stored<std::vector<T>> {
             }
         } else {
             for (const Value& item : stored::listIn(value).items) items.push_back(stored::partFrom<T>(item));
+        }
+        return items;
+    }
+    static std::vector<T> read(Value&& value) {
+        std::vector<T> items;
+        if (value.empty()) return items;
+        if constexpr (stored::TypedRecord<T>) {
+            stored::recordsIn(value);
+            Record& records = std::get<Record>(value);
+            for (arma::uword i = 0; i < records.rows * records.columns; ++i) {
+                items.push_back(stored::takeRecord<T>(records, i));
+            }
+        } else {
+            stored::listIn(value);
+            for (Value& item : std::get<List>(value).items)
+                items.push_back(stored::partFrom<T>(std::move(item)));
         }
         return items;
     }

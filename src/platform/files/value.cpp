@@ -1,6 +1,7 @@
 #include "platform/files/value.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace brevak {
 
@@ -13,6 +14,10 @@ const Value* Record::find(std::string_view name, arma::uword element) const {
     const auto field = std::ranges::find(names, name);
     if (field == names.end() || element >= rows * columns) return nullptr;
     return &values.at(element * names.size() + (field - names.begin()));
+}
+
+Value* Record::find(std::string_view name, arma::uword element) {
+    return const_cast<Value*>(std::as_const(*this).find(name, element));
 }
 
 bool Value::empty() const {

@@ -26,6 +26,7 @@ struct Record {
     void add(std::string name, Value value);
     /// The field `name` of one element, or null.
     const Value* find(std::string_view name, arma::uword element = 0) const;
+    Value* find(std::string_view name, arma::uword element = 0);
 };
 
 /// A rows x columns table of values of any kind.
@@ -39,6 +40,14 @@ struct List {
 class Value : public std::variant<arma::mat, Logical, std::string, Record, List> {
 public:
     using variant::variant;
+    Value() = default;
+    Value(const Value&) = default;
+    Value& operator=(const Value&) = default;
+    // A matrix of its own memory moves without allocating, so a vector of values that grows moves them,
+    // never copies.
+    Value(Value&&) noexcept = default;
+    Value& operator=(Value&&) noexcept = default;
+    ~Value() = default;
 
     /// The content if it is of this kind, or null.
     template <class Kind>

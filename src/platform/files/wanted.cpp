@@ -47,6 +47,14 @@ Size operator+(Size size, const Size& more) {
     return size;
 }
 
+bool Size::measuresOnly() const {
+    return !any_ && std::ranges::all_of(terms_, [](const Term& term) {
+        return !term.factors.empty() && std::ranges::all_of(term.factors, [](const std::string& factor) {
+            return factor.find('.') != std::string::npos;
+        });
+    });
+}
+
 std::vector<std::string> Size::factors() const {
     std::vector<std::string> names;
     for (const Term& term : terms_) {

@@ -38,6 +38,9 @@ public:
 
     bool isAny() const { return any_; }
     bool isBound() const { return bound_; }
+    /// Whether it follows from dimensions of other fields alone, with no count or number in it: then nothing
+    /// tells whether the dimension or those fields are wrong where they do not agree.
+    bool measuresOnly() const;
     /// The names of the fields and of the dimensions that it takes, each once.
     std::vector<std::string> factors() const;
     /// Given the size that each factor names; beyond any dimension that a file can hold, it stays as large

@@ -25,6 +25,10 @@ struct Stored<OrEmpty<T>> {
         if (value.empty()) return {};
         return stored::partFrom<T>(value);
     }
+    static OrEmpty<T> read(Value&& value) {
+        if (value.empty()) return {};
+        return stored::partFrom<T>(std::move(value));
+    }
 };
 
 /// A network with one output per class, as the classification windows keep and save it.

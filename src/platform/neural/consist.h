@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <armadillo>
 #include <fmt/format.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "platform/files/wanted.h"
 #include "platform/numeric/refusal.h"
 
 // Whether a network record and its data belong together. Each form returns the message of the first check
@@ -13,10 +15,16 @@
 
 namespace brevak {
 
+/// The kinds of network that a record's field type names. A type longer than the longest is none of them,
+/// and is refused from its header.
+inline constexpr std::string_view networkTypes[] = {"mlp", "rbf"};
+inline const SizedBy networkType{
+    1, Size::atMost(std::ranges::max(networkTypes, {}, &std::string_view::size).size())};
+
 /// Checks the record's kind, unless `type` is empty.
 std::string consist(const auto& model, std::string_view type) {
     if (type.empty() || model.type == type) return {};
-    return fmt::format("Model type '{}' does not match expected type '{}'", model.type, type);
+    return fmt::format("Model type '{}' does not match expected type '{}'", quotedLine(model.type), type);
 }
 
 /// Also checks the width of the inputs.

@@ -25,12 +25,18 @@ public:
         return static_cast<Enum>(found - names_.begin());
     }
 
+    /// What a reader takes: a text no longer than the longest name, refused from its header otherwise.
+    Wanted wanted() const {
+        const auto longest = std::ranges::max(names_, {}, &std::string_view::size).size();
+        return {.kind = Wanted::Kind::Text, .orEmpty = true, .most = longest};
+    }
+
     Value write(Enum item) const { return std::string(names_.at(static_cast<std::size_t>(item))); }
 
     /// Throws a Misfit of `failure` followed by the name, for any other name.
     Enum read(const Value& value, const std::string& failure) const {
         const auto name = fromValue<std::string>(value);
-        return parse<Misfit>(name, failure + name);
+        return parse<Misfit>(name, failure + quotedLine(name));
     }
 
 private:

@@ -24,6 +24,10 @@ MlpPass passOver(const MlpNetwork& net, const arma::mat& x) {
 
 }  // namespace
 
+Wanted Stored<OutputFunction>::wanted() {
+    return outputFunctions.wanted();
+}
+
 Value Stored<OutputFunction>::write(OutputFunction function) {
     return outputFunctions.write(function);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/files/record.h"
+#include "platform/neural/consist.h"
 #include "platform/neural/weight_vector.h"
 #include "platform/numeric/random.h"
 
@@ -18,7 +19,7 @@ enum class OutputFunction { Linear, Logistic, Softmax };
 
 template <>
 struct Stored<OutputFunction> {
-    static Wanted wanted() { return stored::wanted<std::string>(); }
+    static Wanted wanted();
     static Value write(OutputFunction function);
     static OutputFunction read(const Value& value);
 };
@@ -41,7 +42,7 @@ struct MlpNetwork {
     WeightMask mask;
 
     static void fields(auto& self, auto&& field) {
-        field("type", self.type);
+        field("type", self.type, networkType);
         field("nin", self.nin);
         field("nhidden", self.nhidden);
         field("nout", self.nout);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace brevak {
 
@@ -13,5 +16,12 @@ class Refusal : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+/// The most characters of a value that a refusal quotes.
+inline constexpr std::size_t mostQuoted = 60;
+
+/// A value as a refusal quotes it: its first line, of at most mostQuoted characters, and "..." where more
+/// follows, so that no message grows with what a file or a user gave.
+std::string quotedLine(std::string_view value);
 
 }  // namespace brevak

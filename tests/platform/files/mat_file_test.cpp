@@ -80,10 +80,20 @@ TEST_F(MatFile, ReadsNarrowNumbersAndTextsOfSeveralRows) {
     const std::string doublesAsBytes = array(6, {1, 2}, element(2, "\x01\xFF"));
     const std::string signedBytes = array(8, {2, 1}, element(1, "\x01\xFF"));
     const std::string twoLines = array(4, {2, 2}, element(16, "acbé"));
-    const std::vector<Variable> variables = readMatFile(fileOf(doublesAsBytes + signedBytes + twoLines));
+    // Column by column, so that the two units of a character beyond the first plane are a row apart.
+    const std::u16string units{u'a', u'b', char16_t(0xD83D), u'c', char16_t(0xDE00), u'd'};
+    const std::string wideLines = array(
+        4, {2, 3}, element(17, std::string(reinterpret_cast<const char*>(units.data()), 2 * units.size())));
+    // A character of three bytes across the end of the first piece that is read, of 64 kB.
+    const std::string across = std::string((1U << 16U) - 1, 'a') + "€";
+    const std::string longLine = array(4, {1, 1U << 16U}, element(16, across));
+    const std::vector<Variable> variables =
+        readMatFile(fileOf(doublesAsBytes + signedBytes + twoLines + wideLines + longLine));
     EXPECT_TRUE(near(fromValue<arma::mat>(variables.at(0).value), arma::rowvec{1, 255}));
     EXPECT_TRUE(near(fromValue<arma::mat>(variables.at(1).value), arma::vec{1, -1}));
     EXPECT_THAT(fromValue<std::vector<std::string>>(variables.at(2).value), testing::ElementsAre("ab", "cé"));
+    EXPECT_THAT(fromValue<std::vector<std::string>>(variables.at(3).value),
+                testing::ElementsAre("a😀", "bcd"));
 }
 
 TEST_F(MatFile, RefusesWhatIsDamagedOrCannotBeHeld) {
@@ -413,7 +423,11 @@ TEST_F(MatFile, EveryFieldIsBoundedFromItsHeader) {
         {{{"grid", claim(6, many, 4)}, {"grid", ""}},
          "the field grid has 100000 rows, and should have at most 3"},
         {{{"grid", claim(6, 3, many)}}, "the field grid has 100000 columns, and should have 4"},
-        {{{"beside", claim(6, many, 1)}}, "the field beside has 100000 rows, and should have 3"},
+        // Where no count says which of two fields is right, both are named.
+        {{{"beside", claim(6, many, 1)}},
+         "the fields grid and beside do not agree: grid has 3 rows, and beside has 100000 rows, where it "
+         "should "
+         "have 3"},
         {{{"either", claim(6, many, 1)}}, "the field either is 100000 x 1, and should be 2 x 1 or 1 x 2"},
         {{{"items", claim(1, 1, many)}},
          "the field items has 100000 columns, and should have 2, or be empty"},

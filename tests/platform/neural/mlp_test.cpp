@@ -123,5 +123,31 @@ TEST(ClassifierRecord, IsStoredWithItsNetworkOrAnEmptyOneAndCheckedWhenLoaded) {
     EXPECT_THROW(checkModel(classifier), Misfit);
 }
 
+TEST(StoredNames, ATextLongerThanTheLongestNameIsRefusedAndAnUnknownNameIsQuotedByItsFirstLine) {
+    Random random(5);
+    const Value stored = toValue(mlp(4, 3, 2, "softmax", random));
+    const auto withField = [&](const std::string& field, const std::string& text) {
+        Record record = *stored.as<Record>();
+        const auto at = std::ranges::find(record.names, field) - record.names.begin();
+        record.values[at] = text;
+        return Value(record);
+    };
+    // The longest output function is "logistic", and the longest network type "mlp" or "rbf".
+    const std::pair<Value, std::string> misfits[] = {
+        {withField("outfn", "logistics"), "in outfn, a text of at most 8 characters is expected"},
+        {withField("type", "mlps"), "the field type has 4 characters, and should have at most 3"},
+        {withField("outfn", "tan\nh"), "in outfn, Unknown activation function tan..."},
+    };
+    for (const auto& [value, misfit] : misfits) {
+        EXPECT_THAT([&] { fromValue<MlpNetwork>(value); }, ThrowsMessage<Misfit>(misfit)) << misfit;
+    }
+    MlpNetwork net = fromValue<MlpNetwork>(stored);
+    net.type = "r\nb";
+    EXPECT_EQ(consist(net, "mlp"), "Model type 'r...' does not match expected type 'mlp'");
+    EXPECT_EQ(quotedLine(std::string(100, 'a')), std::string(mostQuoted, 'a') + "...");
+    EXPECT_EQ(quotedLine("\u00e9" + std::string(mostQuoted, 'a')),
+              "\u00e9" + std::string(mostQuoted - 1, 'a') + "...");
+}
+
 }  // namespace
 }  // namespace brevak::test

@@ -242,7 +242,7 @@ struct Pair {
     Value b;
     static void fields(auto& self, auto&& field) {
         field("a", self.a, SizedBy{Size::any(), Size::any()});
-        field("b", self.b);
+        field("b", self.b, SizedBy{Size::any(), Size::any()});
     }
 };
 
