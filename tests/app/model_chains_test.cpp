@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <fmt/ranges.h>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "ecos/classifier_windows/classification_window.h"
@@ -596,6 +597,55 @@ TEST_F(ModelChains, TheChainsThatUsersTookLoad) {
                       {{"train", wide}, {"probe", wide}},
                       {{Move::Train, "train", {{"menu_kernal", "Gaussian"}}}, {Move::Save}}});
     expectEachLoadsAndTestsAlike(chains);
+}
+
+TEST_F(ModelChains, AModelOfAnotherKindIsNamedWithTheKindThatTheWindowTakes) {
+    const std::map<std::string, std::pair<std::string, std::string>> named{
+        {"ecf", {"an ECF model", "ECF models"}},
+        {"ecmc", {"an ECMC model", "ECMC models"}},
+        {"efunn", {"an EFuNN model", "EFuNN models"}},
+        {"denfis", {"a DENFIS model", "DENFIS models"}},
+        {"mlpclass", {"a perceptron classifier", "perceptron classifiers"}},
+        {"mlpreg", {"a perceptron predictor", "perceptron predictors"}},
+        {"rbfclass", {"a radial basis classifier", "radial basis classifiers"}},
+        {"rbfreg", {"a radial basis predictor", "radial basis predictors"}},
+        {"mlrreg", {"a linear regression", "linear regressions"}},
+        {"mlrclass", {"a linear classifier", "linear classifiers"}},
+        {"logreg", {"a power law", "power laws"}},
+        {"svm", {"a support vector classifier", "support vector classifiers"}},
+        {"genes", {"an optimisation problem", "optimisation problems"}},
+        {"genga", {"an optimisation problem", "optimisation problems"}},
+    };
+    Random random(1);
+    const arma::mat inputs = random.uniformMatrix(12, 2);
+    const arma::mat classes = arma::join_rows(inputs, 1 + arma::round(inputs.col(0)));
+    const arma::mat targets = arma::join_rows(inputs, 1 + arma::sum(inputs, 1));
+    std::vector<int> variables{2};
+    for (const Kind& kind : kinds()) {
+        const arma::mat& data = kind.task == Task::Classes ? classes : targets;
+        Program trainer(kind, user, folder, {{"train", data}});
+        trainer.perform({kind.task == Task::Problem ? Move::State : Move::Train, "train"}, {}, variables);
+        variables = {2};
+        EXPECT_THAT(trainer.perform({Move::Save}, folder / (kind.name + ".mat"), variables),
+                    testing::IsEmpty());
+    }
+    for (const Kind& window : kinds()) {
+        Program loading(window, user, folder, {});
+        for (const Kind& saved : kinds()) {
+            const std::filesystem::path file = folder / (saved.name + ".mat");
+            std::vector<std::string> shown = loading.perform({Move::Load}, file, variables);
+            const auto& [held, taken] = named.at(saved.name);
+            if (held == named.at(window.name).first) {
+                EXPECT_THAT(shown, testing::IsEmpty()) << window.name << " loading " << saved.name;
+            } else {
+                EXPECT_THAT(shown,
+                            testing::ElementsAre(fmt::format(
+                                "{}.mat does not fit this window: it holds {}, and this window takes {}.",
+                                saved.name, held, named.at(window.name).second)))
+                    << window.name << " loading " << saved.name;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -104,11 +104,6 @@ struct EcfNetwork {
     double CorrectRate = 0;  ///< percent
     arma::vec OriTeach;      ///< Teach of the last training, or of incremental learning
 
-    /// Only ECMC says whether it scales its inputs.
-    static std::vector<std::pair<std::string, std::string>> others() {
-        return {{"Norm", "it holds an ECMC model, and this window takes ECF models"}};
-    }
-
     static void fields(auto& self, auto&& field) {
         field("MaxField", self.MaxField);
         field("MinField", self.MinField);

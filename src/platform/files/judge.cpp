@@ -150,8 +150,8 @@ void judgeValue(const Wanted& wanted, const Value& value) {
     judgeWhole(wanted, value, second, nullptr);
 }
 
-Misfit missingField(std::string_view field) {
-    return Misfit(fmt::format("the field {} is missing", field));
+MissingPart missingField(std::string_view field) {
+    return MissingPart(fmt::format("the field {} is missing", field));
 }
 
 Misfit withinField(std::string_view field, const Misfit& misfit) {
@@ -223,11 +223,6 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
     if (elements == 0) return;
     for (const Wanted::Field& field : wanted.fields) {
         if (field.optional || std::ranges::find(fields_, &field) != fields_.end()) continue;
-        for (const auto& [marker, misfit] : wanted.others) {
-            for (std::size_t i = 0; i < count; ++i) {
-                if (nameOf(i) == marker) throw Misfit(misfit);
-            }
-        }
         throw missingField(field.name);
     }
 }

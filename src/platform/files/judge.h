@@ -51,7 +51,7 @@ void judge(const Wanted& wanted, const Outline& outline, bool stated = true);
 void judgeValue(const Wanted& wanted, const Value& value);
 
 /// The Misfits of a record that lacks a field, and of a fault within a field.
-Misfit missingField(std::string_view field);
+MissingPart missingField(std::string_view field);
 Misfit withinField(std::string_view field, const Misfit& misfit);
 /// The Misfit of a field whose dimensions, `rows` by `columns`, break the bound that its sizes give; it names
 /// each dimension that breaks it.

@@ -16,6 +16,13 @@ public:
     using Refusal::Refusal;
 };
 
+/// A record that lacks a field that is read, or a file that lacks the variable: what a model of another kind
+/// gives, which its reader may name instead.
+class MissingPart : public Misfit {
+public:
+    using Misfit::Misfit;
+};
+
 /// A dimension of an array that follows from whole numbers in the same record, or in a record around it: a
 /// sum of products of fields named and of numbers, such as Ine * MF or Nd + TrainSap + 1. A factor may also
 /// be a dimension of another field of the record (`rowsOf`, `columnsOf`), as its header gives it. The
@@ -113,9 +120,6 @@ struct Wanted {
     std::vector<Field> fields;
     /// Of a list: what each item is; empty for anything.
     std::vector<Wanted> items;
-    /// Of records that lack a field that is read: the fields that mark another kind, and what to say of a
-    /// record of that kind.
-    std::vector<std::pair<std::string, std::string>> others;
 
     /// What each item of a list is.
     const Wanted& item() const;
