@@ -171,10 +171,15 @@ void checkSizes(const T& record) {
     std::size_t i = 0;
     T::fields(record, [&](const char*, const auto& field, const auto&... sized) {
         if (!present(field)) return;
-        if (sizeof...(sized) != 0 || judge.measures(i)) judge.judge(i, outlineOfField(field));
-        if (judge.sizes(i)) judge.take(i, toValue(field));
+        bool refused = false;
+        if (sizeof...(sized) != 0 || judge.measures(i)) {
+            judge.judge(i, outlineOfField(field));
+            refused = judge.refused();
+        }
+        if (judge.sizes(i) && !refused) judge.take(i, toValue(field));
         ++i;
     });
+    judge.endElement();
 }
 
 /// Whether every field of `record` has the dimensions that its sizes give.

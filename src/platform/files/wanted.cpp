@@ -47,6 +47,13 @@ Size operator+(Size size, const Size& more) {
     return size;
 }
 
+std::string Size::single() const {
+    if (any_ || bound_ || terms_.size() != 1 || terms_.front().coefficient != 1 ||
+        terms_.front().factors.size() != 1)
+        return {};
+    return terms_.front().factors.front();
+}
+
 std::vector<std::string> Size::factors() const {
     std::vector<std::string> names;
     for (const Term& term : terms_) {

@@ -45,6 +45,8 @@ public:
 
     bool isAny() const { return any_; }
     bool isBound() const { return bound_; }
+    /// The one field or dimension that the size is, exactly; empty for any other size.
+    std::string single() const;
     /// The names of the fields and of the dimensions that it takes, each once.
     std::vector<std::string> factors() const;
     /// Given the size that each factor names; beyond any dimension that a file can hold, it stays as large
