@@ -32,7 +32,9 @@ struct SvmModel {
         field("noclass", self.noclass);
     }
 
-    /// Whether the shapes and codes agree with each other, as they must in a loaded model.
+    /// Throws the Misfit of shapes or codes that disagree with each other, as they must not in a loaded
+    /// model.
+    void check() const;
     bool consistent() const;
 };
 

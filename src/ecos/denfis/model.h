@@ -157,8 +157,9 @@ struct DenfisModel {
         field("Out", self.Out, SizedBy{Size::any(), 1, true});
     }
 
-    /// Whether the shapes agree with the counts, as they must in a loaded model.
-    bool consistent() const;
+    /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded
+    /// model must not.
+    void check() const;
     bool finite() const;
 };
 
