@@ -6,6 +6,7 @@
 #include <random>
 
 #include "ecos/classifier_windows/classification_window.h"
+#include "ecos/clustering/windows/clustering_windows.h"
 #include "ecos/predictor_windows/predictor_windows.h"
 #include "learners/windows/learner_windows.h"
 #include "networks/windows/network_windows.h"
@@ -43,6 +44,8 @@ struct Kind {
     Task task;
     std::vector<std::string> readouts;  ///< what a test shows besides its outputs
     std::vector<Setting> settings = {};
+    /// Settings that a test reads as well, which the model does not hold: each program tests with the first.
+    std::vector<std::string> testSettings = {};
     bool incremental = false;
     std::string reset = {};  ///< forgets the model; empty where every training starts afresh
     std::string modes = "menu_mode";
@@ -148,6 +151,19 @@ const std::vector<Kind>& kinds() {
          {{"menu_kernal", {"Polynomial", "Gaussian", "Linear"}, true}, {"edit_parameter", {"2", "1", "5"}}}},
         problemWindow("genes", optimise::genes, "SaveN", "LoadN"),
         problemWindow("genga", optimise::genga, "FuncSave", "FuncLoad"),
+        {.name = "knnreg",
+         .open = learners::knnreg,
+         .task = Task::Targets,
+         .readouts = {"edit_rmse", "edit_ndei"},
+         .settings = {{"edit_k", {"3", "1", "70"}}},
+         .testSettings = {"edit_k"}},
+        // A run of the clustering window goes on from its clusters; it has no modes.
+        {.name = "ecm",
+         .open = ecos::ecmgui,
+         .task = Task::Targets,
+         .readouts = {},
+         .modes = {},
+         .save = "btn_save"},
     };
     return table;
 }
@@ -365,6 +381,8 @@ public:
             return shown;
         }
         workspace_->random = Random(2);
+        for (const std::string& tag : kind_.testSettings)
+            window.type(tag, std::ranges::find(kind_.settings, tag, &Setting::tag)->values.front());
         run("Test", "probe");
         shown = user_.messages();
         // A refused test leaves the read-outs of the window's last run.
@@ -390,7 +408,7 @@ public:
 private:
     void run(const std::string& mode, const std::string& dataset) {
         const Driver& window = *window_;
-        window.choose(kind_.modes, mode);
+        if (!kind_.modes.empty()) window.choose(kind_.modes, mode);
         window.choose("availabledatasets", dataset);
         window.press(kind_.start);
     }
@@ -542,7 +560,8 @@ TEST_P(DrawnChains, EverySavedModelLoadsInANewProgramAndTestsAlike) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, DrawnChains,
                          testing::Values("ecf", "ecmc", "efunn", "denfis", "mlpclass", "mlpreg", "rbfclass",
-                                         "rbfreg", "mlrreg", "mlrclass", "logreg", "svm", "genes", "genga"),
+                                         "rbfreg", "mlrreg", "mlrclass", "logreg", "knnreg", "svm", "genes",
+                                         "genga"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 /// Chains that users took, whose models the windows refused to load.
@@ -615,6 +634,8 @@ TEST_F(ModelChains, AModelOfAnotherKindIsNamedWithTheKindThatTheWindowTakes) {
         {"svm", {"a support vector classifier", "support vector classifiers"}},
         {"genes", {"an optimisation problem", "optimisation problems"}},
         {"genga", {"an optimisation problem", "optimisation problems"}},
+        {"knnreg", {"a nearest-neighbour predictor", "nearest-neighbour predictors"}},
+        {"ecm", {"an ECM clustering", "ECM clusterings"}},
     };
     Random random(1);
     const arma::mat inputs = random.uniformMatrix(12, 2);
