@@ -396,7 +396,11 @@ void FieldJudge::takeDimensions(std::size_t i, const Outline& outline) {
 void FieldJudge::judgeWaiting() {
     // A field judged now may size others that wait.
     const auto judged = std::ranges::find_if(waiting_, [&](const Waiting& waiting) {
-        return judgeSized(*fields_[waiting.index], waiting.outline);
+        try {
+            return judgeSized(*fields_[waiting.index], waiting.outline);
+        } catch (const Misfit& misfit) {
+            refuseFirst(misfit);
+        }
     });
     if (judged == waiting_.end()) return;
     const Waiting done = *judged;
