@@ -1,5 +1,7 @@
 #include "shell/frame/model_files.h"
 
+#include <ranges>
+
 #include "platform/files/mat_file.h"
 #include "platform/files/xml.h"
 
@@ -57,24 +59,36 @@ bool reads(const Wanted& wanted, std::string_view field) {
     return std::ranges::find(wanted.fields, field, &Wanted::Field::name) != wanted.fields.end();
 }
 
-/// Whether the file holds the kind's variable and, if it has one, its marker, which is a single number. Only
-/// those are read.
-bool holds(const std::filesystem::path& file, const ModelKind& kind) {
-    Wanted probe{.kind = Wanted::Kind::Records, .orEmpty = true};
-    if (!kind.marker.empty()) {
-        probe.fields.push_back({std::string(kind.marker),
-                                {.kind = Wanted::Kind::Numbers, .shape = Wanted::Shape::Single},
-                                true});
-    }
-    try {
-        const std::optional<Value> value = readMatVariable(file, kind.variable, probe);
-        if (!value || kind.marker.empty()) return value.has_value();
+/// The kinds of model that the file holds: one reading of each variable of the table, of its markers alone,
+/// each a single number.
+std::vector<const ModelKind*> kindsHeld(const std::filesystem::path& file) {
+    std::vector<const ModelKind*> held;
+    for (const ModelKind& kind : modelKinds) {
+        if (&*std::ranges::find(modelKinds, kind.variable, &ModelKind::variable) != &kind) continue;
+        const auto sharing = [&](const ModelKind& other) { return other.variable == kind.variable; };
+        Wanted probe{.kind = Wanted::Kind::Records, .orEmpty = true};
+        for (const ModelKind& other : modelKinds | std::views::filter(sharing)) {
+            if (!other.marker.empty()) {
+                probe.fields.push_back({std::string(other.marker),
+                                        {.kind = Wanted::Kind::Numbers, .shape = Wanted::Shape::Single},
+                                        true});
+            }
+        }
+        std::optional<Value> value;
+        try {
+            value = readMatVariable(file, kind.variable, probe);
+        } catch (const Misfit&) {
+            // Of a kind that no marker tells apart, the variable is there, whatever it holds.
+            if (kind.marker.empty()) held.push_back(&kind);
+            continue;
+        }
+        if (!value) continue;
         const auto* record = value->as<Record>();
-        return record && record->find(std::string(kind.marker), 0);
-    } catch (const Misfit&) {
-        // Of a kind that no marker tells apart, the variable is there, whatever it holds.
-        return kind.marker.empty();
+        for (const ModelKind& other : modelKinds | std::views::filter(sharing)) {
+            if (other.marker.empty() || (record && record->find(other.marker, 0))) held.push_back(&other);
+        }
     }
+    return held;
 }
 
 }  // namespace
@@ -86,10 +100,12 @@ std::optional<std::string> otherKind(const std::filesystem::path& file, std::str
             return (variable.empty() || kind.variable == variable) && reads(wanted, kind.marker);
         return kind.variable == variable;
     });
-    if (own == std::end(modelKinds) || holds(file, *own)) return std::nullopt;
-    for (const ModelKind& kind : modelKinds) {
-        if (kind.taken != own->taken && holds(file, kind))
-            return fmt::format("it holds {}, and this window takes {}", kind.held, own->taken);
+    if (own == std::end(modelKinds)) return std::nullopt;
+    const std::vector<const ModelKind*> held = kindsHeld(file);
+    if (std::ranges::find(held, &*own) != held.end()) return std::nullopt;
+    for (const ModelKind* kind : held) {
+        if (kind->taken != own->taken)
+            return fmt::format("it holds {}, and this window takes {}", kind->held, own->taken);
     }
     return std::nullopt;
 }
