@@ -683,11 +683,9 @@ void reportCrafted(benchmark::State& state, const std::string& name, const std::
 const auto checkEcfKept = [](const ecos::KeptClassifier<ecos::EcfNetwork>& read) { read.network.check(); };
 const auto checkEcmcKept = [](const ecos::KeptClassifier<ecos::EcmcNetwork>& read) { read.network.check(); };
 const auto checkSvm = [](const OrEmpty<learners::SvmModel>& read) {
-    if (read && !read->consistent()) throw Misfit("the model's parts do not agree");
+    if (read) read->check();
 };
-const auto checkDenfis = [](const ecos::KeptPredictor<ecos::DenfisModel>& read) {
-    if (!read.model.consistent()) throw Misfit("the model's parts do not agree");
-};
+const auto checkDenfis = [](const ecos::KeptPredictor<ecos::DenfisModel>& read) { read.model.check(); };
 
 BUDGET(refuse_ecf_ex_of_8M_rows, 1000) {
     reportCrafted<ecos::KeptClassifier<ecos::EcfNetwork>>(

@@ -1,6 +1,7 @@
 #include "learners/svm.h"
 
 #include <cmath>
+#include <fmt/format.h>
 #include <iostream>
 #include <limits>
 
@@ -102,18 +103,42 @@ bool trainableLabels(const arma::vec& labels) {
     return !labels.is_empty() && isint(labels) && labels.min() == 1;
 }
 
-bool SvmModel::consistent() const {
-    const arma::uword classifiers = Ns.n_elem;
-    if (noclass == 0 || classifiers != (noclass > 2 ? noclass : 1) || w.n_cols != classifiers ||
-        gamma.n_elem != classifiers || arma::size(para) != arma::size(classifiers, 2)) {
-        return false;
+void SvmModel::check() const {
+    if (noclass == 0) throw Misfit("the field noclass is 0, where a trained model has a class at least");
+    const arma::uword classifiers = noclass > 2 ? noclass : 1;
+    // The headers tie gamma, Ns and para to the columns of w, and SVs to its rows.
+    if (w.n_cols != classifiers || Ns.n_elem != classifiers || gamma.n_elem != classifiers ||
+        arma::size(para) != arma::size(classifiers, 2)) {
+        throw Misfit(
+            fmt::format("noclass = {} takes {} classifier{}, where w, gamma, Ns and para have {}, {}, {} "
+                        "and {}",
+                        noclass, classifiers, classifiers == 1 ? "" : "s", w.n_cols, gamma.n_elem, Ns.n_elem,
+                        para.n_rows));
     }
     const auto allAre = [this](KernelCode code) {
         return arma::all(para.col(0) == static_cast<double>(code));
     };
-    if (allAre(KernelCode::Linear)) return true;
-    return (allAre(KernelCode::Polynomial) || allAre(KernelCode::Gaussian)) &&
-           arma::all(Ns == static_cast<double>(w.n_rows)) && SVs.n_cols == w.n_elem;
+    if (allAre(KernelCode::Linear)) return;
+    if (!allAre(KernelCode::Polynomial) && !allAre(KernelCode::Gaussian))
+        throw Misfit("the field para gives its classifiers kernels of different or unknown kinds");
+    if (!arma::all(Ns == static_cast<double>(w.n_rows))) {
+        throw Misfit(
+            fmt::format("the field w has {} rows, where Ns gives each classifier a reduced set of {}",
+                        w.n_rows, Ns.n_elem == 0 ? 0.0 : Ns[0]));
+    }
+    if (SVs.n_cols != w.n_elem) {
+        throw Misfit(fmt::format("the field SVs has {} columns, where w gives {} reduced sets of {}",
+                                 SVs.n_cols, w.n_cols, w.n_rows));
+    }
+}
+
+bool SvmModel::consistent() const {
+    try {
+        check();
+        return true;
+    } catch (const Misfit&) {
+        return false;
+    }
 }
 
 SvmModel bvak_svmchoice(const arma::mat& samples, const arma::vec& labels, KernelChoice choice,

@@ -20,22 +20,21 @@ struct SvmModel {
     arma::mat para;      ///< a row per classifier: KernelCode and kernel parameter
     arma::uword noclass = 0;
 
-    /// The most inputs, and the most samples of a reduced set, that a stored model may have: no count in the
-    /// record gives them, and a training of either that large would not fit in memory.
-    static constexpr std::uint64_t mostRows = std::uint64_t{1} << 20U;
-
-    /// There are at most as many classifiers as classes, and a reduced set of the same size for each.
+    /// There are at most as many classifiers as classes, and a reduced set of the same size for each. The
+    /// inputs, and the samples of a reduced set, are those of the data, which nothing in the record counts.
     static void fields(auto& self, auto&& field) {
         const Size classifiers = Size::columnsOf("w");
-        field("w", self.w, SizedBy{Size::atMost(mostRows), Size::atMost("noclass")});
+        field("w", self.w, SizedBy{Size::any(), Size::atMost("noclass")});
         field("gamma", self.gamma, SizedBy{1, classifiers});
-        field("SVs", self.SVs, SizedBy{Size::atMost(mostRows), Size::rowsOf("w") * classifiers, true});
+        field("SVs", self.SVs, SizedBy{Size::any(), Size::rowsOf("w") * classifiers, true});
         field("Ns", self.Ns, SizedBy{1, classifiers});
         field("para", self.para, SizedBy{classifiers, 2});
         field("noclass", self.noclass);
     }
 
-    /// Whether the shapes and codes agree with each other, as they must in a loaded model.
+    /// Throws the Misfit of shapes or codes that disagree with each other, as they must not in a loaded
+    /// model.
+    void check() const;
     bool consistent() const;
 };
 

@@ -4,6 +4,7 @@
 #include "ecos/classifiers/ecf.h"
 #include "ecos/classifiers/ecmc.h"
 #include "ecos/denfis/denfis.h"
+#include "ecos/efunn/efunn.h"
 #include "ecos/predictor_windows/predictor_window.h"
 #include "learners/svm.h"
 #include "optimise/general/problem.h"
@@ -80,15 +81,18 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
     const auto svmLoaded = [](const Value& model) {
         return loaded<OrEmpty<learners::SvmModel>>(model, "svmnet",
                                                    [](const OrEmpty<learners::SvmModel>& read) {
-                                                       if (read && !read->consistent())
-                                                           throw Misfit("the model's parts do not agree");
+                                                       if (read) read->check();
                                                    });
     };
     const auto denfisLoaded = [](const Value& model) {
         return loaded<KeptPredictor<ecos::DenfisModel>>(
-            model, "res", [](const KeptPredictor<ecos::DenfisModel>& read) {
-                if (!read.model.consistent()) throw Misfit("the model's parts do not agree");
-            });
+            model, "res", [](const KeptPredictor<ecos::DenfisModel>& read) { read.model.check(); });
+    };
+    const Value efunn = toValue(KeptPredictor<ecos::EfunnNetwork>{
+        ecos::efunn(test::example("mackey_glass.txt").head_rows(100), {.dispmode = 0})});
+    const auto efunnLoaded = [](const Value& model) {
+        return loaded<KeptPredictor<ecos::EfunnNetwork>>(
+            model, "res", [](const KeptPredictor<ecos::EfunnNetwork>& read) { read.model.check(); });
     };
     const auto problemLoaded = [](const Value& model) {
         return loaded<optimise::Problem>(model, "save_handles", [](const optimise::Problem&) {});
@@ -114,9 +118,8 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
         {"SVM as saved", svmLoaded(svm), "loaded"},
         {"SVM w", svmLoaded(with(svm, "w", arma::mat(75, 4))),
          "the field w has 4 columns, and should have at most 3"},
-        {"SVM w beyond the largest",
-         svmLoaded(with(svm, "w", arma::mat(learners::SvmModel::mostRows + 1, 3))),
-         "the field w has 1048577 rows, and should have at most 1048576"},
+        {"SVM noclass", svmLoaded(with(svm, "noclass", toValue(4))),
+         "noclass = 4 takes 4 classifiers, where w, gamma, Ns and para have 3, 3, 3 and 3"},
         {"SVM SVs", svmLoaded(with(svm, "SVs", arma::mat(4, 7))),
          fmt::format(
              "the fields w and SVs do not agree: w is {} x {}, and SVs has 7 columns, where it should "
@@ -126,6 +129,9 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
         {"DENFIS as saved", denfisLoaded(denfis), "loaded"},
         {"DENFIS Teach", denfisLoaded(with(denfis, "Teach", arma::mat(301, 1))),
          "the field Teach is 301 x 1, and should be 300 x 1 or 1 x 300, or be empty"},
+        // A count that disagrees with the fields that it sizes is blamed, where they agree with each other.
+        {"DENFIS rn", denfisLoaded(with(denfis, "rn", toValue(rules + 1))),
+         fmt::format("the field rn is {}, where Rm0 and Rm, which it sizes, have {} rows", rules + 1, rules)},
         {"DENFIS P", denfisLoaded(with(denfis, "P", toValue(oneRuleMore))),
          fmt::format("the field P has {} columns, and should have {}, or be empty", rules + 1, rules)},
         {"DENFIS Fun", denfisLoaded(with(denfis, "Fun", toValue(longFunctions))),
@@ -136,6 +142,11 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
                      ruleCharacters + 1, ruleCharacters)},
         {"DENFIS Model", denfisLoaded(with(denfis, "Model", longest)),
          "in Model, a text of at most 4194304 characters is expected"},
+        {"EFuNN as saved", efunnLoaded(efunn), "loaded"},
+        {"EFuNN Version", efunnLoaded(with(efunn, "Version", toValue(4))),
+         "the field Version should be 1, 2 or 3"},
+        {"EFuNN Epochs", efunnLoaded(with(efunn, "Epochs", toValue(0))),
+         "the fields MF, MofN and Epochs should be 2 or more, 1 or more and 1 or more"},
         {"ECMC where a bare ECF is read",
          loaded<EcfNetwork>(toValue(ecos::ecmc2(iris)), "res", [](const EcfNetwork& read) { read.check(); }),
          "it holds an ECMC model, and this window takes ECF models"},

@@ -19,15 +19,6 @@ struct KeptClassifier {
     std::optional<TextLines> ExtRn, CellRules;
     std::optional<TextLines> AllRules;  ///< the lines that are not empty, padded to one length
 
-    /// Only ECF has membership functions, and only ECMC says whether it scales its inputs.
-    static std::vector<std::pair<std::string, std::string>> others() {
-        if constexpr (std::is_same_v<Network, EcfNetwork>) {
-            return {{"Norm", "it holds an ECMC model, and this window is ECF's"}};
-        } else {
-            return {{"MF", "it holds an ECF model, and this window is ECMC's"}};
-        }
-    }
-
     static void fields(auto& self, auto&& field) {
         Network::fields(self.network, field);
         field("ExtRnFlag", self.ExtRnFlag);

@@ -46,9 +46,10 @@ struct EcfNodeSet {
                    : arma::rowvec(arma::sum(list.head_cols(w.n_cols), 0) / static_cast<double>(list.n_rows));
     }
 
-    /// Within a network, whose Ine, MF, Nd and TrainSap bound the node set's fields. Before rn, a sample
-    /// learned in a pass, of at most 20, makes at most one node; a list holds at most a row for each sample
-    /// that the trainings and a recall took.
+    /// Within a network, whose Ine, MF and TrainSap bound the node set's fields. Before rn, a sample learned
+    /// in a pass, of at most 20, makes at most one node. A list gains a row for each sample that a training
+    /// or the recall that ends incremental learning takes, which no count of the network follows: it holds
+    /// the history of its node.
     static void fields(auto& self, auto&& field) {
         const Size centre = Size("Ine") * "MF";
         const Size made = Size::atMost(Size("TrainSap") * 20);
@@ -58,8 +59,7 @@ struct EcfNodeSet {
         field("maxr", self.maxr, SizedBy{made, 1, true});
         field("rn", self.rn);
         field("barycenter", self.barycenter, SizedBy{"rn", centre, true});
-        field("exc", self.exc,
-              SizedBy{1, "rn", true, false, {{Size::atMost(Size("TrainSap") + "Nd"), centre + 1, true}}});
+        field("exc", self.exc, SizedBy{1, "rn", true, false, {{Size::any(), centre + 1, true}}});
         field("w2", self.w2, SizedBy{"rn", 2, true});
         field("exAccomBy", self.exAccomBy, SizedBy{1, "rn", true});
         field("w1", self.w1, SizedBy{"rn", centre, true});
@@ -103,11 +103,6 @@ struct EcfNetwork {
     arma::uword NumErr = 0;
     double CorrectRate = 0;  ///< percent
     arma::vec OriTeach;      ///< Teach of the last training, or of incremental learning
-
-    /// Only ECMC says whether it scales its inputs.
-    static std::vector<std::pair<std::string, std::string>> others() {
-        return {{"Norm", "it holds an ECMC model, and this window takes ECF models"}};
-    }
 
     static void fields(auto& self, auto&& field) {
         field("MaxField", self.MaxField);

@@ -1,5 +1,6 @@
 #include "ecos/clustering/clusters.h"
 
+#include <fmt/format.h>
 #include <stdexcept>
 
 #include "ecos/denfis/inference.h"
@@ -9,10 +10,14 @@
 
 namespace brevak::ecos {
 
-bool Clusters::consistent() const {
-    return !Input.is_empty() && Input.is_finite() && Cent.n_cols == Input.n_cols && Cent.is_finite() &&
-           Dist.n_elem == Input.n_rows && Index.n_elem == Input.n_rows && isint(Index) && Index.min() >= 1 &&
-           Index.max() <= static_cast<double>(Cent.n_rows);
+void Clusters::check() const {
+    // The headers tie the centres' columns and the indices and distances to the samples.
+    if (Input.is_empty()) throw Misfit("the field Input holds no samples");
+    if (!Input.is_finite() || !Cent.is_finite()) throw Misfit("the fields Input and Cent should be finite");
+    if (!isint(Index) || Index.min() < 1 || Index.max() > static_cast<double>(Cent.n_rows)) {
+        throw Misfit(
+            fmt::format("the field Index should number clusters from 1 to the {} of Cent", Cent.n_rows));
+    }
 }
 
 void requireClusterable(const arma::mat& data) {

@@ -23,8 +23,8 @@ struct Clusters {
         field("Dist", self.Dist, SizedBy{Size::rowsOf("Input"), 1});
     }
 
-    /// Whether the parts agree and are finite, as they must be when loaded.
-    bool consistent() const;
+    /// Throws the Misfit of parts that disagree or are not finite, as they must not be when loaded.
+    void check() const;
 };
 
 /// Throws unless there are samples, and all their values are finite.

@@ -30,9 +30,13 @@ void learn(EcmModel& model, const arma::rowvec& sample, const arma::vec& distanc
 
 }  // namespace
 
-bool EcmModel::consistent() const {
-    return clusters.consistent() && Radius.n_elem == clusters.Cent.n_rows && Radius.is_finite() &&
-           Radius.min() >= 0 && std::isfinite(MaxField) && std::isfinite(MinField);
+void EcmModel::check() const {
+    clusters.check();
+    // The header ties the centres to the radii.
+    if (!Radius.is_finite() || Radius.min() < 0)
+        throw Misfit("the field Radius holds a radius below 0 or not finite");
+    if (!std::isfinite(MaxField) || !std::isfinite(MinField))
+        throw Misfit("the fields MaxField and MinField should be finite");
 }
 
 EcmModel ecm1(const arma::mat& data, const EcmParameters& parameters, EcmModel model, Progress& progress) {

@@ -29,8 +29,8 @@ struct EcmModel {
         Clusters::fields(self.clusters, field, Size::rowsOf("Radius"));
     }
 
-    /// Whether the parts agree and are finite, as they must be in a loaded model.
-    bool consistent() const;
+    /// Throws the Misfit of parts that disagree or are not finite, as they must not be in a loaded model.
+    void check() const;
 };
 
 /// One pass over the rows of `data`, going on from the clusters of `model` if it has any. Throws for data

@@ -7,20 +7,21 @@
 
 namespace brevak::ecos {
 
-bool DenfisModel::consistent() const {
-    // The dimensions that follow from the counts are those that `fields` declares; a file's are judged from
-    // them before its content is read.
-    if (!stored::fitsSizes(*this)) return false;
+void DenfisModel::check() const {
+    // The dimensions that follow from the counts are those that `fields` declares, P's and Fun's items
+    // included; a file's are judged from them before its content is read.
+    stored::checkSizes(*this);
+    const auto require = [](bool holds, const char* fault) {
+        if (!holds) throw Misfit(fault);
+    };
+    require(rn > 0 && Nd > 0 && Ine > 0, "the fields rn, Nd and Ine should each be 1 or more");
     const auto isInputNumber = [this](double number) {
         return isint(number) && number >= 1 && number <= static_cast<double>(Ine);
     };
-    return rn > 0 && Ine > 0 && std::ranges::all_of(BinaryV, isInputNumber) && P.size() == rn &&
-           Fun.size() == rn &&
-           std::ranges::all_of(
-               P, [this](const arma::mat& p) { return arma::size(p) == arma::size(Ine + 1, Ine + 1); }) &&
-           std::ranges::all_of(Fun,
-                               [this](const arma::vec& function) { return function.n_elem == Ine + 1; }) &&
-           MofN >= 1 && ReEpochs1 <= 1000 && (Teach.is_empty() || (Teach.is_vec() && Teach.n_elem == Nd));
+    require(std::ranges::all_of(BinaryV, isInputNumber),
+            "the field BinaryV holds a number that is no input's");
+    require(MofN >= 1, "the field MofN should be 1 or more");
+    require(ReEpochs1 <= 1000, "the field ReEpochs1 should be at most 1000");
 }
 
 bool DenfisModel::finite() const {

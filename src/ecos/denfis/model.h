@@ -70,7 +70,7 @@ struct DenfisModel {
     std::string ExtractedRules;    ///< the rules as one text
     TextLines ExtRn;               ///< as lines
     std::string DispRules;         ///< as lines that end in "|"
-    std::optional<arma::vec> Ry;   ///< after a recall: every rule's function at the last sample
+    std::optional<arma::vec> Ry;   ///< after a recall: every rule that it had, at the last sample
     std::optional<arma::vec> Out;  ///< after incremental learning: its predictions
 
     /// Of the rules, which only grow: a line for each rule, and two for each of its inputs and for its
@@ -136,9 +136,9 @@ struct DenfisModel {
         field("P", self.P, SizedBy{1, "rn", true, false, {{terms, terms}}});
         field("Fun", self.Fun, SizedBy{1, "rn", true, false, {{terms, 1}}});
         field("Forget", self.Forget, SizedBy{1, "rn"});
-        // A pass of each training, at most 500, and one more for each later training on line, of a sample or
-        // more; a recall forgets the samples learned.
-        field("LearnRmse", self.LearnRmse, SizedBy{1, Size::atMost(Size("TrainSap") + "Nd" + 500), true});
+        // A pass of the last training in passes, and one more for each training on line since, however many:
+        // the history of the model, which no count follows.
+        field("LearnRmse", self.LearnRmse, SizedBy{1, Size::any(), true});
         field("OriSigma0", self.OriSigma0, SizedBy{"rn", "Ine"});
         field("OriSigma", self.OriSigma, SizedBy{"rn", "Ine"});
         field("OriRm0", self.OriRm0, SizedBy{"rn", "Ine"});
@@ -151,12 +151,15 @@ struct DenfisModel {
         field("ExtractedRules", self.ExtractedRules, mostRuleCharacters());
         field("ExtRn", self.ExtRn, SizedBy{mostRuleLines(), 1, true});
         field("DispRules", self.DispRules, mostRuleCharacters());
-        field("Ry", self.Ry, SizedBy{"rn", 1, true});
-        field("Out", self.Out, SizedBy{Size::atMost("Nd"), 1, true});
+        // Later trainings keep these, of a recall and of incremental learning: the rules only grow, and the
+        // predictions are those of any data.
+        field("Ry", self.Ry, SizedBy{Size::atMost("rn"), 1, true});
+        field("Out", self.Out, SizedBy{Size::any(), 1, true});
     }
 
-    /// Whether the shapes agree with the counts, as they must in a loaded model.
-    bool consistent() const;
+    /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded
+    /// model must not.
+    void check() const;
     bool finite() const;
 };
 

@@ -133,8 +133,9 @@ struct EfunnNetwork {
     }
 
     bool feedsBack() const { return Recurrent == 1 && Version == EfunnVersion::Basic; }
-    /// Whether the shapes agree with the counts, as they must in a loaded network.
-    bool consistent() const;
+    /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded
+    /// network must not.
+    void check() const;
     bool finite() const { return w1.is_finite() && w2.is_finite() && Out.is_finite(); }
 };
 

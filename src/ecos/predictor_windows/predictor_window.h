@@ -215,10 +215,7 @@ private:
     Value modelValue() const override { return toValue(kept_); }
 
     std::optional<arma::vec> loadModelFile() override {
-        const auto check = [](const KeptPredictor<Model>& read) {
-            if (!read.model.consistent() || read.model.Nd == 0)
-                throw Misfit("the model's parts do not agree");
-        };
+        const auto check = [](const KeptPredictor<Model>& read) { read.model.check(); };
         auto loaded = loadModel<KeptPredictor<Model>>(*this, "Load Network", "res", check);
         if (!loaded) return std::nullopt;
         kept_ = std::move(loaded);

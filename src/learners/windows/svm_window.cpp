@@ -74,7 +74,7 @@ private:
     }
 
     void check(const SvmModel& model) const override {
-        if (!model.consistent()) throw Misfit("the model's parts do not agree");
+        model.check();
         if (!model.w.is_finite() || !model.gamma.is_finite())
             throw Misfit("the model's weights are not finite");
     }

@@ -19,13 +19,14 @@ std::string lineOf(const ProblemVariable& variable, std::size_t number) {
 }
 
 /// A problem file. A save writes the variables' lines first; a load requires them, one per variable, but
-/// makes them afresh from the other fields.
+/// makes them afresh from the other fields. A problem without variables has none of the fields that describe
+/// them.
 struct ProblemFile {
     std::size_t total_var = 0;
-    Value info;       ///< a text with a row per variable
-    arma::mat range;  ///< a row of lower and upper end per variable
-    arma::rowvec bits;
-    arma::rowvec var_type;
+    std::optional<Value> info;       ///< a text with a row per variable
+    std::optional<arma::mat> range;  ///< a row of lower and upper end per variable
+    std::optional<arma::rowvec> bits;
+    std::optional<arma::rowvec> var_type;
     std::string FitFunc;
 
     static void fields(auto& self, auto&& field) {
@@ -54,13 +55,22 @@ void check(const ProblemFile& file) {
     if (file.FitFunc.size() > longestExpression)
         throw Misfit(fmt::format("its expression is longer than {} characters", longestExpression));
     const std::size_t count = file.total_var;
-    if (count == 0 || count > mostVariables) throw Misfit("its number of variables is not usable");
-    if (arma::size(file.range) != arma::size(count, 2) || file.bits.n_elem != count ||
-        file.var_type.n_elem != count) {
+    if (count > mostVariables) throw Misfit("its number of variables is not usable");
+    const bool described = file.info || file.range || file.bits || file.var_type;
+    if (count == 0) {
+        if (described) throw Misfit("it describes variables of a problem without any");
+        return;
+    }
+    if (!file.info) throw missingField("info");
+    if (!file.range) throw missingField("range");
+    if (!file.bits) throw missingField("bits");
+    if (!file.var_type) throw missingField("var_type");
+    if (arma::size(*file.range) != arma::size(count, 2) || file.bits->n_elem != count ||
+        file.var_type->n_elem != count) {
         throw Misfit("its ranges, bits and types are not one for each variable");
     }
-    if (!file.range.is_finite() || !allWholeWithin(file.bits, 0, mostBits) ||
-        !allWholeWithin(file.var_type, 1, 3)) {
+    if (!file.range->is_finite() || !allWholeWithin(*file.bits, 0, mostBits) ||
+        !allWholeWithin(*file.var_type, 1, 3)) {
         throw Misfit("a range, a number of bits or a type is not usable");
     }
 }
@@ -85,20 +95,18 @@ std::size_t countVariables(std::string_view expression) {
 
 Value problemRecord(const Problem& problem) {
     const std::size_t count = problem.variables.size();
-    if (count == 0) return Record{{"total_var", "FitFunc"}, {toValue(0), problem.FitFunc}};
+    if (count == 0) return toValue(ProblemFile{.FitFunc = problem.FitFunc});
 
-    ProblemFile file{count,
-                     paddedRows(problem.info()),
-                     arma::mat(count, 2),
-                     arma::rowvec(count),
-                     arma::rowvec(count),
-                     problem.FitFunc};
+    arma::mat range(count, 2);
+    arma::rowvec bits(count);
+    arma::rowvec types(count);
     for (std::size_t i = 0; i < count; ++i) {
         const ProblemVariable& variable = problem.variables[i];
-        file.range.row(i) = arma::rowvec{variable.range.lower, variable.range.upper};
-        file.bits(i) = static_cast<double>(variable.bits);
-        file.var_type(i) = static_cast<double>(variable.type);
+        range.row(i) = arma::rowvec{variable.range.lower, variable.range.upper};
+        bits(i) = static_cast<double>(variable.bits);
+        types(i) = static_cast<double>(variable.type);
     }
+    const ProblemFile file{count, paddedRows(problem.info()), range, bits, types, problem.FitFunc};
     // The lines come first in the file, as the list shows them above the rest.
     Record record = std::get<Record>(toValue(file));
     std::rotate(record.names.begin(), record.names.begin() + 1, record.names.begin() + 2);
@@ -115,9 +123,9 @@ Problem problemFrom(const Value& record) {
     check(file);
     Problem problem{file.FitFunc};
     for (std::size_t i = 0; i < file.total_var; ++i) {
-        ProblemVariable variable{static_cast<VarType>(file.var_type(i)),
-                                 {file.range(i, 0), file.range(i, 1)},
-                                 static_cast<std::size_t>(file.bits(i))};
+        ProblemVariable variable{static_cast<VarType>((*file.var_type)(i)),
+                                 {(*file.range)(i, 0), (*file.range)(i, 1)},
+                                 static_cast<std::size_t>((*file.bits)(i))};
         variable.defined = variable != ProblemVariable{};
         problem.variables.push_back(variable);
     }

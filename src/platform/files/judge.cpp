@@ -38,6 +38,7 @@ void judgeFields(const Wanted& wanted, const Record& record, Pass& pass, const F
             if (!field) continue;
             const Value& value = record.values[element * count + i];
             const bool judged = fields.judge(i, outlineOf(value));
+            if (fields.refused()) continue;
             if (!judged && pass.defer && !fields.sizes(i)) {
                 pass.deferred = true;
                 continue;
@@ -49,6 +50,7 @@ void judgeFields(const Wanted& wanted, const Record& record, Pass& pass, const F
             }
             if (fields.sizes(i)) fields.take(i, value);
         }
+        fields.endElement();
     }
 }
 
@@ -150,8 +152,8 @@ void judgeValue(const Wanted& wanted, const Value& value) {
     judgeWhole(wanted, value, second, nullptr);
 }
 
-Misfit missingField(std::string_view field) {
-    return Misfit(fmt::format("the field {} is missing", field));
+MissingPart missingField(std::string_view field) {
+    return MissingPart(fmt::format("the field {} is missing", field));
 }
 
 Misfit withinField(std::string_view field, const Misfit& misfit) {
@@ -226,11 +228,6 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
         if (field.optional ||
             std::ranges::find(read_, k, &std::pair<std::size_t, std::size_t>::second) != read_.end())
             continue;
-        for (const auto& [marker, misfit] : wanted.others) {
-            for (std::size_t i = 0; i < count; ++i) {
-                if (nameOf(i) == marker) throw Misfit(misfit);
-            }
-        }
         throw missingField(field.name);
     }
 }
@@ -281,9 +278,15 @@ bool FieldJudge::namedBySizes(const std::function<bool(const std::string& factor
 void FieldJudge::nextElement() {
     taken_.clear();
     waiting_.clear();
+    suspect_.reset();
+}
+
+void FieldJudge::endElement() {
+    if (suspect_) throw Misfit(suspect_->misfit);
 }
 
 bool FieldJudge::judge(std::size_t i, const Outline& outline) {
+    refused_ = false;
     const Wanted::Field* found = fieldAt(i);
     if (!found) return true;
     const Wanted::Field& field = *found;
@@ -291,10 +294,19 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     try {
         brevak::judge(field.wanted, outline, !field.sized);
     } catch (const Misfit& misfit) {
-        throw withinField(field.name, misfit);
+        refuseFirst(withinField(field.name, misfit));
     }
     content.reset();
-    if (judgeSized(field, outline)) {
+    bool judged = false;
+    try {
+        judged = judgeSized(field, outline);
+    } catch (const Misfit& misfit) {
+        suspect(field, outline, misfit);
+        refused_ = true;
+        return true;
+    }
+    confirm(field, outline);
+    if (judged) {
         takeDimensions(i, outline);
         // The items of a list are judged as they come, by the dimensions that the sizes give them.
         if (const SizedBy* item = field.sized ? field.sized->item() : nullptr) {
@@ -308,6 +320,77 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     }
     waiting_.push_back({i, outline});
     return false;
+}
+
+void FieldJudge::refuseFirst(const Misfit& later) const {
+    if (suspect_) throw Misfit(suspect_->misfit);
+    throw later;
+}
+
+namespace {
+
+/// The dimension of a field that a single size gives: whether rows or columns, and that size.
+struct SingleSize {
+    bool rows;
+    std::string size;
+};
+
+std::vector<SingleSize> singleSizes(const Wanted::Field& field) {
+    std::vector<SingleSize> sizes;
+    if (!field.sized || field.sized->eitherWay) return sizes;
+    if (std::string size = field.sized->rows.single(); !size.empty()) sizes.push_back({true, size});
+    if (std::string size = field.sized->columns.single(); !size.empty()) sizes.push_back({false, size});
+    return sizes;
+}
+
+}  // namespace
+
+void FieldJudge::suspect(const Wanted::Field& field, const Outline& outline, const Misfit& misfit) {
+    const std::optional<Bound> bound = boundOf(*field.sized);
+    const std::uint64_t rows = outline.boundRows();
+    const std::uint64_t columns = outline.boundColumns();
+    std::optional<SingleSize> broken;
+    if (bound && bound->rowsFit(rows) != bound->columnsFit(columns)) {
+        for (const SingleSize& single : singleSizes(field)) {
+            if (single.rows == !bound->rowsFit(rows)) broken = single;
+        }
+    }
+    if (!broken) refuseFirst(misfit);
+    const std::uint64_t measured = broken->rows ? rows : columns;
+    const bool text = outline.holds == Outline::Holds::Text;
+    const std::string unit = broken->rows ? "row" : text ? "character" : "column";
+    if (!suspect_) {
+        suspect_ = Suspect{.size = broken->size,
+                           .field = field.name,
+                           .measured = measured,
+                           .unit = unit,
+                           .misfit = misfit.what()};
+        return;
+    }
+    if (broken->size != suspect_->size || measured != suspect_->measured) refuseFirst(misfit);
+    // Two fields that the size gives agree with each other, and not with it.
+    const std::size_t dot = suspect_->size.find('.');
+    const std::uint64_t size = *taken(suspect_->size);
+    const std::string sizing =
+        dot == std::string::npos
+            ? fmt::format("the field {} is {}", suspect_->size, size)
+            : fmt::format("the field {} has {}", suspect_->size.substr(0, dot),
+                          counted(size, suspect_->size.substr(dot + 1) == "rows" ? "row" : "column"));
+    if (unit == suspect_->unit) {
+        throw Misfit(fmt::format("{}, where {} and {}, which it sizes, have {}", sizing, suspect_->field,
+                                 field.name, counted(measured, unit)));
+    }
+    throw Misfit(fmt::format("{}, where {} has {} and {} {}, which it sizes", sizing, suspect_->field,
+                             counted(measured, suspect_->unit), field.name, counted(measured, unit)));
+}
+
+void FieldJudge::confirm(const Wanted::Field& field, const Outline& outline) const {
+    if (!suspect_ || (field.sized && field.sized->orEmpty && outline.count() == 0)) return;
+    for (const SingleSize& single : singleSizes(field)) {
+        const std::uint64_t measured = single.rows ? outline.boundRows() : outline.boundColumns();
+        // A field that fits the size refuses the one that breaks it.
+        if (single.size == suspect_->size && measured == *taken(single.size)) throw Misfit(suspect_->misfit);
+    }
 }
 
 void FieldJudge::take(std::size_t i, const Value& value) {
@@ -332,7 +415,11 @@ void FieldJudge::takeDimensions(std::size_t i, const Outline& outline) {
 void FieldJudge::judgeWaiting() {
     // A field judged now may size others that wait.
     const auto judged = std::ranges::find_if(waiting_, [&](const Waiting& waiting) {
-        return judgeSized(*fieldAt(waiting.index), waiting.outline);
+        try {
+            return judgeSized(*fieldAt(waiting.index), waiting.outline);
+        } catch (const Misfit& misfit) {
+            refuseFirst(misfit);
+        }
     });
     if (judged == waiting_.end()) return;
     const Waiting done = *judged;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,7 +52,7 @@ void judge(const Wanted& wanted, const Outline& outline, bool stated = true);
 void judgeValue(const Wanted& wanted, const Value& value);
 
 /// The Misfits of a record that lacks a field, and of a fault within a field.
-Misfit missingField(std::string_view field);
+MissingPart missingField(std::string_view field);
 Misfit withinField(std::string_view field, const Misfit& misfit);
 /// The Misfit of a field whose dimensions, `rows` by `columns`, break the bound that its sizes give; it names
 /// each dimension that breaks it.
@@ -84,9 +85,19 @@ public:
 
     /// Begins the next element.
     void nextElement();
+    /// Ends the element: refuses a field whose misfit waits to be told apart from a fault of its size.
+    void endElement();
     /// Judges field `i` of this element from its outline. False when its dimensions follow from a size that
     /// comes later: they are judged as soon as that has been taken.
+    ///
+    /// A field whose one broken dimension is exactly a size, a count or another field's dimension, is
+    /// refused once another field that the size gives tells which is wrong: one that fits it blames the
+    /// first field, one that breaks it alike blames the size. Meanwhile the field is `refused`, and its
+    /// content is passed over; the end of the element, or any other fault, refuses the first field.
     bool judge(std::size_t i, const Outline& outline);
+    /// Whether the field last judged is refused, to be told when another field or the end of the element
+    /// comes.
+    bool refused() const { return refused_; }
     /// Takes the value of field `i`, a size, and judges what waits for it.
     void take(std::size_t i, const Value& value);
 
@@ -95,6 +106,21 @@ private:
         std::size_t index;
         Outline outline;
     };
+    /// A field that breaks the one size of one of its dimensions, whose fault may be that size's.
+    struct Suspect {
+        std::string size;
+        std::string field;
+        std::uint64_t measured;  ///< the dimension that the field has
+        std::string unit;        ///< of that dimension
+        std::string misfit;      ///< the field's own
+    };
+    /// The misfit of a field that waits, or else `later`.
+    [[noreturn]] void refuseFirst(const Misfit& later) const;
+    /// Keeps `misfit` of `field` waiting when its one broken dimension is a single size, and blames that size
+    /// when the field that waits breaks it alike; otherwise refuses the first.
+    void suspect(const Wanted::Field& field, const Outline& outline, const Misfit& misfit);
+    /// Refuses the field that waits when `field` fits its size.
+    void confirm(const Wanted::Field& field, const Outline& outline) const;
     /// Whether the sizes of any field, or of its items, take a factor that `names` picks out.
     bool namedBySizes(const std::function<bool(const std::string& factor)>& names) const;
     /// The size of a factor that this element, or the element around it, has taken.
@@ -126,6 +152,8 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> read_;
     std::vector<std::pair<std::string, std::uint64_t>> taken_;  ///< the sizes of this element
     std::vector<Waiting> waiting_;
+    std::optional<Suspect> suspect_;
+    bool refused_ = false;
     // Per field of `wanted_`:
     std::vector<std::optional<Wanted>> contents_;  ///< as contentAt gives it when it differs
     std::vector<bool> sizes_, measures_;

@@ -550,6 +550,7 @@ private:
                 nested.skipRest();
                 progress_.pulse();
             }
+            judge.endElement();
         }
         return record;
     }
@@ -561,6 +562,10 @@ private:
         Value value;
         // A field that waits for a size is checked and read in the second reading, once the sizes have
         // judged it, so that it costs nothing but its bytes before that.
+        if (judge.refused()) {
+            array.skipRest();
+            return value;
+        }
         if (header && !judged && defer_ && !judge.sizes(i)) {
             deferred_ = true;
             array.skipRest();

@@ -27,9 +27,7 @@
 // array's header, before its content is read.
 //
 // What a type reads is also told as a Wanted, so that a file reader refuses a misfit before it reads its
-// content: a Stored may give it as `static Wanted wanted()`, and one that does not takes anything. A record
-// that another kind of record may be mistaken for names the fields that mark that kind in `static
-// std::vector<std::pair<std::string, std::string>> others()`, with what to say of it. Reading
+// content: a Stored may give it as `static Wanted wanted()`, and one that does not takes anything. Reading
 // judges first what the headers tell, field by field in the order of the file (judge.h), and then converts
 // the content in the order of the type.
 
@@ -157,7 +155,6 @@ Wanted recordWanted(Wanted::Shape shape) {
         wanted.fields.push_back({name, stored::wanted<Field>(), isOptional<Field>});
         if constexpr (sizeof...(sized) != 0) wanted.fields.back().sized = SizedBy(sized...);
     });
-    if constexpr (requires { T::others(); }) wanted.others = T::others();
     requireBounds(wanted);
     return wanted;
 }
@@ -195,10 +192,15 @@ void checkSizes(const T& record) {
     std::size_t i = 0;
     T::fields(record, [&](const char*, const auto& field, const auto&... sized) {
         if (!present(field)) return;
-        if (sizeof...(sized) != 0 || judge.measures(i)) judge.judge(i, outlineOfField(field));
-        if (judge.sizes(i)) judge.take(i, toValue(field));
+        bool refused = false;
+        if (sizeof...(sized) != 0 || judge.measures(i)) {
+            judge.judge(i, outlineOfField(field));
+            refused = judge.refused();
+        }
+        if (judge.sizes(i) && !refused) judge.take(i, toValue(field));
         ++i;
     });
+    judge.endElement();
 }
 
 /// Whether every field of `record` has the dimensions that its sizes give.

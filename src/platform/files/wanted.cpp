@@ -47,6 +47,13 @@ Size operator+(Size size, const Size& more) {
     return size;
 }
 
+std::string Size::single() const {
+    if (any_ || bound_ || terms_.size() != 1 || terms_.front().coefficient != 1 ||
+        terms_.front().factors.size() != 1)
+        return {};
+    return terms_.front().factors.front();
+}
+
 bool Size::measuresOnly() const {
     return !any_ && std::ranges::all_of(terms_, [](const Term& term) {
         return !term.factors.empty() && std::ranges::all_of(term.factors, [](const std::string& factor) {

@@ -16,6 +16,13 @@ public:
     using Refusal::Refusal;
 };
 
+/// A record that lacks a field that is read, or a file that lacks the variable: what a model of another kind
+/// gives, which its reader may name instead.
+class MissingPart : public Misfit {
+public:
+    using Misfit::Misfit;
+};
+
 /// A dimension of an array that follows from whole numbers in the same record, or in a record around it: a
 /// sum of products of fields named and of numbers, such as Ine * MF or Nd + TrainSap + 1. A factor may also
 /// be a dimension of another field of the record (`rowsOf`, `columnsOf`), as its header gives it. The
@@ -41,6 +48,8 @@ public:
     /// Whether it follows from dimensions of other fields alone, with no count or number in it: then nothing
     /// tells whether the dimension or those fields are wrong where they do not agree.
     bool measuresOnly() const;
+    /// The one field or dimension that the size is, exactly; empty for any other size.
+    std::string single() const;
     /// The names of the fields and of the dimensions that it takes, each once.
     std::vector<std::string> factors() const;
     /// Given the size that each factor names; beyond any dimension that a file can hold, it stays as large
@@ -116,9 +125,6 @@ struct Wanted {
     std::vector<Field> fields;
     /// Of a list: what each item is; empty for anything.
     std::vector<Wanted> items;
-    /// Of records that lack a field that is read: the fields that mark another kind, and what to say of a
-    /// record of that kind.
-    std::vector<std::pair<std::string, std::string>> others;
 
     /// What each item of a list is.
     const Wanted& item() const;

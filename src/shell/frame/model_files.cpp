@@ -1,5 +1,7 @@
 #include "shell/frame/model_files.h"
 
+#include <ranges>
+
 #include "platform/files/mat_file.h"
 #include "platform/files/xml.h"
 
@@ -20,7 +22,92 @@ Value readVariable(const std::filesystem::path& file, std::string_view variable,
                    Progress& progress) {
     if (std::optional<Value> value = readMatVariable(file, variable, wanted, progress))
         return std::move(*value);
-    throw Misfit(variable.empty() ? "it is empty" : fmt::format("it has no variable {}", variable));
+    if (variable.empty()) throw Misfit("it is empty");
+    throw MissingPart(fmt::format("it has no variable {}", variable));
+}
+
+namespace {
+
+/// A kind of model file that the program writes: its variable and, where several kinds share that, a field
+/// that only this kind holds there.
+struct ModelKind {
+    std::string_view variable;
+    std::string_view marker;
+    std::string_view held;   ///< as in "it holds an ECF model"
+    std::string_view taken;  ///< as in "this window takes ECF models"
+};
+
+constexpr ModelKind modelKinds[] = {
+    {"res", "NumEles", "an ECF model", "ECF models"},
+    {"res", "Norm", "an ECMC model", "ECMC models"},
+    {"res", "nrn", "an EFuNN model", "EFuNN models"},
+    {"res", "Ha", "a DENFIS model", "DENFIS models"},
+    {"ecm_results", {}, "an ECM clustering", "ECM clusterings"},
+    {"mlpclassnet", {}, "a perceptron classifier", "perceptron classifiers"},
+    {"mlpregnet", {}, "a perceptron predictor", "perceptron predictors"},
+    {"rbfclassnet", {}, "a radial basis classifier", "radial basis classifiers"},
+    {"rbfregnet", {}, "a radial basis predictor", "radial basis predictors"},
+    {"mlrregnet", {}, "a linear regression", "linear regressions"},
+    {"mlrclassnet", {}, "a linear classifier", "linear classifiers"},
+    {"logregnet", {}, "a power law", "power laws"},
+    {"knnregnet", {}, "a nearest-neighbour predictor", "nearest-neighbour predictors"},
+    {"svmnet", {}, "a support vector classifier", "support vector classifiers"},
+    {"save_handles", {}, "an optimisation problem", "optimisation problems"},
+};
+
+bool reads(const Wanted& wanted, std::string_view field) {
+    return std::ranges::find(wanted.fields, field, &Wanted::Field::name) != wanted.fields.end();
+}
+
+/// The kinds of model that the file holds: one reading of each variable of the table, of its markers alone,
+/// each a single number.
+std::vector<const ModelKind*> kindsHeld(const std::filesystem::path& file) {
+    std::vector<const ModelKind*> held;
+    for (const ModelKind& kind : modelKinds) {
+        if (&*std::ranges::find(modelKinds, kind.variable, &ModelKind::variable) != &kind) continue;
+        const auto sharing = [&](const ModelKind& other) { return other.variable == kind.variable; };
+        Wanted probe{.kind = Wanted::Kind::Records, .orEmpty = true};
+        for (const ModelKind& other : modelKinds | std::views::filter(sharing)) {
+            if (!other.marker.empty()) {
+                probe.fields.push_back({std::string(other.marker),
+                                        {.kind = Wanted::Kind::Numbers, .shape = Wanted::Shape::Single},
+                                        true});
+            }
+        }
+        std::optional<Value> value;
+        try {
+            value = readMatVariable(file, kind.variable, probe);
+        } catch (const Misfit&) {
+            // Of a kind that no marker tells apart, the variable is there, whatever it holds.
+            if (kind.marker.empty()) held.push_back(&kind);
+            continue;
+        }
+        if (!value) continue;
+        const auto* record = value->as<Record>();
+        for (const ModelKind& other : modelKinds | std::views::filter(sharing)) {
+            if (other.marker.empty() || (record && record->find(other.marker, 0))) held.push_back(&other);
+        }
+    }
+    return held;
+}
+
+}  // namespace
+
+std::optional<std::string> otherKind(const std::filesystem::path& file, std::string_view variable,
+                                     const Wanted& wanted) {
+    const auto own = std::ranges::find_if(modelKinds, [&](const ModelKind& kind) {
+        if (!kind.marker.empty())
+            return (variable.empty() || kind.variable == variable) && reads(wanted, kind.marker);
+        return kind.variable == variable;
+    });
+    if (own == std::end(modelKinds)) return std::nullopt;
+    const std::vector<const ModelKind*> held = kindsHeld(file);
+    if (std::ranges::find(held, &*own) != held.end()) return std::nullopt;
+    for (const ModelKind* kind : held) {
+        if (kind->taken != own->taken)
+            return fmt::format("it holds {}, and this window takes {}", kind->held, own->taken);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::optional<QString>> savexml(Window& owner, std::string_view label, const Value& data,

@@ -26,19 +26,29 @@ void saveModel(Window& owner, const QString& title, const std::string& variable,
 Value readVariable(const std::filesystem::path& file, std::string_view variable,
                    const Wanted& wanted = Wanted::Anything, Progress& progress = Progress::none());
 
+/// Of a file that lacks `variable`, or a field that `wanted` reads there: when it holds a model of another
+/// kind that the program writes, which kind that is and which this window takes.
+std::optional<std::string> otherKind(const std::filesystem::path& file, std::string_view variable,
+                                     const Wanted& wanted);
+
 /// Reads a MAT-file's `variable` as a Model. `check` is given the model and throws Misfit if its kind or
-/// shapes are wrong. A file that does not fit throws a message that names it.
+/// shapes are wrong. A file that does not fit throws a message that names it, and the kind of model that it
+/// holds where that is another.
 template <class Model>
 Model readModel(const std::filesystem::path& file, std::string_view variable, auto&& check,
                 Progress& progress = Progress::none()) {
+    const auto misfitOf = [&](const std::string& misfit) {
+        return Misfit(fmt::format("{} does not fit this window: {}.", file.filename().string(), misfit));
+    };
     try {
         // A misfit anywhere in the model is refused from its array's header, before its content is read.
         auto model = fromValue<Model>(readVariable(file, variable, stored::wanted<Model>(), progress));
         check(model);
         return model;
+    } catch (const MissingPart& missing) {
+        throw misfitOf(otherKind(file, variable, stored::wanted<Model>()).value_or(missing.what()));
     } catch (const Misfit& misfit) {
-        throw Misfit(
-            fmt::format("{} does not fit this window: {}.", file.filename().string(), misfit.what()));
+        throw misfitOf(misfit.what());
     }
 }
 

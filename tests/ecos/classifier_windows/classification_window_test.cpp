@@ -184,7 +184,8 @@ TEST_F(Classification, EachTypeHasItsOwnControlsHelpAndModelFiles) {
     useFile("LoadN", "ecf.mat");
     EXPECT_THAT(
         user.messages(),
-        ElementsAre("ecf.mat does not fit this window: it holds an ECF model, and this window is ECMC's."));
+        ElementsAre(
+            "ecf.mat does not fit this window: it holds an ECF model, and this window takes ECMC models."));
 
     start("Train", wine);
     useFile("Save", "ecmc");
@@ -203,7 +204,8 @@ TEST_F(Classification, EachTypeHasItsOwnControlsHelpAndModelFiles) {
     useFile("LoadN", "ecmc.mat");
     EXPECT_THAT(
         user.messages(),
-        ElementsAre("ecmc.mat does not fit this window: it holds an ECMC model, and this window is ECF's."));
+        ElementsAre(
+            "ecmc.mat does not fit this window: it holds an ECMC model, and this window takes ECF models."));
 }
 
 TEST_F(Classification, AFileThatCannotBeWrittenIsReportedWithTheReason) {

@@ -25,7 +25,7 @@ TEST(Ecm, GoesOnFromAModelAsIfInOnePass) {
     const EcmModel whole = ecm1(iris, {.dthr = 0.15});
     const EcmModel continued = ecm1(iris.tail_rows(75), {}, ecm1(iris.head_rows(75), {.dthr = 0.15}));
     EXPECT_TRUE(near(continued.clusters.Cent, whole.clusters.Cent, 0));
-    EXPECT_TRUE(continued.consistent());
+    EXPECT_NO_THROW(continued.check());
     EXPECT_LE(whole.Radius.max(), 0.15);
     EXPECT_LE(whole.clusters.Dist.max(), 0.15);
 

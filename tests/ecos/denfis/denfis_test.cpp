@@ -32,7 +32,7 @@ TEST_F(Denfis, LearnsRecallsAndGoesOnLearningTheSeries) {
     EXPECT_NEAR(continued.Rmse, 0.00962276, 1e-8);
     EXPECT_EQ(continued.TrainSap, 1000U);
     EXPECT_EQ(continued.LearnRmse.n_elem, 51U);
-    EXPECT_TRUE(continued.consistent());
+    EXPECT_NO_THROW(continued.check());
     EXPECT_EQ(denfis1(series.tail_rows(50), half, {.reepochs = 3, .online = 0}, random).LearnRmse.n_elem, 3U);
 }
 

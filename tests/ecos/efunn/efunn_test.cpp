@@ -24,7 +24,7 @@ TEST(Efunn, LearnsAndRecallsTheSeries) {
     for (const auto& run : cases) {
         const auto network =
             fromValue<EfunnNetwork>(toValue(train(series.head_rows(run.rows), run.parameters)));
-        EXPECT_TRUE(network.consistent());
+        EXPECT_NO_THROW(network.check());
         EXPECT_EQ(network.rn, run.nodes);
         EXPECT_EQ(network.nrn - network.rn, network.prn.n_rows);
         EXPECT_NEAR(network.Rmse, run.training, 1e-7);
@@ -51,7 +51,7 @@ TEST(Efunn, FurtherTrainingStartsFromTheChosenNodesInTheirOrder) {
     const arma::mat chosen = network.crn.rows(arma::uvec{4, 0, 2});
     network.ExtRn = {5, 1, 3};
     const EfunnNetwork further = efunn(series.rows(200, 299), network, {});
-    EXPECT_TRUE(further.consistent());
+    EXPECT_NO_THROW(further.check());
     EXPECT_TRUE(further.ExtRn.is_empty());
     EXPECT_TRUE(arma::approx_equal(further.crn.head_rows(3), chosen, "absdiff", 0));
     EXPECT_EQ(further.nrn - further.rn, network.nrn - 3 + further.prn.n_rows - network.prn.n_rows);
@@ -79,7 +79,8 @@ TEST(Efunn, EveryVersionStaysFiniteOnFewSamplesAndConstants) {
     for (const double version : {1, 2, 3}) {
         for (const arma::mat& data : {arma::mat{1, 2, 3}, arma::mat{{1, 5, 2}, {2, 5, 2}, {3, 5, 2}}}) {
             const EfunnNetwork network = train(data, {.version = version});
-            EXPECT_TRUE(network.consistent() && network.finite()) << version;
+            EXPECT_NO_THROW(network.check()) << version;
+            EXPECT_TRUE(network.finite()) << version;
             EXPECT_TRUE(test::near(efunns(data, network).Out, data.col(2), 1e-9)) << version;
         }
     }

@@ -36,7 +36,10 @@ TEST(Problem, DecodesGenesAndBits) {
 
 TEST(Problem, RefusesADamagedRecord) {
     EXPECT_EQ(problemFrom(problemRecord(mixed())).variables, mixed().variables);
-    EXPECT_THROW(problemFrom(problemRecord({"X1"})), Misfit);
+    // A problem without variables has nothing to describe them, and reads back as it was.
+    const Problem empty = problemFrom(problemRecord({"X1"}));
+    EXPECT_EQ(empty.FitFunc, "X1");
+    EXPECT_THAT(empty.variables, testing::IsEmpty());
     const std::vector<std::pair<std::string, arma::mat>> damages{{"total_var", arma::vec{4}},
                                                                  {"range", arma::mat(3, 1)},
                                                                  {"bits", {1, -1, 1}},

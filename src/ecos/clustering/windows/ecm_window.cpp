@@ -57,8 +57,8 @@ private:
 
     void loadnetwork_Callback() {
         auto loaded = loadModel<EcmModel>(*this, "Load Model", modelVariable, [](const EcmModel& model) {
-            if (!model.consistent() || model.clusters.Cent.n_cols < 2)
-                throw Misfit("the model's parts do not agree");
+            model.check();
+            if (model.clusters.Cent.n_cols < 2) throw Misfit("its clusters have fewer than two variables");
         });
         if (!loaded) return;
         ecm_results_ = std::move(loaded);
