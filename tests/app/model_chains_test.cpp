@@ -20,7 +20,8 @@
 // in the window that saved it. The chains are drawn at random, from a fixed seed: trainings new and further,
 // incremental learning on a few samples or many, tests, loads and saves, on small datasets of random sizes
 // and with settings up to the largest that the boxes take. The new program is this test program started
-// again, which loads each saved model in a workspace of its own and writes what its test shows.
+// again, which loads each saved model in a workspace of its own and writes what its test shows. A file of
+// each kind, loaded by the window of each other kind, says which kind it holds and which that window takes.
 
 namespace brevak {
 namespace {
