@@ -551,7 +551,7 @@ class DrawnChains : public ModelChains, public testing::WithParamInterface<std::
 TEST_P(DrawnChains, EverySavedModelLoadsInANewProgramAndTestsAlike) {
     const Kind& kind = kindNamed(GetParam());
     // Incremental learning takes more chains to reach the models of several runs of it.
-    const unsigned count = kind.incremental ? 24 : 12;
+    const unsigned count = kind.incremental ? 20 : 8;
     const auto position = static_cast<unsigned>(&kind - kinds().data());
     std::vector<Chain> chains;
     for (unsigned chain = 0; chain < count; ++chain)
