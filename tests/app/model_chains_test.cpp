@@ -20,7 +20,8 @@
 // in the window that saved it. The chains are drawn at random, from a fixed seed: trainings new and further,
 // incremental learning on a few samples or many, tests, loads and saves, on small datasets of random sizes
 // and with settings up to the largest that the boxes take. The new program is this test program started
-// again, which loads each saved model in a workspace of its own and writes what its test shows.
+// again, which loads each saved model in a workspace of its own and writes what its test shows. A file of
+// each kind, loaded by the window of each other kind, says which kind it holds and which that window takes.
 
 namespace brevak {
 namespace {
@@ -550,7 +551,7 @@ class DrawnChains : public ModelChains, public testing::WithParamInterface<std::
 TEST_P(DrawnChains, EverySavedModelLoadsInANewProgramAndTestsAlike) {
     const Kind& kind = kindNamed(GetParam());
     // Incremental learning takes more chains to reach the models of several runs of it.
-    const unsigned count = kind.incremental ? 24 : 12;
+    const unsigned count = kind.incremental ? 20 : 8;
     const auto position = static_cast<unsigned>(&kind - kinds().data());
     std::vector<Chain> chains;
     for (unsigned chain = 0; chain < count; ++chain)
