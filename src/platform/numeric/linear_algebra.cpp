@@ -308,14 +308,14 @@ RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword
             }
         }
     };
-    std::vector<std::jthread> helpers;
+    std::vector<std::jthread> others;
     try {
-        for (int helper = 1; helper < threads; ++helper) helpers.emplace_back(work);
+        for (int thread = 1; thread < threads; ++thread) others.emplace_back(work);
     } catch (const std::system_error&) {
         // Fewer threads take the blocks.
     }
     work();
-    for (std::jthread& helper : helpers) helper.join();
+    for (std::jthread& other : others) other.join();
     if (failure) std::rethrow_exception(failure);
     return std::move(nodes[root].triangle);
 }
