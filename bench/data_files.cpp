@@ -545,7 +545,7 @@ std::string perceptronWithZeros(std::uint64_t count, bool sizesLast = false) {
     Random random(1);
     Value model = toValue(ClassifierRecord<MlpNetwork>{3, mlp(4, 3, 3, "softmax", random)});
     if (sizesLast) {
-        Record& net = std::get<Record>(std::get<Record>(model).values.at(1));
+        Record& net = model.get<Record>().values.at(1).get<Record>();
         const auto w1 = std::ranges::find(net.names, "w1") - net.names.begin();
         std::rotate(net.names.begin(), net.names.begin() + w1, net.names.begin() + w1 + 1);
         std::rotate(net.values.begin(), net.values.begin() + w1, net.values.begin() + w1 + 1);
@@ -962,11 +962,11 @@ BUDGET(load_ecmc_exc_of_1M_empty_cells, 1040) {
     const arma::mat iris = test::example("iris.txt");
     Value model = toValue(ecos::KeptClassifier<ecos::EcmcNetwork>{ecos::ecmc2(iris)});
     // The node set of the first class alone, so that its list is the one crafted.
-    Record& nodes = std::get<Record>(*std::get<Record>(model).find("w"));
+    Record& nodes = model.get<Record>().find("w")->get<Record>();
     nodes.columns = 1;
     nodes.values.resize(nodes.names.size());
     *nodes.find("rn") = toValue(1 << 20U);
-    *std::get<Record>(model).find("NumC") = toValue(1);
+    *model.get<Record>().find("NumC") = toValue(1);
     loadInWindow(state, "load_ecmc_exc_of_1M_empty_cells", "ECMC",
                  withNested(model, {"w", "exc"}, emptyCells(1 << 20U), "res"), 8.0 * (1 << 20U) / mebibyte);
 }

@@ -25,13 +25,13 @@ using ecos::KeptClassifier;
 using ecos::KeptPredictor;
 
 Value with(Value model, const std::string& field, Value value) {
-    Record& record = std::get<Record>(model);
+    Record& record = model.get<Record>();
     record.values.at(std::ranges::find(record.names, field) - record.names.begin()) = std::move(value);
     return model;
 }
 
 const Record& recordOf(const Value& model) {
-    return std::get<Record>(model);
+    return model.get<Record>();
 }
 
 const Value& fieldOf(const Value& model, const std::string& field) {
@@ -63,8 +63,8 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
     const Value svm = toValue(machine);
     const Value denfis = toValue(KeptPredictor<ecos::DenfisModel>{
         ecos::denfis1(test::example("mackey_glass.txt").head_rows(300), {.dispmode = 0}, random)});
-    const auto rules = static_cast<arma::uword>(std::get<arma::mat>(fieldOf(denfis, "rn"))(0));
-    const auto inputs = static_cast<arma::uword>(std::get<arma::mat>(fieldOf(denfis, "Ine"))(0));
+    const auto rules = static_cast<arma::uword>(fieldOf(denfis, "rn").get<arma::mat>()(0));
+    const auto inputs = static_cast<arma::uword>(fieldOf(denfis, "Ine").get<arma::mat>()(0));
     const arma::uword ruleCharacters =
         (rules * inputs * 2 + rules * 2 + 2) * ecos::DenfisModel::mostRuleLineCharacters;
     const Value problem = optimise::problemRecord({"X1+X2", std::vector<optimise::ProblemVariable>(2)});
@@ -124,8 +124,8 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
          fmt::format(
              "the fields w and SVs do not agree: w is {} x {}, and SVs has 7 columns, where it should "
              "have {}, or be empty",
-             std::get<arma::mat>(fieldOf(svm, "w")).n_rows, std::get<arma::mat>(fieldOf(svm, "w")).n_cols,
-             std::get<arma::mat>(fieldOf(svm, "w")).n_elem)},
+             fieldOf(svm, "w").get<arma::mat>().n_rows, fieldOf(svm, "w").get<arma::mat>().n_cols,
+             fieldOf(svm, "w").get<arma::mat>().n_elem)},
         {"DENFIS as saved", denfisLoaded(denfis), "loaded"},
         {"DENFIS Teach", denfisLoaded(with(denfis, "Teach", arma::mat(301, 1))),
          "the field Teach is 301 x 1, and should be 300 x 1 or 1 x 300, or be empty"},

@@ -108,7 +108,7 @@ Value problemRecord(const Problem& problem) {
     }
     const ProblemFile file{count, paddedRows(problem.info()), range, bits, types, problem.FitFunc};
     // The lines come first in the file, as the list shows them above the rest.
-    Record record = std::get<Record>(toValue(file));
+    Record record = std::move(toValue(file).get<Record>());
     std::rotate(record.names.begin(), record.names.begin() + 1, record.names.begin() + 2);
     std::rotate(record.values.begin(), record.values.begin() + 1, record.values.begin() + 2);
     return record;

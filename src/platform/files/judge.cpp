@@ -89,7 +89,7 @@ Outline outlineOf(const Value& value) {
         return text->empty() ? Outline{Holds::Text} : Outline{Holds::Text, 1, 1, utf16Length(*text)};
     }
     if (const auto* record = value.as<Record>()) return {Holds::Records, record->rows, record->columns};
-    const List& list = std::get<List>(value);
+    const List& list = value.get<List>();
     return {Holds::List, list.rows, list.columns};
 }
 

@@ -85,7 +85,7 @@ MatioArray arrayOf(const List& list, const char* name) {
 }
 
 MatioArray arrayFrom(const Value& value, const char* name) {
-    return std::visit([&](const auto& content) { return arrayOf(content, name); }, value);
+    return value.visit([&](const auto& content) { return arrayOf(content, name); });
 }
 
 /// matio does not notice a failed write, so look at what arrived. When it is short, the file is extended once

@@ -91,7 +91,9 @@ void takeField(Record& records, arma::uword element, const char* name, bool opti
 }
 
 arma::mat* takenMatrix(Value& value) {
-    return std::get_if<arma::mat>(&value);
+    // An empty matrix is copied, which costs nothing, rather than given a box to be taken from.
+    if (value.empty()) return nullptr;
+    return value.as<arma::mat>();
 }
 
 void requireBounds(const Wanted& record) {

@@ -277,7 +277,7 @@ struct Stored<std::string> {
     static Value write(const std::string& text) { return text; }
     static std::string read(const Value& value);
     static std::string read(Value&& value) {
-        std::string* text = std::get_if<std::string>(&value);
+        std::string* text = value.as<std::string>();
         return text ? std::move(*text) : read(std::as_const(value));
     }
 };
@@ -347,7 +347,7 @@ struct Stored<T> {
     static T read(const Value& value) { return stored::readRecord<T>(stored::singleRecordIn(value), 0); }
     static T read(Value&& value) {
         stored::singleRecordIn(value);
-        return stored::takeRecord<T>(std::get<Record>(value), 0);
+        return stored::takeRecord<T>(value.get<Record>(), 0);
     }
 };
 
@@ -391,14 +391,13 @@ struct Stored<std::vector<T>> {
         if (value.empty()) return items;
         if constexpr (stored::TypedRecord<T>) {
             stored::recordsIn(value);
-            Record& records = std::get<Record>(value);
+            Record& records = value.get<Record>();
             for (arma::uword i = 0; i < records.rows * records.columns; ++i) {
                 items.push_back(stored::takeRecord<T>(records, i));
             }
         } else {
             stored::listIn(value);
-            for (Value& item : std::get<List>(value).items)
-                items.push_back(stored::partFrom<T>(std::move(item)));
+            for (Value& item : value.get<List>().items) items.push_back(stored::partFrom<T>(std::move(item)));
         }
         return items;
     }

@@ -14,7 +14,7 @@ template <>
 struct Stored<TextLines> {
     static Wanted wanted() { return stored::wanted<std::vector<std::string>>(); }
     static Value write(const TextLines& lines) {
-        List list = std::get<List>(toValue<std::vector<std::string>>(lines));
+        List list = toValue<std::vector<std::string>>(lines).get<List>();
         std::swap(list.rows, list.columns);
         return list;
     }

@@ -134,7 +134,7 @@ TEST_F(Classification, SavesLoadsAndExportsTheModelWithItsRules) {
     useFile("Save", "wine");
     useFile("ExportNetwork", "wine");
     EXPECT_THAT(user.messages(), ElementsAre("Text saved.", HasSubstr("done successfully")));
-    EXPECT_EQ(std::get<Record>(readMatFile(folder / "wine.mat")[0].value).names.back(), "AllRules");
+    EXPECT_EQ(readMatFile(folder / "wine.mat")[0].value.get<Record>().names.back(), "AllRules");
 
     window.press("New");
     window.press("Save");

@@ -178,7 +178,7 @@ TEST_F(Shell, SavesTheSelectedDatasetsAndTheProject) {
 
     user.answerFile(folder / "project");
     window.press("FileSaveProject");
-    const List table = std::get<List>(readMatFile(folder / "project.mat").at(0).value);
+    const List table = readMatFile(folder / "project.mat").at(0).value.get<List>();
     EXPECT_EQ(table.rows, 4U);
     EXPECT_EQ(*table.items.at(1).as<std::string>(), "b");
 
