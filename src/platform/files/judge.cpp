@@ -239,7 +239,7 @@ std::optional<std::size_t> FieldJudge::readAs(std::size_t i) const {
 }
 
 const Wanted::Field* FieldJudge::fieldAt(std::size_t i) const {
-    const std::optional<std::size_t> k = records_ ? readAs(i) : std::nullopt;
+    const std::optional<std::size_t> k = readAs(i);
     return k ? &wanted_.fields[*k] : nullptr;
 }
 
@@ -250,17 +250,17 @@ const Wanted* FieldJudge::wantedAt(std::size_t i) const {
 }
 
 bool FieldJudge::sizes(std::size_t i) const {
-    const std::optional<std::size_t> k = records_ ? readAs(i) : std::nullopt;
+    const std::optional<std::size_t> k = readAs(i);
     return k && sizes_[*k];
 }
 
 bool FieldJudge::measures(std::size_t i) const {
-    const std::optional<std::size_t> k = records_ ? readAs(i) : std::nullopt;
+    const std::optional<std::size_t> k = readAs(i);
     return k && measures_[*k];
 }
 
 const Wanted& FieldJudge::contentAt(std::size_t i) const {
-    const std::optional<std::size_t> k = records_ ? readAs(i) : std::nullopt;
+    const std::optional<std::size_t> k = readAs(i);
     if (k && contents_[*k]) return *contents_[*k];
     return *wantedAt(i);
 }

@@ -141,14 +141,16 @@ private:
     void takeDimensions(std::size_t i, const Outline& outline);
     void judgeWaiting();
 
-    /// The field of `wanted_` that field `i` of the record is read as.
+    /// The field of `wanted_` that field `i` of the record is read as; nothing when it is passed over, or
+    /// when the value is no record.
     std::optional<std::size_t> readAs(std::size_t i) const;
     const Wanted::Field* fieldAt(std::size_t i) const;
 
     const Wanted& wanted_;
     const FieldJudge* enclosing_;
     bool records_;  ///< otherwise every field is read, as anything
-    /// Per field of the record that is read, in its order: its index there and in `wanted_`.
+    /// Per field of the record that is read, in its order: its index there and in `wanted_`. Empty unless
+    /// `records_`.
     std::vector<std::pair<std::size_t, std::size_t>> read_;
     std::vector<std::pair<std::string, std::uint64_t>> taken_;  ///< the sizes of this element
     std::vector<Waiting> waiting_;
