@@ -125,6 +125,15 @@ void takeField(Record& records, arma::uword element, const char* name, bool opti
                const std::function<void(Value&&)>& take);
 /// The content of a matrix, taken where it is one; nothing for a logical one.
 arma::mat* takenMatrix(Value& value);
+/// The content of a matrix of one column (arma::vec) or one row (arma::rowvec), taken where it is one.
+template <class Vector>
+std::optional<Vector> takenVector(Value& value) {
+    arma::mat* matrix = takenMatrix(value);
+    if (!matrix || (Vector::is_col ? matrix->n_cols : matrix->n_rows) != 1) return std::nullopt;
+    Vector vector;
+    vector.steal_mem(*matrix);
+    return vector;
+}
 
 /// Joins single records into a 1 x n array. A field that an element lacks is empty there.
 Record recordArray(std::vector<Record> elements);
@@ -299,11 +308,8 @@ struct Stored<arma::vec> {
     static Value write(const arma::vec& column) { return arma::mat(column); }
     static arma::vec read(const Value& value) { return stored::vectorIn(value); }
     static arma::vec read(Value&& value) {
-        arma::mat* matrix = stored::takenMatrix(value);
-        if (!matrix || matrix->n_cols != 1) return read(std::as_const(value));
-        arma::vec column;
-        column.steal_mem(*matrix);
-        return column;
+        std::optional<arma::vec> column = stored::takenVector<arma::vec>(value);
+        return column ? std::move(*column) : read(std::as_const(value));
     }
 };
 
@@ -313,11 +319,8 @@ struct Stored<arma::rowvec> {
     static Value write(const arma::rowvec& row) { return arma::mat(row); }
     static arma::rowvec read(const Value& value) { return stored::vectorIn(value, true).t(); }
     static arma::rowvec read(Value&& value) {
-        arma::mat* matrix = stored::takenMatrix(value);
-        if (!matrix || matrix->n_rows != 1) return read(std::as_const(value));
-        arma::rowvec row;
-        row.steal_mem(*matrix);
-        return row;
+        std::optional<arma::rowvec> row = stored::takenVector<arma::rowvec>(value);
+        return row ? std::move(*row) : read(std::as_const(value));
     }
 };
 
