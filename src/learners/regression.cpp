@@ -57,10 +57,8 @@ arma::mat mlrout(const MlrCoefficients& coefficients, const arma::mat& inputs) {
 
 std::string mlrformula(const MlrCoefficients& coefficients) {
     ShownText text("Formula: Output = " + num2str(coefficients(0, 0)));
-    arma::uword i = 1;
-    for (; i < coefficients.n_rows && !text.full(); ++i)
-        text.add(fmt::format("+ {}*X{}", num2str(coefficients(i, 0)), i));
-    text.leaveOut(coefficients.n_rows - i);
+    text.addTerms(1, coefficients.n_rows,
+                  [&](std::size_t i) { return fmt::format("+ {}*X{}", num2str(coefficients(i, 0)), i); });
     return text.finish();
 }
 
@@ -70,10 +68,9 @@ std::string mlrclassformula(const MlrCoefficients& coefficients) {
     const std::size_t most = mostShownCharacters / std::max<arma::uword>(coefficients.n_cols, 1);
     for (arma::uword output = 0; output < coefficients.n_cols; ++output) {
         ShownText line(fmt::format("Output {} = {}", output + 1, num2str(coefficients(0, output))), most);
-        arma::uword i = 1;
-        for (; i < coefficients.n_rows && !line.full(); ++i)
-            line.add(fmt::format("+ ({}*X{}) ", num2str(coefficients(i, output)), i));
-        line.leaveOut(coefficients.n_rows - i);
+        line.addTerms(1, coefficients.n_rows, [&](std::size_t i) {
+            return fmt::format("+ ({}*X{}) ", num2str(coefficients(i, output)), i);
+        });
         text += line.finish() + '\n';
     }
     return text;
@@ -116,10 +113,8 @@ LogRegModel logres1s(const arma::mat& data, LogRegModel model, Progress& progres
 
 std::string powerLawFormula(const LogRegModel& model) {
     ShownText text(fmt::format("Formula: Output = {} ", num2str(std::exp(model.LogB(0)))));
-    arma::uword i = 1;
-    for (; i < model.LogB.n_elem && !text.full(); ++i)
-        text.add(fmt::format("* ( X{}^{} ) ", i, num2str(model.LogB[i])));
-    text.leaveOut(model.LogB.n_elem - i);
+    text.addTerms(1, model.LogB.n_elem,
+                  [&](std::size_t i) { return fmt::format("* ( X{}^{} ) ", i, num2str(model.LogB[i])); });
     return text.finish();
 }
 

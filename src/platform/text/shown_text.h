@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <fmt/format.h>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,16 +20,13 @@ public:
     explicit ShownText(std::string text = {}, std::size_t most = mostShownCharacters)
         : text_(std::move(text)), most_(most) {}
 
-    /// Whether further terms are only counted: a loop may then count them with `leaveOut`.
-    bool full() const { return text_.size() >= most_; }
-    void add(std::string_view term) {
-        if (full()) {
-            ++left_;
-        } else {
-            text_ += term;
-        }
+    /// Adds the terms `first` to `end` - 1, each as `term` gives it, while the text has room, and counts
+    /// those that follow without making them.
+    void addTerms(std::size_t first, std::size_t end, const std::function<std::string(std::size_t)>& term) {
+        std::size_t i = first;
+        for (; i < end && text_.size() < most_; ++i) text_ += term(i);
+        left_ += end - i;
     }
-    void leaveOut(std::size_t terms) { left_ += terms; }
 
     std::string finish() {
         if (left_ != 0) text_ += fmt::format("... and {} more term{}", left_, left_ == 1 ? "" : "s");
