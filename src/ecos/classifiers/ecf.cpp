@@ -170,12 +170,9 @@ void ecf41_train1(EcfNetwork& network, const arma::mat& samples, Progress& progr
 
 void EcfNetwork::check() const {
     stored::checkSizes(*this);
-    const auto require = [](bool holds, const char* fault) {
-        if (!holds) throw Misfit(fault);
-    };
-    require(MF > 0 && MF <= 11 && Ine > 0 && NumEles == Ine * MF && Epochs <= 20,
-            "the fields MF, Ine, NumEles and Epochs do not agree");
-    require(isint(MinOutput), "the field MinOutput is not a whole number");
+    requireFit(MF > 0 && MF <= 11 && Ine > 0 && NumEles == Ine * MF && Epochs <= 20,
+               "the fields MF, Ine, NumEles and Epochs do not agree");
+    requireFit(isint(MinOutput), "the field MinOutput is not a whole number");
     arma::uword nodes = 0;
     for (const EcfNodeSet& set : w) {
         const auto isList = [this](const arma::mat& list) {
@@ -185,20 +182,20 @@ void EcfNetwork::check() const {
         const auto likeNodes = [&set](const arma::mat& derived) {
             return derived.is_empty() || arma::size(derived) == arma::size(set.w);
         };
-        require(set.w.n_rows == set.rn &&
-                    (set.w.n_cols == NumEles || arma::size(set.w) == arma::size(0, 0)) &&
-                    set.order.n_elem == set.rn && set.r.n_elem == set.rn && set.maxr.n_elem == set.rn &&
-                    set.exc.size() == set.rn && std::ranges::all_of(set.exc, isList) &&
-                    likeNodes(set.barycenter) && likeNodes(set.w1) &&
-                    (set.w2.is_empty() || arma::size(set.w2) == arma::size(set.rn, 2)) &&
-                    (set.exAccomBy.is_empty() || set.exAccomBy.n_elem == set.rn),
-                "the parts of a class's rule nodes do not agree");
+        requireFit(set.w.n_rows == set.rn &&
+                       (set.w.n_cols == NumEles || arma::size(set.w) == arma::size(0, 0)) &&
+                       set.order.n_elem == set.rn && set.r.n_elem == set.rn && set.maxr.n_elem == set.rn &&
+                       set.exc.size() == set.rn && std::ranges::all_of(set.exc, isList) &&
+                       likeNodes(set.barycenter) && likeNodes(set.w1) &&
+                       (set.w2.is_empty() || arma::size(set.w2) == arma::size(set.rn, 2)) &&
+                       (set.exAccomBy.is_empty() || set.exAccomBy.n_elem == set.rn),
+                   "the parts of a class's rule nodes do not agree");
         nodes += set.rn;
     }
-    require(rn > 0 && rn == nodes, "the field rn is not the number of rule nodes");
-    require(!Out.is_empty() && Input.n_rows == Out.n_rows && Teach.n_elem == Out.n_rows,
-            "the fields Input, Teach and Out do not have a row for each sample");
-    require(Teach.is_finite(), "the field Teach holds a class that is not a number");
+    requireFit(rn > 0 && rn == nodes, "the field rn is not the number of rule nodes");
+    requireFit(!Out.is_empty() && Input.n_rows == Out.n_rows && Teach.n_elem == Out.n_rows,
+               "the fields Input, Teach and Out do not have a row for each sample");
+    requireFit(Teach.is_finite(), "the field Teach holds a class that is not a number");
     // A training or a recall leaves a row of Out for each sample, with the class scores; incremental learning
     // one for each sample but the first, with only the class, and Error without the case.
     if (Out.n_rows != Nd && Out.n_rows + 1 != Nd) {

@@ -253,24 +253,21 @@ EcmcResult recallStepping(const arma::mat& data, const EcmcNetwork& network, con
 
 void EcmcNetwork::check() const {
     stored::checkSizes(*this);
-    const auto require = [](bool holds, const char* fault) {
-        if (!holds) throw Misfit(fault);
-    };
     for (const EcmcNodeSet& set : w) {
         // What the end of a training derives from the nodes is empty or one row per node.
         const auto likeNodes = [&set](const arma::mat& derived) {
             return derived.is_empty() || arma::size(derived) == arma::size(set.w);
         };
-        require(set.w.n_rows == set.rn && (set.rn == 0 || set.w.n_cols == Ine) && set.r.n_elem == set.rn &&
-                    set.order.n_elem == set.rn && set.exc.size() == set.rn && likeNodes(set.bc) &&
-                    likeNodes(set.barycenter),
-                "the parts of a class's nodes do not agree");
+        requireFit(set.w.n_rows == set.rn && (set.rn == 0 || set.w.n_cols == Ine) && set.r.n_elem == set.rn &&
+                       set.order.n_elem == set.rn && set.exc.size() == set.rn && likeNodes(set.bc) &&
+                       likeNodes(set.barycenter),
+                   "the parts of a class's nodes do not agree");
     }
-    require(Ine > 0 && rn > 0 && NumC > 0 && Nd > 0 && MofN >= 1,
-            "a network needs inputs, classes, samples and nodes, and MofN of 1 or more");
-    require(!Norm || (Maxi && Mini && Maxi->n_elem == Ine && Mini->n_elem == Ine && Wvs.n_elem >= Ine),
-            "the input ranges and weights do not fit the inputs");
-    require(Teach.is_finite(), "the field Teach holds a class that is not a number");
+    requireFit(Ine > 0 && rn > 0 && NumC > 0 && Nd > 0 && MofN >= 1,
+               "a network needs inputs, classes, samples and nodes, and MofN of 1 or more");
+    requireFit(!Norm || (Maxi && Mini && Maxi->n_elem == Ine && Mini->n_elem == Ine && Wvs.n_elem >= Ine),
+               "the input ranges and weights do not fit the inputs");
+    requireFit(Teach.is_finite(), "the field Teach holds a class that is not a number");
 }
 
 arma::vec EcmcNetwork::predictedClasses() const {

@@ -11,17 +11,14 @@ void DenfisModel::check() const {
     // The dimensions that follow from the counts are those that `fields` declares, P's and Fun's items
     // included; a file's are judged from them before its content is read.
     stored::checkSizes(*this);
-    const auto require = [](bool holds, const char* fault) {
-        if (!holds) throw Misfit(fault);
-    };
-    require(rn > 0 && Nd > 0 && Ine > 0, "the fields rn, Nd and Ine should each be 1 or more");
+    requireFit(rn > 0 && Nd > 0 && Ine > 0, "the fields rn, Nd and Ine should each be 1 or more");
     const auto isInputNumber = [this](double number) {
         return isint(number) && number >= 1 && number <= static_cast<double>(Ine);
     };
-    require(std::ranges::all_of(BinaryV, isInputNumber),
-            "the field BinaryV holds a number that is no input's");
-    require(MofN >= 1, "the field MofN should be 1 or more");
-    require(ReEpochs1 <= 1000, "the field ReEpochs1 should be at most 1000");
+    requireFit(std::ranges::all_of(BinaryV, isInputNumber),
+               "the field BinaryV holds a number that is no input's");
+    requireFit(MofN >= 1, "the field MofN should be 1 or more");
+    requireFit(ReEpochs1 <= 1000, "the field ReEpochs1 should be at most 1000");
 }
 
 bool DenfisModel::finite() const {

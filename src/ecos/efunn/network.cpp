@@ -12,22 +12,19 @@ void EfunnNetwork::check() const {
     // The dimensions that follow from the counts are those that `fields` declares; a file's are judged from
     // them before its content is read.
     stored::checkSizes(*this);
-    const auto require = [](bool holds, const char* fault) {
-        if (!holds) throw Misfit(fault);
-    };
-    require(rn > 0 && Nd > 0 && Ine > 0, "the fields rn, Nd and Ine should each be 1 or more");
-    require(TrainTime > 0, "the field TrainTime is 0, as only in a network that was never trained");
-    require(MF >= 2 && MofN > 0 && Epochs > 0,
-            "the fields MF, MofN and Epochs should be 2 or more, 1 or more and 1 or more");
-    require(Version >= EfunnVersion::Basic && Version <= EfunnVersion::TakagiSugeno,
-            "the field Version should be 1, 2 or 3");
+    requireFit(rn > 0 && Nd > 0 && Ine > 0, "the fields rn, Nd and Ine should each be 1 or more");
+    requireFit(TrainTime > 0, "the field TrainTime is 0, as only in a network that was never trained");
+    requireFit(MF >= 2 && MofN > 0 && Epochs > 0,
+               "the fields MF, MofN and Epochs should be 2 or more, 1 or more and 1 or more");
+    requireFit(Version >= EfunnVersion::Basic && Version <= EfunnVersion::TakagiSugeno,
+               "the field Version should be 1, 2 or 3");
     const arma::uword variables = Ine + (feedsBack() ? 1 : 0);
     if (w1.n_cols != variables * MF) {
         throw Misfit(fmt::format("the field w1 has {} columns, where {} variables of MF = {} give {}",
                                  w1.n_cols, variables, MF, variables * MF));
     }
     const auto perNode = [this](const arma::rowvec* values) { return values->n_elem == rn; };
-    require(
+    requireFit(
         Version != EfunnVersion::SelfTuning ||
             std::ranges::all_of(std::array{&lrate, &exAccomBy, &sthr, &maxRadius}, perNode),
         "the fields lrate, exAccomBy, sthr and maxRadius of a self-tuning network should have a value for "
@@ -35,7 +32,7 @@ void EfunnNetwork::check() const {
     const auto isNodeNumber = [this](double number) {
         return isint(number) && number >= 1 && number <= static_cast<double>(rn);
     };
-    require(std::ranges::all_of(ExtRn, isNodeNumber), "the field ExtRn holds a number that is no node's");
+    requireFit(std::ranges::all_of(ExtRn, isNodeNumber), "the field ExtRn holds a number that is no node's");
 }
 
 }  // namespace brevak::ecos

@@ -16,6 +16,11 @@ public:
     using Refusal::Refusal;
 };
 
+/// Refuses a stored value, with `fault`, unless what it holds `holds`.
+inline void requireFit(bool holds, const char* fault) {
+    if (!holds) throw Misfit(fault);
+}
+
 /// A record that lacks a field that is read, or a file that lacks the variable: what a model of another kind
 /// gives, which its reader may name instead.
 class MissingPart : public Misfit {
