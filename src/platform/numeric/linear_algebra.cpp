@@ -339,7 +339,12 @@ RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword
     };
     std::vector<std::jthread> others;
     try {
-        for (int thread = 1; thread < threads; ++thread) others.emplace_back(work);
+        for (int thread = 1; thread < threads; ++thread) {
+            others.emplace_back([&] {
+                work();
+                noteEndingThread();
+            });
+        }
     } catch (const std::system_error&) {
         // Fewer threads take the blocks.
     }
