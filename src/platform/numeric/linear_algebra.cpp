@@ -386,7 +386,13 @@ arma::mat basicSolution(const arma::mat& a, arma::mat b, int threads, Progress& 
 /// each of them; the blocks meet once. The figures are the same whatever the count.
 int leastSquaresThreads(const arma::mat& a, const arma::mat& b) {
     if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread()) return 1;
-    if (rowBlocks(a.n_rows, a.n_cols) < 2) return 1;
+    // One thread walks the blocks of a small system about as fast as threads that must begin and meet: on
+    // three idle cores 20,000 x 20 (2^23 multiply-adds) took 2.0 to 2.4 ms against 2.0 to 2.8 ms on one
+    // thread, 50,000 x 20 (2^24.3) 4.3 against 6.2 ms.
+    constexpr double leastWork = 1 << 24;
+    const double work =
+        static_cast<double>(a.n_rows) * static_cast<double>(a.n_cols) * static_cast<double>(a.n_cols);
+    if (rowBlocks(a.n_rows, a.n_cols) < 2 || work < leastWork) return 1;
     if (limit() != LimitedBy::FreeCores) return threadsForCores();
     // A wait of 15 ms to watch the cores is repaid from about a tenth of a second of work on one core: of a
     // pivoted QR, which does about 3 billion multiply-adds a second (20,000 x 201 in 0.28 s), some 2^28, an
