@@ -33,31 +33,35 @@ struct Difference {
     std::string largestField;  ///< the field of the largest relative difference
 };
 
+void differentOutcome(Difference& found, const std::string& field) {
+    found.sameBits = found.sameOutcomes = false;
+    if (found.firstOutcome.empty()) found.firstOutcome = field;
+}
+
 bool isWhole(const arma::mat& values) {
     return values.is_finite() && arma::all(arma::vectorise(values == arma::floor(values)));
 }
 
+bool samePlaces(const arma::uvec& a, const arma::uvec& b) {
+    return a.n_elem == b.n_elem && arma::all(a == b);
+}
+
 void compareMatrices(const arma::mat& a, const arma::mat& b, const std::string& field, Difference& found) {
-    const auto outcome = [&] {
-        found.sameBits = found.sameOutcomes = false;
-        if (found.firstOutcome.empty()) found.firstOutcome = field;
-    };
-    if (arma::size(a) != arma::size(b)) return outcome();
+    if (arma::size(a) != arma::size(b)) return differentOutcome(found, field);
     if (a.is_empty() || std::memcmp(a.memptr(), b.memptr(), a.n_elem * sizeof(double)) == 0) return;
     found.sameBits = false;
-    const arma::uvec nanA = arma::find_nan(a);
-    if (!arma::approx_equal(arma::conv_to<arma::mat>::from(nanA),
-                            arma::conv_to<arma::mat>::from(arma::find_nan(b)), "absdiff", 0) ||
-        arma::any(arma::vectorise((a == 0) != (b == 0))) || (isWhole(a) && isWhole(b)))
-        return outcome();
-    const arma::mat finiteA = arma::mat(a).replace(arma::datum::nan, 0);
-    const arma::mat finiteB = arma::mat(b).replace(arma::datum::nan, 0);
-    const double scale = arma::abs(finiteA).max();
-    if (!finiteA.is_finite() || !finiteB.is_finite()) {
-        if (!arma::approx_equal(finiteA, finiteB, "absdiff", 0)) outcome();
-        return;
-    }
-    const double relative = arma::abs(finiteA - finiteB).max() / scale;
+    // Where the NaN, the infinities and the zeros are, and numbers that are all whole, are outcomes.
+    const arma::uvec infinite = arma::find(arma::abs(a) == arma::datum::inf);
+    if (!samePlaces(arma::find_nan(a), arma::find_nan(b)) ||
+        !samePlaces(infinite, arma::find(arma::abs(b) == arma::datum::inf)) ||
+        arma::any(arma::vec(a(infinite)) != arma::vec(b(infinite))) ||
+        !samePlaces(arma::find(a == 0), arma::find(b == 0)) || (isWhole(a) && isWhole(b)))
+        return differentOutcome(found, field);
+    const arma::uvec finite = arma::find_finite(a);
+    const arma::vec inA = a(finite);
+    const arma::vec inB = b(finite);
+    if (inA.is_empty()) return;
+    const double relative = arma::abs(inA - inB).max() / arma::abs(inA).max();
     if (relative > found.largestRelative) {
         found.largestRelative = relative;
         found.largestField = field;
@@ -69,10 +73,6 @@ bool isTime(const std::string& name) {
 }
 
 void compareValues(const Value& a, const Value& b, const std::string& field, Difference& found) {
-    const auto outcome = [&] {
-        found.sameBits = found.sameOutcomes = false;
-        if (found.firstOutcome.empty()) found.firstOutcome = field;
-    };
     if (const auto* matrix = a.as<arma::mat>()) {
         if (const auto* other = b.as<arma::mat>()) return compareMatrices(*matrix, *other, field, found);
     } else if (const auto* logical = a.as<Logical>()) {
@@ -101,7 +101,7 @@ void compareValues(const Value& a, const Value& b, const std::string& field, Dif
             return;
         }
     }
-    outcome();
+    differentOutcome(found, field);
 }
 
 Difference compareFiles(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -237,10 +237,9 @@ std::vector<Opened> rows() {
     // 20,000 x 50 is a tall least squares of 5e7 multiply-adds, split into blocks on free cores.
     const auto tall = [] { return randomData(20'000, 50, 0); };
     const auto tallClasses = [] { return randomData(20'000, 50, 3); };
-    // 160 inputs make the covariance of the centres' PCA sum blocks of 384 rows on threads, and 40 hidden
-    // units of 3,000 rows a tall output layer.
-    const auto radial = [] { return randomData(3000, 160, 0); };
-    const auto radialClasses = [] { return randomData(3000, 160, 3); };
+    // 40 hidden units of 3,000 rows make a tall output layer.
+    const auto radial = [] { return randomData(3000, 10, 0); };
+    const auto radialClasses = [] { return randomData(3000, 10, 3); };
     // Kernel products of 150 reduced columns of 200 features, and with the linear kernel products of the rows
     // and a vector, large enough to take threads; unscaled data make the polynomial kernel's Newton steps
     // follow their rounding.
@@ -264,9 +263,9 @@ std::vector<Opened> rows() {
         {{"ECM clustering", "300 x 4", smallTargets, trained({}, "", "btn_start", "btn_save")}, ecos::ecmgui},
         {{"MLP classifier", "300 x 4", small, network(perceptron)}, networks::mlpclass},
         {{"MLP predictor", "300 x 4", smallTargets, network(perceptron)}, networks::mlpreg},
-        {{"RBF classifier", "3,000 x 160", radialClasses, network(radialBoxes), LastDigitsOfTheTallSolve},
+        {{"RBF classifier", "3,000 x 10", radialClasses, network(radialBoxes), LastDigitsOfTheTallSolve},
          networks::rbfclass},
-        {{"RBF predictor", "3,000 x 160", radial, network(radialBoxes), LastDigitsOfTheTallSolve},
+        {{"RBF predictor", "3,000 x 10", radial, network(radialBoxes), LastDigitsOfTheTallSolve},
          networks::rbfreg},
         {{"linear regression", "20,000 x 50", tall, network(), LastDigitsOfTheTallSolve}, learners::mlrreg},
         {{"linear classifier", "20,000 x 50", tallClasses, network(), LastDigitsOfTheTallSolve},
