@@ -79,8 +79,4 @@ BUDGET(least_squares_1000000x10_on_free_cores, 50) {
     leastSquaresOnFreeCores(state, 1'000'000, 9);
 }
 
-BUDGET(least_squares_20000x20_on_free_cores, 4) {
-    leastSquaresOnFreeCores(state, 20'000, 19);
-}
-
 }  // namespace brevak::learners
