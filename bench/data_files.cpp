@@ -971,5 +971,21 @@ BUDGET(load_ecmc_exc_of_1M_empty_cells, 1040) {
                  withNested(model, {"w", "exc"}, emptyCells(1 << 20U), "res"), 8.0 * (1 << 20U) / mebibyte);
 }
 
+/// An ECF model as its window saves it, whose lines of rules are an empty text that claims `rows` rows of no
+/// characters: nothing to hold, whatever the rows.
+void loadEcfWithEmptyRules(benchmark::State& state, const std::string& name, std::uint32_t rows) {
+    Value model = ecfModel();
+    model.get<Record>().add("AllRules", std::string("a"));
+    loadInWindow(state, name, "ECF",
+                 withNested(model, {"AllRules"}, arrayOf(4, rows, 0, {element(16, "")}), "res"), 0);
+}
+
+BUDGET(load_ecf_rules_of_128M_by_0_characters, 1000) {
+    loadEcfWithEmptyRules(state, "load_ecf_rules_of_128M_by_0_characters", 1U << 27U);
+}
+BUDGET(load_ecf_rules_of_2G_by_0_characters, 1000) {
+    loadEcfWithEmptyRules(state, "load_ecf_rules_of_2G_by_0_characters", (1U << 31U) - 1);
+}
+
 }  // namespace
 }  // namespace brevak
