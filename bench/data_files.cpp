@@ -898,6 +898,17 @@ BUDGET(load_linear_classifier_of_8M_by_3_coefficients, 1960) {
                  withNested(model, {"net"}, zeros(1 << 23U, 3), "mlrclassnet"), 24.0 * (1 << 23U) / mebibyte);
 }
 
+/// A sound model of half a million classes, whose formula the window shows once loaded: a screenful of it.
+BUDGET(load_linear_classifier_of_500000_classes, 1040) {
+    const arma::uword classes = 500'000;
+    const test::ScratchFolder folder;
+    writeMatFile(folder / "mlr.mat",
+                 {{"mlrclassnet",
+                   toValue(ClassifierRecord<arma::mat>{classes, arma::mat(2, classes, arma::fill::ones)})}});
+    loadInWindow(state, "load_linear_classifier_of_500000_classes", "mMLRClass",
+                 compressed(folder.read("mlr.mat").substr(128)), 16.0 * classes / mebibyte);
+}
+
 BUDGET(load_problem_info_of_3_texts_of_32M_characters, 1960) {
     optimise::Problem problem{"X1+X2+X3", std::vector<optimise::ProblemVariable>(3)};
     // A text of 3 rows, one byte a character in the file and two once read.
