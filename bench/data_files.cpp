@@ -982,6 +982,28 @@ BUDGET(load_ecmc_exc_of_1M_empty_cells, 1040) {
                  withNested(model, {"w", "exc"}, emptyCells(1 << 20U), "res"), 8.0 * (1 << 20U) / mebibyte);
 }
 
+/// An ECMC model whose first node set has a million nodes, as its count (rn), the means
+/// of their samples (bc and barycenter), their creation numbers (order) and their lists of samples (exc, a
+/// million empty cells) agree: 80 MB in a file of 90 kB. It is refused once converted, as its centres are
+/// those of the trained model; what it costs is that of converting a node set of a million nodes.
+BUDGET(load_ecmc_node_set_of_1M_nodes, 1400) {
+    constexpr arma::uword nodes = 1U << 20U;
+    const arma::mat iris = test::example("iris.txt");
+    Value model = toValue(ecos::KeptClassifier<ecos::EcmcNetwork>{ecos::ecmc2(iris)});
+    Record& set = model.get<Record>().find("w")->get<Record>();
+    *set.find("rn") = toValue(nodes);
+    *set.find("bc") = arma::mat(nodes, 4, arma::fill::zeros);
+    *set.find("order") = arma::rowvec(nodes, arma::fill::ones);
+    *set.find("barycenter") = arma::mat(nodes, 4, arma::fill::zeros);
+    *set.find("exc") = List{std::vector<Value>(nodes), 1, nodes};
+    const test::ScratchFolder folder;
+    writeMatFile(folder / "ecmc.mat", {{"res", model}});
+    const std::string variables = compressed(folder.read("ecmc.mat").substr(128));
+    model = Value();
+    loadInWindow(state, "load_ecmc_node_set_of_1M_nodes", "ECMC", variables,
+                 (72.0 + 8) * nodes / (1U << 20U) / 1);
+}
+
 /// An ECF model as its window saves it, whose lines of rules are an empty text that claims `rows` rows of no
 /// characters: nothing to hold, whatever the rows.
 void loadEcfWithEmptyRules(benchmark::State& state, const std::string& name, std::uint32_t rows) {
