@@ -180,6 +180,8 @@ Outline outlineOfField(const Field& field) {
         return outlineOfField(*field);
     } else if constexpr (std::is_base_of_v<arma::Mat<double>, Field>) {
         return {Outline::Holds::Numbers, field.n_rows, field.n_cols};
+    } else if constexpr (requires { Stored<Field>::outline(field); }) {
+        return Stored<Field>::outline(field);
     } else if constexpr (isVector<Field>) {
         // As its writer makes it, a row of items, without making a copy of every item first.
         const auto holds =
