@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <fmt/format.h>
 #include <fstream>
 #include <span>
+#include <thread>
 #include <zlib.h>
 
 #include "app/modules.h"
@@ -130,6 +132,48 @@ BUDGET(read_line_of_4M_numbers_as_text, 3000) {
 }
 BUDGET(read_line_of_4M_numbers_as_csv, 3000) {
     readLongLine(state, "read_line_of_4M_numbers_as_csv", loadcsv, ',');
+}
+
+/// A text dataset that another program appends to as fast as it can while it is read, a megabyte at a time:
+/// refused as changed once the bytes that it held as the reading began are read, however fast it grows. The
+/// appending stops at 2 GB, where a reading that followed the growth would have gone on.
+BUDGET(refuse_text_appended_to_while_read, 1160) {
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = folder / "growing.txt";
+    saveascii(path, Random(1).uniformMatrix(200'000, 20));  // 32 MB as a matrix
+    const std::uintmax_t start = std::filesystem::file_size(path);
+    std::string line;
+    for (int column = 0; column < 20; ++column) line += "1.000000e+00 ";
+    line += '\n';
+    std::string piece;
+    while (piece.size() < (1U << 20U)) piece += line;
+    constexpr std::uintmax_t most = std::uintmax_t{2} << 30U;
+    double appended = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::resize_file(path, start);
+        std::atomic<bool> read = false;
+        std::jthread appender([&] {
+            std::ofstream file(path, std::ios::binary | std::ios::app);
+            for (std::uintmax_t written = 0; !read && written < most; written += piece.size()) {
+                file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                file.flush();
+            }
+        });
+        state.ResumeTiming();
+        try {
+            loadascii(path);
+            state.SkipWithError("the file was read");
+        } catch (const Refusal&) {
+        }
+        state.PauseTiming();
+        read = true;
+        appender.join();
+        appended = static_cast<double>(std::filesystem::file_size(path) - start) / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["file_MB_at_start"] = static_cast<double>(start) / 1e6;
+    state.counters["appended_MB"] = appended;
 }
 
 BUDGET(write_text_100000x50, 600) {
