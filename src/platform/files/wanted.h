@@ -53,7 +53,7 @@ public:
     /// Whether it follows from dimensions of other fields alone, with no count or number in it: then nothing
     /// tells whether the dimension or those fields are wrong where they do not agree.
     bool measuresOnly() const;
-    /// The one field or dimension that the size is, exactly; empty for any other size.
+    /// The one field or dimension that the size is, or is at most; empty for any other size.
     std::string single() const;
     /// The names of the fields and of the dimensions that it takes, each once.
     std::vector<std::string> factors() const;
