@@ -77,6 +77,7 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
         learners::bvak_svmchoice(iris.head_cols(4), iris.col(4), learners::KernelChoice::Gaussian, 1, random);
     machine.noclass = 3;
     const Value svm = toValue(machine);
+    const arma::mat& weights = fieldOf(svm, "w").get<arma::mat>();
     const Value denfis = toValue(KeptPredictor<ecos::DenfisModel>{
         ecos::denfis1(test::example("mackey_glass.txt").head_rows(300), {.dispmode = 0}, random)});
     const auto rules = static_cast<arma::uword>(fieldOf(denfis, "rn").get<arma::mat>()(0));
@@ -136,12 +137,21 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
          "the field w has 4 columns, and should have at most 3"},
         {"SVM noclass", svmLoaded(with(svm, "noclass", toValue(4))),
          "noclass = 4 takes 4 classifiers, where w, gamma, Ns and para have 3, 3, 3 and 3"},
+        // Where SVs and w disagree, Ns, which they both must fit, tells which is wrong.
         {"SVM SVs", svmLoaded(with(svm, "SVs", arma::mat(4, 7))),
+         fmt::format("the field SVs has 7 columns, and should have {}, or be empty", weights.n_elem)},
+        {"SVM w a row short", svmLoaded(with(svm, "w", arma::mat(weights.head_rows(weights.n_rows - 1)))),
+         fmt::format("the field w is {} x {}, where SVs has {} columns, and the items of Ns add up to {}",
+                     weights.n_rows - 1, weights.n_cols, weights.n_elem, weights.n_elem)},
+        {"SVM w a row short, Ns first",
+         svmLoaded(reversed(with(svm, "w", arma::mat(weights.head_rows(weights.n_rows - 1))))),
+         fmt::format("the field w is {} x {}, where SVs has {} columns, and the items of Ns add up to {}",
+                     weights.n_rows - 1, weights.n_cols, weights.n_elem, weights.n_elem)},
+        {"SVM SVs and Ns", svmLoaded(with(with(svm, "SVs", arma::mat(4, 7)), "Ns", arma::mat{{1, 1, 1}})),
          fmt::format(
              "the fields w and SVs do not agree: w is {} x {}, and SVs has 7 columns, where it should "
              "have {}, or be empty",
-             fieldOf(svm, "w").get<arma::mat>().n_rows, fieldOf(svm, "w").get<arma::mat>().n_cols,
-             fieldOf(svm, "w").get<arma::mat>().n_elem)},
+             weights.n_rows, weights.n_cols, weights.n_elem)},
         {"DENFIS as saved", denfisLoaded(denfis), "loaded"},
         {"DENFIS Teach", denfisLoaded(with(denfis, "Teach", arma::mat(301, 1))),
          "the field Teach is 301 x 1, and should be 300 x 1 or 1 x 300, or be empty"},

@@ -215,11 +215,16 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
     contents_.resize(known);
     sizes_.resize(known);
     measures_.resize(known);
+    sums_.resize(known);
+    summable_.resize(known);
     for (std::size_t k = 0; k < known; ++k) {
         const std::string& name = wanted.fields[k].name;
         sizes_[k] = namedBySizes([&](const std::string& factor) { return factor == name; });
         measures_[k] = namedBySizes([&](const std::string& factor) {
             return factor == name + ".rows" || factor == name + ".columns";
+        });
+        sums_[k] = std::ranges::any_of(wanted.fields, [&](const Wanted::Field& field) {
+            return field.sized && field.sized->columnsSum == name;
         });
     }
     if (elements == 0) return;
@@ -251,7 +256,7 @@ const Wanted* FieldJudge::wantedAt(std::size_t i) const {
 
 bool FieldJudge::sizes(std::size_t i) const {
     const std::optional<std::size_t> k = readAs(i);
-    return k && sizes_[*k];
+    return k && (sizes_[*k] || (sums_[*k] && summable_[*k]));
 }
 
 bool FieldJudge::measures(std::size_t i) const {
@@ -292,6 +297,7 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     if (!found) return true;
     const Wanted::Field& field = *found;
     std::optional<Wanted>& content = contents_[*readAs(i)];
+    summable_[*readAs(i)] = outline.count() <= mostItems;
     try {
         brevak::judge(field.wanted, outline, !field.sized);
     } catch (const Misfit& misfit) {
@@ -414,7 +420,39 @@ Misfit FieldJudge::blamed(const std::string& size, const std::vector<Witness>& w
                               counted(second.measured, second.unit)));
 }
 
+bool FieldJudge::awaitSum(const Wanted::Field& field, const Outline& outline, const Misfit& misfit) {
+    const std::string& adding = field.sized->columnsSum;
+    const std::optional<Bound> bound = boundOf(*field.sized);
+    const std::uint64_t columns = outline.boundColumns();
+    if (adding.empty() || !bound || !bound->rowsFit(outline.boundRows()) || bound->columnsFit(columns))
+        return false;
+    if (suspect_) refuseFirst(misfit);
+    const auto [names, measures] = measuresOf(field.sized->columns.factors());
+    const std::string sizing = names.find(',') == std::string::npos
+                                   ? fmt::format("the field {}", measures)
+                                   : fmt::format("the fields {} do not fit together: {}", names, measures);
+    Suspect waiting{.size = adding + ".sum",
+                    .witness = {.field = field.name, .measured = columns, .unit = "column"},
+                    .misfit = misfit.what(),
+                    .first = misfit.what(),
+                    .summed = Summed{
+                        .expected = bound->columns,
+                        .own = shapeMisfit(field.name, *bound, outline).what(),
+                        .sizing = fmt::format("{}, where {} has {}, and the items of {} add up to {}", sizing,
+                                              field.name, counted(columns, "column"), adding, columns)}};
+    if (const std::optional<std::uint64_t> sum = taken(waiting.size)) settle(waiting, *sum);
+    suspect_ = std::move(waiting);
+    return true;
+}
+
+void FieldJudge::settle(const Suspect& suspect, std::uint64_t sum) {
+    if (sum == suspect.witness.measured) throw Misfit(suspect.summed->sizing);
+    if (sum == suspect.summed->expected) throw Misfit(suspect.summed->own);
+    throw Misfit(suspect.misfit);
+}
+
 void FieldJudge::suspect(const Wanted::Field& field, const Outline& outline, const Misfit& misfit) {
+    if (awaitSum(field, outline, misfit)) return;
     const std::optional<Blame> blame = blameOf(field, outline);
     if (!blame) refuseFirst(misfit);
     // No array of a file has a dimension beyond the largest, whatever the other fields hold.
@@ -449,6 +487,18 @@ void FieldJudge::confirm(const Wanted::Field& field, const Outline& outline) {
 }
 
 void FieldJudge::take(std::size_t i, const Value& value) {
+    const std::size_t k = *readAs(i);
+    if (sums_[k]) {
+        // Values that are not whole numbers of 0 or more add up to nothing, which the model's checks refuse.
+        const arma::mat* values = value.as<arma::mat>();
+        if (values && values->is_finite() && arma::all(arma::vectorise(*values) >= 0) &&
+            arma::all(arma::vectorise(arma::floor(*values) == *values))) {
+            const std::string sum = fieldAt(i)->name + ".sum";
+            taken_.emplace_back(sum, static_cast<std::uint64_t>(std::min(arma::accu(*values), 0x1p63)));
+            if (suspect_ && suspect_->size == sum) settle(*suspect_, taken_.back().second);
+        }
+        if (!sizes_[k]) return;
+    }
     std::uint64_t size = 0;
     try {
         size = static_cast<std::uint64_t>(stored::wholeNumberIn(value, 0, 0x1p53));
@@ -542,19 +592,7 @@ bool FieldJudge::judgeSized(const Wanted::Field& field, const Outline& outline) 
     return false;
 }
 
-Misfit FieldJudge::misfitOf(std::string_view field, const SizedBy& sized, const Bound& bound,
-                            const Outline& outline) const {
-    const std::uint64_t rows = outline.boundRows();
-    const std::uint64_t columns = outline.boundColumns();
-    const bool rowsBroken = !bound.rowsFit(rows);
-    const bool columnsBroken = !bound.columnsFit(columns);
-    // A count that gives a dimension says which is right; dimensions of other fields alone do not.
-    std::vector<std::string> factors;
-    for (const auto& [broken, size] : {std::pair{rowsBroken, &sized.rows}, {columnsBroken, &sized.columns}}) {
-        if (!broken) continue;
-        if (bound.eitherWay || !size->measuresOnly()) return shapeMisfit(field, bound, outline);
-        for (const std::string& factor : size->factors()) factors.push_back(factor);
-    }
+std::pair<std::string, std::string> FieldJudge::measuresOf(const std::vector<std::string>& factors) const {
     // Each field that gives the dimensions, as far as they do, in the order of their sizes.
     std::vector<std::string> fields;
     for (const std::string& factor : factors) {
@@ -568,14 +606,33 @@ Misfit FieldJudge::misfitOf(std::string_view field, const SizedBy& sized, const 
         const bool byColumns = std::ranges::find(factors, name + ".columns") != factors.end();
         const std::uint64_t itsRows = *taken(name + ".rows");
         const std::uint64_t itsColumns = *taken(name + ".columns");
-        names += (names.empty() ? "" : ", ") + name;
+        const std::string_view between = names.empty() ? "" : ", ";
+        names += fmt::format("{}{}", between, name);
         if (byRows && byColumns) {
-            measures += fmt::format("{} is {} x {}, ", name, itsRows, itsColumns);
+            measures += fmt::format("{}{} is {} x {}", between, name, itsRows, itsColumns);
         } else {
-            measures += fmt::format("{} has {}, ", name,
+            measures += fmt::format("{}{} has {}", between, name,
                                     byRows ? counted(itsRows, "row") : counted(itsColumns, "column"));
         }
     }
+    return {names, measures};
+}
+
+Misfit FieldJudge::misfitOf(std::string_view field, const SizedBy& sized, const Bound& bound,
+                            const Outline& outline) const {
+    const std::uint64_t rows = outline.boundRows();
+    const std::uint64_t columns = outline.boundColumns();
+    const bool rowsBroken = !bound.rowsFit(rows);
+    const bool columnsBroken = !bound.columnsFit(columns);
+    // A count that gives a dimension says which is right; dimensions of other fields alone do not.
+    std::vector<std::string> factors;
+    for (const auto& [broken, size] : {std::pair{rowsBroken, &sized.rows}, {columnsBroken, &sized.columns}}) {
+        if (!broken) continue;
+        if (bound.eitherWay || !size->measuresOnly()) return shapeMisfit(field, bound, outline);
+        for (const std::string& factor : size->factors()) factors.push_back(factor);
+    }
+    const auto [names, measured] = measuresOf(factors);
+    const std::string measures = measured + ", ";
     const std::string_view unit = outline.holds == Outline::Holds::Text ? "character" : "column";
     const auto most = [](std::uint64_t dimension, bool atMost) {
         return fmt::format("{}{}", atMost ? "at most " : "", dimension);

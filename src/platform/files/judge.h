@@ -81,7 +81,8 @@ public:
     /// What the content of field `i` is read as, once it has been judged: as `wantedAt`, with the dimensions
     /// that its sizes give each of its items.
     const Wanted& contentAt(std::size_t i) const;
-    /// Whether the value of field `i` sizes another, so that it must be taken.
+    /// Whether the value of field `i` sizes another, so that it must be taken: a count, or values that add
+    /// up to another's columns, of at most mostItems, which may be taken before they are judged.
     bool sizes(std::size_t i) const;
     /// Whether the dimensions of field `i` size another, so that it must be judged.
     bool measures(std::size_t i) const;
@@ -129,6 +130,13 @@ private:
         bool beyond;  ///< a count beyond mostDimension
         bool zero;    ///< a count of 0 that gives the dimension 0
     };
+    /// Of a field whose columns disagree with the dimensions that give them: what a sum of values that gives
+    /// them too may tell.
+    struct Summed {
+        std::uint64_t expected;  ///< the columns that the dimensions give
+        std::string own;         ///< the misfit of the field, where the sum gives those columns
+        std::string sizing;      ///< the misfit of the fields that give them, where the sum gives the field's
+    };
     /// A field that breaks the one size of one of its dimensions, whose fault may be that size's.
     struct Suspect {
         std::string size;
@@ -136,6 +144,7 @@ private:
         std::string misfit;  ///< the field's own
         std::string first;   ///< what the end of the element, or another fault, refuses: the field's, or the
                              ///< size's
+        std::optional<Summed> summed = {};  ///< where `size` is a sum of values
     };
     /// The misfit of a field that waits, or else `later`.
     [[noreturn]] void refuseFirst(const Misfit& later) const;
@@ -150,6 +159,14 @@ private:
     void suspect(const Wanted::Field& field, const Outline& outline, const Misfit& misfit);
     /// Notes the sizes that `field` fits exactly, and refuses the field that waits when it fits its size.
     void confirm(const Wanted::Field& field, const Outline& outline);
+    /// Where the columns of `field` break the dimensions that give them, and a sum of values gives them too:
+    /// keeps `misfit` waiting for that sum, or refuses the field that the sum shows wrong.
+    bool awaitSum(const Wanted::Field& field, const Outline& outline, const Misfit& misfit);
+    /// Refuses the field of `suspect`, or the fields that give its columns, as `sum` agrees with either.
+    [[noreturn]] static void settle(const Suspect& suspect, std::uint64_t sum);
+    /// The fields that `factors`, dimensions of fields, name, each once and in their order, and what each
+    /// measures: "w" and "w is 74 x 3".
+    std::pair<std::string, std::string> measuresOf(const std::vector<std::string>& factors) const;
     /// Whether the sizes of any field, or of its items, take a factor that `names` picks out.
     bool namedBySizes(const std::function<bool(const std::string& factor)>& names) const;
     /// The size of a factor that this element, or the element around it, has taken.
@@ -189,6 +206,8 @@ private:
     // Per field of `wanted_`:
     std::vector<std::optional<Wanted>> contents_;  ///< as contentAt gives it when it differs
     std::vector<bool> sizes_, measures_;
+    std::vector<bool> sums_;      ///< its values add up to the columns of another field
+    std::vector<bool> summable_;  ///< of such a field, whether the one last judged is small enough to take
 };
 
 }  // namespace brevak

@@ -79,6 +79,9 @@ struct SizedBy {
     bool orEmpty = false;            ///< or none at all
     bool eitherWay = false;          ///< or the other way round, columns by rows
     std::vector<SizedBy> each = {};  ///< of a list: none, or the dimensions of every item
+    /// Of columns that follow from other fields' dimensions alone: a field whose values add up to them too.
+    /// It bounds nothing, but tells which is wrong where the columns and those dimensions disagree.
+    std::string columnsSum = {};
 
     const SizedBy* item() const { return each.empty() ? nullptr : &each.front(); }
 };
