@@ -257,6 +257,8 @@ TEST(ModelBounds, ACountThatNoFieldFitsIsBlamedWhateverTheOrderOfTheFields) {
          "in net, the field nin is 0, where w1, which it sizes, has 4 rows"},
         {"net.nin", with(perceptron, "net.nin", toValue(0x1p31)), perceptronRefusal,
          "in net, the field nin is 2147483648, where w1"},
+        {"noclass", with(perceptron, "noclass", toValue(0x1p31)), perceptronRefusal,
+         "the field noclass is 2147483648, where the network, which has an output for each class, has 3"},
     };
     for (const auto& [field, model, refused, blamed] : cases) {
         for (const bool reverse : {false, true}) {
