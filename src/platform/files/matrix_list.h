@@ -33,6 +33,7 @@ public:
     const arma::mat& operator[](std::size_t i) const { return items_[i] ? *items_[i] : emptyMatrix(); }
     const arma::mat& back() const { return (*this)[size() - 1]; }
 
+    void pop_back() { items_.pop_back(); }
     void push_back(arma::mat matrix) {
         items_.push_back(matrix.n_rows == 0 && matrix.n_cols == 0
                              ? nullptr
