@@ -91,7 +91,8 @@ arma::mat tallSystem(arma::uword rows, arma::uword columns, arma::uword dependen
 /// Whether two results are the same to the bit, NaN included.
 bool sameBits(const arma::mat& first, const arma::mat& second) {
     return first.n_rows == second.n_rows && first.n_cols == second.n_cols &&
-           std::memcmp(first.memptr(), second.memptr(), first.n_elem * sizeof(double)) == 0;
+           (first.is_empty() ||
+            std::memcmp(first.memptr(), second.memptr(), first.n_elem * sizeof(double)) == 0);
 }
 
 struct Solved {
