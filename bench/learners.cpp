@@ -64,4 +64,19 @@ BUDGET(regression_20000x800_on_free_cores, 1500) {
     onFreeCores(state, [&] { benchmark::DoNotOptimize(mlrfit(data.head_cols(800), data.tail_cols(1))); });
 }
 
+/// Least squares of other shapes on the free cores, with "slowdown" as above: narrow, of many blocks, and
+/// tall and narrow, whose blocks are chosen by the size that stays in the cache.
+void leastSquaresOnFreeCores(benchmark::State& state, arma::uword rows, arma::uword columns) {
+    const arma::mat data = Random(1).normalMatrix(rows, columns + 1);
+    onFreeCores(state, [&] { benchmark::DoNotOptimize(mlrfit(data.head_cols(columns), data.tail_cols(1))); });
+}
+
+BUDGET(least_squares_50000x200_on_free_cores, 150) {
+    leastSquaresOnFreeCores(state, 50'000, 199);
+}
+
+BUDGET(least_squares_1000000x10_on_free_cores, 50) {
+    leastSquaresOnFreeCores(state, 1'000'000, 9);
+}
+
 }  // namespace brevak::learners

@@ -125,7 +125,50 @@ const std::vector<JoinedCall> calls{
         [](const arma::mat& data) { benchmark::DoNotOptimize(projection::nlda(data)); })},
 };
 
+/// Starts back to back, as cross-validation fits one model after another: six least squares of 50,000 x 200
+/// on the last three cores, each begun as the threads of the one before end. The iteration's time is that of
+/// the slowest; the counter "slowdown" reports how many times as long it took as the fastest of three on one
+/// thread before them, and "least_threads" the fewest threads that one took, 3 where nothing else runs on the
+/// cores: the threads just ended are the program's own, and leave their cores free.
+void startAfterStart(benchmark::State& state) {
+    const std::vector<int> three = lastThreeCores();
+    if (three.empty()) return state.SkipWithError("This needs three cores.");
+    const test::AllowedCores allowed(three);
+    const arma::mat data = Random(1).normalMatrix(50'000, 201);
+    const arma::mat inputs = data.head_cols(200);
+    const arma::mat targets = data.tail_cols(1);
+    arma::wall_clock clock;
+    const auto solved = [&] {
+        clock.tic();
+        benchmark::DoNotOptimize(mldivide(inputs, targets));
+        return clock.toc();
+    };
+    double oneThread = arma::datum::inf;
+    {
+        const CoreCount one(1);
+        for (int run = 0; run < 3; ++run) oneThread = std::min(oneThread, solved());
+    }
+    const CoreCount cores(3);
+    double slowest = 0;
+    int leastThreads = 3;
+    for (auto _ : state) {
+        for (int start = 0; start < 6; ++start) {
+            // The count that the solve goes by, as a count stands for the 20 ms after it.
+            leastThreads = std::min(leastThreads, freeCores());
+            slowest = std::max(slowest, solved());
+        }
+        state.SetIterationTime(slowest);
+    }
+    state.counters["slowdown"] = slowest / oneThread;
+    state.counters["one_thread_s"] = oneThread;
+    state.counters["least_threads"] = leastThreads;
+}
+
 [[maybe_unused]] const bool registered = [] {
+    registerTimedOnce("least_squares_50000x200_start_after_start", [](benchmark::State& state) {
+        startAfterStart(state);
+        state.counters["budget"] = 150;
+    });
     for (const JoinedCall& call : calls) {
         registerTimedOnce(std::string(call.name) + "_other_work_joining", [&call](benchmark::State& state) {
             const std::function<void()> body = call.prepare();

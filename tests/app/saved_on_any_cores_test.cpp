@@ -15,9 +15,9 @@
 #include "support/windows/window_test.h"
 
 // Every window that computes a model and saves it, trained on the same data with the same settings on one
-// core and on three, saves the same file: the same bits, or, where the row says so, the same discrete
-// outcomes (sizes, counts, classes, nodes, zeros, texts) and figures that differ in their last digits only.
-// The data are large enough for the library calls of each window to take the threads that the cores give.
+// core and on three, saves the same file, to the bit, and so the same discrete outcomes (sizes, counts,
+// classes, nodes, zeros, texts). The data are large enough for the library calls of each window to take the
+// threads that the cores give.
 
 namespace brevak {
 namespace {
@@ -123,14 +123,6 @@ Difference compareFiles(const std::filesystem::path& a, const std::filesystem::p
     return found;
 }
 
-/// What a row expects on three cores against one.
-enum class Expected {
-    SameBits,
-    /// The tall least squares, whose rows are split into blocks by the count of free cores: their last
-    /// digits follow the count.
-    LastDigitsOfTheTallSolve,
-};
-
 /// A window as its user trains it and saves its model, in a workspace of its own that holds `data` as
 /// "data".
 struct Row {
@@ -138,7 +130,6 @@ struct Row {
     std::string size;
     std::function<arma::mat()> data;
     std::function<void(const Driver&, test::ScriptedUser&, const std::filesystem::path&)> trainAndSave;
-    Expected expected = Expected::SameBits;
 };
 
 /// Random inputs in [0, 1] times `scale`, and a last column of `classes` classes from 1, as many rows of each
@@ -234,7 +225,7 @@ struct Opened {
 std::vector<Opened> rows() {
     const auto small = [] { return randomData(300, 4, 3); };
     const auto smallTargets = [] { return randomData(300, 4, 0); };
-    // 20,000 x 50 is a tall least squares of 5e7 multiply-adds, split into blocks on free cores.
+    // 20,000 x 50 is a tall least squares of 5e7 multiply-adds, whose blocks take the free cores.
     const auto tall = [] { return randomData(20'000, 50, 0); };
     const auto tallClasses = [] { return randomData(20'000, 50, 3); };
     // 40 hidden units of 3,000 rows make a tall output layer.
@@ -251,7 +242,6 @@ std::vector<Opened> rows() {
                                                                       {"edit_cycle", "20"}};
     const std::vector<std::pair<std::string, std::string>> radialBoxes{{"edit_hidden", "40"},
                                                                        {"edit_cycle", "5"}};
-    using enum Expected;
     return {
         {{"ECF", "300 x 4", small, evolvingClassifier()}, ecf},
         {{"ECMC", "300 x 4", small, evolvingClassifier()}, ecmc},
@@ -263,15 +253,11 @@ std::vector<Opened> rows() {
         {{"ECM clustering", "300 x 4", smallTargets, trained({}, "", "btn_start", "btn_save")}, ecos::ecmgui},
         {{"MLP classifier", "300 x 4", small, network(perceptron)}, networks::mlpclass},
         {{"MLP predictor", "300 x 4", smallTargets, network(perceptron)}, networks::mlpreg},
-        {{"RBF classifier", "3,000 x 10", radialClasses, network(radialBoxes), LastDigitsOfTheTallSolve},
-         networks::rbfclass},
-        {{"RBF predictor", "3,000 x 10", radial, network(radialBoxes), LastDigitsOfTheTallSolve},
-         networks::rbfreg},
-        {{"linear regression", "20,000 x 50", tall, network(), LastDigitsOfTheTallSolve}, learners::mlrreg},
-        {{"linear classifier", "20,000 x 50", tallClasses, network(), LastDigitsOfTheTallSolve},
-         learners::mlrclass},
-        {{"power law", "20,000 x 50", []() -> arma::mat { return randomData(20'000, 50, 0) + 1; }, network(),
-          LastDigitsOfTheTallSolve},
+        {{"RBF classifier", "3,000 x 10", radialClasses, network(radialBoxes)}, networks::rbfclass},
+        {{"RBF predictor", "3,000 x 10", radial, network(radialBoxes)}, networks::rbfreg},
+        {{"linear regression", "20,000 x 50", tall, network()}, learners::mlrreg},
+        {{"linear classifier", "20,000 x 50", tallClasses, network()}, learners::mlrclass},
+        {{"power law", "20,000 x 50", []() -> arma::mat { return randomData(20'000, 50, 0) + 1; }, network()},
          learners::logreg},
         {{"nearest neighbours", "300 x 4", smallTargets, network({{"edit_k", "5"}})}, learners::knnreg},
         {{"SVM, Gaussian", "300 x 200", wide,
@@ -283,7 +269,7 @@ std::vector<Opened> rows() {
         {{"SVM, linear", "200,000 x 21", longRows, network({{"menu_kernal", "Linear"}})},
          learners::svmclassgui},
         {{"cross-validation, linear regression", "20,000 x 50", tall,
-          crossValidated("Prediction", "Multiple Linear Regression", false), LastDigitsOfTheTallSolve},
+          crossValidated("Prediction", "Multiple Linear Regression", false)},
          crossval::cvgui},
         {{"cross-validation, SVM", "300 x 200", wide,
           crossValidated("Classification", "Support Vector Machine", true)},
@@ -354,12 +340,8 @@ TEST_F(SavedOnAnyCores, EveryComputingWindowSavesTheSameModelOnOneCoreAndOnThree
                 difference.sameBits ? "same bits" : fmt::format("{:.1e}", difference.largestRelative),
                 difference.sameOutcomes ? "equal" : "differ in " + difference.firstOutcome);
             EXPECT_TRUE(difference.sameOutcomes) << cores.name << ": " << difference.firstOutcome;
-            if (opened.row.expected == Expected::SameBits) {
-                EXPECT_TRUE(difference.sameBits)
-                    << cores.name << ": " << difference.largestRelative << " in " << difference.largestField;
-            } else {
-                EXPECT_LT(difference.largestRelative, 1e-10) << cores.name;
-            }
+            EXPECT_TRUE(difference.sameBits)
+                << cores.name << ": " << difference.largestRelative << " in " << difference.largestField;
             std::filesystem::remove(more);
         }
         std::filesystem::remove(one);

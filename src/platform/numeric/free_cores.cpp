@@ -8,6 +8,7 @@
 #include <cmath>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sched.h>
 #include <thread>
@@ -65,20 +66,26 @@ bool listsProcessorTime(std::string_view controllers) {
     return false;
 }
 
-/// The processor time, since `before`, of the threads of `after` that ran for at least three quarters of the
-/// time that they were ready to run, at most a window's each; none when `before` holds no threads.
-double unhinderedTime(const std::vector<ThreadTimes>& before, const std::vector<ThreadTimes>& after,
-                      double window) {
-    if (before.empty()) return 0;
+/// The processor time of this process's own threads since `before` that had their cores to themselves: that
+/// of the threads of `after` that ran for at least three quarters of the time that they were ready to run, at
+/// most a window's each, and the process's time that none of them accounts for, of threads that ended
+/// unseen; none when `before` holds no threads.
+double unhinderedTime(const Reading& before, const Reading& after, double window) {
+    if (before.threads.empty()) return 0;
     double time = 0;
-    for (const ThreadTimes& thread : after) {
+    double accounted = 0;
+    for (const ThreadTimes& thread : after.threads) {
         // A thread that began since counts from its beginning.
-        const auto earlier = std::ranges::lower_bound(before, thread.id, {}, &ThreadTimes::id);
-        const bool known = earlier != before.end() && earlier->id == thread.id;
-        const double running = std::clamp(thread.running - (known ? earlier->running : 0), 0.0, window);
+        const auto earlier = std::ranges::lower_bound(before.threads, thread.id, {}, &ThreadTimes::id);
+        const bool known = earlier != before.threads.end() && earlier->id == thread.id;
+        const double ran = std::max(thread.running - (known ? earlier->running : 0), 0.0);
+        const double running = std::min(ran, window);
         const double waiting = std::max(thread.waiting - (known ? earlier->waiting : 0), 0.0);
+        accounted += ran;
         if (3 * waiting <= running) time += running;
     }
+    if (before.processTime >= 0 && after.processTime >= 0)
+        time += std::max(after.processTime - before.processTime - accounted, 0.0);
     return time;
 }
 
@@ -142,7 +149,7 @@ int freeBetween(const Reading& before, const Reading& after, const Bounds& bound
     // between them is last seen on one, so their time goes to those nearest to free first, each of which
     // takes up all of its busy time.
     std::ranges::sort(busy, {}, &Busy::shortfall);
-    double own = unhinderedTime(before.threads, after.threads, window);
+    double own = unhinderedTime(before, after, window);
     for (const Busy& core : busy) {
         if (core.shortfall > own) break;
         own -= std::min(core.time, own);
@@ -286,7 +293,55 @@ std::vector<ThreadTimes> threadsNow(double now) {
     return threads;
 }
 
+/// The last times of the threads that noted their end since the last reading, by the order of their ends.
+struct EndedThreads {
+    std::mutex mutex;
+    std::vector<ThreadTimes> times;
+};
+
+EndedThreads& endedThreads() {
+    static EndedThreads ended;
+    return ended;
+}
+
+/// Adds to `threads`, by id, the threads that noted their end since the last reading, apart from any that it
+/// still lists, whose times are later.
+void addEndedThreads(std::vector<ThreadTimes>& threads) {
+    std::vector<ThreadTimes> ended;
+    {
+        EndedThreads& noted = endedThreads();
+        const std::lock_guard lock(noted.mutex);
+        ended.swap(noted.times);
+    }
+    if (ended.empty()) return;
+    const std::size_t listed = threads.size();
+    for (const ThreadTimes& thread : ended) {
+        const auto live = std::ranges::lower_bound(
+            threads.begin(), threads.begin() + static_cast<long>(listed), thread.id, {}, &ThreadTimes::id);
+        if (live == threads.begin() + static_cast<long>(listed) || live->id != thread.id)
+            threads.push_back(thread);
+    }
+    std::ranges::stable_sort(threads, {}, &ThreadTimes::id);
+    // A number taken again by a later thread keeps the latest end.
+    const auto repeated = std::ranges::unique(threads.rbegin(), threads.rend(), {}, &ThreadTimes::id);
+    threads.erase(threads.begin(), repeated.begin().base());
+}
+
 }  // namespace
+
+void noteEndingThread() {
+    std::array<char, 128> text{};
+    const std::optional<ThreadTimes> times =
+        threadTimes(static_cast<int>(gettid()), readStart("/proc/thread-self/schedstat", text));
+    if (!times) return;
+    EndedThreads& noted = endedThreads();
+    const std::lock_guard lock(noted.mutex);
+    // Where no count reads them, as when the threads are asked for directly, the oldest go: their time then
+    // counts as had to themselves.
+    constexpr std::size_t mostKept = 256;
+    if (noted.times.size() >= mostKept) noted.times.erase(noted.times.begin());
+    noted.times.push_back(*times);
+}
 
 Reading cores::readingNow() {
     // A line a processor, of some 60 bytes: enough for a thousand.
@@ -295,6 +350,9 @@ Reading cores::readingNow() {
     reading.idle = idleTimes(readStart("/proc/stat", buffer));
     reading.at = seconds(CLOCK_MONOTONIC);
     reading.threads = threadsNow(reading.at);
+    addEndedThreads(reading.threads);
+    // Read after the threads, so that the time of none is counted in it and not in them.
+    reading.processTime = seconds(CLOCK_PROCESS_CPUTIME_ID);
     return reading;
 }
 

@@ -14,14 +14,20 @@ namespace brevak {
 /// The cores that this process may use and that nothing else runs on now, at least 1 and no more than its
 /// control group's quota of processor time allows. A core of its affinity counts as free when it was idle, or
 /// ran this process's threads without keeping them waiting, for three quarters of the time since the last
-/// reading; the kernel keeps each core's idle time (/proc/stat) and each thread's time running and waiting to
-/// run (/proc/self/task/*/schedstat). A reading more than half a second old no longer tells what runs now.
+/// reading; the kernel keeps each core's idle time (/proc/stat), each thread's time running and waiting to
+/// run (/proc/self/task/*/schedstat) and the processor time of all of them, those that have ended included.
+/// A reading more than half a second old no longer tells what runs now.
 /// Then, when the kernel's count of running threads shows nothing but the calling thread running anywhere,
 /// every core of the affinity is free; otherwise the cores are watched for 15 ms if the call is
 /// `worthWaiting` that long, or else the count is 1. It is 1 too when a file of the system's cannot be read.
 /// A count stands for the next 20 ms. Only the thread that owns every value counts: the readings it goes by
 /// are its own.
 int freeCores(bool worthWaiting = true);
+
+/// Called by a thread of this process as the last of its work: the next count of the free cores then knows
+/// whether it had its core to itself, as it can no longer read it. The time of a thread that ends without
+/// it counts as had to itself.
+void noteEndingThread();
 
 /// The pieces of the count, apart from the system that they read.
 namespace cores {
@@ -47,8 +53,11 @@ std::optional<ThreadTimes> threadTimes(int id, std::string_view schedstat);
 /// What the count reads at one moment.
 struct Reading {
     IdleTimes idle;
-    double at = 0;                     ///< seconds, on a steady clock
-    std::vector<ThreadTimes> threads;  ///< this process's, by id; empty where they cannot be read
+    double at = 0;  ///< seconds, on a steady clock
+    /// This process's, by id, those that noted their end since the reading before included; empty where they
+    /// cannot be read.
+    std::vector<ThreadTimes> threads;
+    double processTime = -1;  ///< seconds that all its threads ran, ended ones included; -1 where unknown
 };
 
 /// What the kernel says now, as the count reads it.
@@ -65,10 +74,12 @@ struct Bounds {
 int mostCores(const Bounds& bounds);
 
 /// The free cores of the time between two readings, as `freeCores` counts them. This process's own threads,
-/// such as OpenBLAS's, which spin for a while after each threaded call, make as many cores free as their
-/// processor time fills, but only those threads that ran for at least three quarters of the time that they
-/// were ready to: one that shares its core with other work waits for it, and frees nothing. A window shorter
-/// than a tick and a half, or a reading without idle times, gives 1.
+/// such as OpenBLAS's, which spin for a while after each threaded call, or those of a least squares, which
+/// end with it, make as many cores free as their processor time fills, but only those threads that ran for at
+/// least three quarters of the time that they were ready to: one that shares its core with other work waits
+/// for it, and frees nothing. The process's time that no thread of the readings accounts for, of threads
+/// that ended without noting it or began since the threads were listed, counts as had to themselves. A
+/// window shorter than a tick and a half, or a reading without idle times, gives 1.
 int freeBetween(const Reading& before, const Reading& after, const Bounds& bounds);
 
 /// Gives the text of a file by its path; empty when it cannot be read.

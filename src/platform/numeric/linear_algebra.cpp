@@ -8,7 +8,6 @@
 #include <iostream>
 #include <mutex>
 #include <numeric>
-#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -63,6 +62,28 @@ LimitedBy& limit() {
 int engagedScopes = 0;
 /// The calls that run on workers, which the owning thread counts.
 int callsOnWorkers = 0;
+/// The `OneLibraryThread` scopes in force on each thread.
+thread_local int oneThreadScopes = 0;
+
+/// Keeps OpenBLAS on one thread for as long as it lives, whatever the scopes around it took, and the
+/// `UsingCores` scopes begun meanwhile on the same thread change nothing: for a call whose figures must not
+/// follow the count of threads, as the library's sums do in many of its calls.
+class OneLibraryThread {
+public:
+    OneLibraryThread() : before_(openblas_get_num_threads()) {
+        ++oneThreadScopes;
+        if (before_ != 1) openblas_set_num_threads(1);
+    }
+    ~OneLibraryThread() {
+        --oneThreadScopes;
+        if (before_ != 1) openblas_set_num_threads(before_);
+    }
+    OneLibraryThread(const OneLibraryThread&) = delete;
+    OneLibraryThread& operator=(const OneLibraryThread&) = delete;
+
+private:
+    int before_;
+};
 
 arma::mat notANumber(arma::uword rows, arma::uword columns) {
     return arma::mat(rows, columns, arma::fill::value(arma::datum::nan));
@@ -218,27 +239,35 @@ void meetTriangles(RowTriangle& upper, RowTriangle& lower) {
              work.data(), &info, 1, 1);
 }
 
-/// The blocks of rows that a system of `rows` x `columns` is split into for `threads` threads: four a thread,
-/// so that a thread that other work slows down holds up the end by a small block only, and more where a block
-/// would hold over 2^17 values (1 MB), as the reflectors of a narrow block pass over its columns again and
-/// again, which keeps them in the cache (a million rows of 10 columns on three threads took 0.29 s in blocks
-/// of 83,000 rows, 0.036 s in blocks of 13,000). None has fewer than four times as many rows as columns, nor
-/// fewer than 512, so that meeting its triangle, about 2/3 columns³ multiply-adds, costs at most a tenth of
-/// factoring it. One block is the whole system.
-arma::uword rowBlocks(arma::uword rows, arma::uword columns, int threads) {
-    if (threads < 2) return 1;
+/// The blocks of rows that a system of `rows` x `columns` is split into, from its shape alone, so that its
+/// figures are the same on any count of threads, one included: 32 at least, so that up to 8 threads take
+/// four each and a thread that other work slows down holds up the end by a small block only, and more where a
+/// block would hold over 2^17 values (1 MB), as the reflectors of a narrow block pass over its columns again
+/// and again, which keeps them in the cache (a million rows of 10 columns on three threads took 0.29 s in
+/// blocks of 83,000 rows, 0.036 s in blocks of 13,000). None has fewer than four times as many rows as
+/// columns, nor fewer than 512, so that meeting its triangle, about 2/3 columns³ multiply-adds, costs at most
+/// a tenth of factoring it. A system of fewer than 2^22 multiply-adds a side is one block, the whole system:
+/// there the blocks gain too little to repay their threads (on three cores 2,000 x 20 took 0.40 ms against
+/// 0.35 ms on one thread).
+arma::uword rowBlocks(arma::uword rows, arma::uword columns) {
+    constexpr arma::uword leastBlocks = 32;
     constexpr arma::uword mostValues = 1 << 17;
+    constexpr double leastWork = 1 << 22;
+    const double work =
+        static_cast<double>(rows) * static_cast<double>(columns) * static_cast<double>(columns);
+    if (work < leastWork) return 1;
     const arma::uword leastRows = std::max<arma::uword>(4 * columns, 512);
-    const arma::uword wanted =
-        std::max<arma::uword>(4 * static_cast<arma::uword>(threads), rows * columns / mostValues + 1);
+    const arma::uword wanted = std::max(leastBlocks, rows * columns / mostValues + 1);
     return std::max<arma::uword>(std::min(rows / leastRows, wanted), 1);
 }
 
-/// The rows of a tall system split into `blocks`, factored by `threads` threads that take the blocks in turn
-/// and meet their triangles in pairs, in a tree whose shape follows the blocks alone, so that the figures do
-/// not depend on which thread took which. Each thread calls the library on one thread of its own; none
-/// touches anything but the system and its own triangles. Gives the triangle of the whole system.
+/// The rows of a tall system split into `blocks`, factored by up to `threads` threads that take the blocks in
+/// turn and meet their triangles in pairs, in a tree whose shape follows the blocks alone, so that the
+/// figures do not depend on which thread took which, nor on how many there were. Each thread calls the
+/// library on one thread of its own; none touches anything but the system and its own triangles. Gives the
+/// triangle of the whole system.
 RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword blocks, int threads) {
+    threads = static_cast<int>(std::min<arma::uword>(static_cast<arma::uword>(std::max(threads, 1)), blocks));
     struct Node {
         arma::uword first = 0;  ///< of a leaf, its rows
         arma::uword last = 0;
@@ -312,7 +341,12 @@ RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword
     };
     std::vector<std::jthread> others;
     try {
-        for (int thread = 1; thread < threads; ++thread) others.emplace_back(work);
+        for (int thread = 1; thread < threads; ++thread) {
+            others.emplace_back([&] {
+                work();
+                noteEndingThread();
+            });
+        }
     } catch (const std::system_error&) {
         // Fewer threads take the blocks.
     }
@@ -322,21 +356,22 @@ RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword
     return std::move(nodes[root].triangle);
 }
 
-/// The basic least-squares solution, with the rows split among `threads` threads where the system is tall
-/// enough to repay that.
+/// The basic least-squares solution, with the rows of a tall system split into blocks that up to `threads`
+/// threads factor.
 arma::mat basicSolution(const arma::mat& a, arma::mat b, int threads, Progress& progress) {
     const arma::uword steps = std::min(a.n_rows, a.n_cols);
     const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(steps + b.n_cols);
-    const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols, threads);
+    const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols);
     arma::mat factored;
     std::vector<int> pivots;
+    // Each block's thread calls the library on one thread of its own, and so does every step after them,
+    // whose sums would otherwise follow the library's count of threads, and with them the ties of the pivots.
+    const OneLibraryThread oneThread;
     largeCall({multiplyAdds, CallKind::Factorisation}, progress, [&] {
-        // Each block's thread must call the library on one thread of its own.
-        if (blocks > 1 && openblas_get_num_threads() == 1) {
+        if (blocks > 1) {
             // The blocks meet once, in one triangle of the columns' order, which is then pivoted: R' R is
             // the system's A' A, whose norms decide the pivots.
-            RowTriangle triangle =
-                triangleInBlocks(a, b, blocks, static_cast<int>(std::min<arma::uword>(threads, blocks)));
+            RowTriangle triangle = triangleInBlocks(a, b, blocks, threads);
             factored = std::move(triangle.r);
             b = std::move(triangle.reflectedSides);
         } else {
@@ -347,24 +382,25 @@ arma::mat basicSolution(const arma::mat& a, arma::mat b, int threads, Progress& 
     return basicFromPivoted(factored, pivots, b, a.n_rows);
 }
 
-/// The threads that a least-squares solve of `a` splits its rows among: one per core free for it as it
-/// begins, where the system is tall and large enough to gain from that. A decomposition whose threads
-/// OpenBLAS shares meets them at every column, so OpenBLAS keeps to one thread in each of them; the blocks
-/// meet once.
+/// The threads that a least-squares solve of `a` splits its blocks of rows among: the count that
+/// OPENBLAS_NUM_THREADS gives, or else one per core free for it as it begins, where the system has blocks. A
+/// decomposition whose threads OpenBLAS shares meets them at every column, so OpenBLAS keeps to one thread in
+/// each of them; the blocks meet once. The figures are the same whatever the count.
 int leastSquaresThreads(const arma::mat& a, const arma::mat& b) {
-    if (threadsForCores() == 1 || limit() != LimitedBy::FreeCores ||
-        std::this_thread::get_id() != owningThread())
-        return 1;
-    const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
-    // The blocks gain from about as little work as a product's threads: on three cores 20,000 x 20 (2^23
-    // multiply-adds) took 1.8 ms against 3.3 ms on one thread, 5,000 x 20 (2^21) 0.64 against 0.89, which a
-    // count of the cores (0.1 ms) and the threads' start nearly take up, and 2,000 x 20 0.40 against 0.35.
-    if (a.n_rows <= a.n_cols || multiplyAdds < UsingCores::leastWork(CallKind::Product)) return 1;
-    if (rowBlocks(a.n_rows, a.n_cols, threadsForCores()) < 2) return 1;
+    if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread()) return 1;
+    // One thread walks the blocks of a small system about as fast as threads that must begin and meet: on
+    // three idle cores 20,000 x 20 (2^23 multiply-adds) took 2.0 to 2.4 ms against 2.0 to 2.8 ms on one
+    // thread, 50,000 x 20 (2^24.3) 4.3 against 6.2 ms.
+    constexpr double leastWork = 1 << 24;
+    const double work =
+        static_cast<double>(a.n_rows) * static_cast<double>(a.n_cols) * static_cast<double>(a.n_cols);
+    if (rowBlocks(a.n_rows, a.n_cols) < 2 || work < leastWork) return 1;
+    if (limit() != LimitedBy::FreeCores) return threadsForCores();
     // A wait of 15 ms to watch the cores is repaid from about a tenth of a second of work on one core: of a
     // pivoted QR, which does about 3 billion multiply-adds a second (20,000 x 201 in 0.28 s), some 2^28, an
     // eighth of a product's (`UsingCores::worthWatching`).
     constexpr double worthWatching = 1 << 28;
+    const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
     return std::min(threadsForCores(), freeCores(multiplyAdds >= worthWatching));
 }
 
@@ -418,18 +454,17 @@ arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress) 
 
 arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, int threads, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
-    const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols, threads);
-    std::optional<RowTriangle> triangle;
-    if (blocks > 1 && !a.is_empty() && !b.is_empty() && a.is_finite()) {
+    // As in `leastSquares`, every step on one thread of the library.
+    const OneLibraryThread oneThread;
+    const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols);
+    if (blocks > 1 && !b.is_empty() && a.is_finite()) {
         const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
-        largeCall({multiplyAdds, CallKind::Factorisation}, progress, [&] {
-            if (openblas_get_num_threads() == 1)
-                triangle =
-                    triangleInBlocks(a, b, blocks, static_cast<int>(std::min<arma::uword>(threads, blocks)));
-        });
+        RowTriangle triangle;
+        largeCall({multiplyAdds, CallKind::Factorisation}, progress,
+                  [&] { triangle = triangleInBlocks(a, b, blocks, threads); });
+        // A = Q R with orthonormal columns in Q, so that pinv(A) = pinv(R) Q', and R has A's singular values.
+        return pseudoInverse(triangle.r, a.n_rows, progress) * triangle.reflectedSides;
     }
-    // A = Q R with orthonormal columns in Q, so that pinv(A) = pinv(R) Q', and R has A's singular values.
-    if (triangle) return pseudoInverse(triangle->r, a.n_rows, progress) * triangle->reflectedSides;
     return pinv(a, progress) * b;
 }
 
@@ -515,7 +550,9 @@ CallOnWorkerThread::~CallOnWorkerThread() {
 }
 
 UsingCores::UsingCores(CallWork work) {
-    if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread() || callsOnWorkers > 0) return;
+    if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread() || callsOnWorkers > 0 ||
+        oneThreadScopes > 0)
+        return;
     if (work.kind == CallKind::Summed ||
         (work.kind != CallKind::Product && limit() == LimitedBy::FreeCores)) {
         // A decomposition or a split sum keeps to one thread, even inside a scope that took threads: those

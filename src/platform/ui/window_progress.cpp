@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/files/whole_file.h"
+#include "platform/numeric/free_cores.h"
 #include "platform/numeric/linear_algebra.h"
 #include "platform/ui/window.h"
 
@@ -87,6 +88,7 @@ void WindowProgress::runLong(const std::function<void()>& call) {
             } catch (const std::exception&) {
                 error = std::current_exception();
             }
+            noteEndingThread();
             const std::lock_guard lock(mutex);
             done = true;
             ended.notify_one();

@@ -120,6 +120,71 @@ TEST(FreeCores, CountsTheCoresOfTheAffinityThatNothingElseKeptBusy) {
     }
 }
 
+TEST(FreeCores, CountsTheProcesssThreadsThatEndedAsItsOwn) {
+    // Four cores, all busy over a window of ten ticks of 10 ms, of which the test's thread kept one busy all
+    // along. Times are in ticks.
+    const double tick = 0.01;
+    const std::vector<int> four{4, 5, 6, 7};
+    const struct {
+        const char* name;
+        std::vector<Thread> ended;  ///< noted as they ended
+        double unseen;              ///< of threads that ended without noting it
+        int expected;
+        bool processTime = true;
+    } cases[] = {
+        {"threads that ended unseen", {}, 20, 3},
+        {"or noted their end, having had their cores to themselves", {{10}, {10}}, 0, 3},
+        {"but those that waited for their cores free nothing", {{5, 5}, {4, 6}}, 0, 1},
+        {"however their ends were seen", {{5, 5}}, 10, 2},
+        {"without the process's time, the unseen free nothing", {}, 20, 1, false},
+    };
+    for (const auto& row : cases) {
+        Reading before{IdleTimes(8, 1000), 100, {{1, 3, 1}}, 50};
+        Reading after{IdleTimes(8, 1000), 100 + 10 * tick, {{1, 3 + 10 * tick, 1}}, 50 + 10 * tick};
+        for (int id = 2; const Thread& thread : row.ended) {
+            // The ended threads began during the window, or were seen before it.
+            if (id % 2 == 1) before.threads.push_back({id, 1, 1});
+            const double earlier = id % 2 == 1 ? 1 : 0;
+            after.threads.push_back({id++, earlier + thread.running * tick, earlier + thread.waiting * tick});
+            after.processTime += thread.running * tick;
+        }
+        after.processTime += row.unseen * tick;
+        if (!row.processTime) before.processTime = after.processTime = -1;
+        EXPECT_EQ(freeBetween(before, after, {four, none, tick}), row.expected) << row.name;
+        // Threads of unknown times free nothing, whatever the process's time.
+        EXPECT_EQ(freeBetween({before.idle, before.at, {}, before.processTime}, after, {four, none, tick}), 1)
+            << row.name;
+    }
+}
+
+TEST(FreeCores, ReadsTheTimesOfThreadsThatEnded) {
+    const auto spin = [](double seconds) {
+        timespec start{};
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        while (static_cast<double>(now.tv_sec - start.tv_sec) +
+                   1e-9 * static_cast<double>(now.tv_nsec - start.tv_nsec) <
+               seconds);
+    };
+    const Reading before = readingNow();
+    int noted = 0;
+    std::thread([&] {
+        noted = static_cast<int>(gettid());
+        spin(0.04);
+        noteEndingThread();
+    }).join();
+    std::thread([&] { spin(0.04); }).join();
+    const Reading after = readingNow();
+    const auto ended = std::ranges::find(after.threads, noted, &ThreadTimes::id);
+    ASSERT_NE(ended, after.threads.end());
+    EXPECT_NEAR(ended->running, 0.04, 0.011);
+    EXPECT_TRUE(std::ranges::is_sorted(after.threads, {}, &ThreadTimes::id));
+    // The process's time holds both, the one that ended unseen too, and the next reading has neither.
+    EXPECT_GE(after.processTime - before.processTime, 0.08 - 0.011);
+    EXPECT_EQ(std::ranges::count(readingNow().threads, noted, &ThreadTimes::id), 0);
+}
+
 TEST(FreeCores, ReadsEachThreadsTimesFromTheKernelsText) {
     const std::optional<ThreadTimes> times = threadTimes(7, "2500000000 500000000 321\n");
     ASSERT_TRUE(times);

@@ -88,6 +88,13 @@ arma::mat tallSystem(arma::uword rows, arma::uword columns, arma::uword dependen
     return a;
 }
 
+/// Whether two results are the same to the bit, NaN included.
+bool sameBits(const arma::mat& first, const arma::mat& second) {
+    return first.n_rows == second.n_rows && first.n_cols == second.n_cols &&
+           (first.is_empty() ||
+            std::memcmp(first.memptr(), second.memptr(), first.n_elem * sizeof(double)) == 0);
+}
+
 struct Solved {
     arma::mat x;
     std::string printed;
@@ -99,17 +106,32 @@ Solved solvedOn(int threads, const arma::mat& a, const arma::mat& b) {
     return {std::move(x), testing::internal::GetCapturedStdout()};
 }
 
-TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionsOfOneThread) {
-    // The library on one thread, outside which the blocks are not split, and whose products here take no
-    // more.
+/// Columns that tie for a pivot: `a` with its column 7 copied into the last, and dummy columns of 0 and 1
+/// with as many ones each, in the order of the rows or scattered.
+arma::mat withTies(arma::mat a) {
+    a.col(a.n_cols - 1) = a.col(7);
+    for (arma::uword column = 0; column < 4; ++column) {
+        a.col(20 + column).zeros();
+        a.col(20 + column).rows(column * a.n_rows / 4, (column + 1) * a.n_rows / 4 - 1).ones();
+    }
+    arma::vec scattered(a.n_rows, arma::fill::zeros);
+    scattered(arma::regspace<arma::uvec>(0, 4, a.n_rows - 1)).ones();
+    a.col(30) = scattered;
+    a.col(31) = arma::shift(scattered, 1);
+    return a;
+}
+
+TEST(LeastSquares, GivesTheSameBitsOnAnyCountOfThreads) {
     computeOnOneThread();
     const int cores = coreCount();
-    setCoreCount(1);
-    const arma::mat sides = Random(4).normalMatrix(3000, 3);
-    arma::mat sideOfNaN = sides;
+    const LimitedBy limitedBy = coreLimit();
+    const arma::mat sides = Random(4).normalMatrix(6000, 3);
+    arma::mat sideOfNaN = sides.head_rows(3000);
     sideOfNaN(1700, 1) = nan;
     arma::mat tallWithNaN = tallSystem(3000, 100);
     tallWithNaN(2900, 7) = nan;
+    arma::mat tallWithInfinity = tallSystem(3000, 100);
+    tallWithInfinity(10, 0) = arma::datum::inf;
     // 3000 rows of 100 columns make five blocks, and a tree of meetings in which one block waits a level.
     const struct {
         const char* name;
@@ -117,41 +139,60 @@ TEST(LeastSquares, RowsSplitAmongThreadsGiveTheSolutionsOfOneThread) {
         arma::mat b;
         std::string warning;
     } cases[] = {
-        {"full rank, three sides", tallSystem(3000, 100), sides, ""},
+        {"full rank, three sides", tallSystem(3000, 100), sides.head_rows(3000), ""},
         // Noise of 1e-13 falls under the tolerance of 3000 rows, not under one of the combined triangle's
         // 100.
-        {"rank deficient", tallSystem(3000, 100, 3, 1e-13), sides.col(0),
+        {"rank deficient", tallSystem(3000, 100, 3, 1e-13), sides.head_rows(3000).eval().col(0),
          "Warning: Rank deficient, rank = 97.\n"},
+        {"a copy, sums and dummy columns", withTies(tallSystem(6000, 120, 5)), sides,
+         "Warning: Rank deficient, rank = 115.\n"},
+        {"narrow, with a copy", withTies(tallSystem(60'000, 40)), Random(5).normalMatrix(60'000, 1),
+         "Warning: Rank deficient, rank = 39.\n"},
         {"a side of NaN", tallSystem(3000, 100), sideOfNaN, ""},
-        {"NaN in the system", tallWithNaN, sides, ""},
+        {"NaN in the system", tallWithNaN, sides.head_rows(3000), ""},
+        {"infinity in the system", tallWithInfinity, sides.head_rows(3000), ""},
         {"too few rows to split", tallSystem(1000, 100), sides.head_rows(1000), ""},
         {"tiny", {{1, 2}, {2, 4.5}, {3, 6}}, arma::vec{2, 4, 6}, ""},
         {"square", tallSystem(100, 100, 1), sides.head_rows(100), "Warning: Rank deficient, rank = 99.\n"},
         {"wide", tallSystem(50, 100), sides.head_rows(50), ""},
-        {"no columns", arma::mat(3000, 0), sides, ""},
+        {"no columns", arma::mat(3000, 0), sides.head_rows(3000), ""},
+        {"no sides", tallSystem(3000, 100), arma::mat(3000, 0), ""},
     };
     for (const auto& [name, a, b, warning] : cases) {
         SCOPED_TRACE(name);
+        setCoreCount(1);
+        setCoreLimit(LimitedBy::FreeCores);
         const Solved one = solvedOn(1, a, b);
         EXPECT_EQ(one.printed, warning);
-        const double largest = one.x.is_empty() ? 0 : arma::abs(arma::mat(one.x).replace(nan, 0)).max();
-        const arma::mat leastNorm = pinv(a) * b;
+        const arma::mat leastNorm = pinvTimes(a, b, 1);
         for (const int threads : {2, 3, 8}) {
             const Solved split = solvedOn(threads, a, b);
             EXPECT_EQ(split.printed, warning) << threads;
-            // Dropped columns are exactly 0 in both, and a NaN side stays NaN alone.
-            EXPECT_TRUE(arma::all(arma::vectorise((split.x == 0) == (one.x == 0)))) << threads;
-            const bool unsplit = a.n_rows < 3000 || !a.is_finite();
-            EXPECT_TRUE(near(split.x, one.x, unsplit ? 0 : 1e-12 * largest)) << threads;
-            // The least-norm solution too, whose singular values are those of the combined triangle.
-            EXPECT_TRUE(near(pinvTimes(a, b, threads), leastNorm, unsplit ? 0 : 1e-12 * largest)) << threads;
+            EXPECT_TRUE(sameBits(split.x, one.x)) << threads;
+            EXPECT_TRUE(sameBits(pinvTimes(a, b, threads), leastNorm)) << threads;
+        }
+        // As OPENBLAS_NUM_THREADS=4 gives it, whose scopes around a decomposition take the library's threads.
+        setCoreCount(4);
+        setCoreLimit(LimitedBy::Nothing);
+        EXPECT_TRUE(sameBits(solvedOn(3, a, b).x, one.x));
+        if (!a.is_square()) {
+            testing::internal::CaptureStdout();
+            EXPECT_TRUE(sameBits(mldivide(a, b), one.x));
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), warning);
+        }
+        EXPECT_TRUE(sameBits(pinvTimes(a, b), leastNorm));
+
+        // The figures are those of a factorisation of the whole system, but for their last digits, and the
+        // dropped columns are exactly 0.
+        if (!a.is_finite() || a.is_empty() || b.is_empty()) continue;
+        const double largest = arma::abs(arma::mat(one.x).replace(nan, 0)).max();
+        EXPECT_TRUE(near(leastNorm, pinv(a) * b, 1e-12 * largest));
+        if (warning.empty() && a.n_rows > a.n_cols) {
+            EXPECT_TRUE(near(one.x, arma::solve(a, b), 1e-12 * largest));
         }
     }
-    // The tree's shape follows the blocks alone: five blocks on two threads or on three give the same
-    // figures.
-    const arma::mat a = tallSystem(3000, 100);
-    EXPECT_TRUE(arma::approx_equal(leastSquares(a, sides, 2), leastSquares(a, sides, 3), "absdiff", 0));
     setCoreCount(cores);
+    setCoreLimit(limitedBy);
 }
 
 TEST(LinearAlgebra, PseudoInverseAndEigenpairs) {
