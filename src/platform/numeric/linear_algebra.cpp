@@ -167,31 +167,31 @@ constexpr arma::uword balancedBlocks = 32;
 /// into, from its shape alone, so that its figures are the same on any count of threads, one included. Below
 /// a product's least work for threads (2^22) it is one block, the whole call as the library makes it; else
 /// as many as leave each block 2^20 multiply-adds, so that the library's own blocking within it keeps its
-/// pace, and `grain` outputs, up to `balancedBlocks`.
-arma::uword outputBlocks(arma::uword outputs, double multiplyAdds, arma::uword grain) {
+/// pace, and `leastOutputs`, up to `balancedBlocks`.
+arma::uword outputBlocks(arma::uword outputs, double multiplyAdds, arma::uword leastOutputs) {
     if (multiplyAdds < UsingCores::leastWork(CallKind::Product)) return 1;
     constexpr double leastBlockWork = 1 << 20;
     const auto byWork = static_cast<arma::uword>(std::min(multiplyAdds / leastBlockWork, 1e9));
-    return std::max<arma::uword>(std::min({byWork, outputs / grain, balancedBlocks}), 1);
+    return std::max<arma::uword>(std::min({byWork, outputs / leastOutputs, balancedBlocks}), 1);
 }
 
 /// A multiple of the groups of rows or columns that the library's kernels take at once, 4 to 16.
 constexpr arma::uword outputGrain = 16;
 
-/// Calls `block(first, count)` for each block of the `outputs` of a product of `multiplyAdds`, each a call of
-/// the library on one thread, which sums every output whole, run by up to a thread per free core. The blocks
-/// come from the shape alone (`outputBlocks`), and so do the figures: the same bits on any count of threads.
-/// Each block but the last begins and ends at a multiple of `grain` outputs, a multiple of the library's own
-/// groups of rows or columns, so that each output is summed in the order of the whole call on one thread:
-/// the figures are those of that call too.
-void inOutputBlocks(arma::uword outputs, double multiplyAdds, arma::uword grain, Progress& progress,
-                    const std::function<void(arma::uword first, arma::uword count)>& block) {
-    if (outputs == 0) return;
-    const arma::uword blocks = outputBlocks(outputs, multiplyAdds, grain);
+/// Calls `block(index, first, count)` for each of the `blocks` of `extent` rows, columns or terms of a call
+/// of `multiplyAdds`, each a call of the library on one thread, run by up to a thread per free core. The
+/// blocks come from the shape alone (`outputBlocks`), and so do the figures: the same bits on any count of
+/// threads. Each block but the last begins and ends at a multiple of `outputGrain`, as the library's own
+/// groups do, so that each output of a block of outputs is summed in the order of the whole call on one
+/// thread: the figures are those of that call too.
+void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progress& progress,
+              const std::function<void(std::size_t index, arma::uword first, arma::uword count)>& block) {
+    if (extent == 0) return;
     const int threads = threadsForBlocks(blocks, multiplyAdds, UsingCores::worthWatching);
-    // Blocks of at least `grain` outputs each, so that these bounds ascend.
+    // The grains shared out evenly, the last one cut short where the extent ends within it.
+    const arma::uword grains = (extent + outputGrain - 1) / outputGrain;
     const auto bound = [&](std::size_t index) {
-        return index == blocks ? outputs : outputs * index / blocks / grain * grain;
+        return std::min(extent, grains * index / blocks * outputGrain);
     };
     const OneLibraryThread oneThread;
     largeCall(multiplyAdds, progress, [&] {
@@ -199,9 +199,78 @@ void inOutputBlocks(arma::uword outputs, double multiplyAdds, arma::uword grain,
         std::iota(ready.begin(), ready.end(), std::size_t{0});
         runTasks(
             blocks, std::move(ready), threads,
-            [&](std::size_t index) { block(bound(index), bound(index + 1) - bound(index)); },
+            [&](std::size_t index) { block(index, bound(index), bound(index + 1) - bound(index)); },
             [](std::size_t) { return std::nullopt; });
     });
+}
+
+/// `inBlocks` for blocks of the `outputs` of a product, at least `leastOutputs` of them a block, a multiple
+/// of the grain: the least that repays a call of its own.
+void inOutputBlocks(arma::uword outputs, double multiplyAdds, arma::uword leastOutputs, Progress& progress,
+                    const std::function<void(arma::uword first, arma::uword count)>& block) {
+    inBlocks(outputs, outputBlocks(outputs, multiplyAdds, leastOutputs), multiplyAdds, progress,
+             [&](std::size_t, arma::uword first, arma::uword count) { block(first, count); });
+}
+
+/// C = factor A op(B) + keep C, of `rows` x `columns` by `depth`, with op(B) = B or B' as `transposeB` says.
+/// Each block reads the whole of one factor or of C again, so the blocks go along the side whose other
+/// operand is the smallest: rows, where B is, columns, where A is, or else the depth, where C is: then each
+/// block's product goes into a matrix of its own, and these are added to C one after another in the order of
+/// the blocks. On one thread, 500 x 250 by 5000 in 8 blocks of rows took 1.17 times as long as one call, in
+/// 8 blocks of the depth 0.99 times. Blocks of 64 rows or columns at least, and of 512 terms of the depth.
+void productInBlocks(const char* transposeB, arma::uword rows, arma::uword columns, arma::uword depth,
+                     double factor, const double* a, const double* b, arma::uword bOrder, double keep,
+                     double* c, Progress& progress) {
+    if (rows == 0 || columns == 0) return;
+    const auto order = static_cast<arma::blas_int>(rows);
+    const auto blasBOrder = static_cast<arma::blas_int>(bOrder);
+    const bool bTransposed = *transposeB == 'T';
+    const double work = static_cast<double>(rows) * static_cast<double>(columns) * static_cast<double>(depth);
+    const double sizeOfA = static_cast<double>(rows) * static_cast<double>(depth);
+    const double sizeOfB = static_cast<double>(depth) * static_cast<double>(columns);
+    // A block's own C is written and then read again.
+    const double sizeOfC = 2 * static_cast<double>(rows) * static_cast<double>(columns);
+    constexpr arma::uword leastOutputs = 4 * outputGrain;
+    constexpr arma::uword leastDepth = 32 * outputGrain;
+    const auto call = [&](arma::blas_int blockRows, arma::blas_int blockColumns, arma::blas_int blockDepth,
+                          const double* blockA, const double* blockB, double blockKeep, double* blockC,
+                          arma::blas_int cOrder) {
+        arma::blas::gemm("N", transposeB, &blockRows, &blockColumns, &blockDepth, &factor, blockA, &order,
+                         blockB, &blasBOrder, &blockKeep, blockC, &cOrder);
+    };
+    const auto rowCount = static_cast<arma::blas_int>(rows);
+    const auto columnCount = static_cast<arma::blas_int>(columns);
+    const auto depthCount = static_cast<arma::blas_int>(depth);
+    if (sizeOfC < std::min(sizeOfA, sizeOfB)) {
+        const arma::uword blocks = outputBlocks(depth, work, leastDepth);
+        if (blocks > 1) {
+            std::vector<arma::mat> parts(blocks);
+            inBlocks(depth, blocks, work, progress,
+                     [&](std::size_t index, arma::uword first, arma::uword count) {
+                         parts[index].set_size(rows, columns);
+                         call(rowCount, columnCount, static_cast<arma::blas_int>(count), a + first * rows,
+                              b + (bTransposed ? first * bOrder : first), 0, parts[index].memptr(), rowCount);
+                     });
+            arma::mat sum(c, rows, columns, false, true);
+            if (keep == 0)
+                sum.zeros();
+            else if (keep != 1)
+                sum *= keep;
+            for (const arma::mat& part : parts) sum += part;
+            return;
+        }
+    }
+    const bool byRows = sizeOfB <= sizeOfA;
+    inOutputBlocks(byRows ? rows : columns, work, leastOutputs, progress,
+                   [&](arma::uword first, arma::uword count) {
+                       if (byRows) {
+                           call(static_cast<arma::blas_int>(count), columnCount, depthCount, a + first, b,
+                                keep, c + first, rowCount);
+                       } else {
+                           call(rowCount, static_cast<arma::blas_int>(count), depthCount, a,
+                                b + (bTransposed ? first : first * bOrder), keep, c + first * rows, rowCount);
+                       }
+                   });
 }
 
 arma::mat notANumber(arma::uword rows, arma::uword columns) {
@@ -237,8 +306,9 @@ arma::mat solveSquare(const arma::mat& a, const arma::mat& b, Progress& progress
     if (factored == 0) {
         // The solves of the right-hand sides, in blocks of sides, each solved whole by one thread: the
         // library's threads would split their sums.
-        inOutputBlocks(x.n_cols, static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols), outputGrain,
-                       progress, [&](arma::uword first, arma::uword count) {
+        // Each block reads the whole of the factors again, so blocks of 64 sides at least.
+        inOutputBlocks(x.n_cols, static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols),
+                       4 * outputGrain, progress, [&](arma::uword first, arma::uword count) {
                            char plain = 'N';
                            auto blockSides = static_cast<arma::blas_int>(count);
                            arma::blas_int solved = 0;
@@ -281,42 +351,26 @@ void addProduct(arma::mat& sum, double factor, const arma::mat& a, const arma::m
                 arma::uword count, Progress& progress) {
     if (a.n_rows != sum.n_rows || a.n_cols != b.n_rows || b.n_cols != sum.n_cols || first + count > b.n_cols)
         throw std::logic_error("Matrix dimensions must agree.");
-    if (a.is_empty() || count == 0) return;  // nothing to add, and BLAS refuses empty strides
-    const auto rows = static_cast<arma::blas_int>(a.n_rows);
-    const auto depth = static_cast<arma::blas_int>(a.n_cols);
-    const double work = static_cast<double>(a.n_elem) * static_cast<double>(count);
-    inOutputBlocks(count, work, outputGrain, progress, [&](arma::uword blockFirst, arma::uword blockCount) {
-        const auto width = static_cast<arma::blas_int>(blockCount);
-        const double keep = 1;
-        arma::blas::gemm("N", "N", &rows, &width, &depth, &factor, a.memptr(), &rows,
-                         b.colptr(first + blockFirst), &depth, &keep, sum.colptr(first + blockFirst), &rows);
-    });
+    if (a.n_cols == 0) return;  // nothing to add, and BLAS refuses empty strides
+    productInBlocks("N", a.n_rows, count, a.n_cols, factor, a.memptr(), b.memptr() + first * b.n_rows,
+                    b.n_rows, 1, sum.memptr() + first * sum.n_rows, progress);
 }
 
 arma::mat timesTransposed(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_cols != b.n_cols) throw std::logic_error("Matrix dimensions must agree.");
     arma::mat product(a.n_rows, b.n_rows, arma::fill::zeros);
-    if (product.is_empty() || a.n_cols == 0) return product;
-    const auto rows = static_cast<arma::blas_int>(a.n_rows);
-    const auto others = static_cast<arma::blas_int>(b.n_rows);
-    const auto depth = static_cast<arma::blas_int>(a.n_cols);
-    inOutputBlocks(b.n_rows, static_cast<double>(a.n_elem) * static_cast<double>(b.n_rows), outputGrain,
-                   progress, [&](arma::uword first, arma::uword count) {
-                       const auto width = static_cast<arma::blas_int>(count);
-                       const double one = 1;
-                       const double none = 0;
-                       arma::blas::gemm("N", "T", &rows, &width, &depth, &one, a.memptr(), &rows,
-                                        b.memptr() + first, &others, &none, product.colptr(first), &rows);
-                   });
+    if (a.n_cols == 0) return product;
+    productInBlocks("T", a.n_rows, b.n_rows, a.n_cols, 1, a.memptr(), b.memptr(), b.n_rows, 0,
+                    product.memptr(), progress);
     return product;
 }
 
 namespace {
 
 /// `matrix` (or its transpose, with `transpose` "T") times `vector`, in blocks of the entries of the result,
-/// each summed whole by one call, in blocks of a multiple of `grain` entries.
+/// each summed whole by one call, in blocks of at least `leastEntries`.
 arma::vec matrixTimesVector(const char* transpose, const arma::mat& matrix, const arma::vec& vector,
-                            arma::uword grain, Progress& progress) {
+                            arma::uword leastEntries, Progress& progress) {
     const bool transposed = *transpose == 'T';
     if ((transposed ? matrix.n_rows : matrix.n_cols) != vector.n_elem)
         throw std::logic_error("Matrix dimensions must agree.");
@@ -324,7 +378,7 @@ arma::vec matrixTimesVector(const char* transpose, const arma::mat& matrix, cons
     arma::vec values(entries, arma::fill::zeros);
     if (values.is_empty() || vector.is_empty()) return values;
     const auto order = static_cast<arma::blas_int>(matrix.n_rows);
-    inOutputBlocks(entries, static_cast<double>(matrix.n_elem), grain, progress,
+    inOutputBlocks(entries, static_cast<double>(matrix.n_elem), leastEntries, progress,
                    [&](arma::uword first, arma::uword count) {
                        // The block's rows of the matrix, or its columns when transposed.
                        const auto blockRows = static_cast<arma::blas_int>(transposed ? matrix.n_rows : count);

@@ -315,6 +315,14 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
     };
     arma::mat kernelExpected(2000, 300, arma::fill::ones);
     kernelExpected.cols(20, 275) -= 2 * samples * columns.cols(20, 275);
+    // A product of many terms splits its sums into blocks of terms, added in their order.
+    const arma::mat wide = random.normalMatrix(100, 6000);
+    const arma::mat deep = random.normalMatrix(6000, 90);
+    const auto deepProduct = [&] {
+        arma::mat sum(100, 90, arma::fill::ones);
+        addProduct(sum, 3, wide, deep, 0, 90);
+        return sum;
+    };
     const struct {
         const char* name;
         std::function<arma::mat()> call;
@@ -334,6 +342,9 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         {"the solves of 100 sides", [&] { return mldivide(square, sides); }, arma::solve(square, sides)},
         {"a pseudo-inverse's product", [&] { return pinv(narrow); }, arma::pinv(narrow)},
         {"a kernel's product", kernelProduct, kernelExpected},
+        {"a product of many terms", deepProduct, 1 + 3 * wide * deep},
+        {"a product with a transpose", [&] { return timesTransposed(samples, columns.t()); },
+         samples * columns},
         {"rows times a vector", [&] { return arma::mat(times(rows, across)); }, rows * across},
         {"their transpose times a vector", [&] { return arma::mat(transposedTimes(rows, down)); },
          rows.t() * down},
