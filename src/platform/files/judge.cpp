@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <ranges>
 
 #include "platform/files/record.h"
 
@@ -279,10 +280,46 @@ void FieldJudge::nextElement() {
     taken_.clear();
     waiting_.clear();
     suspect_.reset();
+    handed_.clear();
 }
 
 void FieldJudge::endElement() {
     if (suspect_) throw Misfit(suspect_->misfit);
+    if (!enclosing_) return;
+    // Every size of this record has come, so what still waits, here or handed over from within, waits for a
+    // record around it: a bound holds whatever the order of the fields.
+    for (const Waiting& waiting : waiting_) {
+        const Wanted::Field& field = *fieldAt(waiting.index);
+        enclosing_->hand({{}, {.name = field.name, .sized = field.sized}, waiting.outline, taken_});
+    }
+    for (Handed& handed : handed_) {
+        handed.taken.insert(handed.taken.end(), taken_.begin(), taken_.end());
+        enclosing_->hand(std::move(handed));
+    }
+    handed_.clear();
+}
+
+void FieldJudge::hand(Handed handed) const {
+    handed.within.insert(handed.within.begin(), judging_);
+    handed_.push_back(std::move(handed));
+}
+
+void FieldJudge::judgeHanded() {
+    for (auto handed = handed_.begin(); handed != handed_.end();) {
+        handedSizes_ = &handed->taken;
+        bool judged = false;
+        try {
+            judged = judgeSized(handed->field, handed->outline);
+        } catch (const Misfit& misfit) {
+            handedSizes_ = nullptr;
+            Misfit within = misfit;
+            for (const std::string& field : handed->within | std::views::reverse)
+                within = withinField(field, within);
+            refuseFirst(within);
+        }
+        handedSizes_ = nullptr;
+        handed = judged ? handed_.erase(handed) : handed + 1;
+    }
 }
 
 bool FieldJudge::judge(std::size_t i, const Outline& outline) {
@@ -290,6 +327,7 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     const Wanted::Field* found = fieldAt(i);
     if (!found) return true;
     const Wanted::Field& field = *found;
+    judging_ = field.name;
     std::optional<Wanted>& content = contents_[*readAs(i)];
     try {
         brevak::judge(field.wanted, outline, !field.sized);
@@ -421,7 +459,7 @@ void FieldJudge::judgeWaiting() {
             refuseFirst(misfit);
         }
     });
-    if (judged == waiting_.end()) return;
+    if (judged == waiting_.end()) return judgeHanded();
     const Waiting done = *judged;
     waiting_.erase(judged);
     takeDimensions(done.index, done.outline);
@@ -429,6 +467,12 @@ void FieldJudge::judgeWaiting() {
 }
 
 std::optional<std::uint64_t> FieldJudge::taken(const std::string& factor) const {
+    using Taken = std::pair<std::string, std::uint64_t>;
+    if (handedSizes_) {
+        if (const auto own = std::ranges::find(*handedSizes_, factor, &Taken::first);
+            own != handedSizes_->end())
+            return own->second;
+    }
     const auto found = std::ranges::find(taken_, factor, &std::pair<std::string, std::uint64_t>::first);
     if (found != taken_.end()) return found->second;
     const std::string field = factor.substr(0, factor.find('.'));

@@ -85,7 +85,9 @@ public:
 
     /// Begins the next element.
     void nextElement();
-    /// Ends the element: refuses a field whose misfit waits to be told apart from a fault of its size.
+    /// Ends the element: refuses a field whose misfit waits to be told apart from a fault of its size. A
+    /// field that still waits then waits for a size of a record around this one, which judges it when that
+    /// comes.
     void endElement();
     /// Judges field `i` of this element from its outline. False when its dimensions follow from a size that
     /// comes later: they are judged as soon as that has been taken.
@@ -105,6 +107,14 @@ private:
     struct Waiting {
         std::size_t index;
         Outline outline;
+    };
+    /// A field of a record within a field of this one, handed over by that record's judge because its
+    /// dimensions follow from a size of this record, or of one around it, that comes after the field.
+    struct Handed {
+        std::vector<std::string> within;  ///< the fields that hold it, the outermost first
+        Wanted::Field field;              ///< its name and sizes
+        Outline outline;
+        std::vector<std::pair<std::string, std::uint64_t>> taken;  ///< the sizes of its own record
     };
     /// A field that breaks the one size of one of its dimensions, whose fault may be that size's.
     struct Suspect {
@@ -140,6 +150,10 @@ private:
     /// waits for them.
     void takeDimensions(std::size_t i, const Outline& outline);
     void judgeWaiting();
+    /// Judges the fields handed over whose sizes have all come.
+    void judgeHanded();
+    /// Takes over `handed`, from a record within the field last judged.
+    void hand(Handed handed) const;
 
     /// The field of `wanted_` that field `i` of the record is read as; nothing when it is passed over, or
     /// when the value is no record.
@@ -156,6 +170,11 @@ private:
     std::vector<Waiting> waiting_;
     std::optional<Suspect> suspect_;
     bool refused_ = false;
+    std::string judging_;  ///< the field last judged, whose content a record within may be
+    /// Of this element: what records within it hand over, which they may add to through `enclosing`.
+    mutable std::vector<Handed> handed_;
+    /// While a field handed over is judged: the sizes of its own record, which come before any of this one.
+    const std::vector<std::pair<std::string, std::uint64_t>>* handedSizes_ = nullptr;
     // Per field of `wanted_`:
     std::vector<std::optional<Wanted>> contents_;  ///< as contentAt gives it when it differs
     std::vector<bool> sizes_, measures_;
