@@ -19,6 +19,7 @@
 namespace brevak {
 
 class Value;
+class FieldJudge;
 
 /// What the header of an array tells of the value that it makes: its kind and its dimensions. A text of one
 /// row counts as one item, and one of several rows makes a column of texts, one per row.
@@ -47,6 +48,9 @@ Outline outlineOf(const Value& value);
 /// Refuses a value of this outline that `wanted` does not take: a Misfit, or for Kind::Data a Refusal.
 /// Without `stated`, it takes more than the most of Wanted::most, for a field whose sizes bound it instead.
 void judge(const Wanted& wanted, const Outline& outline, bool stated = true);
+
+/// Judges an item of the list `list`, of this outline, within a field of the record that `enclosing` judges.
+void judgeItem(const Wanted& list, const Outline& outline, const FieldJudge* enclosing);
 
 /// Judges a whole value as a reader does from the headers of its arrays, in the same order.
 void judgeValue(const Wanted& wanted, const Value& value);
@@ -102,6 +106,9 @@ public:
     bool refused() const { return refused_; }
     /// Takes the value of field `i`, a size, and judges what waits for it.
     void take(std::size_t i, const Value& value);
+    /// Judges an item of the list `list`, of this outline, where that is the field last judged and the sizes
+    /// of its items are still to come: it is judged when they come.
+    void item(const Wanted& list, const Outline& outline) const;
 
 private:
     struct Waiting {
@@ -112,8 +119,10 @@ private:
     /// dimensions follow from a size of this record, or of one around it, that comes after the field.
     struct Handed {
         std::vector<std::string> within;  ///< the fields that hold it, the outermost first
-        Wanted::Field field;              ///< its name and sizes
-        Outline outline;
+        Wanted::Field field;              ///< its name and sizes; unnamed for the items of a list
+        /// Its outline. Of the items of a list, those that break a bound if any item does: the fewest and the
+        /// most rows and columns, of the items that are not empty and of all.
+        std::vector<std::optional<Outline>> outlines;
         std::vector<std::pair<std::string, std::uint64_t>> taken;  ///< the sizes of its own record
     };
     /// A field that breaks the one size of one of its dimensions, whose fault may be that size's.
@@ -171,6 +180,8 @@ private:
     std::optional<Suspect> suspect_;
     bool refused_ = false;
     std::string judging_;  ///< the field last judged, whose content a record within may be
+    std::size_t judgingAt_ = 0;
+    bool itemsWait_ = false;  ///< the items of that field wait for sizes still to come
     /// Of this element: what records within it hand over, which they may add to through `enclosing`.
     mutable std::vector<Handed> handed_;
     /// While a field handed over is judged: the sizes of its own record, which come before any of this one.
