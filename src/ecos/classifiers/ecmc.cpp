@@ -265,8 +265,16 @@ void EcmcNetwork::check() const {
     }
     requireFit(Ine > 0 && rn > 0 && NumC > 0 && Nd > 0 && MofN >= 1,
                "a network needs inputs, classes, samples and nodes, and MofN of 1 or more");
-    requireFit(!Norm || (Maxi && Mini && Maxi->n_elem == Ine && Mini->n_elem == Ine && Wvs.n_elem >= Ine),
-               "the input ranges and weights do not fit the inputs");
+    if (Norm && !(Maxi && Mini && Maxi->n_elem == Ine && Mini->n_elem == Ine)) {
+        throw Misfit(fmt::format("the fields Maxi and Mini should each hold the range of Ine = {} inputs, as "
+                                 "Norm is set",
+                                 Ine));
+    }
+    if (Norm && Wvs.n_elem < Ine) {
+        throw Misfit(
+            fmt::format("the field Wvs has {} weights, and should have one for each of Ine = {} inputs",
+                        Wvs.n_elem, Ine));
+    }
     requireFit(Teach.is_finite(), "the field Teach holds a class that is not a number");
 }
 
