@@ -24,8 +24,13 @@ if(BREVAK_SANITIZE)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
 endif()
 
-find_program(CCACHE ccache)
-if(CCACHE)
+# Off where ccache cannot start at all, as for a user id that has no account and no HOME: then every
+# compilation through it would fail.
+option(BREVAK_CCACHE "Compile through ccache, where it is installed" ON)
+if(BREVAK_CCACHE)
+    find_program(CCACHE ccache)
+endif()
+if(BREVAK_CCACHE AND CCACHE)
     # These settings let ccache work with precompiled headers, and across checkouts.
     set(CMAKE_CXX_COMPILER_LAUNCHER
         ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_INODECACHE=1

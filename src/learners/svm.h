@@ -20,13 +20,18 @@ struct SvmModel {
     arma::mat para;      ///< a row per classifier: KernelCode and kernel parameter
     arma::uword noclass = 0;
 
-    /// There are at most as many classifiers as classes, and a reduced set of the same size for each. The
-    /// inputs, and the samples of a reduced set, are those of the data, which nothing in the record counts.
+    /// There are at most as many classifiers as classes, and a reduced set of the same size for each, which
+    /// Ns gives too. The inputs, and the samples of a reduced set, are those of the data, which nothing in
+    /// the record counts.
     static void fields(auto& self, auto&& field) {
         const Size classifiers = Size::columnsOf("w");
         field("w", self.w, SizedBy{Size::any(), Size::atMost("noclass")});
         field("gamma", self.gamma, SizedBy{1, classifiers});
-        field("SVs", self.SVs, SizedBy{Size::any(), Size::rowsOf("w") * classifiers, true});
+        field("SVs", self.SVs,
+              SizedBy{.rows = Size::any(),
+                      .columns = Size::rowsOf("w") * classifiers,
+                      .orEmpty = true,
+                      .columnsSum = "Ns"});
         field("Ns", self.Ns, SizedBy{1, classifiers});
         field("para", self.para, SizedBy{classifiers, 2});
         field("noclass", self.noclass);

@@ -24,9 +24,11 @@ public:
         thresholdColumn_ = -signs;
     }
 
+    /// A matrix times a vector, and its transpose below, are summed on one thread: beside the Hessian's sums
+    /// of rows times rows they take little, and their figures then stay those of one thread.
     arma::vec residuals(const arma::vec& point) const {
         arma::vec values;
-        largeCall(static_cast<double>(signedRows_.n_elem), progress_, [&] {
+        largeCall({static_cast<double>(signedRows_.n_elem), CallKind::Summed}, progress_, [&] {
             values = 1 - (signedRows_ * point.head(width()) + thresholdColumn_ * point[width()]);
         });
         return values;
@@ -40,7 +42,7 @@ public:
     arma::vec gradient(const arma::vec& point, const arma::vec& residuals) const {
         const arma::vec losses = positivePart(residuals);
         arma::vec values;
-        largeCall(static_cast<double>(signedRows_.n_elem), progress_, [&] {
+        largeCall({static_cast<double>(signedRows_.n_elem), CallKind::Summed}, progress_, [&] {
             values = point - nu_ * arma::join_cols(signedRows_.t() * losses,
                                                    arma::vec{arma::dot(thresholdColumn_, losses)});
         });

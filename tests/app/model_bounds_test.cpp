@@ -7,8 +7,10 @@
 #include "ecos/efunn/efunn.h"
 #include "ecos/predictor_windows/predictor_window.h"
 #include "learners/svm.h"
+#include "networks/rbf.h"
 #include "optimise/general/problem.h"
 #include "platform/neural/classifier.h"
+#include "platform/neural/mlp.h"
 #include "shell/frame/model_files.h"
 #include "support/fixtures.h"
 
@@ -24,9 +26,23 @@ using ecos::EcmcNetwork;
 using ecos::KeptClassifier;
 using ecos::KeptPredictor;
 
+/// `model` with `field`, or with a field of a record within it such as net.nin, replaced by `value`.
 Value with(Value model, const std::string& field, Value value) {
     Record& record = model.get<Record>();
-    record.values.at(std::ranges::find(record.names, field) - record.names.begin()) = std::move(value);
+    const std::size_t dot = field.find('.');
+    Value& slot =
+        record.values.at(std::ranges::find(record.names, field.substr(0, dot)) - record.names.begin());
+    slot = dot == std::string::npos ? std::move(value) : with(slot, field.substr(dot + 1), std::move(value));
+    return model;
+}
+
+/// The fields of `model`, and of each single record within it, in reverse order.
+Value reversed(Value model) {
+    if (auto* record = model.as<Record>(); record && record->rows * record->columns == 1) {
+        std::ranges::reverse(record->names);
+        std::ranges::reverse(record->values);
+        for (Value& value : record->values) value = reversed(std::move(value));
+    }
     return model;
 }
 
@@ -61,6 +77,7 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
         learners::bvak_svmchoice(iris.head_cols(4), iris.col(4), learners::KernelChoice::Gaussian, 1, random);
     machine.noclass = 3;
     const Value svm = toValue(machine);
+    const arma::mat& weights = fieldOf(svm, "w").get<arma::mat>();
     const Value denfis = toValue(KeptPredictor<ecos::DenfisModel>{
         ecos::denfis1(test::example("mackey_glass.txt").head_rows(300), {.dispmode = 0}, random)});
     const auto rules = static_cast<arma::uword>(fieldOf(denfis, "rn").get<arma::mat>()(0));
@@ -120,12 +137,21 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
          "the field w has 4 columns, and should have at most 3"},
         {"SVM noclass", svmLoaded(with(svm, "noclass", toValue(4))),
          "noclass = 4 takes 4 classifiers, where w, gamma, Ns and para have 3, 3, 3 and 3"},
+        // Where SVs and w disagree, Ns, which they both must fit, tells which is wrong.
         {"SVM SVs", svmLoaded(with(svm, "SVs", arma::mat(4, 7))),
+         fmt::format("the field SVs has 7 columns, and should have {}, or be empty", weights.n_elem)},
+        {"SVM w a row short", svmLoaded(with(svm, "w", arma::mat(weights.head_rows(weights.n_rows - 1)))),
+         fmt::format("the field w is {} x {}, where SVs has {} columns, and the items of Ns add up to {}",
+                     weights.n_rows - 1, weights.n_cols, weights.n_elem, weights.n_elem)},
+        {"SVM w a row short, Ns first",
+         svmLoaded(reversed(with(svm, "w", arma::mat(weights.head_rows(weights.n_rows - 1))))),
+         fmt::format("the field w is {} x {}, where SVs has {} columns, and the items of Ns add up to {}",
+                     weights.n_rows - 1, weights.n_cols, weights.n_elem, weights.n_elem)},
+        {"SVM SVs and Ns", svmLoaded(with(with(svm, "SVs", arma::mat(4, 7)), "Ns", arma::mat{{1, 1, 1}})),
          fmt::format(
              "the fields w and SVs do not agree: w is {} x {}, and SVs has 7 columns, where it should "
              "have {}, or be empty",
-             fieldOf(svm, "w").get<arma::mat>().n_rows, fieldOf(svm, "w").get<arma::mat>().n_cols,
-             fieldOf(svm, "w").get<arma::mat>().n_elem)},
+             weights.n_rows, weights.n_cols, weights.n_elem)},
         {"DENFIS as saved", denfisLoaded(denfis), "loaded"},
         {"DENFIS Teach", denfisLoaded(with(denfis, "Teach", arma::mat(301, 1))),
          "the field Teach is 301 x 1, and should be 300 x 1 or 1 x 300, or be empty"},
@@ -164,6 +190,95 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
                   refusal == "loaded" ? refusal : "model.mat does not fit this window: " + refusal + ".")
             << what;
     }
+}
+
+TEST(ModelBounds, ACountThatNoFieldFitsIsBlamedWhateverTheOrderOfTheFields) {
+    const arma::mat iris = test::example("iris.txt");
+    Random random(1);
+    const Value ecf = toValue(KeptClassifier<EcfNetwork>{.network = ecos::ecf41(iris), .classdata = iris});
+    const Value ecmc = toValue(KeptClassifier<EcmcNetwork>{.network = ecos::ecmc2(iris), .classdata = iris});
+    learners::SvmModel machine =
+        learners::bvak_svmchoice(iris.head_cols(4), iris.col(4), learners::KernelChoice::Gaussian, 1, random);
+    machine.noclass = 3;
+    const Value svm = toValue(machine);
+    const Value denfis = toValue(KeptPredictor<ecos::DenfisModel>{
+        ecos::denfis1(test::example("mackey_glass.txt").head_rows(300), {.dispmode = 0}, random)});
+    const Value rbf = toValue(networks::rbf(4, 5, 3, "gaussian", random));
+    const Value perceptron = toValue(ClassifierRecord<MlpNetwork>{3, mlp(4, 5, 3, "softmax", random)});
+    const auto rules = static_cast<arma::uword>(fieldOf(denfis, "rn").get<arma::mat>()(0));
+
+    const auto refusal = []<class Model>(const Value& model, const auto& check) {
+        return loaded<Model>(model, "res", check);
+    };
+    const auto ecfRefusal = [&](const Value& model) {
+        return refusal.operator()<KeptClassifier<EcfNetwork>>(
+            model, [](const KeptClassifier<EcfNetwork>& read) { read.network.check(); });
+    };
+    const auto ecmcRefusal = [&](const Value& model) {
+        return refusal.operator()<KeptClassifier<EcmcNetwork>>(
+            model, [](const KeptClassifier<EcmcNetwork>& read) { read.network.check(); });
+    };
+    const auto svmRefusal = [&](const Value& model) {
+        return refusal.operator()<learners::SvmModel>(model,
+                                                      [](const learners::SvmModel& read) { read.check(); });
+    };
+    const auto denfisRefusal = [&](const Value& model) {
+        return refusal.operator()<KeptPredictor<ecos::DenfisModel>>(
+            model, [](const KeptPredictor<ecos::DenfisModel>& read) { read.model.check(); });
+    };
+    const auto rbfRefusal = [&](const Value& model) {
+        return refusal.operator()<networks::RbfNetwork>(
+            model, [](const networks::RbfNetwork& read) { checkModel(read); });
+    };
+    const auto perceptronRefusal = [&](const Value& model) {
+        return refusal.operator()<ClassifierRecord<MlpNetwork>>(
+            model, [](const ClassifierRecord<MlpNetwork>& read) { checkModel(read); });
+    };
+    const struct {
+        std::string field;
+        Value model;
+        std::function<std::string(const Value&)> refusal;
+        std::string blamed;  ///< the start of the refusal
+    } cases[] = {
+        {"Nx", with(ecf, "Nx", toValue(0x1p31)), ecfRefusal, "the field Nx is 2147483648, where classdata"},
+        {"Nx", with(ecf, "Nx", toValue(0)), ecfRefusal, "the field Nx is 0, where classdata"},
+        {"NumC", with(ecf, "NumC", toValue(0)), ecfRefusal, "the field NumC is 0, where "},
+        {"NumC", with(ecf, "NumC", toValue(0x1p31)), ecfRefusal, "the field NumC is 2147483648, where w"},
+        {"MF", with(ecf, "MF", toValue(0)), ecfRefusal, "the field MF is 0, where EX"},
+        {"MF", with(ecf, "MF", toValue(0x1p31)), ecfRefusal, "the field MF is 2147483648, where EX"},
+        {"Nd", with(ecf, "Nd", toValue(0)), ecfRefusal, "the field Nd is 0, where "},
+        {"Nd", with(ecmc, "Nd", toValue(0x1p31)), ecmcRefusal, "the field Nd is 2147483648, where "},
+        {"NumC", with(ecmc, "NumC", toValue(0)), ecmcRefusal, "the field NumC is 0, where "},
+        {"Nx", with(ecmc, "Nx", toValue(0)), ecmcRefusal, "the field Nx is 0, where "},
+        {"noclass", with(svm, "noclass", toValue(0)), svmRefusal, "the field noclass is 0, where w"},
+        {"Nd", with(denfis, "Nd", toValue(0x1p31)), denfisRefusal, "the field Nd is 2147483648, where "},
+        {"rn", with(denfis, "rn", toValue(0)), denfisRefusal, "the field rn is 0, where "},
+        // Off by one, and confirmed by a second field: the first field's bound waits for it.
+        {"rn", with(denfis, "rn", toValue(rules + 1)), denfisRefusal,
+         fmt::format("the field rn is {}, where ", rules + 1)},
+        {"nin", with(rbf, "nin", toValue(0)), rbfRefusal, "the field nin is 0, where c, which it sizes"},
+        {"nin", with(rbf, "nin", toValue(0x1p31)), rbfRefusal, "the field nin is 2147483648, where c"},
+        {"net.nin", with(perceptron, "net.nin", toValue(0)), perceptronRefusal,
+         "in net, the field nin is 0, where w1, which it sizes, has 4 rows"},
+        {"net.nin", with(perceptron, "net.nin", toValue(0x1p31)), perceptronRefusal,
+         "in net, the field nin is 2147483648, where w1"},
+        {"noclass", with(perceptron, "noclass", toValue(0x1p31)), perceptronRefusal,
+         "the field noclass is 2147483648, where the network, which has an output for each class, has 3"},
+    };
+    for (const auto& [field, model, refused, blamed] : cases) {
+        for (const bool reverse : {false, true}) {
+            EXPECT_THAT(refused(reverse ? reversed(model) : model),
+                        testing::StartsWith("model.mat does not fit this window: " + blamed))
+                << field << (reverse ? " after the fields it sizes" : "");
+        }
+    }
+    // The texts in full.
+    EXPECT_EQ(ecfRefusal(with(ecf, "Nx", toValue(0x1p31))),
+              "model.mat does not fit this window: the field Nx is 2147483648, where classdata, which it "
+              "sizes, has 5 columns.");
+    EXPECT_EQ(ecfRefusal(with(ecf, "NumC", toValue(0))),
+              "model.mat does not fit this window: the field NumC is 0, where w has 3 columns and Out 4 "
+              "columns, which it sizes.");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ecos/classifiers/ecf_nodes.h"
+#include "ecos/classifiers/node_sets.h"
 #include "ecos/classifiers/preparation.h"
 #include "platform/files/record.h"
 #include "platform/numeric/cputime.h"
@@ -174,22 +175,25 @@ void EcfNetwork::check() const {
                "the fields MF, Ine, NumEles and Epochs do not agree");
     requireFit(isint(MinOutput), "the field MinOutput is not a whole number");
     arma::uword nodes = 0;
-    for (const EcfNodeSet& set : w) {
-        const auto isList = [this](const arma::mat& list) {
-            return list.n_rows == 0 || list.n_cols == NumEles + 1;
-        };
+    for (std::size_t k = 0; k < w.size(); ++k) {
+        const EcfNodeSet& set = w[k];
+        const NodeSetParts parts(k + 1, set.rn);
+        parts.perNode("w", set.w.n_rows, "row");
+        if (arma::size(set.w) != arma::size(0, 0)) parts.width(parts.name("w"), set.w, NumEles, "NumEles");
+        parts.perNode("order", set.order.n_elem, "column");
+        parts.perNode("r", set.r.n_elem, "row");
+        parts.perNode("maxr", set.maxr.n_elem, "row");
+        parts.perNode("exc", set.exc.size(), "column");
+        // A list holds a row per sample: the sample fuzzified, then its number.
+        for (std::size_t node = 0; node < set.exc.size(); ++node) {
+            if (set.exc[node].n_rows != 0)
+                parts.width(parts.name("exc", node + 1), set.exc[node], NumEles + 1, "NumEles + 1");
+        }
         // What the end of a training derives from the nodes is empty or one row per node.
-        const auto likeNodes = [&set](const arma::mat& derived) {
-            return derived.is_empty() || arma::size(derived) == arma::size(set.w);
-        };
-        requireFit(set.w.n_rows == set.rn &&
-                       (set.w.n_cols == NumEles || arma::size(set.w) == arma::size(0, 0)) &&
-                       set.order.n_elem == set.rn && set.r.n_elem == set.rn && set.maxr.n_elem == set.rn &&
-                       set.exc.size() == set.rn && std::ranges::all_of(set.exc, isList) &&
-                       likeNodes(set.barycenter) && likeNodes(set.w1) &&
-                       (set.w2.is_empty() || arma::size(set.w2) == arma::size(set.rn, 2)) &&
-                       (set.exAccomBy.is_empty() || set.exAccomBy.n_elem == set.rn),
-                   "the parts of a class's rule nodes do not agree");
+        parts.shapedAs("barycenter", set.barycenter, "w", set.w);
+        parts.shapedAs("w1", set.w1, "w", set.w);
+        parts.rowsOf("w2", set.w2, 2);
+        parts.perNode("exAccomBy", set.exAccomBy.n_elem, "column", true);
         nodes += set.rn;
     }
     requireFit(rn > 0 && rn == nodes, "the field rn is not the number of rule nodes");

@@ -5,6 +5,7 @@
 
 #include "ecos/classifiers/distances.h"
 #include "ecos/classifiers/ecmc_building.h"
+#include "ecos/classifiers/node_sets.h"
 #include "ecos/classifiers/preparation.h"
 #include "platform/files/record.h"
 #include "platform/numeric/cputime.h"
@@ -253,15 +254,17 @@ EcmcResult recallStepping(const arma::mat& data, const EcmcNetwork& network, con
 
 void EcmcNetwork::check() const {
     stored::checkSizes(*this);
-    for (const EcmcNodeSet& set : w) {
+    for (std::size_t k = 0; k < w.size(); ++k) {
+        const EcmcNodeSet& set = w[k];
+        const NodeSetParts parts(k + 1, set.rn);
+        parts.perNode("w", set.w.n_rows, "row");
+        if (set.rn != 0) parts.width(parts.name("w"), set.w, Ine, "Ine");
+        parts.perNode("r", set.r.n_elem, "row");
+        parts.perNode("order", set.order.n_elem, "column");
+        parts.perNode("exc", set.exc.size(), "column");
         // What the end of a training derives from the nodes is empty or one row per node.
-        const auto likeNodes = [&set](const arma::mat& derived) {
-            return derived.is_empty() || arma::size(derived) == arma::size(set.w);
-        };
-        requireFit(set.w.n_rows == set.rn && (set.rn == 0 || set.w.n_cols == Ine) && set.r.n_elem == set.rn &&
-                       set.order.n_elem == set.rn && set.exc.size() == set.rn && likeNodes(set.bc) &&
-                       likeNodes(set.barycenter),
-                   "the parts of a class's nodes do not agree");
+        parts.shapedAs("bc", set.bc, "w", set.w);
+        parts.shapedAs("barycenter", set.barycenter, "w", set.w);
     }
     requireFit(Ine > 0 && rn > 0 && NumC > 0 && Nd > 0 && MofN >= 1,
                "a network needs inputs, classes, samples and nodes, and MofN of 1 or more");

@@ -18,9 +18,9 @@ std::string lineOf(const ProblemVariable& variable, std::size_t number) {
                        int2str(variable.range.upper), variable.bits);
 }
 
-/// A problem file. A save writes the variables' lines first; a load requires them, one per variable, but
-/// makes them afresh from the other fields. A problem without variables has none of the fields that describe
-/// them.
+/// A problem file. A save writes the variables' lines first; a load requires them, one per variable, takes
+/// from each only whether its variable has been set, and makes them afresh from the other fields. A problem
+/// without variables has none of the fields that describe them.
 struct ProblemFile {
     std::size_t total_var = 0;
     std::optional<Value> info;       ///< a text with a row per variable
@@ -45,6 +45,20 @@ Value paddedRows(const std::vector<std::string>& lines) {
     List rows{.rows = lines.size(), .columns = 1};
     for (const std::string& line : lines) rows.items.emplace_back(fmt::format("{:<{}}", line, width));
     return rows;
+}
+
+/// Row `row` of a text of one or more rows, or nothing where it is no text.
+std::string_view lineAt(const Value& lines, std::size_t row) {
+    const Value* line = &lines;
+    if (const auto* rows = lines.as<List>()) line = &rows->items.at(row);
+    const auto* text = line->as<std::string>();
+    return text ? std::string_view(*text) : std::string_view();
+}
+
+/// Whether `line` is that of a variable that has not been set, whatever blanks pad it.
+bool isShortLine(std::string_view line, std::size_t number) {
+    const std::size_t end = line.find_last_not_of(' ');
+    return line.substr(0, end == std::string_view::npos ? 0 : end + 1) == lineOf(ProblemVariable{}, number);
 }
 
 bool allWholeWithin(const arma::rowvec& values, double lowest, double highest) {
@@ -127,7 +141,8 @@ Problem problemFrom(const Value& record) {
         ProblemVariable variable{static_cast<VarType>((*file.var_type)(i)),
                                  {(*file.range)(i, 0), (*file.range)(i, 1)},
                                  static_cast<std::size_t>((*file.bits)(i))};
-        variable.defined = variable != ProblemVariable{};
+        // A variable set to what a new one holds still has the line of a set one.
+        variable.defined = variable != ProblemVariable{} || !isShortLine(lineAt(*file.info, i), i + 1);
         problem.variables.push_back(variable);
     }
     return problem;

@@ -47,7 +47,7 @@ void judgeFields(const Wanted& wanted, const Record& record, Pass& pass, const F
             try {
                 judgeWithin(fields.contentAt(i), value, pass, &fields);
             } catch (const Misfit& misfit) {
-                throw withinField(record.names[i], misfit);
+                fields.refuseWithin(record.names[i], misfit);
             }
             if (fields.sizes(i)) fields.take(i, value);
         }
@@ -224,11 +224,16 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
     contents_.resize(known);
     sizes_.resize(known);
     measures_.resize(known);
+    sums_.resize(known);
+    summable_.resize(known);
     for (std::size_t k = 0; k < known; ++k) {
         const std::string& name = wanted.fields[k].name;
         sizes_[k] = namedBySizes([&](const std::string& factor) { return factor == name; });
         measures_[k] = namedBySizes([&](const std::string& factor) {
             return factor == name + ".rows" || factor == name + ".columns";
+        });
+        sums_[k] = std::ranges::any_of(wanted.fields, [&](const Wanted::Field& field) {
+            return field.sized && field.sized->columnsSum == name;
         });
     }
     if (elements == 0) return;
@@ -260,7 +265,7 @@ const Wanted* FieldJudge::wantedAt(std::size_t i) const {
 
 bool FieldJudge::sizes(std::size_t i) const {
     const std::optional<std::size_t> k = readAs(i);
-    return k && sizes_[*k];
+    return k && (sizes_[*k] || (sums_[*k] && summable_[*k]));
 }
 
 bool FieldJudge::measures(std::size_t i) const {
@@ -288,11 +293,12 @@ void FieldJudge::nextElement() {
     taken_.clear();
     waiting_.clear();
     suspect_.reset();
+    agreed_.clear();
     handed_.clear();
 }
 
 void FieldJudge::endElement() {
-    if (suspect_) throw Misfit(suspect_->misfit);
+    if (suspect_) throw Misfit(suspect_->first);
     if (!enclosing_) return;
     // Every size of this record has come, so what still waits, here or handed over from within, waits for a
     // record around it: a bound holds whatever the order of the fields.
@@ -365,6 +371,7 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     judgingAt_ = i;
     itemsWait_ = false;
     std::optional<Wanted>& content = contents_[*readAs(i)];
+    summable_[*readAs(i)] = outline.count() <= mostItems;
     try {
         brevak::judge(field.wanted, outline, !field.sized);
     } catch (const Misfit& misfit) {
@@ -400,8 +407,12 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
 }
 
 void FieldJudge::refuseFirst(const Misfit& later) const {
-    if (suspect_) throw Misfit(suspect_->misfit);
+    if (suspect_) throw Misfit(suspect_->first);
     throw later;
+}
+
+void FieldJudge::refuseWithin(std::string_view field, const Misfit& misfit) const {
+    refuseFirst(withinField(field, misfit));
 }
 
 namespace {
@@ -420,62 +431,156 @@ std::vector<SingleSize> singleSizes(const Wanted::Field& field) {
     return sizes;
 }
 
-}  // namespace
-
-void FieldJudge::suspect(const Wanted::Field& field, const Outline& outline, const Misfit& misfit) {
-    const std::optional<Bound> bound = boundOf(*field.sized);
-    const std::uint64_t rows = outline.boundRows();
-    const std::uint64_t columns = outline.boundColumns();
-    std::optional<SingleSize> broken;
-    if (bound && bound->rowsFit(rows) != bound->columnsFit(columns)) {
-        for (const SingleSize& single : singleSizes(field)) {
-            if (single.rows == !bound->rowsFit(rows)) broken = single;
-        }
-    }
-    if (!broken) refuseFirst(misfit);
-    const std::uint64_t measured = broken->rows ? rows : columns;
-    const bool text = outline.holds == Outline::Holds::Text;
-    const std::string unit = broken->rows ? "row" : text ? "character" : "column";
-    if (!suspect_) {
-        suspect_ = Suspect{.size = broken->size,
-                           .field = field.name,
-                           .measured = measured,
-                           .unit = unit,
-                           .misfit = misfit.what()};
-        return;
-    }
-    if (broken->size != suspect_->size || measured != suspect_->measured) refuseFirst(misfit);
-    // Two fields that the size gives agree with each other, and not with it.
-    const std::size_t dot = suspect_->size.find('.');
-    const std::uint64_t size = *taken(suspect_->size);
-    const std::string sizing =
-        dot == std::string::npos
-            ? fmt::format("the field {} is {}", suspect_->size, size)
-            : fmt::format("the field {} has {}", suspect_->size.substr(0, dot),
-                          counted(size, suspect_->size.substr(dot + 1) == "rows" ? "row" : "column"));
-    if (unit == suspect_->unit) {
-        throw Misfit(fmt::format("{}, where {} and {}, which it sizes, have {}", sizing, suspect_->field,
-                                 field.name, counted(measured, unit)));
-    }
-    throw Misfit(fmt::format("{}, where {} has {} and {} {}, which it sizes", sizing, suspect_->field,
-                             counted(measured, suspect_->unit), field.name, counted(measured, unit)));
+bool isCount(const std::string& size) {
+    return size.find('.') == std::string::npos;
 }
 
-void FieldJudge::confirm(const Wanted::Field& field, const Outline& outline) const {
-    if (!suspect_ || (field.sized && field.sized->orEmpty && outline.count() == 0)) return;
+}  // namespace
+
+std::optional<FieldJudge::Blame> FieldJudge::blameOf(const Wanted::Field& field,
+                                                     const Outline& outline) const {
+    if (!field.sized || field.sized->eitherWay) return std::nullopt;
+    struct Dimension {
+        bool rows;
+        const Size* size;
+        std::uint64_t measured;
+    };
+    std::optional<Dimension> broken;
+    for (const Dimension& each : {Dimension{true, &field.sized->rows, outline.boundRows()},
+                                  Dimension{false, &field.sized->columns, outline.boundColumns()}}) {
+        const std::optional<std::uint64_t> most = dimension(*each.size);
+        const bool atMost = each.size->isBound() || each.size->isAny();
+        if (!most || each.measured == *most || (atMost && each.measured < *most)) continue;
+        if (broken) return std::nullopt;
+        broken = each;
+    }
+    if (!broken) return std::nullopt;
+    const bool text = outline.holds == Outline::Holds::Text;
+    const Witness witness{.field = field.name,
+                          .measured = broken->measured,
+                          .unit = broken->rows ? "row"
+                                  : text       ? "character"
+                                               : "column"};
+    const std::vector<std::string> factors = broken->size->factors();
+    for (const std::string& factor : factors) {
+        if (isCount(factor) && *taken(factor) > mostDimension) return Blame{factor, witness, true, false};
+    }
+    const bool none = *dimension(*broken->size) == 0;
+    if (std::string single = broken->size->single(); !single.empty())
+        return Blame{single, witness, false, none && isCount(single)};
+    for (const std::string& factor : factors) {
+        if (isCount(factor) && *taken(factor) == 0) return Blame{factor, witness, false, none};
+    }
+    return std::nullopt;
+}
+
+Misfit FieldJudge::blamed(const std::string& size, const std::vector<Witness>& witnesses) const {
+    const std::size_t dot = size.find('.');
+    const std::uint64_t value = *taken(size);
+    const std::string sizing =
+        dot == std::string::npos
+            ? fmt::format("the field {} is {}", size, value)
+            : fmt::format("the field {} has {}", size.substr(0, dot),
+                          counted(value, size.substr(dot + 1) == "rows" ? "row" : "column"));
+    const Witness& first = witnesses.front();
+    if (witnesses.size() == 1) {
+        return Misfit(fmt::format("{}, where {}, which it sizes, has {}", sizing, first.field,
+                                  counted(first.measured, first.unit)));
+    }
+    const Witness& second = witnesses.back();
+    if (first.unit == second.unit && first.measured == second.measured) {
+        return Misfit(fmt::format("{}, where {} and {}, which it sizes, have {}", sizing, first.field,
+                                  second.field, counted(first.measured, first.unit)));
+    }
+    return Misfit(fmt::format("{}, where {} has {} and {} {}, which it sizes", sizing, first.field,
+                              counted(first.measured, first.unit), second.field,
+                              counted(second.measured, second.unit)));
+}
+
+bool FieldJudge::awaitSum(const Wanted::Field& field, const Outline& outline, const Misfit& misfit) {
+    const std::string& adding = field.sized->columnsSum;
+    const std::optional<Bound> bound = boundOf(*field.sized);
+    const std::uint64_t columns = outline.boundColumns();
+    if (adding.empty() || !bound || !bound->rowsFit(outline.boundRows()) || bound->columnsFit(columns))
+        return false;
+    if (suspect_) refuseFirst(misfit);
+    const auto [names, measures] = measuresOf(field.sized->columns.factors());
+    const std::string sizing = names.find(',') == std::string::npos
+                                   ? fmt::format("the field {}", measures)
+                                   : fmt::format("the fields {} do not fit together: {}", names, measures);
+    Suspect waiting{.size = adding + ".sum",
+                    .witness = {.field = field.name, .measured = columns, .unit = "column"},
+                    .misfit = misfit.what(),
+                    .first = misfit.what(),
+                    .summed = Summed{
+                        .expected = bound->columns,
+                        .own = shapeMisfit(field.name, *bound, outline).what(),
+                        .sizing = fmt::format("{}, where {} has {}, and the items of {} add up to {}", sizing,
+                                              field.name, counted(columns, "column"), adding, columns)}};
+    if (const std::optional<std::uint64_t> sum = taken(waiting.size)) settle(waiting, *sum);
+    suspect_ = std::move(waiting);
+    return true;
+}
+
+void FieldJudge::settle(const Suspect& suspect, std::uint64_t sum) {
+    if (sum == suspect.witness.measured) throw Misfit(suspect.summed->sizing);
+    if (sum == suspect.summed->expected) throw Misfit(suspect.summed->own);
+    throw Misfit(suspect.misfit);
+}
+
+void FieldJudge::suspect(const Wanted::Field& field, const Outline& outline, const Misfit& misfit) {
+    if (awaitSum(field, outline, misfit)) return;
+    const std::optional<Blame> blame = blameOf(field, outline);
+    if (!blame) refuseFirst(misfit);
+    // No array of a file has a dimension beyond the largest, whatever the other fields hold.
+    if (blame->beyond) refuseFirst(blamed(blame->size, {blame->witness}));
+    if (!suspect_) {
+        // A field before it fits the size.
+        if (std::ranges::find(agreed_, blame->size) != agreed_.end()) refuseFirst(misfit);
+        suspect_ =
+            Suspect{.size = blame->size,
+                    .witness = blame->witness,
+                    .misfit = misfit.what(),
+                    .first = blame->zero ? blamed(blame->size, {blame->witness}).what() : misfit.what()};
+        return;
+    }
+    if (blame->size != suspect_->size) refuseFirst(misfit);
+    // Two fields that the size gives agree with each other, and not with it; or it is 0, and neither is
+    // empty where it gives them nothing.
+    if (*taken(blame->size) != 0 && blame->witness.measured != suspect_->witness.measured)
+        refuseFirst(misfit);
+    throw blamed(blame->size, {suspect_->witness, blame->witness});
+}
+
+void FieldJudge::confirm(const Wanted::Field& field, const Outline& outline) {
+    if (field.sized && field.sized->orEmpty && outline.count() == 0) return;
     for (const SingleSize& single : singleSizes(field)) {
         const std::uint64_t measured = single.rows ? outline.boundRows() : outline.boundColumns();
+        if (taken(single.size) != measured) continue;
+        agreed_.push_back(single.size);
         // A field that fits the size refuses the one that breaks it.
-        if (single.size == suspect_->size && measured == *taken(single.size)) throw Misfit(suspect_->misfit);
+        if (suspect_ && single.size == suspect_->size) throw Misfit(suspect_->misfit);
     }
 }
 
 void FieldJudge::take(std::size_t i, const Value& value) {
+    const std::size_t k = *readAs(i);
+    if (sums_[k]) {
+        // Values that are not whole numbers of 0 or more add up to nothing, which the model's checks refuse.
+        const arma::mat* values = value.as<arma::mat>();
+        if (values && values->is_finite() && arma::all(arma::vectorise(*values) >= 0) &&
+            arma::all(arma::vectorise(arma::floor(*values) == *values))) {
+            const std::string sum = fieldAt(i)->name + ".sum";
+            taken_.emplace_back(sum, static_cast<std::uint64_t>(std::min(arma::accu(*values), 0x1p63)));
+            if (suspect_ && suspect_->size == sum) settle(*suspect_, taken_.back().second);
+        }
+        if (!sizes_[k]) return;
+    }
     std::uint64_t size = 0;
     try {
         size = static_cast<std::uint64_t>(stored::wholeNumberIn(value, 0, 0x1p53));
     } catch (const Misfit& misfit) {
-        throw withinField(fieldAt(i)->name, misfit);
+        refuseWithin(fieldAt(i)->name, misfit);
     }
     taken_.emplace_back(fieldAt(i)->name, size);
     judgeWaiting();
@@ -490,19 +595,32 @@ void FieldJudge::takeDimensions(std::size_t i, const Outline& outline) {
 }
 
 void FieldJudge::judgeWaiting() {
-    // A field judged now may size others that wait.
-    const auto judged = std::ranges::find_if(waiting_, [&](const Waiting& waiting) {
+    // A field judged now may size others that wait. One that breaks its sizes is a suspect as it would be
+    // had it come after them.
+    for (auto waiting = waiting_.begin(); waiting != waiting_.end();) {
+        const Waiting done = *waiting;
+        const Wanted::Field& field = *fieldAt(done.index);
+        bool judged = false;
         try {
-            return judgeSized(*fieldAt(waiting.index), waiting.outline);
+            judged = judgeSized(field, done.outline);
         } catch (const Misfit& misfit) {
-            refuseFirst(misfit);
+            waiting = waiting_.erase(waiting);
+            const std::ptrdiff_t at = waiting - waiting_.begin();
+            suspect(field, done.outline, misfit);
+            waiting = waiting_.begin() + at;
+            continue;
         }
-    });
-    if (judged == waiting_.end()) return judgeHanded();
-    const Waiting done = *judged;
-    waiting_.erase(judged);
-    takeDimensions(done.index, done.outline);
-    judgeWaiting();
+        if (!judged) {
+            ++waiting;
+            continue;
+        }
+        waiting_.erase(waiting);
+        confirm(field, done.outline);
+        takeDimensions(done.index, done.outline);
+        judgeWaiting();
+        return;
+    }
+    judgeHanded();
 }
 
 std::optional<std::uint64_t> FieldJudge::taken(const std::string& factor) const {
@@ -558,19 +676,7 @@ bool FieldJudge::judgeSized(const Wanted::Field& field, const Outline& outline) 
     return false;
 }
 
-Misfit FieldJudge::misfitOf(std::string_view field, const SizedBy& sized, const Bound& bound,
-                            const Outline& outline) const {
-    const std::uint64_t rows = outline.boundRows();
-    const std::uint64_t columns = outline.boundColumns();
-    const bool rowsBroken = !bound.rowsFit(rows);
-    const bool columnsBroken = !bound.columnsFit(columns);
-    // A count that gives a dimension says which is right; dimensions of other fields alone do not.
-    std::vector<std::string> factors;
-    for (const auto& [broken, size] : {std::pair{rowsBroken, &sized.rows}, {columnsBroken, &sized.columns}}) {
-        if (!broken) continue;
-        if (bound.eitherWay || !size->measuresOnly()) return shapeMisfit(field, bound, outline);
-        for (const std::string& factor : size->factors()) factors.push_back(factor);
-    }
+std::pair<std::string, std::string> FieldJudge::measuresOf(const std::vector<std::string>& factors) const {
     // Each field that gives the dimensions, as far as they do, in the order of their sizes.
     std::vector<std::string> fields;
     for (const std::string& factor : factors) {
@@ -584,14 +690,33 @@ Misfit FieldJudge::misfitOf(std::string_view field, const SizedBy& sized, const 
         const bool byColumns = std::ranges::find(factors, name + ".columns") != factors.end();
         const std::uint64_t itsRows = *taken(name + ".rows");
         const std::uint64_t itsColumns = *taken(name + ".columns");
-        names += (names.empty() ? "" : ", ") + name;
+        const std::string_view between = names.empty() ? "" : ", ";
+        names += fmt::format("{}{}", between, name);
         if (byRows && byColumns) {
-            measures += fmt::format("{} is {} x {}, ", name, itsRows, itsColumns);
+            measures += fmt::format("{}{} is {} x {}", between, name, itsRows, itsColumns);
         } else {
-            measures += fmt::format("{} has {}, ", name,
+            measures += fmt::format("{}{} has {}", between, name,
                                     byRows ? counted(itsRows, "row") : counted(itsColumns, "column"));
         }
     }
+    return {names, measures};
+}
+
+Misfit FieldJudge::misfitOf(std::string_view field, const SizedBy& sized, const Bound& bound,
+                            const Outline& outline) const {
+    const std::uint64_t rows = outline.boundRows();
+    const std::uint64_t columns = outline.boundColumns();
+    const bool rowsBroken = !bound.rowsFit(rows);
+    const bool columnsBroken = !bound.columnsFit(columns);
+    // A count that gives a dimension says which is right; dimensions of other fields alone do not.
+    std::vector<std::string> factors;
+    for (const auto& [broken, size] : {std::pair{rowsBroken, &sized.rows}, {columnsBroken, &sized.columns}}) {
+        if (!broken) continue;
+        if (bound.eitherWay || !size->measuresOnly()) return shapeMisfit(field, bound, outline);
+        for (const std::string& factor : size->factors()) factors.push_back(factor);
+    }
+    const auto [names, measured] = measuresOf(factors);
+    const std::string measures = measured + ", ";
     const std::string_view unit = outline.holds == Outline::Holds::Text ? "character" : "column";
     const auto most = [](std::uint64_t dimension, bool atMost) {
         return fmt::format("{}{}", atMost ? "at most " : "", dimension);

@@ -42,6 +42,9 @@ struct Outline {
 /// that reading one costs a few tens of megabytes.
 inline constexpr std::uint64_t mostCharacters = std::uint64_t{1} << 22U;
 inline constexpr std::uint64_t mostItems = std::uint64_t{1} << 16U;
+/// The largest dimension of an array in a MAT-file, whose header holds each as a signed 32-bit number. A
+/// count beyond it sizes nothing that a file holds.
+inline constexpr std::uint64_t mostDimension = (std::uint64_t{1} << 31U) - 1;
 
 Outline outlineOf(const Value& value);
 
@@ -82,7 +85,8 @@ public:
     /// What the content of field `i` is read as, once it has been judged: as `wantedAt`, with the dimensions
     /// that its sizes give each of its items.
     const Wanted& contentAt(std::size_t i) const;
-    /// Whether the value of field `i` sizes another, so that it must be taken.
+    /// Whether the value of field `i` sizes another, so that it must be taken: a count, or values that add
+    /// up to another's columns, of at most mostItems, which may be taken before they are judged.
     bool sizes(std::size_t i) const;
     /// Whether the dimensions of field `i` size another, so that it must be judged.
     bool measures(std::size_t i) const;
@@ -96,10 +100,14 @@ public:
     /// Judges field `i` of this element from its outline. False when its dimensions follow from a size that
     /// comes later: they are judged as soon as that has been taken.
     ///
-    /// A field whose one broken dimension is exactly a size, a count or another field's dimension, is
-    /// refused once another field that the size gives tells which is wrong: one that fits it blames the
+    /// A field whose one broken dimension is a size, a count or another field's dimension, or at most that,
+    /// is refused once another field that the size gives tells which is wrong: one that fits it blames the
     /// first field, one that breaks it alike blames the size. Meanwhile the field is `refused`, and its
-    /// content is passed over; the end of the element, or any other fault, refuses the first field.
+    /// content is passed over; the end of the element, or any other fault, refuses the first field. A count
+    /// that no field of a file could fit is blamed without a second field: one beyond mostDimension at once,
+    /// and one of 0, where a field that it sizes is not empty, unless another field fits it. A field that
+    /// waits for its sizes is judged alike once they come, so the order of the fields does not change which
+    /// is blamed.
     bool judge(std::size_t i, const Outline& outline);
     /// Whether the field last judged is refused, to be told when another field or the end of the element
     /// comes.
@@ -109,6 +117,9 @@ public:
     /// Judges an item of the list `list`, of this outline, where that is the field last judged and the sizes
     /// of its items are still to come: it is judged when they come.
     void item(const Wanted& list, const Outline& outline) const;
+    /// Refuses `misfit` within the content of the field named `field`, unless a field that waits is refused
+    /// first.
+    [[noreturn]] void refuseWithin(std::string_view field, const Misfit& misfit) const;
 
 private:
     struct Waiting {
@@ -125,21 +136,56 @@ private:
         std::vector<std::optional<Outline>> outlines;
         std::vector<std::pair<std::string, std::uint64_t>> taken;  ///< the sizes of its own record
     };
-    /// A field that breaks the one size of one of its dimensions, whose fault may be that size's.
-    struct Suspect {
-        std::string size;
+    /// A dimension of a field as a misfit names it.
+    struct Witness {
         std::string field;
         std::uint64_t measured;  ///< the dimension that the field has
         std::string unit;        ///< of that dimension
-        std::string misfit;      ///< the field's own
+    };
+    /// The size that the one broken dimension of a field may blame.
+    struct Blame {
+        std::string size;  ///< a count, or a dimension of another field
+        Witness witness;
+        bool beyond;  ///< a count beyond mostDimension
+        bool zero;    ///< a count of 0 that gives the dimension 0
+    };
+    /// Of a field whose columns disagree with the dimensions that give them: what a sum of values that gives
+    /// them too may tell.
+    struct Summed {
+        std::uint64_t expected;  ///< the columns that the dimensions give
+        std::string own;         ///< the misfit of the field, where the sum gives those columns
+        std::string sizing;      ///< the misfit of the fields that give them, where the sum gives the field's
+    };
+    /// A field that breaks the one size of one of its dimensions, whose fault may be that size's.
+    struct Suspect {
+        std::string size;
+        Witness witness;
+        std::string misfit;  ///< the field's own
+        std::string first;   ///< what the end of the element, or another fault, refuses: the field's, or the
+                             ///< size's
+        std::optional<Summed> summed = {};  ///< where `size` is a sum of values
     };
     /// The misfit of a field that waits, or else `later`.
     [[noreturn]] void refuseFirst(const Misfit& later) const;
-    /// Keeps `misfit` of `field` waiting when its one broken dimension is a single size, and blames that size
-    /// when the field that waits breaks it alike; otherwise refuses the first.
+    /// What the broken dimension of `field` may blame, when it is one and its size is a single size, or
+    /// takes a count of 0 or beyond mostDimension.
+    std::optional<Blame> blameOf(const Wanted::Field& field, const Outline& outline) const;
+    /// The misfit that blames `size`, which gives the dimensions of `witnesses`.
+    Misfit blamed(const std::string& size, const std::vector<Witness>& witnesses) const;
+    /// Keeps `misfit` of `field` waiting when its broken dimension may blame a size, and blames that size
+    /// when the field that waits breaks it alike, or the size is a count of 0 that both break; blames a
+    /// count beyond mostDimension at once; otherwise refuses the first.
     void suspect(const Wanted::Field& field, const Outline& outline, const Misfit& misfit);
-    /// Refuses the field that waits when `field` fits its size.
-    void confirm(const Wanted::Field& field, const Outline& outline) const;
+    /// Notes the sizes that `field` fits exactly, and refuses the field that waits when it fits its size.
+    void confirm(const Wanted::Field& field, const Outline& outline);
+    /// Where the columns of `field` break the dimensions that give them, and a sum of values gives them too:
+    /// keeps `misfit` waiting for that sum, or refuses the field that the sum shows wrong.
+    bool awaitSum(const Wanted::Field& field, const Outline& outline, const Misfit& misfit);
+    /// Refuses the field of `suspect`, or the fields that give its columns, as `sum` agrees with either.
+    [[noreturn]] static void settle(const Suspect& suspect, std::uint64_t sum);
+    /// The fields that `factors`, dimensions of fields, name, each once and in their order, and what each
+    /// measures: "w" and "w is 74 x 3".
+    std::pair<std::string, std::string> measuresOf(const std::vector<std::string>& factors) const;
     /// Whether the sizes of any field, or of its items, take a factor that `names` picks out.
     bool namedBySizes(const std::function<bool(const std::string& factor)>& names) const;
     /// The size of a factor that this element, or the element around it, has taken.
@@ -178,6 +224,7 @@ private:
     std::vector<std::pair<std::string, std::uint64_t>> taken_;  ///< the sizes of this element
     std::vector<Waiting> waiting_;
     std::optional<Suspect> suspect_;
+    std::vector<std::string> agreed_;  ///< the sizes that a field of this element fits exactly
     bool refused_ = false;
     std::string judging_;  ///< the field last judged, whose content a record within may be
     std::size_t judgingAt_ = 0;
@@ -189,6 +236,8 @@ private:
     // Per field of `wanted_`:
     std::vector<std::optional<Wanted>> contents_;  ///< as contentAt gives it when it differs
     std::vector<bool> sizes_, measures_;
+    std::vector<bool> sums_;      ///< its values add up to the columns of another field
+    std::vector<bool> summable_;  ///< of such a field, whether the one last judged is small enough to take
 };
 
 }  // namespace brevak

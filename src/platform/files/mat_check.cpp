@@ -573,7 +573,7 @@ private:
             try {
                 value = content(array, *header, depth + 1, judge.contentAt(i), &judge);
             } catch (const Misfit& misfit) {
-                throw withinField(name, misfit);
+                judge.refuseWithin(name, misfit);
             }
         }
         if (judge.sizes(i)) judge.take(i, value);

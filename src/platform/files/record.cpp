@@ -105,6 +105,13 @@ void requireBounds(const Wanted& record) {
         if (field.wanted.kind == Wanted::Kind::Anything && !field.sized)
             throw std::logic_error("The field " + field.name + " takes anything, unbounded");
         if (!field.sized) continue;
+        if (const std::string& sum = field.sized->columnsSum; !sum.empty()) {
+            const auto adding = std::ranges::find(record.fields, sum, &Wanted::Field::name);
+            if (adding == record.fields.end() || adding->optional ||
+                adding->wanted.kind != Wanted::Kind::Numbers)
+                throw std::logic_error("The columns of " + field.name +
+                                       " add up no numbers that are always there");
+        }
         const SizedBy* item = field.sized->item();
         for (const Size* size : {&field.sized->rows, &field.sized->columns, item ? &item->rows : nullptr,
                                  item ? &item->columns : nullptr}) {

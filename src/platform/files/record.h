@@ -212,17 +212,6 @@ void checkSizes(const T& record) {
     judge.endElement();
 }
 
-/// Whether every field of `record` has the dimensions that its sizes give.
-template <TypedRecord T>
-bool fitsSizes(const T& record) {
-    try {
-        checkSizes(record);
-        return true;
-    } catch (const Misfit&) {
-        return false;
-    }
-}
-
 template <TypedRecord T>
 T readRecord(const Record& records, arma::uword element) {
     T item{};

@@ -48,8 +48,7 @@ Size operator+(Size size, const Size& more) {
 }
 
 std::string Size::single() const {
-    if (any_ || bound_ || terms_.size() != 1 || terms_.front().coefficient != 1 ||
-        terms_.front().factors.size() != 1)
+    if (any_ || terms_.size() != 1 || terms_.front().coefficient != 1 || terms_.front().factors.size() != 1)
         return {};
     return terms_.front().factors.front();
 }

@@ -53,7 +53,7 @@ public:
     /// Whether it follows from dimensions of other fields alone, with no count in it, and at most a number
     /// added: then nothing tells whether the dimension or those fields are wrong where they do not agree.
     bool measuresOnly() const;
-    /// The one field or dimension that the size is, exactly; empty for any other size.
+    /// The one field or dimension that the size is, or is at most; empty for any other size.
     std::string single() const;
     /// The names of the fields and of the dimensions that it takes, each once.
     std::vector<std::string> factors() const;
@@ -79,6 +79,9 @@ struct SizedBy {
     bool orEmpty = false;            ///< or none at all
     bool eitherWay = false;          ///< or the other way round, columns by rows
     std::vector<SizedBy> each = {};  ///< of a list: none, or the dimensions of every item
+    /// Of columns that follow from other fields' dimensions alone: a field whose values add up to them too.
+    /// It bounds nothing, but tells which is wrong where the columns and those dimensions disagree.
+    std::string columnsSum = {};
 
     const SizedBy* item() const { return each.empty() ? nullptr : &each.front(); }
 };

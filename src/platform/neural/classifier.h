@@ -1,6 +1,7 @@
 #pragma once
 
 #include <armadillo>
+#include <fmt/format.h>
 #include <optional>
 
 #include "platform/files/record.h"
@@ -57,8 +58,13 @@ requires requires(Net net) {
 void checkModel(const ClassifierRecord<Net>& record) {
     if (!record.net) return;
     checkModel(*record.net);
-    if (record.net->nout == 0 || record.noclass.value_or(record.net->nout) != record.net->nout) {
-        throw Misfit("the network should have one output for each class");
+    const arma::uword outputs = record.net->nout;
+    if (outputs == 0) throw Misfit("the network should have one output for each class, and has none");
+    if (record.noclass.value_or(outputs) != outputs) {
+        throw Misfit(
+            fmt::format("the field noclass is {}, where the network, which has an output for each class, "
+                        "has {}",
+                        *record.noclass, outputs));
     }
 }
 

@@ -96,13 +96,15 @@ arma::mat solveSquare(const arma::mat& a, const arma::mat& b, Progress& progress
     });
     arma::mat x = b;
     if (factored == 0) {
-        // The solves of the right-hand sides are products: the threads share the sides out, and meet once.
-        largeCall(static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols), progress, [&] {
-            char plain = 'N';
-            arma::blas_int solved = 0;
-            arma::lapack::getrs(&plain, &order, &sides, factors.memptr(), &order, pivots.data(), x.memptr(),
-                                &order, &solved);
-        });
+        // The solves of the right-hand sides cost at most as much as the factors for as many sides as
+        // unknowns, and the library splits their sums by thread.
+        largeCall({static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols), CallKind::Summed}, progress,
+                  [&] {
+                      char plain = 'N';
+                      arma::blas_int solved = 0;
+                      arma::lapack::getrs(&plain, &order, &sides, factors.memptr(), &order, pivots.data(),
+                                          x.memptr(), &order, &solved);
+                  });
     }
     if (factored != 0 || condition < arma::datum::eps)
         std::cout << "Warning: Matrix is singular to working precision.\n";
@@ -397,7 +399,8 @@ arma::mat pseudoInverse(const arma::mat& a, arma::uword rows, Progress& progress
     const double tolerance = static_cast<double>(std::max(rows, a.n_cols)) * arma::datum::eps * s[0];
     for (arma::uword i = 0; i < s.n_elem; ++i) v.col(i) *= s[i] > tolerance ? 1 / s[i] : 0;
     arma::mat inverse;
-    largeCall(work, progress, [&] { inverse = v * u.t(); });
+    // A general product, which takes no longer than the decomposition before it on one thread.
+    largeCall({work, CallKind::Summed}, progress, [&] { inverse = v * u.t(); });
     return inverse;
 }
 
@@ -513,9 +516,10 @@ CallOnWorkerThread::~CallOnWorkerThread() {
 
 UsingCores::UsingCores(CallWork work) {
     if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread() || callsOnWorkers > 0) return;
-    if (work.kind != CallKind::Product && limit() == LimitedBy::FreeCores) {
-        // A decomposition keeps to one thread, even inside a scope that took threads: those come back after
-        // it.
+    if (work.kind == CallKind::Summed ||
+        (work.kind != CallKind::Product && limit() == LimitedBy::FreeCores)) {
+        // A decomposition or a split sum keeps to one thread, even inside a scope that took threads: those
+        // come back after it.
         if (engagedScopes == 0) return;
         threadsAfter_ = openblas_get_num_threads();
         scopesAfter_ = std::exchange(engagedScopes, 0);

@@ -72,7 +72,14 @@ void setCoreLimit(LimitedBy limit);
 /// or block, a singular value decomposition at every step of its reduction too, so that one thread that
 /// shares its core with other work holds up each meeting: they keep to one thread unless OPENBLAS_NUM_THREADS
 /// gives the count, and then gain from threads from different sizes on.
-enum class CallKind { Product, Factorisation, SingularValues };
+///
+/// The symmetric products A'A (syrk) split only their entries among the threads, each entry summed whole by
+/// one, so that their figures are those of one thread whatever the count. The library splits the sums of a
+/// general product, of a matrix times a vector, of a dot product and of the solves of many sides by thread,
+/// so that their last digits follow the count: such a call is `Summed`, and keeps to one thread, with
+/// OPENBLAS_NUM_THREADS too, unless nothing that is saved or decided follows from it (a projection that is
+/// only shown): then it may be a `Product`.
+enum class CallKind { Product, Summed, Factorisation, SingularValues };
 
 /// How much a single library call does: about so many multiply-adds, of a kind.
 struct CallWork {
@@ -108,7 +115,8 @@ public:
         switch (kind) {
             case CallKind::Factorisation: return 1 << 26;
             case CallKind::SingularValues: return 1 << 27;
-            case CallKind::Product: break;
+            case CallKind::Product:
+            case CallKind::Summed: break;
         }
         // A product of a matrix and a vector this large already gains from their memory bandwidth.
         return 1 << 22;

@@ -130,9 +130,15 @@ void WindowProgress::close() noexcept {
 }
 
 void WindowProgress::askToStop() {
-    if (std::exchange(stopAsked_, true)) return;
-    label_->setText("The run stops when the current step ends.");
+    stopAsked_ = true;
+    sayHowTheRunEnds();
+}
+
+void WindowProgress::sayHowTheRunEnds() {
+    label_->setText(endsAfterWrite() ? "The file is being written: the program ends when it is done."
+                                     : "The run stops when the current step ends.");
     label_->show();
+    dialog_->resize(dialog_->size().expandedTo(dialog_->sizeHint()));  // the whole text shows at once
 }
 
 void WindowProgress::showBar() {

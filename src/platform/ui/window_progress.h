@@ -15,9 +15,10 @@ class Window;
 
 /// The Progress of a window: handles events twenty times a second, shows the progress window of a run that
 /// lasts, throws Cancelled once the window has been closed and Stopped once the progress window has. The
-/// progress window then says that the run stops when its current step ends, and goes once it has. A long
-/// library call runs on a worker thread of its own, while this thread goes on handling events and no command
-/// begins in any window (Window::CallOnWorker).
+/// progress window then says that the run stops when its current step ends, and goes once it has; during a
+/// write that the end of the program waits for, it says that the program ends once the file is written. A
+/// long library call runs on a worker thread of its own, while this thread goes on handling events and no
+/// command begins in any window (Window::CallOnWorker).
 class WindowProgress : public Progress {
 public:
     explicit WindowProgress(Window& window) : window_(window) {}
@@ -42,6 +43,8 @@ private:
     /// The user has closed the progress window: the run stops at its next pulse, or once its long call
     /// returns.
     void askToStop();
+    /// Says in the progress window, once it has been closed, what happens next.
+    void sayHowTheRunEnds();
     /// Whether the run stops: the user has closed the progress window, and the program does not end once a
     /// file is written.
     bool stopping() const;

@@ -1,6 +1,8 @@
 #include "projection/windows/projection_window.h"
 
 #include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QScopeGuard>
 #include <iostream>
 
@@ -23,7 +25,24 @@ struct ProjectionWindow::Controls {
                      tagged<QLineEdit>(window, "edit_nvector")),
           shownVector(window, tagged<Slider>(window, "slider_PC"), tagged<QLineEdit>(window, "edit_PC"),
                       [&window] { window.slider_PC_Callback(); }, {.notifies = false}),
-          status(tagged<QLabel>(window, "txt_status")) {}
+          status(tagged<QLabel>(window, "txt_status")),
+          shown(addShownCaption(window)) {}
+
+    /// Under the dataset list, which may select another dataset than the one whose results the plots show.
+    static QLabel* addShownCaption(ProjectionWindow& window) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel("Plots show"));
+        auto* name = new QLabel("-");
+        name->setObjectName("txt_shown");
+        name->setProperty("role", "value");
+        name->setTextFormat(Qt::PlainText);
+        name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long name is cut, so that it cannot widen the panel.
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(name, 1);
+        qobject_cast<QBoxLayout*>(tagged<QGroupBox>(window, "group_dataset")->layout())->addLayout(row);
+        return name;
+    }
 
     static Axes* plot(ProjectionWindow& window, int number) {
         Axes* axes = tagged<Axes>(window, window.method_.axesTag + toText(number));
@@ -38,6 +57,7 @@ struct ProjectionWindow::Controls {
     SliderBox savedCount;
     SliderBox shownVector;
     QLabel* status;
+    QLabel* shown;  ///< the name of the dataset whose results the plots show
 };
 
 ProjectionWindow::ProjectionWindow(Workspace& workspace, Method method)
@@ -71,6 +91,7 @@ void ProjectionWindow::btn_reset_Callback() {
     controls_->values->clearItems();
     controls_->savedCount.setEnabled(false);
     controls_->status->setText("Ready");
+    controls_->shown->setText("-");
 }
 
 void ProjectionWindow::btn_start_Callback() {
@@ -90,8 +111,7 @@ void ProjectionWindow::btn_start_Callback() {
             warndlg(*this, "This data does not contain the output class column");
             return;
         }
-        showResults(dataset.matrix());
-        thedata_ = dataset;
+        showResults(dataset);
         controls_->status->setText("Process Finished.");
     } catch (const std::exception& error) {
         warndlg(*this, "Error while processing data. The following error occured: " + errorText(error));
@@ -102,8 +122,7 @@ void ProjectionWindow::btn_start_Callback() {
 void ProjectionWindow::showAgain(const std::optional<Dataset>& shown) {
     if (!shown || dismissed()) return;
     try {
-        showResults(shown->matrix());
-        thedata_ = shown;
+        showResults(*shown);
     } catch (const std::exception& error) {
         // Such as a lack of memory: the plots stay empty, as after a reset.
         btn_reset_Callback();
@@ -123,7 +142,8 @@ bool ProjectionWindow::analyse(const arma::mat& data, bool& projected) {
     return labelsFit;
 }
 
-void ProjectionWindow::showResults(const arma::mat& data) {
+void ProjectionWindow::showResults(const Dataset& dataset) {
+    const arma::mat& data = dataset.matrix();
     drawOriginal(data);
     drawProjected(data, method_.vectorName);
     controls_->values->draw(valuesPlot(projection_->eigval));
@@ -136,6 +156,8 @@ void ProjectionWindow::showResults(const arma::mat& data) {
         chooser.setEnabled(true);
     }
     controls_->savedCount.setNumber(1);
+    thedata_ = dataset;
+    controls_->shown->setText(toText(dataset.name));
 }
 
 void ProjectionWindow::drawOriginal(const arma::mat& data) {

@@ -47,7 +47,8 @@ private:
     /// Computes the projection, and tells whether the last column holds class labels if it needs to.
     /// `projected` is set once the window's projection has been replaced.
     bool analyse(const arma::mat& data, bool& projected);
-    void showResults(const arma::mat& data);
+    /// Draws the projection of `dataset`, which becomes the window's, and names it under the dataset list.
+    void showResults(const Dataset& dataset);
     /// Shows the results of the last run that was completed, on its dataset `shown`, if there was one.
     void showAgain(const std::optional<Dataset>& shown);
     void drawOriginal(const arma::mat& data);

@@ -22,9 +22,10 @@ void Workspace::dismissAllWindows() {
 }
 
 void Workspace::quit() {
-    dismissAllWindows();
-    // The window of a write that the end waits for is closed, so a failure of the write is shown alone.
+    // The window of a write that the end waits for is closed, so a failure of the write is shown alone. The
+    // end is settled first, so that the closed window's progress window says that the write goes on.
     if (Window::callRunsOnWorker()) endProcess(showErrorAlone);
+    dismissAllWindows();
 }
 
 std::vector<DatasetSelector*> Workspace::selectors() const {

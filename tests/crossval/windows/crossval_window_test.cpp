@@ -156,6 +156,24 @@ TEST_F(CrossValidationWindow, MarksOnlyTheSessionsThatFinished) {
     EXPECT_THAT(lines(), Contains(EndsWith(mark)).Times(1));
 }
 
+// Each sample's neighbours in the first fold are of its own class, so no local model is trained.
+TEST_F(CrossValidationWindow, SavingASessionThatRanWithoutAModelSaysSo) {
+    useExample("iris.txt");
+    const Method& ecmc = findMethod(Task::Classification, "Evolving Clustering Method for Classification");
+    choose({{"Classification"}, {ecmc.label}});
+    user.answer("Okay");
+    choose(
+        {{"Leave-One-Out", "Sequential"}, {"Transductive"}, {"Square Root of N"}, {"No Feature Selection"}});
+    window.press("btn_CreateSession");
+    window.chooseLines("listbox_sessions", {0});
+    expectMessage("btn_SaveNetwork", "The network is not created.");
+    expectMessage("btn_Start", processed);
+    {
+        const test::MessagePictures picture("cvgui_no_model_kept");
+        expectMessage("btn_SaveNetwork", "This session has run, but keeps no model");
+    }
+}
+
 TEST_F(CrossValidationWindow, ShowsOneSessionAtATime) {
     expectMessage("btn_Start", "None of the sessions are selected.");
     expectMessage("btn_ViewParameter", "Session parameter was not set");

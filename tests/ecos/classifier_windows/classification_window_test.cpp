@@ -149,6 +149,24 @@ TEST_F(Classification, SavesLoadsAndExportsTheModelWithItsRules) {
     EXPECT_EQ(window.text("text30"), "Incremental Learning Completed");
 }
 
+// A new model limits the typed fields; one that goes on takes them as they are typed.
+TEST_F(Classification, OnlyANewModelLimitsTheTypedFields) {
+    window.type("edit2", "1e300");
+    window.type("edit3", "0");
+    window.type("edit5", "0");
+    const auto saved = [&](const std::string& name) {
+        useFile("Save", name);
+        const EcfNetwork network = fromValue<EcfNetwork>(readMatFile(folder / (name + ".mat"))[0].value);
+        return std::vector{network.MaxField, network.MinField, network.MofN};
+    };
+    start("Train", wine);
+    EXPECT_THAT(saved("new"), ElementsAre(1, 0, 1));
+    start("Train", wine);
+    EXPECT_THAT(saved("further"), ElementsAre(1e300, 0, 0));
+    start("Incremental learning", wine);
+    EXPECT_THAT(saved("incremental"), ElementsAre(1e300, 0, 0));
+}
+
 TEST_F(Classification, RefusesModelFilesThatDoNotFitAndKeepsTheModel) {
     // Records of past runs that the window keeps for the file but never reads back, and whose lengths
     // depend on that history.

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "ecos/classifiers/distances.h"
 #include "ecos/classifiers/preparation.h"
 #include "ecos/classifiers/rules.h"
@@ -125,6 +127,44 @@ TEST(Ecf, TakesTheLayoutsOfTrainingAndOfIncrementalLearningAndNoMixOfThem) {
         }
         EXPECT_EQ(refused, misfit);
     }
+}
+
+TEST(EvolvingClassifiers, ANodeSetWhosePartsDisagreeIsRefusedNamingThePartAndItsClass) {
+    const arma::mat iris = example("iris.txt");
+    const EcfNetwork ecf = ecf41(iris);
+    const EcmcNetwork ecmc = ecmc2(iris, {.dispmode = 0});
+    ASSERT_GT(ecf.w[1].rn, 1U);
+    ASSERT_GT(ecmc.w[1].rn, 1U);
+    const auto refusal = [](auto network, const auto& change) {
+        change(network.w[1]);
+        try {
+            network.check();
+            return std::string("loaded");
+        } catch (const Misfit& misfit) {
+            return std::string(misfit.what());
+        }
+    };
+    const arma::uword ecfNodes = ecf.w[1].rn;
+    const arma::uword ecmcNodes = ecmc.w[1].rn;
+    const std::pair<std::string, std::string> cases[] = {
+        {refusal(ecf, [](EcfNodeSet& set) { set.r.resize(set.rn - 1); }),
+         fmt::format("the field w(2).r has {} rows, where w(2).rn is {}", ecfNodes - 1, ecfNodes)},
+        {refusal(ecf, [](EcfNodeSet& set) { set.order.resize(set.rn + 1); }),
+         fmt::format("the field w(2).order has {} columns, where w(2).rn is {}", ecfNodes + 1, ecfNodes)},
+        {refusal(ecf, [](EcfNodeSet& set) { set.exc[1].resize(set.exc[1].n_rows, 3); }),
+         "the field w(2).exc(2) has 3 columns, where NumEles + 1 is 9"},
+        {refusal(ecf, [](EcfNodeSet& set) { set.w1.shed_row(0); }),
+         fmt::format("the field w(2).w1 is {} x 8, where w(2).w is {} x 8", ecfNodes - 1, ecfNodes)},
+        {refusal(ecf, [](EcfNodeSet& set) { set.w2.resize(set.rn, 3); }),
+         fmt::format("the field w(2).w2 is {0} x 3, and should be {0} x 2, or be empty", ecfNodes)},
+        {refusal(ecmc, [](EcmcNodeSet& set) { set.r.resize(set.rn - 1); }),
+         fmt::format("the field w(2).r has {} rows, where w(2).rn is {}", ecmcNodes - 1, ecmcNodes)},
+        {refusal(ecmc, [](EcmcNodeSet& set) { set.exc.pop_back(); }),
+         fmt::format("the field w(2).exc has {} columns, where w(2).rn is {}", ecmcNodes - 1, ecmcNodes)},
+        {refusal(ecmc, [](EcmcNodeSet& set) { set.bc.shed_col(0); }),
+         fmt::format("the field w(2).bc is {0} x 3, where w(2).w is {0} x 4", ecmcNodes)},
+    };
+    for (const auto& [refused, misfit] : cases) EXPECT_EQ(refused, misfit);
 }
 
 TEST(Ecf, CountsGoByClassWhateverTheLabels) {

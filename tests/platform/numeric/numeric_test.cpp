@@ -1,7 +1,10 @@
+#include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
 
+#include "platform/numeric/covariance.h"
 #include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/measures.h"
 #include "platform/numeric/ordering.h"
@@ -215,6 +218,70 @@ TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
     EXPECT_TRUE(near(onFour.values, onOne.values, 1e-12 * onOne.values[0]));
     setCoreCount(previous);
     setCoreLimit(previousLimit);
+}
+
+/// `call` with the cores that a product scope takes set to `threads`, and every decomposition on one thread,
+/// as on so many free cores.
+arma::mat onThreads(int threads, const std::function<arma::mat()>& call) {
+    const int previous = coreCount();
+    const LimitedBy previousLimit = coreLimit();
+    setCoreCount(threads);
+    setCoreLimit(LimitedBy::Nothing);
+    arma::mat result;
+    {
+        const UsingCores outer(1e12);
+        EXPECT_EQ(openblas_get_num_threads(), threads);
+        setCoreLimit(LimitedBy::FreeCores);
+        result = call();
+    }
+    setCoreCount(previous);
+    setCoreLimit(previousLimit);
+    return result;
+}
+
+TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
+    computeOnOneThread();
+    Random random(5);
+    const arma::mat tall = random.normalMatrix(20'000, 100);
+    const arma::mat design = random.normalMatrix(10'000, 21);
+    const arma::mat square = random.normalMatrix(300, 300);
+    const arma::mat sides = random.normalMatrix(300, 100);
+    const arma::mat narrow = random.normalMatrix(3000, 40);
+    const struct {
+        const char* name;
+        std::function<arma::mat()> call;
+    } cases[] = {
+        // The library splits the entries of A'A among its threads, never a sum.
+        {"a covariance, in blocks of rows", [&] { return covariance(tall); }},
+        {"A'A in a product's scope",
+         [&] {
+             arma::mat normal;
+             largeCall(static_cast<double>(design.n_elem) * static_cast<double>(design.n_cols),
+                       Progress::none(), [&] { normal = design.t() * design; });
+             return normal;
+         }},
+        // These would sum on the threads, so they keep to one.
+        {"the solves of 100 sides", [&] { return mldivide(square, sides); }},
+        {"a pseudo-inverse's product", [&] { return pinv(narrow); }},
+        {"a split sum inside a product's scope",
+         [&] {
+             arma::mat product;
+             largeCall({1e9, CallKind::Summed}, Progress::none(), [&] {
+                 EXPECT_EQ(openblas_get_num_threads(), 1);
+                 product = tall.t() * tall.col(0);
+             });
+             return product;
+         }},
+    };
+    for (const auto& [name, call] : cases) {
+        const arma::mat one = call();
+        for (const int threads : {2, 3, 8}) {
+            const arma::mat more = onThreads(threads, call);
+            EXPECT_TRUE(arma::size(more) == arma::size(one) &&
+                        std::memcmp(more.memptr(), one.memptr(), one.n_elem * sizeof(double)) == 0)
+                << name << " on " << threads << " threads";
+        }
+    }
 }
 
 /// Counts the calls that it is given to run, and runs them in place as the base class does.

@@ -44,6 +44,7 @@ TEST_F(ProjectionWindows, PcaDrawsAndSavesTheLastRun) {
     EXPECT_TRUE(near(window.plot("pcaaxes4").get<Bars>().heights, vectors.col(1)));
 
     window.press("btn_reset");
+    EXPECT_EQ(window.text("txt_shown"), "-");
     EXPECT_TRUE(window.plot("pcaaxes2").empty());
     EXPECT_FALSE(window.enabled("slider_px"));
     EXPECT_TRUE(near(saved(window, "mSave_PCA"), arma::join_rows(projected, iris.col(4))));
@@ -97,11 +98,17 @@ TEST_F(ProjectionWindows, PcaRedrawsEachSpaceWithTheOptionsOfTheMoment) {
 }
 
 // A run that is stopped during its decomposition, or that fails before it has a projection, leaves the last
-// projection, which the saves export, and the window shows that projection again.
+// projection, which the saves export, and the window shows that projection again, naming its dataset while
+// the list selects another.
 TEST_F(ProjectionWindows, AStoppedOrFailedRunShowsTheProjectionThatTheWindowKeeps) {
-    const Driver window = analyse<PcaWindow>(iris);
+    add("iris", iris);
+    const Driver window = open<PcaWindow>();
+    EXPECT_EQ(window.text("txt_shown"), "-");
+    window.choose("availabledatasets", "iris");
+    window.press("btn_start");
     const arma::mat projection = saved(window, "mSave_PCA");
     const auto showsIris = [&] {
+        EXPECT_EQ(window.text("txt_shown"), "iris");
         EXPECT_TRUE(near(window.plot("pcaaxes1").get<Markers>().x, iris.col(0)));
         EXPECT_TRUE(near(window.plot("pcaaxes2").get<Markers>().x, projection.col(0)));
         EXPECT_NEAR(window.plot("pcaaxes3").get<Bars>().heights(0), 92.4619, 1e-4);
@@ -115,6 +122,7 @@ TEST_F(ProjectionWindows, AStoppedOrFailedRunShowsTheProjectionThatTheWindowKeep
     closeProgressWindowOf(window.window(), "pcagui_running");
     window.press("btn_start");
     EXPECT_EQ(window.text("txt_status"), "Run stopped");
+    EXPECT_EQ(window.text("txt_samples"), "1500");  // the list still selects the stopped run's dataset
     window.screenshot("pcagui_stopped");
     showsIris();
     window.slide("slider_px", 3);
@@ -130,6 +138,7 @@ TEST_F(ProjectionWindows, AStoppedOrFailedRunShowsTheProjectionThatTheWindowKeep
 
 TEST_F(ProjectionWindows, LdaDrawsByClassAndSavesWithoutTheLabels) {
     const Driver window = analyse<LdaWindow>(example("wine.txt"));
+    EXPECT_EQ(window.text("txt_shown"), "data");
     EXPECT_EQ(window.plot("ldaaxes2").x.label, "Eigen Vector 1");
     EXPECT_EQ(window.plot("ldaaxes2").get<Markers>(1).colour, colours::blue);
     window.slide("slider_PC", 13);

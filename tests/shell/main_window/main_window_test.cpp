@@ -407,10 +407,12 @@ protected:
 
 // A quit during a write lets the write end, with its file whole and in its place, and lets no other write
 // begin meanwhile. The file is written before and after the call on the worker during which the quit comes,
-// and neither the quit's closing of the run's progress window nor the user's stops it. Should the write fail
-// after the quit, its failure is shown, and the process ends with a status that says so.
+// and neither the quit's closing of the run's progress window nor the user's stops it. The progress window
+// then says that the program ends once the file is written. Should the write fail after the quit, its failure
+// is shown, and the process ends with a status that says so.
 TEST_F(DuringACall, QuittingDuringAWriteEndsTheProcessOnceTheFileIsWhole) {
-    const auto quitAndWriteAgain = [this] {
+    const auto quitAndWriteAgain = [this](bool progressWindowClosedFirst) {
+        if (progressWindowClosedFirst) QTest::keyClick(holder.findChild<QDialog*>("waitbar"), Qt::Key_Escape);
         keys(main, Qt::Key_Q, Qt::ControlModifier)();
         try {
             writeWholeFile(folder / "later.txt", "begun after the quit");
@@ -420,13 +422,15 @@ TEST_F(DuringACall, QuittingDuringAWriteEndsTheProcessOnceTheFileIsWhole) {
     const struct {
         const char* what;
         bool progressWindowShown;
+        bool progressWindowClosedFirst;
         bool fails;
     } cases[] = {
-        {"at once", false, false},
-        {"once the run's progress window shows", true, false},
-        {"and the write then fails", true, true},
+        {"at once", false, false, false},
+        {"once the run's progress window shows", true, false, false},
+        {"after the user has closed the progress window", true, true, false},
+        {"and the write then fails", true, false, true},
     };
-    for (const auto& [what, progressWindowShown, fails] : cases) {
+    for (const auto& [what, progressWindowShown, progressWindowClosedFirst, fails] : cases) {
         SCOPED_TRACE(what);
         const test::ScratchFolder children;
         const test::ChildInFolder child(children);
@@ -434,15 +438,24 @@ TEST_F(DuringACall, QuittingDuringAWriteEndsTheProcessOnceTheFileIsWhole) {
             std::ofstream(temporary) << "begun, ";
             Waitbar bar(holder.progress(), "Saving...");
             while (progressWindowShown && !holder.findChild<QDialog*>("waitbar")) bar.update(0.5, 1);
-            test::callOnWorkerDuring(holder, quitAndWriteAgain);
+            test::callOnWorkerDuring(holder, [&] { quitAndWriteAgain(progressWindowClosedFirst); });
+            if (auto* shown = holder.findChild<QDialog*>("waitbar")) {
+                std::cerr << "Progress: " << shown->findChild<QLabel*>()->text().toStdString() << '\n';
+                test::Driver(*shown).screenshot(progressWindowClosedFirst ? "quit_after_stop_during_write"
+                                                                          : "quit_during_write");
+            }
             if (fails) throw std::system_error(ENOSPC, std::generic_category());
             std::ofstream(temporary, std::ios::app) << "ended";
         };
         const std::string failure = "saved\\.txt: Cannot write the file\\. No space left on device\\.";
+        const std::string saysSo =
+            "Progress: The file is being written: the program ends when it is done\\.\n";
         using Told = testing::Matcher<const std::string&>;
-        const Told told =
+        const Told told = testing::AllOf(
             fails ? Told(testing::ContainsRegex("Error: [^\n]*" + failure + "\nShown: [^\n]*" + failure))
-                  : Told(testing::Not(testing::HasSubstr("Shown: ")));
+                  : Told(testing::Not(testing::HasSubstr("Shown: "))),
+            progressWindowShown ? Told(testing::ContainsRegex(saysSo))
+                                : Told(testing::Not(testing::HasSubstr("Progress: "))));
         EXPECT_EXIT(
             {
                 const ToldBoxes boxes;

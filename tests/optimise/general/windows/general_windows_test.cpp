@@ -126,6 +126,24 @@ TEST_P(GeneralWindow, CarriesVariablesOverToANewCount) {
     EXPECT_THAT(window.items("listbox1"), ElementsAre("Var 1:", "Var 2:"));
 }
 
+// A variable set to what a new one holds, an Integer from 0 to 0 of 0 bits, is still set once loaded again.
+TEST_P(GeneralWindow, AProblemFileLoadsAsItWasSaved) {
+    window.type(tags.expression, "X1+X2+X3");
+    define(window, tags, 0, "Real", "0.25", "2.5", "6");
+    define(window, tags, 1, "Integer", "0", "0", "0");
+    const std::vector<std::string> saved = window.items("listbox1");
+    ASSERT_THAT(saved[1], testing::StartsWith("Var 2:type:int, range:0 to 0, bits: "));
+    ASSERT_EQ(saved[2], "Var 3:");
+    user.answerFile(folder / "problem.mat");
+    window.press("pushbutton10");
+
+    window.type(tags.expression, "X1");
+    user.answerFile(folder / "problem.mat");
+    window.press(tags.load);
+    EXPECT_EQ(window.items("listbox1"), saved);
+    window.screenshot(tags.name + "_loaded_problem");
+}
+
 TEST_P(GeneralWindow, HoldsASearchUntilContinue) {
     std::string held, later, resumed;
     const auto finish = [&] {
