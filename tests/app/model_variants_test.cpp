@@ -317,17 +317,14 @@ TEST_P(ModelVariants, EachIsRefusedNamingTheFieldOrRunsEveryCommand) {
             continue;
         }
         // A message names the field, or the list that holds it; that of a count may name a field that it
-        // sizes instead. A file whose model is emptied holds none, and one whose node sets disagree names
-        // the nodes.
+        // sizes instead. A file whose model is emptied holds none.
         std::string named;
         for (const std::string& part : variant.path)
             if (!part.starts_with("#")) named = part;
         for (const std::vector<std::string>& messages : shown) {
             const std::string& message = messages.front();
             const bool right = named.empty() || names(message, named) || variant.count ||
-                               (variant.change == "empty" && message.ends_with(": it holds no model.")) ||
-                               message.ends_with(": the parts of a class's rule nodes do not agree.") ||
-                               message.ends_with(": the parts of a class's nodes do not agree.");
+                               (variant.change == "empty" && message.ends_with(": it holds no model."));
             if (messages.size() != 1 || !right)
                 faults.push_back(fmt::format("{}: {}", what, fmt::join(messages, " / ")));
         }
