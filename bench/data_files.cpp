@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <fmt/format.h>
 #include <fstream>
 #include <span>
+#include <thread>
 #include <zlib.h>
 
 #include "app/modules.h"
@@ -130,6 +132,48 @@ BUDGET(read_line_of_4M_numbers_as_text, 3000) {
 }
 BUDGET(read_line_of_4M_numbers_as_csv, 3000) {
     readLongLine(state, "read_line_of_4M_numbers_as_csv", loadcsv, ',');
+}
+
+/// A text dataset that another program appends to as fast as it can while it is read, a megabyte at a time:
+/// refused as changed once the bytes that it held as the reading began are read, however fast it grows. The
+/// appending stops at 2 GB, where a reading that followed the growth would have gone on.
+BUDGET(refuse_text_appended_to_while_read, 1160) {
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = folder / "growing.txt";
+    saveascii(path, Random(1).uniformMatrix(200'000, 20));  // 32 MB as a matrix
+    const std::uintmax_t start = std::filesystem::file_size(path);
+    std::string line;
+    for (int column = 0; column < 20; ++column) line += "1.000000e+00 ";
+    line += '\n';
+    std::string piece;
+    while (piece.size() < (1U << 20U)) piece += line;
+    constexpr std::uintmax_t most = std::uintmax_t{2} << 30U;
+    double appended = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::resize_file(path, start);
+        std::atomic<bool> read = false;
+        std::jthread appender([&] {
+            std::ofstream file(path, std::ios::binary | std::ios::app);
+            for (std::uintmax_t written = 0; !read && written < most; written += piece.size()) {
+                file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                file.flush();
+            }
+        });
+        state.ResumeTiming();
+        try {
+            loadascii(path);
+            state.SkipWithError("the file was read");
+        } catch (const Refusal&) {
+        }
+        state.PauseTiming();
+        read = true;
+        appender.join();
+        appended = static_cast<double>(std::filesystem::file_size(path) - start) / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["file_MB_at_start"] = static_cast<double>(start) / 1e6;
+    state.counters["appended_MB"] = appended;
 }
 
 BUDGET(write_text_100000x50, 600) {
@@ -898,6 +942,17 @@ BUDGET(load_linear_classifier_of_8M_by_3_coefficients, 1960) {
                  withNested(model, {"net"}, zeros(1 << 23U, 3), "mlrclassnet"), 24.0 * (1 << 23U) / mebibyte);
 }
 
+/// A sound model of half a million classes, whose formula the window shows once loaded: a screenful of it.
+BUDGET(load_linear_classifier_of_500000_classes, 1040) {
+    const arma::uword classes = 500'000;
+    const test::ScratchFolder folder;
+    writeMatFile(folder / "mlr.mat",
+                 {{"mlrclassnet",
+                   toValue(ClassifierRecord<arma::mat>{classes, arma::mat(2, classes, arma::fill::ones)})}});
+    loadInWindow(state, "load_linear_classifier_of_500000_classes", "mMLRClass",
+                 compressed(folder.read("mlr.mat").substr(128)), 16.0 * classes / mebibyte);
+}
+
 BUDGET(load_problem_info_of_3_texts_of_32M_characters, 1960) {
     optimise::Problem problem{"X1+X2+X3", std::vector<optimise::ProblemVariable>(3)};
     // A text of 3 rows, one byte a character in the file and two once read.
@@ -969,6 +1024,44 @@ BUDGET(load_ecmc_exc_of_1M_empty_cells, 1040) {
     *model.get<Record>().find("NumC") = toValue(1);
     loadInWindow(state, "load_ecmc_exc_of_1M_empty_cells", "ECMC",
                  withNested(model, {"w", "exc"}, emptyCells(1 << 20U), "res"), 8.0 * (1 << 20U) / mebibyte);
+}
+
+/// An ECMC model whose first node set has a million nodes, as its count (rn), the means
+/// of their samples (bc and barycenter), their creation numbers (order) and their lists of samples (exc, a
+/// million empty cells) agree: 80 MB in a file of 90 kB. It is refused once converted, as its centres are
+/// those of the trained model; what it costs is that of converting a node set of a million nodes.
+BUDGET(load_ecmc_node_set_of_1M_nodes, 1400) {
+    constexpr arma::uword nodes = 1U << 20U;
+    const arma::mat iris = test::example("iris.txt");
+    Value model = toValue(ecos::KeptClassifier<ecos::EcmcNetwork>{ecos::ecmc2(iris)});
+    Record& set = model.get<Record>().find("w")->get<Record>();
+    *set.find("rn") = toValue(nodes);
+    *set.find("bc") = arma::mat(nodes, 4, arma::fill::zeros);
+    *set.find("order") = arma::rowvec(nodes, arma::fill::ones);
+    *set.find("barycenter") = arma::mat(nodes, 4, arma::fill::zeros);
+    *set.find("exc") = List{std::vector<Value>(nodes), 1, nodes};
+    const test::ScratchFolder folder;
+    writeMatFile(folder / "ecmc.mat", {{"res", model}});
+    const std::string variables = compressed(folder.read("ecmc.mat").substr(128));
+    model = Value();
+    loadInWindow(state, "load_ecmc_node_set_of_1M_nodes", "ECMC", variables,
+                 (72.0 + 8) * nodes / (1U << 20U) / 1);
+}
+
+/// An ECF model as its window saves it, whose lines of rules are an empty text that claims `rows` rows of no
+/// characters: nothing to hold, whatever the rows.
+void loadEcfWithEmptyRules(benchmark::State& state, const std::string& name, std::uint32_t rows) {
+    Value model = ecfModel();
+    model.get<Record>().add("AllRules", std::string("a"));
+    loadInWindow(state, name, "ECF",
+                 withNested(model, {"AllRules"}, arrayOf(4, rows, 0, {element(16, "")}), "res"), 0);
+}
+
+BUDGET(load_ecf_rules_of_128M_by_0_characters, 1000) {
+    loadEcfWithEmptyRules(state, "load_ecf_rules_of_128M_by_0_characters", 1U << 27U);
+}
+BUDGET(load_ecf_rules_of_2G_by_0_characters, 1000) {
+    loadEcfWithEmptyRules(state, "load_ecf_rules_of_2G_by_0_characters", (1U << 31U) - 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
+#include <malloc.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -67,6 +68,9 @@ double PeakMemory::megabytesAboveIdle() const {
 double peakMegabytesAlone(const std::string& name, benchmark::State& state,
                           const std::function<void()>& work) {
     if (const char* peakFile = std::getenv(peakFileVariable)) {
+        // What the benchmark's own preparation freed goes back to the system first, or the allocator would
+        // hand it to the work without raising the high-water mark.
+        malloc_trim(0);
         const PeakMemory peak;
         work();
         const double megabytes = peak.megabytesAboveIdle();

@@ -63,17 +63,16 @@ std::string mlrformula(const MlrCoefficients& coefficients) {
 }
 
 std::string mlrclassformula(const MlrCoefficients& coefficients) {
-    std::string text;
-    // Each output has its share of what is shown.
-    const std::size_t most = mostShownCharacters / std::max<arma::uword>(coefficients.n_cols, 1);
-    for (arma::uword output = 0; output < coefficients.n_cols; ++output) {
-        ShownText line(fmt::format("Output {} = {}", output + 1, num2str(coefficients(0, output))), most);
-        line.addTerms(1, coefficients.n_rows, [&](std::size_t i) {
+    ShownText text;
+    text.addLines(
+        coefficients.n_cols, coefficients.n_rows - 1, "output",
+        [&](std::size_t output) {
+            return fmt::format("Output {} = {}", output + 1, num2str(coefficients(0, output)));
+        },
+        [&](std::size_t output, std::size_t i) {
             return fmt::format("+ ({}*X{}) ", num2str(coefficients(i, output)), i);
         });
-        text += line.finish() + '\n';
-    }
-    return text;
+    return text.finish();
 }
 
 LogRegModel logres1(const arma::mat& data, Progress& progress) {

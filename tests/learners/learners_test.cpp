@@ -20,17 +20,25 @@ TEST(LinearRegression, WritesItsFormulas) {
               "Formula: Output = 0.93924+ -0.30639*X1+ -0.0083473*X2+ -0.55352*X3+ 0.85785*X4");
     EXPECT_EQ(mlrformula(mlrfit(arma::mat(2, 0), arma::vec{1, 3})), "Formula: Output = 2");
     EXPECT_EQ(mlrclassformula({{2, 1}, {0.5, -1}}), "Output 1 = 2+ (0.5*X1) \nOutput 2 = 1+ (-1*X1) \n");
-    // Of a model of millions of inputs, the window shows the first terms of each output, and how many follow.
+    // Of a model of millions of inputs, or of outputs, the window shows the first terms and lines, and how
+    // many follow.
     const arma::mat many(4'000'001, 2, arma::fill::ones);
     const std::string shown = mlrclassformula(many);
-    EXPECT_LT(shown.size(), 2 * mostShownCharacters);
+    EXPECT_LT(shown.size(), mostShownCharacters + 100);
     EXPECT_THAT(shown,
                 testing::MatchesRegex("Output 1 = 1(\\+ \\(1\\*X[0-9]+\\) )+\\.\\.\\. and [0-9]+ more terms\n"
-                                      "Output 2 = .*\\.\\.\\. and [0-9]+ more terms\n"));
+                                      "\\.\\.\\. and 1 more output of 4000000 terms\n"));
+    const std::string outputs = mlrclassformula(arma::mat(2, 500'000, arma::fill::ones));
+    const std::size_t lines = std::ranges::count(outputs, '\n');
+    EXPECT_LT(outputs.size(), mostShownCharacters + 100);
+    EXPECT_TRUE(outputs.ends_with(
+        fmt::format("\nOutput {} = 1 ... and 1 more term\n... and {} more outputs of 1 term each\n",
+                    lines - 1, 500'000 - (lines - 1))))
+        << outputs.substr(outputs.size() - 200);
     const std::string single = mlrformula(many);
     std::size_t terms = 0;
     for (std::size_t at = single.find("*X"); at != std::string::npos; at = single.find("*X", at + 1)) ++terms;
-    EXPECT_TRUE(single.ends_with(fmt::format("*X{}... and {} more terms", terms, 4'000'000 - terms)))
+    EXPECT_TRUE(single.ends_with(fmt::format("*X{} ... and {} more terms", terms, 4'000'000 - terms)))
         << terms;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/matrix_list.h"
 #include "platform/files/wanted.h"
 #include "platform/numeric/progress.h"
 
@@ -27,13 +28,13 @@ struct EcmcParameters {
 
 /// The nodes of one class, in the order of their creation.
 struct EcmcNodeSet {
-    arma::mat w;                 ///< centres, one row per node
-    arma::vec r;                 ///< radii
-    arma::uword rn = 0;          ///< nodes
-    std::vector<arma::mat> exc;  ///< per node, the training samples assigned to it
-    arma::mat bc;                ///< the mean of the samples that each node grew over
-    arma::rowvec order;          ///< creation numbers over the whole network
-    arma::mat barycenter;        ///< the mean of each node's exc; for an empty one, the first node's centre
+    arma::mat w;           ///< centres, one row per node
+    arma::vec r;           ///< radii
+    arma::uword rn = 0;    ///< nodes
+    MatrixList exc;        ///< per node, the training samples assigned to it
+    arma::mat bc;          ///< the mean of the samples that each node grew over
+    arma::rowvec order;    ///< creation numbers over the whole network
+    arma::mat barycenter;  ///< the mean of each node's exc; for an empty one, the first node's centre
 
     /// The barycentre of a node whose samples are `list`.
     arma::rowvec barycentreOf(const arma::mat& list) const {

@@ -441,7 +441,8 @@ private:
                 break;
             default: require(false);
         }
-        if (!keep_) {
+        // An empty text holds nothing, whatever rows or columns it claims, and costs nothing.
+        if (!keep_ || count == 0) {
             text.skipRest();
             return std::string();
         }
@@ -475,7 +476,6 @@ private:
             }
         });
         text.skipRest();
-        if (count == 0) return std::string();
         forEachUtf16Unit(utf8, add);
         if (rows == 1) return lines.front().finish();
         require(units == count);

@@ -107,6 +107,11 @@ constexpr bool isOptional = false;
 template <class T>
 constexpr bool isOptional<std::optional<T>> = true;
 
+template <class T>
+constexpr bool isVector = false;
+template <class T>
+constexpr bool isVector<std::vector<T>> = true;
+
 // Each of these throws Misfit.
 const arma::mat& matrixIn(const Value& value);
 double numberIn(const Value& value);
@@ -175,6 +180,13 @@ Outline outlineOfField(const Field& field) {
         return outlineOfField(*field);
     } else if constexpr (std::is_base_of_v<arma::Mat<double>, Field>) {
         return {Outline::Holds::Numbers, field.n_rows, field.n_cols};
+    } else if constexpr (requires { Stored<Field>::outline(field); }) {
+        return Stored<Field>::outline(field);
+    } else if constexpr (isVector<Field>) {
+        // As its writer makes it, a row of items, without making a copy of every item first.
+        const auto holds =
+            TypedRecord<typename Field::value_type> ? Outline::Holds::Records : Outline::Holds::List;
+        return {holds, field.empty() ? 0U : 1U, field.size()};
     } else {
         return outlineOf(toValue(field));
     }
@@ -360,21 +372,28 @@ struct Stored<std::vector<T>> {
             return stored::recordArray(std::move(elements));
         } else {
             List list{.rows = items.empty() ? 0U : 1U, .columns = items.size()};
+            list.items.reserve(items.size());
             for (const T& item : items) list.items.push_back(toValue(item));
             return list;
         }
     }
 
+    // Each reserves what the value holds, which its reading has paid for: a vector that grows moves its items
+    // as it does, and copies those, such as a typed record of matrices, whose move may throw, so that a node
+    // set of a million nodes would be held twice over.
     static std::vector<T> read(const Value& value) {
         std::vector<T> items;
         if (value.empty()) return items;
         if constexpr (stored::TypedRecord<T>) {
             const Record& records = stored::recordsIn(value);
+            items.reserve(records.rows * records.columns);
             for (arma::uword i = 0; i < records.rows * records.columns; ++i) {
                 items.push_back(stored::readRecord<T>(records, i));
             }
         } else {
-            for (const Value& item : stored::listIn(value).items) items.push_back(stored::partFrom<T>(item));
+            const List& list = stored::listIn(value);
+            items.reserve(list.items.size());
+            for (const Value& item : list.items) items.push_back(stored::partFrom<T>(item));
         }
         return items;
     }
@@ -384,12 +403,15 @@ struct Stored<std::vector<T>> {
         if constexpr (stored::TypedRecord<T>) {
             stored::recordsIn(value);
             Record& records = value.get<Record>();
+            items.reserve(records.rows * records.columns);
             for (arma::uword i = 0; i < records.rows * records.columns; ++i) {
                 items.push_back(stored::takeRecord<T>(records, i));
             }
         } else {
             stored::listIn(value);
-            for (Value& item : value.get<List>().items) items.push_back(stored::partFrom<T>(std::move(item)));
+            List& list = value.get<List>();
+            items.reserve(list.items.size());
+            for (Value& item : list.items) items.push_back(stored::partFrom<T>(std::move(item)));
         }
         return items;
     }

@@ -207,14 +207,24 @@ private:
         end_ = std::copy(at_, static_cast<const char*>(end_), buffer_.get());
         at_ = buffer_.get();
         while (!ended_ && static_cast<std::size_t>(end_ - at_) < wanted) {
-            const std::size_t room = pieceSize - static_cast<std::size_t>(end_ - at_);
+            std::size_t room = pieceSize - static_cast<std::size_t>(end_ - at_);
+            // The reading ends at the size that the file had as it began, so that one that another program
+            // appends to faster than it is read still ends; what was appended makes it refused as changed.
+            // A file of the system's own shows its size only as it is read, and is read to its end, as long
+            // as it keeps the size 0.
+            const std::uint64_t size = stamp_.size();
+            if (size != 0) {
+                room = static_cast<std::size_t>(std::min<std::uint64_t>(room, size - readTo_));
+            } else if (FileStamp(file_.descriptor()).size() != 0) {
+                refuseChanged(path_);
+            }
             std::size_t read = 0;
             try {
-                read = file_.read(readTo_, end_, room);
+                read = room == 0 ? 0 : file_.read(readTo_, end_, room);
             } catch (const std::system_error& error) {
                 refuse(fmt::format("The file cannot be read: {}.", error.code().message()));
             }
-            ended_ = read < room;
+            ended_ = read < room || (size != 0 && readTo_ + read == size);
             end_ += read;
             readTo_ += read;
             steps_.advance(static_cast<double>(read));

@@ -96,6 +96,49 @@ TEST_F(MatFile, ReadsNarrowNumbersAndTextsOfSeveralRows) {
                 testing::ElementsAre("a😀", "bcd"));
 }
 
+// An array that holds nothing costs nothing, whatever the rows or columns that it claims and whatever its
+// class: it is read as the empty value of its kind, alone and as the field of a model.
+TEST_F(MatFile, AnEmptyArrayOfAnyShapeCostsNothing) {
+    constexpr std::uint32_t most = 0x7FFFFFFF;
+    const std::string fieldNames = element(5, words({8})) + element(1, std::string("w\0\0\0\0\0\0\0", 8));
+    struct Kind {
+        const char* what;
+        std::uint32_t flags;
+        std::string content;
+    };
+    const Kind kinds[] = {
+        {"a text of bytes", 4, element(16, "")},
+        {"a text of UTF-16", 4, element(17, "")},
+        {"numbers", 6, element(9, "")},
+        {"bytes", 9, element(2, "")},
+        {"logical", 0x209, element(2, "")},
+        {"a list", 1, ""},
+        {"records", 2, fieldNames},
+    };
+    for (const Kind& kind : kinds) {
+        for (const auto& [rows, columns] : {std::pair{most, 0U}, {0U, most}, {0U, 0U}}) {
+            const std::string variable = array(kind.flags, {rows, columns}, kind.content, "res");
+            const std::string what = fmt::format("{} of {} x {}", kind.what, rows, columns);
+            const std::vector<Variable> variables = readMatFile(fileOf(variable + compressed(variable)));
+            ASSERT_EQ(variables.size(), 2U) << what;
+            for (const Variable& read : variables) EXPECT_TRUE(read.value.empty()) << what;
+            if (kind.flags == 4) {
+                EXPECT_EQ(variables[0].value.get<std::string>(), "") << what;
+                // The rules of a model, which are a list of lines, as no text at all.
+                const std::string model =
+                    record("res", {{"count", array(6, {1, 1}, element(9, words({0, 0})))},
+                                   {"nodes", array(2, {0, 0}, element(5, words({8})) + element(1, ""))},
+                                   {"rules", array(4, {rows, columns}, kind.content)}});
+                const auto rules = fromValue<Model>(*readMatVariable(fileOf(compressed(model)), "res",
+                                                                     stored::wanted<Model>()))
+                                       .rules;
+                ASSERT_TRUE(rules) << what;
+                EXPECT_THAT(*rules, testing::IsEmpty()) << what;
+            }
+        }
+    }
+}
+
 TEST_F(MatFile, RefusesWhatIsDamagedOrCannotBeHeld) {
     const std::string one = element(2, "\1");
     const std::string sound = array(6, {1, 1}, one);

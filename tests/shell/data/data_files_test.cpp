@@ -1,8 +1,10 @@
+#include <atomic>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/files/mat_file.h"
@@ -333,8 +335,43 @@ struct ChangeWhileRead : Progress {
     std::function<void()> change;
 };
 
-// Cut short with `truncate`, or rewritten in place with another file as `cp` does, mid-load: every reader
-// refuses the file, which the mapped reading once died of.
+/// Another program that appends to a file as fast as it can, a megabyte at a time, from when it starts until
+/// it has appended `most` bytes or is stopped. Its start returns once the first megabyte is there.
+class Appender {
+public:
+    static constexpr std::uint64_t most = std::uint64_t{256} << 20U;
+
+    void start(const std::filesystem::path& path) {
+        thread_ = std::jthread([this, path](const std::stop_token& stop) {
+            std::ofstream file(path, std::ios::binary | std::ios::app);
+            std::string piece;
+            while (piece.size() < (1U << 20U)) piece += "1 2.5 -3\n";
+            while (!stop.stop_requested() && appended_ < most) {
+                file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                file.flush();
+                appended_ += piece.size();
+                appended_.notify_all();
+            }
+        });
+        appended_.wait(0);  // the file has grown by the time the reading goes on
+    }
+    /// Stops it, and gives what it appended.
+    std::uint64_t stop() {
+        if (thread_.joinable()) {
+            thread_.request_stop();
+            thread_.join();
+        }
+        return appended_;
+    }
+
+private:
+    std::atomic<std::uint64_t> appended_ = 0;
+    std::jthread thread_;
+};
+
+// Cut short with `truncate`, rewritten in place with another file as `cp` does, or appended to faster than
+// it is read, mid-load: every reader refuses the file, which the mapped reading once died of, and reads no
+// further than its size as the reading began.
 TEST_F(DataFiles, AFileChangedWhileItIsReadIsRefused) {
     using Read = std::function<void(const std::filesystem::path&, Progress&)>;
     const Read asText = [](const auto& path, Progress& progress) { loadascii(path, progress); };
@@ -375,10 +412,12 @@ TEST_F(DataFiles, AFileChangedWhileItIsReadIsRefused) {
         folder.write("changing", test.bytes);
         ChangeWhileRead unchanged;
         test.read(path, unchanged);
+        Appender appender;
         const std::pair<const char*, std::function<void()>> changes[] = {
             {"cut", [&] { std::filesystem::resize_file(path, test.bytes.size() / 2); }},
             {"rewritten",
              [&] { std::ofstream(path, std::ios::binary | std::ios::trunc) << test.bytes.substr(0, 5000); }},
+            {"appended to", [&] { appender.start(path); }},
         };
         for (const auto& [how, change] : changes) {
             folder.write("changing", test.bytes);
@@ -388,6 +427,7 @@ TEST_F(DataFiles, AFileChangedWhileItIsReadIsRefused) {
             EXPECT_THAT([&] { test.read(path, progress); },
                         ThrowsMessage<Refusal>(path.string() + ": The file changed while it was read."))
                 << test.what << ", " << how;
+            EXPECT_LT(appender.stop(), Appender::most) << test.what << ", " << how;
             EXPECT_GE(progress.pulses, progress.at) << test.what << ", " << how;
         }
     }
