@@ -2,6 +2,7 @@
 #include "learners/neighbours.h"
 #include "learners/regression.h"
 #include "learners/svm.h"
+#include "learners/svm_kernel.h"
 
 namespace brevak::learners {
 namespace {
@@ -55,6 +56,31 @@ BUDGET(svm_polynomial_500x5000, 5000) {
     Random random(1);
     const Classes data = threeClasses(500, 5000, random);
     for (auto _ : state) train(data, KernelChoice::Polynomial, 2, random);
+}
+
+/// The polynomial kernel of the 500 x 5000 training with half its samples: products of 500 x 5000 x 250 in
+/// blocks of their columns, on the free cores. "slowdown" at most 0.6 on three idle cores.
+BUDGET(svm_polynomial_kernel_500x5000x250_on_free_cores, 150) {
+    Random random(1);
+    const Classes data = threeClasses(500, 5000, random);
+    const arma::mat columns = data.samples.head_rows(250).t();
+    onFreeCores(state, [&] {
+        benchmark::DoNotOptimize(
+            svmkernel(data.samples, columns, {KernelCode::Polynomial, 2}, Progress::none()).memptr());
+    });
+}
+
+/// The Gaussian training on the free cores, "slowdown" as above.
+BUDGET(svm_gaussian_4000x10_on_free_cores, 4000) {
+    Random random(1);
+    const Classes data = threeClasses(4000, 10, random);
+    onFreeCores(state, [&] { train(data, KernelChoice::Gaussian, 0.1, random); });
+}
+
+BUDGET(svm_polynomial_500x5000_on_free_cores, 2500) {
+    Random random(1);
+    const Classes data = threeClasses(500, 5000, random);
+    onFreeCores(state, [&] { train(data, KernelChoice::Polynomial, 2, random); });
 }
 
 /// The least squares of linear regression as the program runs it on the cores that it may use, with its rows

@@ -7,6 +7,7 @@
 #include "budget.h"
 #include "learners/regression.h"
 #include "learners/svm.h"
+#include "learners/svm_kernel.h"
 #include "networks/rbf_training.h"
 #include "platform/neural/pca.h"
 #include "platform/numeric/linear_algebra.h"
@@ -101,6 +102,24 @@ const std::vector<JoinedCall> calls{
             const arma::mat samples = arma::mat(data.head_cols(10)).each_col() + labels;
             benchmark::DoNotOptimize(
                 learners::bvak_svmchoice(samples, labels, learners::KernelChoice::Gaussian, 0.1, random));
+        })},
+    // The polynomial kernel's products, 500 x 5000 x 250 each, in blocks of their columns.
+    {"svm_polynomial_kernel_500x5000x250", 150,
+     on([] { return Random(1).normalMatrix(500, 5000); },
+        [](const arma::mat& samples) {
+            const arma::mat columns = samples.head_rows(250).t();
+            benchmark::DoNotOptimize(
+                learners::svmkernel(samples, columns, {learners::KernelCode::Polynomial, 2}, Progress::none())
+                    .memptr());
+        })},
+    {"svm_polynomial_500x5000", 2500,
+     on([] { return classes(500, 5000, 3); },
+        [](const arma::mat& data) {
+            Random random(1);
+            const arma::vec labels = data.col(5000);
+            const arma::mat samples = arma::mat(data.head_cols(5000)).each_col() + labels;
+            benchmark::DoNotOptimize(
+                learners::bvak_svmchoice(samples, labels, learners::KernelChoice::Polynomial, 2, random));
         })},
     // The output weights of 200 centres by a pseudo-inverse.
     {"rbf_training_20000x20_200_hidden", 900,

@@ -19,23 +19,6 @@ constexpr arma::uword mostBlockColumns = 256;
 /// which grows with the binomial coefficients, would cost more digits than raising each product.
 constexpr double mostProductDegree = 10;
 
-/// `product` += factor * samples * columns, for the block of `columns` that starts at `first`. Summed on one
-/// thread, so that the kernel, on which the training's steps and their count hang, has the figures of one
-/// thread whatever the cores.
-void addProduct(arma::mat& product, double factor, const arma::mat& samples, const arma::mat& columns,
-                arma::uword first, arma::uword count) {
-    const auto rows = static_cast<arma::blas_int>(samples.n_rows);
-    const auto width = static_cast<arma::blas_int>(count);
-    const auto depth = static_cast<arma::blas_int>(samples.n_cols);
-    if (rows == 0 || width == 0 || depth == 0) return;  // nothing to add, and BLAS refuses empty strides
-    const double keep = 1;
-    const UsingCores cores(
-        {static_cast<double>(rows) * static_cast<double>(width) * static_cast<double>(depth),
-         CallKind::Summed});
-    arma::blas::gemm("N", "N", &rows, &width, &depth, &factor, samples.memptr(), &rows, columns.colptr(first),
-                     &depth, &keep, product.colptr(first), &rows);
-}
-
 /// Calls `block(first, count)` for consecutive blocks of the columns of `rows` values each, pulsing between
 /// them.
 void inBlocks(arma::uword rows, arma::uword columns, Progress& progress, const auto& block) {

@@ -24,14 +24,10 @@ public:
         thresholdColumn_ = -signs;
     }
 
-    /// A matrix times a vector, and its transpose below, are summed on one thread: beside the Hessian's sums
-    /// of rows times rows they take little, and their figures then stay those of one thread.
+    /// A matrix times a vector, and its transpose below, sum each entry whole on one thread, so that their
+    /// figures, and the steps that follow from them, are the same on any cores.
     arma::vec residuals(const arma::vec& point) const {
-        arma::vec values;
-        largeCall({static_cast<double>(signedRows_.n_elem), CallKind::Summed}, progress_, [&] {
-            values = 1 - (signedRows_ * point.head(width()) + thresholdColumn_ * point[width()]);
-        });
-        return values;
+        return 1 - (times(signedRows_, point.head(width()), progress_) + thresholdColumn_ * point[width()]);
     }
 
     double objf(const arma::vec& point) const {
@@ -41,12 +37,8 @@ public:
 
     arma::vec gradient(const arma::vec& point, const arma::vec& residuals) const {
         const arma::vec losses = positivePart(residuals);
-        arma::vec values;
-        largeCall({static_cast<double>(signedRows_.n_elem), CallKind::Summed}, progress_, [&] {
-            values = point - nu_ * arma::join_cols(signedRows_.t() * losses,
-                                                   arma::vec{arma::dot(thresholdColumn_, losses)});
-        });
-        return values;
+        return point - nu_ * arma::join_cols(transposedTimes(signedRows_, losses, progress_),
+                                             arma::vec{sumOfProducts(thresholdColumn_, losses)});
     }
 
     /// A row inside the margin counts fully, one on it half. Summed in slices, between which windows repaint;

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -85,6 +86,193 @@ private:
     int before_;
 };
 
+/// Runs the tasks 0 to `count` - 1 on up to `threads` threads: the calling one and, where there is more than
+/// one task `ready` to begin, others of our own, which note their end so that the next count of the free
+/// cores does not take them for other work. `done(task)`, called under the pool's lock as a task ends, gives
+/// a task that this made ready, which goes first, or none. Each task touches only what is its own, so that
+/// the figures do not depend on which thread took which, nor on how many there were. The first failure ends
+/// the run, and is thrown again once every thread has stopped.
+void runTasks(std::size_t count, std::deque<std::size_t> ready, int threads,
+              const std::function<void(std::size_t)>& run,
+              const std::function<std::optional<std::size_t>(std::size_t)>& done) {
+    threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)),
+                                                     std::max<std::size_t>(ready.size(), 1)));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t finished = 0;
+    bool stopped = count == 0;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            changed.wait(lock, [&] { return stopped || !ready.empty(); });
+            if (stopped) return;
+            const std::size_t task = ready.front();
+            ready.pop_front();
+            lock.unlock();
+            try {
+                run(task);
+            } catch (...) {
+                lock.lock();
+                failure = std::current_exception();
+                stopped = true;
+                changed.notify_all();
+                return;
+            }
+            lock.lock();
+            if (++finished == count) {
+                stopped = true;
+                changed.notify_all();
+                return;
+            }
+            if (const std::optional<std::size_t> next = done(task)) {
+                ready.push_front(*next);
+                changed.notify_one();
+            }
+        }
+    };
+    std::vector<std::jthread> others;
+    try {
+        for (int thread = 1; thread < threads; ++thread) {
+            others.emplace_back([&] {
+                work();
+                noteEndingThread();
+            });
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads take the tasks.
+    }
+    work();
+    for (std::jthread& other : others) other.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+/// The threads that a call split into `blocks` that meet once runs them on: the count that
+/// OPENBLAS_NUM_THREADS gives, or else one per core free for it as it begins, where it has blocks; one off
+/// the owning thread, or while a call runs on a worker. A count of the cores is worth waiting for from
+/// `worthWatching` multiply-adds on. The figures are the same whatever the count.
+int threadsForBlocks(arma::uword blocks, double multiplyAdds, double worthWatching) {
+    if (blocks < 2 || threadsForCores() == 1 || std::this_thread::get_id() != owningThread() ||
+        callsOnWorkers > 0)
+        return 1;
+    if (limit() != LimitedBy::FreeCores) return threadsForCores();
+    return std::min(threadsForCores(), freeCores(multiplyAdds >= worthWatching));
+}
+
+/// The count of blocks that balances up to 8 threads: they take four each, and a thread that other work slows
+/// down holds up the end by a small block only.
+constexpr arma::uword balancedBlocks = 32;
+
+/// The blocks that the `outputs` (rows or columns of the result) of a product of `multiplyAdds` are split
+/// into, from its shape alone, so that its figures are the same on any count of threads, one included. Below
+/// a product's least work for threads (2^22) it is one block, the whole call as the library makes it; else
+/// as many as leave each block 2^20 multiply-adds, so that the library's own blocking within it keeps its
+/// pace, and `leastOutputs`, up to `balancedBlocks`.
+arma::uword outputBlocks(arma::uword outputs, double multiplyAdds, arma::uword leastOutputs) {
+    if (multiplyAdds < UsingCores::leastWork(CallKind::Product)) return 1;
+    constexpr double leastBlockWork = 1 << 20;
+    const auto byWork = static_cast<arma::uword>(std::min(multiplyAdds / leastBlockWork, 1e9));
+    return std::max<arma::uword>(std::min({byWork, outputs / leastOutputs, balancedBlocks}), 1);
+}
+
+/// A multiple of the groups of rows or columns that the library's kernels take at once, 4 to 16.
+constexpr arma::uword outputGrain = 16;
+
+/// Calls `block(index, first, count)` for each of the `blocks` of `extent` rows, columns or terms of a call
+/// of `multiplyAdds`, each a call of the library on one thread, run by up to a thread per free core. The
+/// blocks come from the shape alone (`outputBlocks`), and so do the figures: the same bits on any count of
+/// threads. Each block but the last begins and ends at a multiple of `outputGrain`, as the library's own
+/// groups do, so that each output of a block of outputs is summed in the order of the whole call on one
+/// thread: the figures are those of that call too.
+void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progress& progress,
+              const std::function<void(std::size_t index, arma::uword first, arma::uword count)>& block) {
+    if (extent == 0) return;
+    const int threads = threadsForBlocks(blocks, multiplyAdds, UsingCores::worthWatching);
+    // The grains shared out evenly, the last one cut short where the extent ends within it.
+    const arma::uword grains = (extent + outputGrain - 1) / outputGrain;
+    const auto bound = [&](std::size_t index) {
+        return std::min(extent, grains * index / blocks * outputGrain);
+    };
+    const OneLibraryThread oneThread;
+    largeCall(multiplyAdds, progress, [&] {
+        std::deque<std::size_t> ready(blocks);
+        std::iota(ready.begin(), ready.end(), std::size_t{0});
+        runTasks(
+            blocks, std::move(ready), threads,
+            [&](std::size_t index) { block(index, bound(index), bound(index + 1) - bound(index)); },
+            [](std::size_t) { return std::nullopt; });
+    });
+}
+
+/// `inBlocks` for blocks of the `outputs` of a product, at least `leastOutputs` of them a block, a multiple
+/// of the grain: the least that repays a call of its own.
+void inOutputBlocks(arma::uword outputs, double multiplyAdds, arma::uword leastOutputs, Progress& progress,
+                    const std::function<void(arma::uword first, arma::uword count)>& block) {
+    inBlocks(outputs, outputBlocks(outputs, multiplyAdds, leastOutputs), multiplyAdds, progress,
+             [&](std::size_t, arma::uword first, arma::uword count) { block(first, count); });
+}
+
+/// C = factor A op(B) + keep C, of `rows` x `columns` by `depth`, with op(B) = B or B' as `transposeB` says.
+/// Each block reads the whole of one factor or of C again, so the blocks go along the side whose other
+/// operand is the smallest: rows, where B is, columns, where A is, or else the depth, where C is: then each
+/// block's product goes into a matrix of its own, and these are added to C one after another in the order of
+/// the blocks. On one thread, 500 x 250 by 5000 in 8 blocks of rows took 1.17 times as long as one call, in
+/// 8 blocks of the depth 0.99 times. Blocks of 64 rows or columns at least, and of 512 terms of the depth.
+void productInBlocks(const char* transposeB, arma::uword rows, arma::uword columns, arma::uword depth,
+                     double factor, const double* a, const double* b, arma::uword bOrder, double keep,
+                     double* c, Progress& progress) {
+    if (rows == 0 || columns == 0) return;
+    const auto order = static_cast<arma::blas_int>(rows);
+    const auto blasBOrder = static_cast<arma::blas_int>(bOrder);
+    const bool bTransposed = *transposeB == 'T';
+    const double work = static_cast<double>(rows) * static_cast<double>(columns) * static_cast<double>(depth);
+    const double sizeOfA = static_cast<double>(rows) * static_cast<double>(depth);
+    const double sizeOfB = static_cast<double>(depth) * static_cast<double>(columns);
+    // A block's own C is written and then read again.
+    const double sizeOfC = 2 * static_cast<double>(rows) * static_cast<double>(columns);
+    constexpr arma::uword leastOutputs = 4 * outputGrain;
+    constexpr arma::uword leastDepth = 32 * outputGrain;
+    const auto call = [&](arma::blas_int blockRows, arma::blas_int blockColumns, arma::blas_int blockDepth,
+                          const double* blockA, const double* blockB, double blockKeep, double* blockC,
+                          arma::blas_int cOrder) {
+        arma::blas::gemm("N", transposeB, &blockRows, &blockColumns, &blockDepth, &factor, blockA, &order,
+                         blockB, &blasBOrder, &blockKeep, blockC, &cOrder);
+    };
+    const auto rowCount = static_cast<arma::blas_int>(rows);
+    const auto columnCount = static_cast<arma::blas_int>(columns);
+    const auto depthCount = static_cast<arma::blas_int>(depth);
+    if (sizeOfC < std::min(sizeOfA, sizeOfB)) {
+        const arma::uword blocks = outputBlocks(depth, work, leastDepth);
+        if (blocks > 1) {
+            std::vector<arma::mat> parts(blocks);
+            inBlocks(depth, blocks, work, progress,
+                     [&](std::size_t index, arma::uword first, arma::uword count) {
+                         parts[index].set_size(rows, columns);
+                         call(rowCount, columnCount, static_cast<arma::blas_int>(count), a + first * rows,
+                              b + (bTransposed ? first * bOrder : first), 0, parts[index].memptr(), rowCount);
+                     });
+            arma::mat sum(c, rows, columns, false, true);
+            if (keep == 0)
+                sum.zeros();
+            else if (keep != 1)
+                sum *= keep;
+            for (const arma::mat& part : parts) sum += part;
+            return;
+        }
+    }
+    const bool byRows = sizeOfB <= sizeOfA;
+    inOutputBlocks(byRows ? rows : columns, work, leastOutputs, progress,
+                   [&](arma::uword first, arma::uword count) {
+                       if (byRows) {
+                           call(static_cast<arma::blas_int>(count), columnCount, depthCount, a + first, b,
+                                keep, c + first, rowCount);
+                       } else {
+                           call(rowCount, static_cast<arma::blas_int>(count), depthCount, a,
+                                b + (bTransposed ? first : first * bOrder), keep, c + first * rows, rowCount);
+                       }
+                   });
+}
+
 arma::mat notANumber(arma::uword rows, arma::uword columns) {
     return arma::mat(rows, columns, arma::fill::value(arma::datum::nan));
 }
@@ -96,7 +284,6 @@ double cube(arma::uword size) {
 
 arma::mat solveSquare(const arma::mat& a, const arma::mat& b, Progress& progress) {
     auto order = static_cast<arma::blas_int>(a.n_rows);
-    auto sides = static_cast<arma::blas_int>(b.n_cols);
     arma::blas_int factored = 0;
     std::vector<arma::blas_int> pivots(a.n_rows);
     arma::mat factors;
@@ -117,15 +304,17 @@ arma::mat solveSquare(const arma::mat& a, const arma::mat& b, Progress& progress
     });
     arma::mat x = b;
     if (factored == 0) {
-        // The solves of the right-hand sides cost at most as much as the factors for as many sides as
-        // unknowns, and the library splits their sums by thread.
-        largeCall({static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols), CallKind::Summed}, progress,
-                  [&] {
-                      char plain = 'N';
-                      arma::blas_int solved = 0;
-                      arma::lapack::getrs(&plain, &order, &sides, factors.memptr(), &order, pivots.data(),
-                                          x.memptr(), &order, &solved);
-                  });
+        // The solves of the right-hand sides, in blocks of sides, each solved whole by one thread: the
+        // library's threads would split their sums.
+        // Each block reads the whole of the factors again, so blocks of 64 sides at least.
+        inOutputBlocks(x.n_cols, static_cast<double>(a.n_elem) * static_cast<double>(b.n_cols),
+                       4 * outputGrain, progress, [&](arma::uword first, arma::uword count) {
+                           char plain = 'N';
+                           auto blockSides = static_cast<arma::blas_int>(count);
+                           arma::blas_int solved = 0;
+                           arma::lapack::getrs(&plain, &order, &blockSides, factors.memptr(), &order,
+                                               pivots.data(), x.colptr(first), &order, &solved);
+                       });
     }
     if (factored != 0 || condition < arma::datum::eps)
         std::cout << "Warning: Matrix is singular to working precision.\n";
@@ -156,6 +345,69 @@ void applyReflectors(const char* side, const char* transpose, const arma::mat& r
     const UsingCores cores(
         {static_cast<double>(matrix.n_elem) * static_cast<double>(scales.n_elem), CallKind::Factorisation});
     reflect(side, transpose, reflectors, scales, matrix);
+}
+
+void addProduct(arma::mat& sum, double factor, const arma::mat& a, const arma::mat& b, arma::uword first,
+                arma::uword count, Progress& progress) {
+    if (a.n_rows != sum.n_rows || a.n_cols != b.n_rows || b.n_cols != sum.n_cols || first + count > b.n_cols)
+        throw std::logic_error("Matrix dimensions must agree.");
+    if (a.n_cols == 0) return;  // nothing to add, and BLAS refuses empty strides
+    productInBlocks("N", a.n_rows, count, a.n_cols, factor, a.memptr(), b.memptr() + first * b.n_rows,
+                    b.n_rows, 1, sum.memptr() + first * sum.n_rows, progress);
+}
+
+arma::mat timesTransposed(const arma::mat& a, const arma::mat& b, Progress& progress) {
+    if (a.n_cols != b.n_cols) throw std::logic_error("Matrix dimensions must agree.");
+    arma::mat product(a.n_rows, b.n_rows, arma::fill::zeros);
+    if (a.n_cols == 0) return product;
+    productInBlocks("T", a.n_rows, b.n_rows, a.n_cols, 1, a.memptr(), b.memptr(), b.n_rows, 0,
+                    product.memptr(), progress);
+    return product;
+}
+
+namespace {
+
+/// `matrix` (or its transpose, with `transpose` "T") times `vector`, in blocks of the entries of the result,
+/// each summed whole by one call, in blocks of at least `leastEntries`.
+arma::vec matrixTimesVector(const char* transpose, const arma::mat& matrix, const arma::vec& vector,
+                            arma::uword leastEntries, Progress& progress) {
+    const bool transposed = *transpose == 'T';
+    if ((transposed ? matrix.n_rows : matrix.n_cols) != vector.n_elem)
+        throw std::logic_error("Matrix dimensions must agree.");
+    const arma::uword entries = transposed ? matrix.n_cols : matrix.n_rows;
+    arma::vec values(entries, arma::fill::zeros);
+    if (values.is_empty() || vector.is_empty()) return values;
+    const auto order = static_cast<arma::blas_int>(matrix.n_rows);
+    inOutputBlocks(entries, static_cast<double>(matrix.n_elem), leastEntries, progress,
+                   [&](arma::uword first, arma::uword count) {
+                       // The block's rows of the matrix, or its columns when transposed.
+                       const auto blockRows = static_cast<arma::blas_int>(transposed ? matrix.n_rows : count);
+                       const auto blockColumns =
+                           static_cast<arma::blas_int>(transposed ? count : matrix.n_cols);
+                       const double* start = transposed ? matrix.colptr(first) : matrix.memptr() + first;
+                       const double one = 1;
+                       const double none = 0;
+                       const arma::blas_int step = 1;
+                       arma::blas::gemv(transpose, &blockRows, &blockColumns, &one, start, &order,
+                                        vector.memptr(), &step, &none, values.memptr() + first, &step);
+                   });
+    return values;
+}
+
+}  // namespace
+
+arma::vec times(const arma::mat& matrix, const arma::vec& vector, Progress& progress) {
+    // Blocks of rows of at least a page of each column.
+    return matrixTimesVector("N", matrix, vector, 32 * outputGrain, progress);
+}
+
+arma::vec transposedTimes(const arma::mat& matrix, const arma::vec& vector, Progress& progress) {
+    return matrixTimesVector("T", matrix, vector, outputGrain, progress);
+}
+
+double sumOfProducts(const arma::vec& a, const arma::vec& b) {
+    const OneLibraryThread oneThread;
+    return arma::dot(a, b);
 }
 
 namespace {
@@ -240,8 +492,7 @@ void meetTriangles(RowTriangle& upper, RowTriangle& lower) {
 }
 
 /// The blocks of rows that a system of `rows` x `columns` is split into, from its shape alone, so that its
-/// figures are the same on any count of threads, one included: 32 at least, so that up to 8 threads take
-/// four each and a thread that other work slows down holds up the end by a small block only, and more where a
+/// figures are the same on any count of threads, one included: `balancedBlocks` at least, more where a
 /// block would hold over 2^17 values (1 MB), as the reflectors of a narrow block pass over its columns again
 /// and again, which keeps them in the cache (a million rows of 10 columns on three threads took 0.29 s in
 /// blocks of 83,000 rows, 0.036 s in blocks of 13,000). None has fewer than four times as many rows as
@@ -250,14 +501,13 @@ void meetTriangles(RowTriangle& upper, RowTriangle& lower) {
 /// there the blocks gain too little to repay their threads (on three cores 2,000 x 20 took 0.40 ms against
 /// 0.35 ms on one thread).
 arma::uword rowBlocks(arma::uword rows, arma::uword columns) {
-    constexpr arma::uword leastBlocks = 32;
     constexpr arma::uword mostValues = 1 << 17;
     constexpr double leastWork = 1 << 22;
     const double work =
         static_cast<double>(rows) * static_cast<double>(columns) * static_cast<double>(columns);
     if (work < leastWork) return 1;
     const arma::uword leastRows = std::max<arma::uword>(4 * columns, 512);
-    const arma::uword wanted = std::max(leastBlocks, rows * columns / mostValues + 1);
+    const arma::uword wanted = std::max(balancedBlocks, rows * columns / mostValues + 1);
     return std::max<arma::uword>(std::min(rows / leastRows, wanted), 1);
 }
 
@@ -267,7 +517,6 @@ arma::uword rowBlocks(arma::uword rows, arma::uword columns) {
 /// library on one thread of its own; none touches anything but the system and its own triangles. Gives the
 /// triangle of the whole system.
 RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword blocks, int threads) {
-    threads = static_cast<int>(std::min<arma::uword>(static_cast<arma::uword>(std::max(threads, 1)), blocks));
     struct Node {
         arma::uword first = 0;  ///< of a leaf, its rows
         arma::uword last = 0;
@@ -296,63 +545,25 @@ RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword
     }
     const std::size_t root = nodes.size() - 1;
 
-    std::mutex mutex;
-    std::condition_variable changed;
     std::deque<std::size_t> ready(blocks);
     std::iota(ready.begin(), ready.end(), std::size_t{0});
-    bool finished = false;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        std::unique_lock lock(mutex);
-        while (true) {
-            changed.wait(lock, [&] { return finished || !ready.empty(); });
-            if (finished) return;
-            const std::size_t index = ready.front();
-            ready.pop_front();
+    runTasks(
+        nodes.size(), std::move(ready), threads,
+        [&](std::size_t index) {
             Node& node = nodes[index];
-            lock.unlock();
-            try {
-                if (index < blocks) {
-                    node.triangle = blockTriangle(a, b, node.first, node.last);
-                } else {
-                    meetTriangles(nodes[node.upper].triangle, nodes[node.lower].triangle);
-                    node.triangle = std::move(nodes[node.upper].triangle);
-                    nodes[node.lower].triangle = {};
-                }
-            } catch (...) {
-                lock.lock();
-                failure = std::current_exception();
-                finished = true;
-                changed.notify_all();
-                return;
+            if (index < blocks) {
+                node.triangle = blockTriangle(a, b, node.first, node.last);
+            } else {
+                meetTriangles(nodes[node.upper].triangle, nodes[node.lower].triangle);
+                node.triangle = std::move(nodes[node.upper].triangle);
+                nodes[node.lower].triangle = {};
             }
-            lock.lock();
-            if (index == root) {
-                finished = true;
-                changed.notify_all();
-                return;
-            }
-            // A meeting goes first, so that the triangles met are let go soon.
-            if (--nodes[node.parent].waiting == 0) {
-                ready.push_front(node.parent);
-                changed.notify_one();
-            }
-        }
-    };
-    std::vector<std::jthread> others;
-    try {
-        for (int thread = 1; thread < threads; ++thread) {
-            others.emplace_back([&] {
-                work();
-                noteEndingThread();
-            });
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads take the blocks.
-    }
-    work();
-    for (std::jthread& other : others) other.join();
-    if (failure) std::rethrow_exception(failure);
+        },
+        // A meeting goes first, so that the triangles met are let go soon.
+        [&](std::size_t index) -> std::optional<std::size_t> {
+            if (index == root || --nodes[nodes[index].parent].waiting > 0) return std::nullopt;
+            return nodes[index].parent;
+        });
     return std::move(nodes[root].triangle);
 }
 
@@ -382,26 +593,23 @@ arma::mat basicSolution(const arma::mat& a, arma::mat b, int threads, Progress& 
     return basicFromPivoted(factored, pivots, b, a.n_rows);
 }
 
-/// The threads that a least-squares solve of `a` splits its blocks of rows among: the count that
-/// OPENBLAS_NUM_THREADS gives, or else one per core free for it as it begins, where the system has blocks. A
+/// The threads that a least-squares solve of `a` splits its blocks of rows among (`threadsForBlocks`). A
 /// decomposition whose threads OpenBLAS shares meets them at every column, so OpenBLAS keeps to one thread in
-/// each of them; the blocks meet once. The figures are the same whatever the count.
+/// each of them; the blocks meet once.
 int leastSquaresThreads(const arma::mat& a, const arma::mat& b) {
-    if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread()) return 1;
     // One thread walks the blocks of a small system about as fast as threads that must begin and meet: on
     // three idle cores 20,000 x 20 (2^23 multiply-adds) took 2.0 to 2.4 ms against 2.0 to 2.8 ms on one
     // thread, 50,000 x 20 (2^24.3) 4.3 against 6.2 ms.
     constexpr double leastWork = 1 << 24;
     const double work =
         static_cast<double>(a.n_rows) * static_cast<double>(a.n_cols) * static_cast<double>(a.n_cols);
-    if (rowBlocks(a.n_rows, a.n_cols) < 2 || work < leastWork) return 1;
-    if (limit() != LimitedBy::FreeCores) return threadsForCores();
+    if (work < leastWork) return 1;
     // A wait of 15 ms to watch the cores is repaid from about a tenth of a second of work on one core: of a
     // pivoted QR, which does about 3 billion multiply-adds a second (20,000 x 201 in 0.28 s), some 2^28, an
     // eighth of a product's (`UsingCores::worthWatching`).
     constexpr double worthWatching = 1 << 28;
     const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
-    return std::min(threadsForCores(), freeCores(multiplyAdds >= worthWatching));
+    return threadsForBlocks(rowBlocks(a.n_rows, a.n_cols), multiplyAdds, worthWatching);
 }
 
 }  // namespace
@@ -434,10 +642,7 @@ arma::mat pseudoInverse(const arma::mat& a, arma::uword rows, Progress& progress
     if (!decomposed) return notANumber(a.n_cols, a.n_rows);
     const double tolerance = static_cast<double>(std::max(rows, a.n_cols)) * arma::datum::eps * s[0];
     for (arma::uword i = 0; i < s.n_elem; ++i) v.col(i) *= s[i] > tolerance ? 1 / s[i] : 0;
-    arma::mat inverse;
-    // A general product, which takes no longer than the decomposition before it on one thread.
-    largeCall({work, CallKind::Summed}, progress, [&] { inverse = v * u.t(); });
-    return inverse;
+    return timesTransposed(v, u, progress);
 }
 
 }  // namespace
@@ -553,10 +758,9 @@ UsingCores::UsingCores(CallWork work) {
     if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread() || callsOnWorkers > 0 ||
         oneThreadScopes > 0)
         return;
-    if (work.kind == CallKind::Summed ||
-        (work.kind != CallKind::Product && limit() == LimitedBy::FreeCores)) {
-        // A decomposition or a split sum keeps to one thread, even inside a scope that took threads: those
-        // come back after it.
+    if (work.kind != CallKind::Product && limit() == LimitedBy::FreeCores) {
+        // A decomposition keeps to one thread, even inside a scope that took threads: those come back after
+        // it.
         if (engagedScopes == 0) return;
         threadsAfter_ = openblas_get_num_threads();
         scopesAfter_ = std::exchange(engagedScopes, 0);

@@ -9,9 +9,10 @@
 
 namespace brevak {
 
-/// Left division: X of A X = B. A square system is solved by LU, and an exactly singular one gives NaN. Any
-/// other gets the basic least-squares solution, by QR with column pivoting: the coefficients of the columns
-/// that depend on others are exactly 0. Either kind of deficiency prints a warning.
+/// Left division: X of A X = B. A square system is solved by LU, its right-hand sides in blocks of sides as
+/// the products below split their results, and an exactly singular one gives NaN. Any other gets the basic
+/// least-squares solution, by QR with column pivoting: the coefficients of the columns that depend on others
+/// are exactly 0. Either kind of deficiency prints a warning.
 arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
 
 /// The basic least-squares solution of A X = B, as `mldivide` gives it for a system that is not square, with
@@ -32,6 +33,25 @@ arma::mat pinv(const arma::mat& a, Progress& progress = Progress::none());
 arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
 arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, int threads,
                     Progress& progress = Progress::none());
+
+// The products below split their result into blocks of its rows or columns, chosen from its shape alone, and
+// each block is one call of the library on one thread, which sums each entry whole: so their figures are the
+// same to the bit on any count of threads, one included, and a product of at least 2^22 multiply-adds still
+// takes a thread of its own per free core (or as many as OPENBLAS_NUM_THREADS gives) for its blocks. A
+// product of fewer is one call, the library's own on one thread. The blocks' bounds fall on multiples of
+// the library kernels' groups of rows or columns, so that each entry is summed as in that one call.
+
+/// `sum` += factor * A * B, in the columns of `sum` and of B from `first`, `count` of them.
+void addProduct(arma::mat& sum, double factor, const arma::mat& a, const arma::mat& b, arma::uword first,
+                arma::uword count, Progress& progress = Progress::none());
+/// A * B'.
+arma::mat timesTransposed(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
+/// A * x, and A' * x, each entry of the result summed whole on one thread however long the sum.
+arma::vec times(const arma::mat& matrix, const arma::vec& vector, Progress& progress = Progress::none());
+arma::vec transposedTimes(const arma::mat& matrix, const arma::vec& vector,
+                          Progress& progress = Progress::none());
+/// The dot product, summed on one thread however long, in one call: a single entry has no blocks.
+double sumOfProducts(const arma::vec& a, const arma::vec& b);
 
 /// The inverse, or the pseudo-inverse of a matrix that is singular to working precision.
 arma::mat invOrPinv(const arma::mat& square, Progress& progress = Progress::none());
@@ -78,10 +98,10 @@ void setCoreLimit(LimitedBy limit);
 /// The symmetric products A'A (syrk) split only their entries among the threads, each entry summed whole by
 /// one, so that their figures are those of one thread whatever the count. The library splits the sums of a
 /// general product, of a matrix times a vector, of a dot product and of the solves of many sides by thread,
-/// so that their last digits follow the count: such a call is `Summed`, and keeps to one thread, with
-/// OPENBLAS_NUM_THREADS too, unless nothing that is saved or decided follows from it (a projection that is
-/// only shown): then it may be a `Product`.
-enum class CallKind { Product, Summed, Factorisation, SingularValues };
+/// so that their last digits follow the count: where anything saved or decided follows from them, they go
+/// through `addProduct`, `timesTransposed`, `times`, `transposedTimes` or a left division instead, and only a
+/// product whose figures are only shown (a projection) is a `Product` in a scope of its own.
+enum class CallKind { Product, Factorisation, SingularValues };
 
 /// How much a single library call does: about so many multiply-adds, of a kind.
 struct CallWork {
@@ -117,8 +137,7 @@ public:
         switch (kind) {
             case CallKind::Factorisation: return 1 << 26;
             case CallKind::SingularValues: return 1 << 27;
-            case CallKind::Product:
-            case CallKind::Summed: break;
+            case CallKind::Product: break;
         }
         // A product of a matrix and a vector this large already gains from their memory bandwidth.
         return 1 << 22;

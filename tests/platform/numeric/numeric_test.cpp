@@ -280,6 +280,19 @@ arma::mat onThreads(int threads, const std::function<arma::mat()>& call) {
     return result;
 }
 
+/// `call` with `threads` threads for the calls that split into blocks of their own, as OPENBLAS_NUM_THREADS
+/// gives them whatever runs on the cores; the decompositions here are below their least work for threads.
+arma::mat onOwnThreads(int threads, const std::function<arma::mat()>& call) {
+    const int previous = coreCount();
+    const LimitedBy previousLimit = coreLimit();
+    setCoreCount(threads);
+    setCoreLimit(LimitedBy::Nothing);
+    const arma::mat result = call();
+    setCoreCount(previous);
+    setCoreLimit(previousLimit);
+    return result;
+}
+
 TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
     computeOnOneThread();
     Random random(5);
@@ -288,39 +301,72 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
     const arma::mat square = random.normalMatrix(300, 300);
     const arma::mat sides = random.normalMatrix(300, 100);
     const arma::mat narrow = random.normalMatrix(3000, 40);
+    // Of 6 million multiply-adds, a product splits into blocks of its result.
+    const arma::mat rows = random.normalMatrix(60'000, 100);
+    const arma::vec across = random.normalMatrix(100, 1);
+    const arma::vec down = random.normalMatrix(60'000, 1);
+    const arma::mat samples = random.normalMatrix(2000, 200);
+    const arma::mat columns = random.normalMatrix(200, 300);
+    const auto kernelProduct = [&] {
+        // Into the columns from 20 on, as a block of the kernel's columns.
+        arma::mat sum(2000, 300, arma::fill::ones);
+        addProduct(sum, -2, samples, columns, 20, 256);
+        return sum;
+    };
+    arma::mat kernelExpected(2000, 300, arma::fill::ones);
+    kernelExpected.cols(20, 275) -= 2 * samples * columns.cols(20, 275);
+    // A product of many terms splits its sums into blocks of terms, added in their order.
+    const arma::mat wide = random.normalMatrix(100, 6000);
+    const arma::mat deep = random.normalMatrix(6000, 90);
+    const auto deepProduct = [&] {
+        arma::mat sum(100, 90, arma::fill::ones);
+        addProduct(sum, 3, wide, deep, 0, 90);
+        return sum;
+    };
     const struct {
         const char* name;
         std::function<arma::mat()> call;
+        arma::mat expected;  ///< where not empty, the library's own call, which the blocks agree with
     } cases[] = {
         // The library splits the entries of A'A among its threads, never a sum.
-        {"a covariance, in blocks of rows", [&] { return covariance(tall); }},
+        {"a covariance, in blocks of rows", [&] { return covariance(tall); }, {}},
         {"A'A in a product's scope",
          [&] {
              arma::mat normal;
              largeCall(static_cast<double>(design.n_elem) * static_cast<double>(design.n_cols),
                        Progress::none(), [&] { normal = design.t() * design; });
              return normal;
-         }},
-        // These would sum on the threads, so they keep to one.
-        {"the solves of 100 sides", [&] { return mldivide(square, sides); }},
-        {"a pseudo-inverse's product", [&] { return pinv(narrow); }},
-        {"a split sum inside a product's scope",
+         },
+         {}},
+        // These split their results into blocks of their own, each summed on one thread of the library.
+        {"the solves of 100 sides", [&] { return mldivide(square, sides); }, arma::solve(square, sides)},
+        {"a pseudo-inverse's product", [&] { return pinv(narrow); }, arma::pinv(narrow)},
+        {"a kernel's product", kernelProduct, kernelExpected},
+        {"a product of many terms", deepProduct, 1 + 3 * wide * deep},
+        {"a product with a transpose", [&] { return timesTransposed(samples, columns.t()); },
+         samples * columns},
+        {"rows times a vector", [&] { return arma::mat(times(rows, across)); }, rows * across},
+        {"their transpose times a vector", [&] { return arma::mat(transposedTimes(rows, down)); },
+         rows.t() * down},
+        {"a long sum inside a product's scope",
          [&] {
-             arma::mat product;
-             largeCall({1e9, CallKind::Summed}, Progress::none(), [&] {
-                 EXPECT_EQ(openblas_get_num_threads(), 1);
-                 product = tall.t() * tall.col(0);
-             });
-             return product;
-         }},
+             arma::vec product;
+             largeCall(1e9, Progress::none(), [&] { product = transposedTimes(rows, down); });
+             return arma::mat(product);
+         },
+         {}},
     };
-    for (const auto& [name, call] : cases) {
+    for (const auto& [name, call, expected] : cases) {
         const arma::mat one = call();
+        if (!expected.is_empty()) {
+            EXPECT_TRUE(near(one, expected, 1e-12 * arma::abs(expected).max())) << name;
+        }
         for (const int threads : {2, 3, 8}) {
-            const arma::mat more = onThreads(threads, call);
-            EXPECT_TRUE(arma::size(more) == arma::size(one) &&
-                        std::memcmp(more.memptr(), one.memptr(), one.n_elem * sizeof(double)) == 0)
-                << name << " on " << threads << " threads";
+            for (const arma::mat& more : {onThreads(threads, call), onOwnThreads(threads, call)}) {
+                EXPECT_TRUE(arma::size(more) == arma::size(one) &&
+                            std::memcmp(more.memptr(), one.memptr(), one.n_elem * sizeof(double)) == 0)
+                    << name << " on " << threads << " threads";
+            }
         }
     }
 }
