@@ -266,10 +266,24 @@ void EcmcNetwork::check() const {
         parts.shapedAs("bc", set.bc, "w", set.w);
         parts.shapedAs("barycenter", set.barycenter, "w", set.w);
     }
-    requireFit(Ine > 0 && rn > 0 && NumC > 0 && Nd > 0 && MofN >= 1,
-               "a network needs inputs, classes, samples and nodes, and MofN of 1 or more");
-    requireFit(!Norm || (Maxi && Mini && Maxi->n_elem == Ine && Mini->n_elem == Ine && Wvs.n_elem >= Ine),
-               "the input ranges and weights do not fit the inputs");
+    const std::pair<const char*, arma::uword> counts[] = {
+        {"Ine", Ine}, {"rn", rn}, {"NumC", NumC}, {"Nd", Nd}};
+    for (const auto& [field, count] : counts) {
+        if (count == 0)
+            throw Misfit(fmt::format(
+                "the field {} is 0, where a network needs inputs, classes, samples and nodes", field));
+    }
+    requireFit(MofN >= 1, "the field MofN should be 1 or more");
+    if (Norm && !(Maxi && Mini && Maxi->n_elem == Ine && Mini->n_elem == Ine)) {
+        throw Misfit(fmt::format("the fields Maxi and Mini should each hold the range of Ine = {} inputs, as "
+                                 "Norm is set",
+                                 Ine));
+    }
+    if (Norm && Wvs.n_elem < Ine) {
+        throw Misfit(
+            fmt::format("the field Wvs has {} weights, and should have one for each of Ine = {} inputs",
+                        Wvs.n_elem, Ine));
+    }
     requireFit(Teach.is_finite(), "the field Teach holds a class that is not a number");
 }
 

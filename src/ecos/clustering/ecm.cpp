@@ -32,8 +32,15 @@ void learn(EcmModel& model, const arma::rowvec& sample, const arma::vec& distanc
 
 void EcmModel::check() const {
     clusters.check();
-    // The header ties the centres to the radii.
-    if (!Radius.is_finite() || Radius.min() < 0)
+    // The header ties the centres to the rows of the radii, which an empty field of rows and no columns has
+    // too.
+    if (Radius.n_elem != clusters.Cent.n_rows) {
+        throw Misfit(
+            fmt::format("the fields Radius and Cent do not agree: Radius holds {} radii, and Cent {} "
+                        "centres",
+                        Radius.n_elem, clusters.Cent.n_rows));
+    }
+    if (!Radius.is_finite() || (!Radius.is_empty() && Radius.min() < 0))
         throw Misfit("the field Radius holds a radius below 0 or not finite");
     if (!std::isfinite(MaxField) || !std::isfinite(MinField))
         throw Misfit("the fields MaxField and MinField should be finite");

@@ -134,8 +134,9 @@ struct DenfisModel {
         field("Ra", self.Ra, SizedBy{"rn", "Ine"});
         field("Sigma", self.Sigma, SizedBy{"rn", "Ine"});
         const Size terms = Size("Ine") + 1;
-        field("P", self.P, SizedBy{1, "rn", true, false, {{terms, terms}}});
-        field("Fun", self.Fun, SizedBy{1, "rn", true, false, {{terms, 1}}});
+        // Every command takes each rule's P and function, so neither may be empty.
+        field("P", self.P, SizedBy{1, "rn", false, false, {{terms, terms}}});
+        field("Fun", self.Fun, SizedBy{1, "rn", false, false, {{terms, 1}}});
         field("Forget", self.Forget, SizedBy{1, "rn"});
         // A pass of the last training in passes, and one more for each training on line since, however many:
         // the history of the model, which no count follows.

@@ -24,11 +24,16 @@ RunFailure modelFailure(bool waits) {
             .waits = waits};
 }
 
-void checkCoefficients(const MlrCoefficients& coefficients, arma::uword outputs) {
-    if (coefficients.n_rows < 2) throw Misfit("the coefficients should hold a bias and a weight per input");
-    if (coefficients.n_cols != outputs)
-        throw Misfit("the coefficients should have one column for each output");
-    if (!coefficients.is_finite()) throw Misfit("the coefficients are not finite");
+/// `named` as a misfit names the coefficients, and `outputs` as it names their count.
+void checkCoefficients(const MlrCoefficients& coefficients, std::string_view named, arma::uword outputs,
+                       std::string_view outputsNamed) {
+    if (coefficients.n_rows < 2)
+        throw Misfit(fmt::format("{} should hold a bias and a weight per input", named));
+    if (coefficients.n_cols != outputs) {
+        throw Misfit(fmt::format("{} has {} column{}, and should have one for each of {}", named,
+                                 coefficients.n_cols, coefficients.n_cols == 1 ? "" : "s", outputsNamed));
+    }
+    if (!coefficients.is_finite()) throw Misfit(fmt::format("{} holds a number that is not finite", named));
 }
 
 NetworkTexts mlrregTexts() {
@@ -61,7 +66,9 @@ private:
     arma::vec predict(const MlrCoefficients& model, const arma::mat& inputs) override {
         return mlrout(model, inputs);
     }
-    void check(const MlrCoefficients& model) const override { checkCoefficients(model, 1); }
+    void check(const MlrCoefficients& model) const override {
+        checkCoefficients(model, "the coefficients", 1, "1 output");
+    }
 
     arma::vec errorsOf(NetworkMode mode, const arma::vec& targets, const arma::vec& outputs) const override {
         const arma::vec errors = outputs - targets;
@@ -115,8 +122,10 @@ private:
     }
 
     void check(const LinearClassifier& classifier) const override {
-        if (classifier.net)
-            checkCoefficients(*classifier.net, classifier.noclass.value_or(classifier.net->n_cols));
+        if (!classifier.net) return;
+        const arma::uword classes = classifier.noclass.value_or(classifier.net->n_cols);
+        checkCoefficients(*classifier.net, "the field net", classes,
+                          fmt::format("noclass = {} classes", classes));
     }
 
     arma::uword noclass(const arma::vec&) const override { return model().net->n_cols; }

@@ -35,16 +35,34 @@ private:
     }
 
     void check(const LogRegModel& model) const override {
-        for (const arma::rowvec* limits : {&model.MaxInput, &model.MinInput, &model.Maxi, &model.Mini}) {
-            if (limits->n_elem + 1 != model.LogB.n_elem)
-                throw Misfit("each input should have its ranges and an exponent");
+        const std::pair<const char*, const arma::rowvec*> ranges[] = {{"MaxInput", &model.MaxInput},
+                                                                      {"MinInput", &model.MinInput},
+                                                                      {"Maxi", &model.Maxi},
+                                                                      {"Mini", &model.Mini}};
+        for (const auto& [field, range] : ranges) {
+            if (range->n_elem + 1 != model.LogB.n_elem) {
+                throw Misfit(
+                    fmt::format("the fields {} and LogB do not agree: {} has {} inputs, and LogB should "
+                                "have one exponent for each and the factor, where it has {} rows",
+                                field, field, range->n_elem, model.LogB.n_elem));
+            }
+            if (!range->is_finite())
+                throw Misfit(fmt::format("the field {} holds a number that is not finite", field));
         }
-        if (model.Out.n_elem != model.Errs.n_elem)
-            throw Misfit("the training outputs and errors should be of one length");
-        const arma::rowvec numbers = arma::join_rows(
-            arma::join_rows(model.MaxInput, model.MinInput, model.Maxi, model.Mini),
-            arma::rowvec{model.MaxTeach, model.MinTeach, model.Maxt, model.Mint}, model.LogB.t());
-        if (!numbers.is_finite()) throw Misfit("the ranges or the coefficients are not finite");
+        if (model.Out.n_elem != model.Errs.n_elem) {
+            throw Misfit(
+                fmt::format("the fields Out and Errs should be of one length, where they have {} and {} rows",
+                            model.Out.n_elem, model.Errs.n_elem));
+        }
+        const std::pair<const char*, double> limits[] = {{"MaxTeach", model.MaxTeach},
+                                                         {"MinTeach", model.MinTeach},
+                                                         {"Maxt", model.Maxt},
+                                                         {"Mint", model.Mint}};
+        for (const auto& [field, limit] : limits) {
+            if (!std::isfinite(limit))
+                throw Misfit(fmt::format("the field {} is not a finite number", field));
+        }
+        if (!model.LogB.is_finite()) throw Misfit("the field LogB holds a number that is not finite");
     }
 
     void modelChanged(ModelChange change) override {

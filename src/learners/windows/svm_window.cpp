@@ -75,8 +75,8 @@ private:
 
     void check(const SvmModel& model) const override {
         model.check();
-        if (!model.w.is_finite() || !model.gamma.is_finite())
-            throw Misfit("the model's weights are not finite");
+        if (!model.w.is_finite()) throw Misfit("the field w holds a number that is not finite");
+        if (!model.gamma.is_finite()) throw Misfit("the field gamma holds a number that is not finite");
     }
 
     /// A test may lack some of the model's classes, or have more; a one-class model can still answer class 2.

@@ -83,10 +83,11 @@ void check(const ProblemFile& file) {
         file.var_type->n_elem != count) {
         throw Misfit("its ranges, bits and types are not one for each variable");
     }
-    if (!file.range->is_finite() || !allWholeWithin(*file.bits, 0, mostBits) ||
-        !allWholeWithin(*file.var_type, 1, 3)) {
-        throw Misfit("a range, a number of bits or a type is not usable");
-    }
+    if (!file.range->is_finite()) throw Misfit("the field range holds a number that is not finite");
+    if (!allWholeWithin(*file.bits, 0, mostBits))
+        throw Misfit(fmt::format("the field bits holds a number of bits that is not 0 to {}", mostBits));
+    if (!allWholeWithin(*file.var_type, 1, 3))
+        throw Misfit("the field var_type holds a type that is not 1, 2 or 3");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <ranges>
 
 #include "platform/files/record.h"
 
@@ -59,7 +60,10 @@ void judgeWithin(const Wanted& wanted, const Value& value, Pass& pass, const Fie
     if (wanted.kind == Wanted::Kind::Anything) return;
     if (const auto* record = value.as<Record>()) judgeFields(wanted, *record, pass, enclosing);
     if (const auto* list = value.as<List>()) {
-        for (const Value& item : list->items) judgeWhole(wanted.item(), item, pass, enclosing);
+        for (const Value& item : list->items) {
+            judgeItem(wanted, outlineOf(item), enclosing);
+            judgeWithin(wanted.item(), item, pass, enclosing);
+        }
     }
 }
 
@@ -143,6 +147,11 @@ void judgeKind(const Wanted& wanted, const Outline& outline) {
 }
 
 }  // namespace
+
+void judgeItem(const Wanted& list, const Outline& outline, const FieldJudge* enclosing) {
+    judge(list.item(), outline);
+    if (enclosing) enclosing->item(list, outline);
+}
 
 void judgeValue(const Wanted& wanted, const Value& value) {
     Pass first{.defer = true};
@@ -285,10 +294,72 @@ void FieldJudge::nextElement() {
     waiting_.clear();
     suspect_.reset();
     agreed_.clear();
+    handed_.clear();
 }
 
 void FieldJudge::endElement() {
     if (suspect_) throw Misfit(suspect_->first);
+    if (!enclosing_) return;
+    // Every size of this record has come, so what still waits, here or handed over from within, waits for a
+    // record around it: a bound holds whatever the order of the fields.
+    for (const Waiting& waiting : waiting_) {
+        const Wanted::Field& field = *fieldAt(waiting.index);
+        enclosing_->hand({{}, {.name = field.name, .sized = field.sized}, {waiting.outline}, taken_});
+    }
+    for (Handed& handed : handed_) {
+        handed.taken.insert(handed.taken.end(), taken_.begin(), taken_.end());
+        enclosing_->hand(std::move(handed));
+    }
+    handed_.clear();
+}
+
+void FieldJudge::hand(Handed handed) const {
+    handed.within.insert(handed.within.begin(), judging_);
+    handed_.push_back(std::move(handed));
+}
+
+void FieldJudge::item(const Wanted& list, const Outline& outline) const {
+    if (!itemsWait_ || &list != wantedAt(judgingAt_)) return;
+    if (handed_.empty() || !handed_.back().field.name.empty() || handed_.back().within.size() != 1 ||
+        handed_.back().within.front() != judging_) {
+        handed_.push_back({{judging_},
+                           {.sized = *fieldAt(judgingAt_)->sized->item()},
+                           std::vector<std::optional<Outline>>(8),
+                           {}});
+    }
+    std::vector<std::optional<Outline>>& extremes = handed_.back().outlines;
+    const auto keep = [&](std::size_t slot, std::uint64_t (Outline::*dimension)() const, bool fewest) {
+        std::optional<Outline>& kept = extremes[slot];
+        if (!kept || (fewest ? (outline.*dimension)() < ((*kept).*dimension)()
+                             : (outline.*dimension)() > ((*kept).*dimension)()))
+            kept = outline;
+    };
+    for (const std::size_t all : {std::size_t{0}, std::size_t{4}}) {
+        if (all == 0 && outline.count() == 0) continue;
+        keep(all, &Outline::boundRows, true);
+        keep(all + 1, &Outline::boundRows, false);
+        keep(all + 2, &Outline::boundColumns, true);
+        keep(all + 3, &Outline::boundColumns, false);
+    }
+}
+
+void FieldJudge::judgeHanded() {
+    for (auto handed = handed_.begin(); handed != handed_.end();) {
+        handedSizes_ = &handed->taken;
+        bool judged = true;
+        try {
+            for (const std::optional<Outline>& outline : handed->outlines)
+                judged = judged && (!outline || judgeSized(handed->field, *outline));
+        } catch (const Misfit& misfit) {
+            handedSizes_ = nullptr;
+            Misfit within = misfit;
+            for (const std::string& field : handed->within | std::views::reverse)
+                within = withinField(field, within);
+            refuseFirst(within);
+        }
+        handedSizes_ = nullptr;
+        handed = judged ? handed_.erase(handed) : handed + 1;
+    }
 }
 
 bool FieldJudge::judge(std::size_t i, const Outline& outline) {
@@ -296,6 +367,9 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     const Wanted::Field* found = fieldAt(i);
     if (!found) return true;
     const Wanted::Field& field = *found;
+    judging_ = field.name;
+    judgingAt_ = i;
+    itemsWait_ = false;
     std::optional<Wanted>& content = contents_[*readAs(i)];
     summable_[*readAs(i)] = outline.count() <= mostItems;
     try {
@@ -313,16 +387,19 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
         return true;
     }
     confirm(field, outline);
+    // The items of a list are judged as they come, by the dimensions that the sizes give them, or as soon as
+    // those sizes come.
+    if (const SizedBy* item = field.sized ? field.sized->item() : nullptr) {
+        if (const std::optional<Bound> bound = boundOf(*item)) {
+            content = field.wanted;
+            if (content->items.empty()) content->items.push_back(Wanted::Anything);
+            content->items.front().bound = bound;
+        } else {
+            itemsWait_ = true;
+        }
+    }
     if (judged) {
         takeDimensions(i, outline);
-        // The items of a list are judged as they come, by the dimensions that the sizes give them.
-        if (const SizedBy* item = field.sized ? field.sized->item() : nullptr) {
-            if (const std::optional<Bound> bound = boundOf(*item)) {
-                content = field.wanted;
-                if (content->items.empty()) content->items.push_back(Wanted::Anything);
-                content->items.front().bound = bound;
-            }
-        }
         return true;
     }
     waiting_.push_back({i, outline});
@@ -543,9 +620,16 @@ void FieldJudge::judgeWaiting() {
         judgeWaiting();
         return;
     }
+    judgeHanded();
 }
 
 std::optional<std::uint64_t> FieldJudge::taken(const std::string& factor) const {
+    using Taken = std::pair<std::string, std::uint64_t>;
+    if (handedSizes_) {
+        if (const auto own = std::ranges::find(*handedSizes_, factor, &Taken::first);
+            own != handedSizes_->end())
+            return own->second;
+    }
     const auto found = std::ranges::find(taken_, factor, &std::pair<std::string, std::uint64_t>::first);
     if (found != taken_.end()) return found->second;
     const std::string field = factor.substr(0, factor.find('.'));

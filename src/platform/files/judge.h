@@ -19,6 +19,7 @@
 namespace brevak {
 
 class Value;
+class FieldJudge;
 
 /// What the header of an array tells of the value that it makes: its kind and its dimensions. A text of one
 /// row counts as one item, and one of several rows makes a column of texts, one per row.
@@ -50,6 +51,9 @@ Outline outlineOf(const Value& value);
 /// Refuses a value of this outline that `wanted` does not take: a Misfit, or for Kind::Data a Refusal.
 /// Without `stated`, it takes more than the most of Wanted::most, for a field whose sizes bound it instead.
 void judge(const Wanted& wanted, const Outline& outline, bool stated = true);
+
+/// Judges an item of the list `list`, of this outline, within a field of the record that `enclosing` judges.
+void judgeItem(const Wanted& list, const Outline& outline, const FieldJudge* enclosing);
 
 /// Judges a whole value as a reader does from the headers of its arrays, in the same order.
 void judgeValue(const Wanted& wanted, const Value& value);
@@ -89,7 +93,9 @@ public:
 
     /// Begins the next element.
     void nextElement();
-    /// Ends the element: refuses a field whose misfit waits to be told apart from a fault of its size.
+    /// Ends the element: refuses a field whose misfit waits to be told apart from a fault of its size. A
+    /// field that still waits then waits for a size of a record around this one, which judges it when that
+    /// comes.
     void endElement();
     /// Judges field `i` of this element from its outline. False when its dimensions follow from a size that
     /// comes later: they are judged as soon as that has been taken.
@@ -108,6 +114,9 @@ public:
     bool refused() const { return refused_; }
     /// Takes the value of field `i`, a size, and judges what waits for it.
     void take(std::size_t i, const Value& value);
+    /// Judges an item of the list `list`, of this outline, where that is the field last judged and the sizes
+    /// of its items are still to come: it is judged when they come.
+    void item(const Wanted& list, const Outline& outline) const;
     /// Refuses `misfit` within the content of the field named `field`, unless a field that waits is refused
     /// first.
     [[noreturn]] void refuseWithin(std::string_view field, const Misfit& misfit) const;
@@ -116,6 +125,16 @@ private:
     struct Waiting {
         std::size_t index;
         Outline outline;
+    };
+    /// A field of a record within a field of this one, handed over by that record's judge because its
+    /// dimensions follow from a size of this record, or of one around it, that comes after the field.
+    struct Handed {
+        std::vector<std::string> within;  ///< the fields that hold it, the outermost first
+        Wanted::Field field;              ///< its name and sizes; unnamed for the items of a list
+        /// Its outline. Of the items of a list, those that break a bound if any item does: the fewest and the
+        /// most rows and columns, of the items that are not empty and of all.
+        std::vector<std::optional<Outline>> outlines;
+        std::vector<std::pair<std::string, std::uint64_t>> taken;  ///< the sizes of its own record
     };
     /// A dimension of a field as a misfit names it.
     struct Witness {
@@ -186,6 +205,10 @@ private:
     /// waits for them.
     void takeDimensions(std::size_t i, const Outline& outline);
     void judgeWaiting();
+    /// Judges the fields handed over whose sizes have all come.
+    void judgeHanded();
+    /// Takes over `handed`, from a record within the field last judged.
+    void hand(Handed handed) const;
 
     /// The field of `wanted_` that field `i` of the record is read as; nothing when it is passed over, or
     /// when the value is no record.
@@ -203,6 +226,13 @@ private:
     std::optional<Suspect> suspect_;
     std::vector<std::string> agreed_;  ///< the sizes that a field of this element fits exactly
     bool refused_ = false;
+    std::string judging_;  ///< the field last judged, whose content a record within may be
+    std::size_t judgingAt_ = 0;
+    bool itemsWait_ = false;  ///< the items of that field wait for sizes still to come
+    /// Of this element: what records within it hand over, which they may add to through `enclosing`.
+    mutable std::vector<Handed> handed_;
+    /// While a field handed over is judged: the sizes of its own record, which come before any of this one.
+    const std::vector<std::pair<std::string, std::uint64_t>>* handedSizes_ = nullptr;
     // Per field of `wanted_`:
     std::vector<std::optional<Wanted>> contents_;  ///< as contentAt gives it when it differs
     std::vector<bool> sizes_, measures_;

@@ -505,7 +505,7 @@ private:
             Element nested = array.takeElement(MAT_T_MATRIX);
             Value value;
             const std::optional<ArrayHeader> header = nestedHeader(nested.content);
-            judge(item, header ? outlineOf(*header) : Outline{});
+            judgeItem(wanted, header ? outlineOf(*header) : Outline{}, enclosing);
             if (header) value = content(nested.content, *header, depth + 1, item, enclosing);
             if (keep_) list.items.push_back(std::move(value));
             nested.skipRest();

@@ -54,11 +54,13 @@ std::string Size::single() const {
 }
 
 bool Size::measuresOnly() const {
-    return !any_ && std::ranges::all_of(terms_, [](const Term& term) {
-        return !term.factors.empty() && std::ranges::all_of(term.factors, [](const std::string& factor) {
-            return factor.find('.') != std::string::npos;
-        });
-    });
+    // A number added to a dimension, as one more row than another field has columns, tells no more.
+    return !any_ && std::ranges::any_of(terms_, [](const Term& term) { return !term.factors.empty(); }) &&
+           std::ranges::all_of(terms_, [](const Term& term) {
+               return std::ranges::all_of(term.factors, [](const std::string& factor) {
+                   return factor.find('.') != std::string::npos;
+               });
+           });
 }
 
 std::vector<std::string> Size::factors() const {

@@ -50,8 +50,8 @@ public:
 
     bool isAny() const { return any_; }
     bool isBound() const { return bound_; }
-    /// Whether it follows from dimensions of other fields alone, with no count or number in it: then nothing
-    /// tells whether the dimension or those fields are wrong where they do not agree.
+    /// Whether it follows from dimensions of other fields alone, with no count in it, and at most a number
+    /// added: then nothing tells whether the dimension or those fields are wrong where they do not agree.
     bool measuresOnly() const;
     /// The one field or dimension that the size is, or is at most; empty for any other size.
     std::string single() const;

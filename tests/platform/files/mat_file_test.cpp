@@ -486,6 +486,9 @@ TEST_F(MatFile, EveryFieldIsBoundedFromItsHeader) {
          "in items, each item has 100000 rows, and should have 1"},
         {{{"inner", record("", {{"cells", claim(6, many, 2)}})}},
          "in inner, the field cells has 100000 rows, and should have 2"},
+        // Bounded by a count that comes after the record that holds it.
+        {{{"inner", record("", {{"cells", claim(6, many, 2)}})}, {"inner", ""}},
+         "in inner, the field cells has 100000 rows, and should have 2"},
         {{{"name", claim(4, 1, 5'000'000)}}, "in name, a text of at most 4194304 characters is expected"},
         // A text longer than one of no bound of its own may be, within the bound of its counts.
         {{{"note", array(4, {1, 5'000'000}, element(16, std::string(5'000'000, 'a')), "")}}, "loaded"},

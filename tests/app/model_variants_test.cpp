@@ -1,0 +1,342 @@
+#include <fmt/format.h>
+#include <random>
+#include <regex>
+
+#include "ecos/classifier_windows/classification_window.h"
+#include "ecos/clustering/windows/clustering_windows.h"
+#include "ecos/predictor_windows/predictor_windows.h"
+#include "learners/windows/learner_windows.h"
+#include "networks/windows/network_windows.h"
+#include "optimise/general/windows/general_windows.h"
+#include "platform/files/mat_file.h"
+#include "support/windows/any_module.h"
+#include "support/windows/window_test.h"
+
+// A model that a window takes runs every command of it. Each kind of model file, as its window saves it, is
+// changed one field at a time, within its records and lists too: the field empty, a row or a column short or
+// long, of another kind, NaN, or a count of 0 or 2^31. Each is written in the writer's order of fields and in
+// the reverse, in every record. Either both are refused, each naming the field, or both load, and then the
+// model tests, shows its rules, trains further, learns incrementally and saves, and the saved file loads
+// again. A problem is searched instead.
+
+namespace brevak {
+namespace {
+
+using test::Driver;
+
+enum class Task { Classes, Targets, Problem };
+
+/// A window that saves a model, and its commands.
+struct Kind {
+    std::string name;
+    Window& (*open)(Workspace&);
+    Task task;
+    std::string modes = "menu_mode";  ///< empty where the window has none
+    std::string start = "btn_start";
+    std::string load = "loadnetwork";
+    std::string save = "savenetwork";
+    std::string rules = {};
+    bool incremental = false;
+};
+
+Window& ecf(Workspace& workspace) {
+    return ecos::classcombo(workspace, ecos::ClassifierType::Ecf);
+}
+
+Window& ecmc(Workspace& workspace) {
+    return ecos::classcombo(workspace, ecos::ClassifierType::Ecmc);
+}
+
+const std::vector<Kind>& kinds() {
+    static const std::vector<Kind> table{
+        {"ecf", ecf, Task::Classes, "popupmenu3", "BTNstart", "LoadN", "Save", "BTNrules", true},
+        {"ecmc", ecmc, Task::Classes, "popupmenu3", "BTNstart", "LoadN", "Save", "BTNrules"},
+        {"efunn", ecos::efunnreg, Task::Targets, "menu_mode", "btn_start", "LoadN", "Save", "btn_rules",
+         true},
+        {"denfis", ecos::denfisguiexe, Task::Targets, "menu_mode", "btn_start", "LoadN", "Save", "btn_rules",
+         true},
+        {"ecm", ecos::ecmgui, Task::Targets, {}, "btn_start", "loadnetwork", "btn_save"},
+        {"mlpclass", networks::mlpclass, Task::Classes},
+        {"mlpreg", networks::mlpreg, Task::Targets},
+        {"rbfclass", networks::rbfclass, Task::Classes},
+        {"rbfreg", networks::rbfreg, Task::Targets},
+        {"mlrreg", learners::mlrreg, Task::Targets},
+        {"mlrclass", learners::mlrclass, Task::Classes},
+        {"logreg", learners::logreg, Task::Targets},
+        {"knnreg", learners::knnreg, Task::Targets},
+        {"svm", learners::svmclassgui, Task::Classes},
+        {"genes", optimise::genes, Task::Problem, {}, "pushbutton1", "LoadN", "SaveN"},
+        {"genga", optimise::genga, Task::Problem, {}, "pushbutton1", "FuncLoad", "FuncSave"},
+    };
+    return table;
+}
+
+/// A changed model, and the path of the field that it changes, outermost first; an item of a list or of a
+/// record array is "#1".
+struct Variant {
+    std::vector<std::string> path;
+    std::string change;
+    Value model;
+    bool count = false;  ///< a whole number changed to 0 or 2^31
+};
+
+Value numbers(arma::uword rows, arma::uword columns, const arma::mat& like) {
+    arma::mat changed(rows, columns, arma::fill::ones);
+    const arma::uword keptRows = std::min(rows, like.n_rows);
+    const arma::uword keptColumns = std::min(columns, like.n_cols);
+    if (keptRows > 0 && keptColumns > 0)
+        changed.submat(0, 0, keptRows - 1, keptColumns - 1) =
+            like.submat(0, 0, keptRows - 1, keptColumns - 1);
+    return changed;
+}
+
+/// The changes of one value, whatever it is: each replaces the whole value. A single number is made empty,
+/// two, a text or NaN; a matrix a row or a column short or long too, and a record in place of a text.
+std::vector<std::pair<std::string, Value>> changesOf(const Value& value) {
+    std::vector<std::pair<std::string, Value>> changes;
+    if (const auto* matrix = value.as<arma::mat>()) {
+        const arma::uword rows = matrix->n_rows;
+        const arma::uword columns = matrix->n_cols;
+        if (matrix->is_empty()) return {{"a text", std::string("a")}, {"a number", arma::mat{1.0}}};
+        changes = {{"a text", std::string("a")},
+                   {"empty", arma::mat()},
+                   {"a column long", numbers(rows, columns + 1, *matrix)},
+                   {"NaN", arma::mat(rows, columns, arma::fill::value(arma::datum::nan))}};
+        if (matrix->n_elem > 1) {
+            Record record;
+            record.add("a", arma::mat{1.0});
+            changes.front() = {"a record", record};
+            changes.emplace_back("a row short", numbers(rows - 1, columns, *matrix));
+            changes.emplace_back("a row long", numbers(rows + 1, columns, *matrix));
+            changes.emplace_back("a column short", numbers(rows, columns - 1, *matrix));
+        }
+        return changes;
+    }
+    changes.emplace_back("a number", arma::mat{5.0});
+    if (const auto* text = value.as<std::string>()) {
+        changes.emplace_back("empty", std::string());
+        changes.emplace_back("a character long", *text + "a");
+        if (!text->empty()) changes.emplace_back("a character short", text->substr(0, text->size() - 1));
+    } else if (const auto* list = value.as<List>()) {
+        changes.emplace_back("empty", List{});
+        if (!list->items.empty()) {
+            List shorter = *list;
+            shorter.items.pop_back();
+            (shorter.rows > shorter.columns ? shorter.rows : shorter.columns) -= 1;
+            changes.emplace_back("an item short", shorter);
+            List longer = *list;
+            longer.items.push_back(list->items.back());
+            (longer.rows > longer.columns ? longer.rows : longer.columns) += 1;
+            changes.emplace_back("an item long", longer);
+        }
+    } else if (const auto* records = value.as<Record>()) {
+        changes.emplace_back("empty", Record{records->names, {}, 0, 0});
+    } else {
+        changes.emplace_back("empty", Logical{});
+    }
+    return changes;
+}
+
+/// Each variant of `value` at `path`: its own changes, and those of each field or item within it (of a list,
+/// or of a record array, the first item).
+void addVariants(const Value& value, const std::vector<std::string>& path,
+                 const std::function<void(Variant)>& add) {
+    for (auto& [change, changed] : changesOf(value)) add({path, change, std::move(changed)});
+    if (const auto* matrix = value.as<arma::mat>(); matrix && matrix->n_elem == 1) {
+        const double number = (*matrix)(0);
+        if (number >= 0 && number == std::floor(number)) {
+            add({path, "0", arma::mat{0.0}, true});
+            add({path, "2^31", arma::mat{0x1p31}, true});
+        }
+    }
+    const auto within = [&](const std::vector<std::string>& names, const Value& part, const auto& rebuild) {
+        std::vector<std::string> inner = path;
+        inner.insert(inner.end(), names.begin(), names.end());
+        addVariants(part, inner, [&](Variant variant) {
+            variant.model = rebuild(std::move(variant.model));
+            add(std::move(variant));
+        });
+    };
+    if (const auto* record = value.as<Record>()) {
+        const std::size_t fields = record->names.size();
+        for (std::size_t i = 0; i < std::min(fields, record->values.size()); ++i) {
+            within(fields == record->values.size() ? std::vector{record->names[i]}
+                                                   : std::vector<std::string>{"#1", record->names[i]},
+                   record->values[i], [&](Value changed) {
+                       Record whole = *record;
+                       whole.values[i] = std::move(changed);
+                       return Value(std::move(whole));
+                   });
+        }
+    } else if (const auto* list = value.as<List>(); list && !list->items.empty()) {
+        within({"#1"}, list->items.front(), [&](Value changed) {
+            List whole = *list;
+            whole.items.front() = std::move(changed);
+            return Value(std::move(whole));
+        });
+    }
+}
+
+/// The value with the fields of every record within it in reverse order.
+Value reversed(const Value& value) {
+    if (const auto* record = value.as<Record>()) {
+        Record turned{{record->names.rbegin(), record->names.rend()}, {}, record->rows, record->columns};
+        const std::size_t fields = record->names.size();
+        for (std::size_t element = 0; fields > 0 && element * fields < record->values.size(); ++element) {
+            for (std::size_t i = fields; i-- > 0;)
+                turned.values.push_back(reversed(record->values[element * fields + i]));
+        }
+        return turned;
+    }
+    if (const auto* list = value.as<List>()) {
+        List turned = *list;
+        for (Value& item : turned.items) item = reversed(item);
+        return turned;
+    }
+    return value;
+}
+
+/// Random rows: inputs in [0, 1], and a last column of classes 1 to 3, each there, or of a smooth target.
+arma::mat randomData(std::mt19937& draw, arma::uword rows, Task task) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    arma::mat data(rows, 3);
+    for (arma::uword row = 0; row < rows; ++row) {
+        data(row, 0) = unit(draw);
+        data(row, 1) = unit(draw);
+        const double sum = data(row, 0) + data(row, 1);
+        data(row, 2) = task == Task::Classes ? static_cast<double>(row % 3 + 1) : std::sin(3 * sum);
+    }
+    return data;
+}
+
+class ModelVariants : public test::WindowTest, public testing::WithParamInterface<std::string> {
+protected:
+    ModelVariants() { user.otherwise(test::obliging(folder.path())); }
+
+    /// What loading `file` shows.
+    std::vector<std::string> load(const Driver& window, const Kind& kind, const std::filesystem::path& file) {
+        user.answerFile(file);
+        window.press(kind.load);
+        user.dropUnusedAnswers();
+        return user.messages();
+    }
+
+    /// What a run in `mode` on `dataset` shows.
+    std::vector<std::string> run(const Driver& window, const Kind& kind, const std::string& mode,
+                                 const std::string& dataset) {
+        if (!kind.modes.empty()) window.choose(kind.modes, mode);
+        window.choose("availabledatasets", dataset);
+        window.press(kind.start);
+        return user.messages();
+    }
+
+    /// Every command that takes the model loaded, then a save: the faults that they show. A run may refuse
+    /// the data or the settings, but fails on no internal error.
+    std::vector<std::string> useModel(const Driver& window, const Kind& kind) {
+        std::vector<std::string> faults;
+        const auto failed = [&](const std::string& command, const std::vector<std::string>& messages) {
+            for (const std::string& message : messages) {
+                if (message.find("internal error") != std::string::npos)
+                    faults.push_back(command + ": " + message);
+            }
+        };
+        if (kind.task == Task::Problem) {
+            window.press(kind.start);
+            failed("search", user.messages());
+        } else {
+            failed("test", run(window, kind, "Test", "test"));
+            if (!kind.rules.empty() && window.enabled(kind.rules)) {
+                window.press(kind.rules);
+                for (const Driver& rules : test::windowsTitled("Brevak - Rules")) rules.close();
+                failed("rules", user.messages());
+            }
+            failed("train", run(window, kind, "Train", "more"));
+            if (kind.incremental) failed("incremental", run(window, kind, "Incremental learning", "few"));
+        }
+        const std::filesystem::path saved = folder / "saved.mat";
+        std::filesystem::remove(saved);
+        user.answerFile(saved);
+        window.press(kind.save);
+        user.dropUnusedAnswers();
+        for (const std::string& message : user.messages()) faults.push_back("save: " + message);
+        if (!std::filesystem::exists(saved)) return faults;
+        for (const std::string& message : load(window, kind, saved)) faults.push_back("saved: " + message);
+        return faults;
+    }
+};
+
+/// Whether `message` names `word` as a whole.
+bool names(const std::string& message, const std::string& word) {
+    return std::regex_search(message, std::regex("(^|[^A-Za-z0-9_])" + word + "($|[^A-Za-z0-9_])"));
+}
+
+TEST_P(ModelVariants, EachIsRefusedNamingTheFieldOrRunsEveryCommand) {
+    const Kind& kind = *std::ranges::find(kinds(), GetParam(), &Kind::name);
+    std::mt19937 draw(1);
+    for (const auto& [name, rows] : {std::pair{"train", 30}, {"more", 20}, {"few", 4}, {"test", 10}})
+        add(name, randomData(draw, rows, kind.task));
+    const Driver window(kind.open(workspace));
+    test::settle();
+    if (kind.task == Task::Problem) {
+        const bool strategy = kind.name == "genes";
+        window.type(strategy ? "edit40" : "edit29", "X1+X2");
+        for (const int variable : {0, 1}) {
+            window.choose("listbox1", variable);
+            window.type(strategy ? "edit37" : "edit32", "7");
+            window.press(strategy ? "pushbutton8" : "pushbutton9");
+        }
+    } else {
+        ASSERT_THAT(run(window, kind, "Train", "train"), testing::IsEmpty());
+    }
+    const std::filesystem::path file = folder / "model.mat";
+    user.answerFile(file);
+    window.press(kind.save);
+    ASSERT_THAT(user.messages(), testing::IsEmpty());
+    const Variable model = readMatFile(file).at(0);
+
+    std::vector<Variant> variants;
+    addVariants(model.value, {}, [&](Variant variant) { variants.push_back(std::move(variant)); });
+    std::vector<std::string> faults;
+    for (const Variant& variant : variants) {
+        std::string field = model.name;
+        for (const std::string& part : variant.path) field += "." + part;
+        const std::string what = fmt::format("{} {}", field, variant.change);
+        std::vector<std::string> shown[2];
+        for (const bool turned : {false, true}) {
+            writeMatFile(file, {{model.name, turned ? reversed(variant.model) : variant.model}});
+            shown[turned] = load(window, kind, file);
+        }
+        if (shown[0].empty() != shown[1].empty()) {
+            faults.push_back(fmt::format("{}: {} in the writer's order, {} reversed", what,
+                                         shown[0].empty() ? "loaded" : shown[0].front(),
+                                         shown[1].empty() ? "loaded" : shown[1].front()));
+            continue;
+        }
+        if (shown[0].empty()) {
+            for (const std::string& fault : useModel(window, kind)) faults.push_back(what + ": " + fault);
+            continue;
+        }
+        // A message names the field, or the list that holds it; that of a count may name a field that it
+        // sizes instead. A file whose model is emptied holds none.
+        std::string named;
+        for (const std::string& part : variant.path)
+            if (!part.starts_with("#")) named = part;
+        for (const std::vector<std::string>& messages : shown) {
+            const std::string& message = messages.front();
+            const bool right = named.empty() || names(message, named) || variant.count ||
+                               (variant.change == "empty" && message.ends_with(": it holds no model."));
+            if (messages.size() != 1 || !right)
+                faults.push_back(fmt::format("{}: {}", what, fmt::join(messages, " / ")));
+        }
+    }
+    EXPECT_THAT(faults, testing::IsEmpty()) << variants.size() << " variants";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ModelVariants,
+                         testing::Values("ecf", "ecmc", "efunn", "denfis", "ecm", "mlpclass", "mlpreg",
+                                         "rbfclass", "rbfreg", "mlrreg", "mlrclass", "logreg", "knnreg",
+                                         "svm", "genes", "genga"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
+}  // namespace brevak
