@@ -1101,7 +1101,7 @@ BUDGET(load_ecf_exc_of_1M_samples_of_one_input, 1360) {
 
 /// A DENFIS model of one input whose 2^20 rules agree, as their count (rn), their centres, widths and
 /// amplitudes, their forgetting and their fits (P of 2 x 2 and Fun of 2 x 1 each) do.
-BUDGET(load_denfis_p_and_fun_of_1M_rules_of_one_input, 2500) {
+BUDGET(load_denfis_p_and_fun_of_1M_rules_of_one_input, 2160) {
     const arma::mat series = test::example("mackey_glass.txt").head_rows(300);
     Random random(1);
     Value model = toValue(ecos::KeptPredictor<ecos::DenfisModel>{
