@@ -66,7 +66,7 @@ TEST(Values, CopyDeeplyAndMoveTheirContentWhole) {
 /// Whether `a` and `b` have one shape and the same bits, NaN and the sign of 0 included.
 bool sameBits(const arma::mat& a, const arma::mat& b) {
     return arma::size(a) == arma::size(b) &&
-           std::memcmp(a.memptr(), b.memptr(), sizeof(double) * a.n_elem) == 0;
+           (a.n_elem == 0 || std::memcmp(a.memptr(), b.memptr(), sizeof(double) * a.n_elem) == 0);
 }
 
 TEST(MatrixLists, KeepEveryItemsShapeAndBitsAndChangeOnlyTheItemAsked) {
