@@ -1048,6 +1048,76 @@ BUDGET(load_ecmc_node_set_of_1M_nodes, 1400) {
                  (72.0 + 8) * nodes / (1U << 20U) / 1);
 }
 
+// Lists of a matrix per node or rule, which a count sizes, each item as small as the model allows or empty.
+// Each is a model that its window saved, but for one node set or rule set that claims 2^20 nodes or rules
+// and holds, beside the lists, only what their count requires. C is what the variable holds once inflated.
+
+constexpr arma::uword millionItems = 1U << 20U;
+
+/// `items` copies of `item`, as a row of a list.
+Value listOf(arma::uword items, const arma::mat& item) {
+    return List{std::vector<Value>(items, Value(item)), 1, items};
+}
+
+/// The compressed variable `name` of `model`, and what it holds once inflated, in MB.
+std::pair<std::string, double> compressedVariable(const Value& model, const std::string& name) {
+    const test::ScratchFolder folder;
+    writeMatFile(folder / "model.mat", {{name, model}});
+    const std::string variable = folder.read("model.mat").substr(128);
+    return {compressed(variable), static_cast<double>(variable.size()) / mebibyte};
+}
+
+/// An ECF model whose node sets, the first or each, claim 2^20 nodes, with empty barycentres, w1, w2 and
+/// lengths of lists, which may be empty, and `exc` as their lists. It is refused once converted, as its
+/// centres are those of the trained model: what it costs is that of converting the lists.
+Value ecfOfMillionNodes(Value model, const Value& exc, bool eachSet) {
+    Record& sets = model.get<Record>().find("w")->get<Record>();
+    for (arma::uword set = 0; set < (eachSet ? sets.columns : 1); ++set) {
+        *sets.find("rn", set) = toValue(millionItems);
+        for (const char* derived : {"barycenter", "w1", "w2", "exAccomBy"})
+            *sets.find(derived, set) = Value();
+        *sets.find("exc", set) = exc;
+    }
+    return model;
+}
+
+/// Of 2^20 empty cells in each of its three node sets (24 MB of tags in a file of 50 kB).
+BUDGET(load_ecf_exc_of_1M_empty_cells, 1120) {
+    loadInWindow(state, "load_ecf_exc_of_1M_empty_cells", "ECF",
+                 withNested(ecfOfMillionNodes(ecfModel(), Value(), true), {"w", "exc"},
+                            emptyCells(millionItems), "res"),
+                 3 * 8.0);
+}
+
+/// Of 2^20 lists of one sample each, of a network of one input and one membership function: 1 x 2 each.
+BUDGET(load_ecf_exc_of_1M_samples_of_one_input, 1360) {
+    const arma::mat iris = test::example("iris.txt");
+    const Value trained = toValue(ecos::KeptClassifier<ecos::EcfNetwork>{
+        ecos::ecf41(arma::mat(iris.cols(arma::uvec{0, 4})), {.mf = 1.0})});
+    auto [variable, held] =
+        compressedVariable(ecfOfMillionNodes(trained, listOf(millionItems, arma::mat(1, 2)), false), "res");
+    loadInWindow(state, "load_ecf_exc_of_1M_samples_of_one_input", "ECF", variable, held);
+}
+
+/// A DENFIS model of one input whose 2^20 rules agree, as their count (rn), their centres, widths and
+/// amplitudes, their forgetting and their fits (P of 2 x 2 and Fun of 2 x 1 each) do.
+BUDGET(load_denfis_p_and_fun_of_1M_rules_of_one_input, 2160) {
+    const arma::mat series = test::example("mackey_glass.txt").head_rows(300);
+    Random random(1);
+    Value model = toValue(ecos::KeptPredictor<ecos::DenfisModel>{
+        ecos::denfis1(arma::mat(series.cols(arma::uvec{0, series.n_cols - 1})), {.dispmode = 0}, random)});
+    Record& record = model.get<Record>();
+    *record.find("rn") = toValue(millionItems);
+    for (const char* perRule : {"Rm0", "Rm", "Ra", "Sigma", "OriSigma0", "OriSigma", "OriRm0", "OriRm"})
+        *record.find(perRule) = arma::mat(millionItems, 1, arma::fill::zeros);
+    *record.find("Forget") = arma::mat(1, millionItems, arma::fill::zeros);
+    *record.find("P") = listOf(millionItems, arma::mat(2, 2, arma::fill::zeros));
+    *record.find("Fun") = listOf(millionItems, arma::mat(2, 1, arma::fill::zeros));
+    auto [variable, held] = compressedVariable(model, "res");
+    model = Value();
+    loadInWindow(state, "load_denfis_p_and_fun_of_1M_rules_of_one_input", "DENFIS", variable, held);
+}
+
 /// An ECF model as its window saves it, whose lines of rules are an empty text that claims `rows` rows of no
 /// characters: nothing to hold, whatever the rows.
 void loadEcfWithEmptyRules(benchmark::State& state, const std::string& name, std::uint32_t rows) {

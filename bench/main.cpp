@@ -61,6 +61,8 @@ public:
             for (const auto& [counter, value] : run.counters) {
                 if (counter != "budget") fmt::print(table_, "  {} {:.2f}", counter, value.value);
             }
+            // Such as the message that a load showed.
+            if (!run.report_label.empty()) fmt::print(table_, "  {}", run.report_label);
             fmt::print(table_, "\n");
         }
         std::fflush(table_);

@@ -100,14 +100,17 @@ void accommodate(EcfNetwork& network, const arma::mat& samples, const std::vecto
     }
     for (const EcfDecision& decision : decisions) ++arrivals[decision.winner][decision.node];
     for (arma::uword own = 0; own < network.NumC; ++own) {
+        MatrixList& lists = network.w[own].exc;
         for (arma::uword node = 0; node < network.w[own].rn; ++node) {
-            arma::mat& list = network.w[own].exc[node];
-            if (arrivals[own][node] > 0) list.resize(list.n_rows + arrivals[own][node], network.NumEles + 1);
+            if (arrivals[own][node] == 0) continue;
+            arma::mat list = lists.copy(node);
+            list.resize(list.n_rows + arrivals[own][node], network.NumEles + 1);
+            lists.replace(node, list);
         }
     }
     for (arma::uword sample = 0; sample < decisions.size(); ++sample) {
         const auto [own, node, kind] = decisions[sample];
-        arma::mat& list = network.w[own].exc[node];
+        arma::mat list = network.w[own].exc.item(node);
         const arma::uword row = list.n_rows - arrivals[own][node]--;
         list.row(row).head(network.NumEles) = samples.col(sample).t();
         list(row, network.NumEles) = static_cast<double>(sample + 1);
@@ -136,7 +139,7 @@ void ecf_classconvert(EcfNodeSet& set) {
     set.barycenter.resize(arma::size(set.w));
     set.exAccomBy.resize(set.rn);
     for (arma::uword node = 0; node < set.rn; ++node) {
-        const arma::mat& list = set.exc[node];
+        const arma::mat list = set.exc[node];
         const auto length = static_cast<double>(list.n_rows);
         if (node < known && set.exAccomBy[node] == length) continue;
         set.exAccomBy[node] = length;

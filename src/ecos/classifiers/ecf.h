@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/matrix_list.h"
 #include "platform/files/wanted.h"
 #include "platform/numeric/progress.h"
 
@@ -28,16 +29,16 @@ struct EcfParameters {
 
 /// The rule nodes of one class, in the order of their creation.
 struct EcfNodeSet {
-    arma::mat w;                 ///< centres: a fuzzified sample per row
-    arma::rowvec order;          ///< creation numbers over the whole network
-    arma::vec r;                 ///< radii, which may be negative
-    arma::vec maxr;              ///< their ceilings
-    arma::uword rn = 0;          ///< nodes
-    arma::mat barycenter;        ///< the mean of each node's list; for an empty list, the first node's centre
-    std::vector<arma::mat> exc;  ///< per node, a row for each sample it took: the sample, then its number
-    arma::mat w2;                ///< the row 1, 0 per node
-    arma::rowvec exAccomBy;      ///< the length of each list after the last training
-    arma::mat w1;                ///< as w
+    arma::mat w;             ///< centres: a fuzzified sample per row
+    arma::rowvec order;      ///< creation numbers over the whole network
+    arma::vec r;             ///< radii, which may be negative
+    arma::vec maxr;          ///< their ceilings
+    arma::uword rn = 0;      ///< nodes
+    arma::mat barycenter;    ///< the mean of each node's list; for an empty list, the first node's centre
+    MatrixList exc;          ///< per node, a row for each sample it took: the sample, then its number
+    arma::mat w2;            ///< the row 1, 0 per node
+    arma::rowvec exAccomBy;  ///< the length of each list after the last training
+    arma::mat w1;            ///< as w
 
     /// The barycentre of a node whose list is `list`.
     arma::rowvec barycentreOf(const arma::mat& list) const {

@@ -22,8 +22,11 @@ void DenfisModel::check() const {
 }
 
 bool DenfisModel::finite() const {
-    return Rm.is_finite() && Sigma.is_finite() && Oriy.is_finite() &&
-           std::ranges::all_of(Fun, [](const arma::vec& function) { return function.is_finite(); });
+    if (!Rm.is_finite() || !Sigma.is_finite() || !Oriy.is_finite()) return false;
+    for (std::size_t rule = 0; rule < Fun.size(); ++rule) {
+        if (!Fun[rule].is_finite()) return false;
+    }
+    return true;
 }
 
 }  // namespace brevak::ecos

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/matrix_list.h"
 #include "platform/files/text_lines.h"
 
 namespace brevak::ecos {
@@ -53,13 +54,13 @@ struct DenfisModel {
     arma::rowvec BinaryV;     ///< numbers of the two-valued inputs
     arma::rowvec Maxi, Mini;  ///< input ranges, in data units
     arma::mat Input;
-    arma::mat Teach;             ///< a column after the first training, else a row
-    double Maxt = 0, Mint = 0;   ///< target range, in data units
-    arma::uword rn = 0;          ///< rules
-    arma::mat Rm0, Rm;           ///< centres as created and as tuned, a row per rule
-    arma::mat Ra, Sigma;         ///< amplitudes and widths
-    std::vector<arma::mat> P;    ///< per rule, the inverse normal matrix of its fit
-    std::vector<arma::vec> Fun;  ///< per rule, the intercept and the coefficients
+    arma::mat Teach;            ///< a column after the first training, else a row
+    double Maxt = 0, Mint = 0;  ///< target range, in data units
+    arma::uword rn = 0;         ///< rules
+    arma::mat Rm0, Rm;          ///< centres as created and as tuned, a row per rule
+    arma::mat Ra, Sigma;        ///< amplitudes and widths
+    MatrixList P;               ///< per rule, the inverse normal matrix of its fit
+    VectorList Fun;             ///< per rule, the intercept and the coefficients
     arma::rowvec Forget;
     arma::rowvec LearnRmse;  ///< per pass, then per on-line re-training
     arma::mat OriSigma0, OriSigma, OriRm0, OriRm;

@@ -36,16 +36,18 @@ void denfis1_LinearFun(DenfisModel& model, Progress& progress) {
     largeCall(static_cast<double>(design.n_elem) * static_cast<double>(design.n_cols), progress,
               [&] { normal = design.t() * design; });
     model.P.push_back(invOrPinv(normal, progress));
-    model.Fun.emplace_back(model.P.back() * (design.t() * model.Teach(taken)));
+    model.Fun.push_back(model.P.back() * (design.t() * model.Teach(taken)));
 }
 
 void updateFunction(DenfisModel& model, arma::uword rule, arma::uword sample, double weight) {
     const arma::vec x = arma::join_cols(arma::ones(1), model.Input.row(sample).t());
-    arma::mat& p = model.P[rule];
+    // The rule's own numbers, changed in place.
+    arma::mat p = model.P.item(rule);
     const arma::vec gain = weight * p * x;
     const arma::rowvec xp = x.t() * p;
     p = (p - gain * xp / (model.ForgetFact + weight * arma::dot(xp, x))) / model.ForgetFact;
-    model.Fun[rule] += weight * p * x * (model.Teach(sample) - arma::dot(x, model.Fun[rule]));
+    arma::vec function = model.Fun.item(rule);
+    function += weight * p * x * (model.Teach(sample) - arma::dot(x, function));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -7,76 +8,129 @@
 
 namespace brevak {
 
-/// Matrices, one an item, such as the samples of each node of a model, which files hold as a row of a list.
-/// An empty item costs a pointer, where an empty arma::mat costs 192 bytes: a million nodes without samples
-/// cost 8 MB, as their file costs 8.
-class MatrixList {
+/// Matrices of one kind (arma::mat or arma::vec), one an item, such as the samples of each node of a model
+/// or the fit of each rule, which files hold as a row of a list. Each item costs what it holds: a pointer,
+/// and, unless it is the kind's empty matrix, one block of its shape and numbers. An arma::mat costs 192
+/// bytes whatever it holds, so a million nodes without samples cost 192 MB where their file costs 8, and
+/// a million fits of 2 x 2 cost 192 MB where their file costs 88; here they cost 8 and 88.
+///
+/// An item is seen through a matrix that reads and writes the list's own numbers, and keeps its shape: it
+/// stays valid until that item is replaced or removed, or the list is destroyed. A matrix initialised from
+/// it is that view too; `copy` gives a matrix of its own.
+template <class Matrix>
+class MatrixListOf {
 public:
-    MatrixList() = default;
-    MatrixList(const MatrixList& other) { *this = other; }
-    MatrixList& operator=(const MatrixList& other) {
+    MatrixListOf() = default;
+    MatrixListOf(std::initializer_list<Matrix> items) {
+        reserve(items.size());
+        for (const Matrix& item : items) push_back(item);
+    }
+    MatrixListOf(const MatrixListOf& other) { *this = other; }
+    MatrixListOf& operator=(const MatrixListOf& other) {
         if (this == &other) return *this;
         items_.clear();
         items_.reserve(other.size());
         for (std::size_t i = 0; i < other.size(); ++i) push_back(other[i]);
         return *this;
     }
-    MatrixList(MatrixList&&) noexcept = default;
-    MatrixList& operator=(MatrixList&&) noexcept = default;
-    ~MatrixList() = default;
+    MatrixListOf(MatrixListOf&&) noexcept = default;
+    MatrixListOf& operator=(MatrixListOf&&) noexcept = default;
+    ~MatrixListOf() = default;
 
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     void reserve(std::size_t count) { items_.reserve(count); }
+    /// Adds empty items, or removes the last ones.
+    void resize(std::size_t count) { items_.resize(count); }
 
-    /// Item `i`, the empty matrix where it holds nothing.
-    const arma::mat& operator[](std::size_t i) const { return items_[i] ? *items_[i] : emptyMatrix(); }
-    const arma::mat& back() const { return (*this)[size() - 1]; }
-
-    void pop_back() { items_.pop_back(); }
-    void push_back(arma::mat matrix) {
-        items_.push_back(matrix.n_rows == 0 && matrix.n_cols == 0
-                             ? nullptr
-                             : std::make_unique<arma::mat>(std::move(matrix)));
+    /// Item `i`.
+    const Matrix operator[](std::size_t i) const { return view(items_[i].get()); }
+    const Matrix back() const { return (*this)[size() - 1]; }
+    /// Item `i`, to change in place: a matrix of its shape, which takes no other.
+    Matrix item(std::size_t i) { return view(items_[i].get()); }
+    Matrix copy(std::size_t i) const {
+        Matrix own;
+        own = (*this)[i];
+        return own;
     }
+
+    void push_back(const Matrix& matrix) { items_.push_back(blockOf(matrix)); }
+    void pop_back() { items_.pop_back(); }
+    /// Makes item `i` a copy of `matrix`, of any shape.
+    void replace(std::size_t i, const Matrix& matrix) { items_[i] = blockOf(matrix); }
 
 private:
-    static const arma::mat& emptyMatrix() {
-        static const arma::mat empty;
-        return empty;
+    struct Release {
+        void operator()(double* block) const { arma::memory::release(block); }
+    };
+    /// Its rows and columns, two numbers spare, then its numbers in column order: 32 bytes before them keep
+    /// them aligned as a matrix's own. Null for the empty matrix of the kind.
+    using Block = std::unique_ptr<double[], Release>;
+    static constexpr arma::uword front = 4;
+
+    static Block blockOf(const Matrix& matrix) {
+        const Matrix empty;
+        if (matrix.n_elem == 0 && matrix.n_rows == empty.n_rows && matrix.n_cols == empty.n_cols) return {};
+        Block block(arma::memory::acquire<double>(front + matrix.n_elem));
+        block[0] = static_cast<double>(matrix.n_rows);
+        block[1] = static_cast<double>(matrix.n_cols);
+        block[2] = block[3] = 0;
+        std::copy(matrix.memptr(), matrix.memptr() + matrix.n_elem, block.get() + front);
+        return block;
     }
 
-    std::vector<std::unique_ptr<arma::mat>> items_;  ///< null for the empty matrix
+    static Matrix view(double* block) {
+        if (!block) return Matrix();
+        const auto rows = static_cast<arma::uword>(block[0]);
+        const auto columns = static_cast<arma::uword>(block[1]);
+        if (rows == 0 || columns == 0) return Matrix(rows, columns);
+        if constexpr (Matrix::is_col) {
+            return Matrix(block + front, rows, /*copy_aux_mem=*/false, /*strict=*/true);
+        } else {
+            return Matrix(block + front, rows, columns, /*copy_aux_mem=*/false, /*strict=*/true);
+        }
+    }
+
+    std::vector<Block> items_;
 };
 
-template <>
-struct Stored<MatrixList> {
-    static Wanted wanted() { return stored::wanted<std::vector<arma::mat>>(); }
-    static Outline outline(const MatrixList& list) {
+/// The samples of each node, and the like.
+using MatrixList = MatrixListOf<arma::mat>;
+/// A column per item, such as each rule's function.
+using VectorList = MatrixListOf<arma::vec>;
+
+template <class Matrix>
+struct Stored<MatrixListOf<Matrix>> {
+    static Wanted wanted() { return stored::wanted<std::vector<Matrix>>(); }
+    static Outline outline(const MatrixListOf<Matrix>& list) {
         return {Outline::Holds::List, list.empty() ? 0U : 1U, list.size()};
     }
-    static Value write(const MatrixList& list) {
+    static Value write(const MatrixListOf<Matrix>& list) {
         List items{.rows = list.empty() ? 0U : 1U, .columns = list.size()};
         items.items.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) items.items.push_back(toValue(list[i]));
         return items;
     }
     // Judged already, as a whole and by the sizes of the record that holds it.
-    static MatrixList read(const Value& value) {
-        MatrixList list;
+    static MatrixListOf<Matrix> read(const Value& value) {
+        MatrixListOf<Matrix> list;
         if (value.empty()) return list;
         const List& items = stored::listIn(value);
         list.reserve(items.items.size());
-        for (const Value& item : items.items) list.push_back(stored::partFrom<arma::mat>(item));
+        for (const Value& item : items.items) list.push_back(stored::partFrom<Matrix>(item));
         return list;
     }
-    static MatrixList read(Value&& value) {
-        MatrixList list;
+    /// Each item of the value goes as it is taken, so the two are not held whole at once.
+    static MatrixListOf<Matrix> read(Value&& value) {
+        MatrixListOf<Matrix> list;
         if (value.empty()) return list;
         stored::listIn(value);
         List& items = value.get<List>();
         list.reserve(items.items.size());
-        for (Value& item : items.items) list.push_back(stored::partFrom<arma::mat>(std::move(item)));
+        for (Value& item : items.items) {
+            list.push_back(stored::partFrom<Matrix>(std::move(item)));
+            item = Value();
+        }
         return list;
     }
 };

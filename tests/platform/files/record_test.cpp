@@ -1,5 +1,8 @@
 #include "platform/files/record.h"
 
+#include <cstring>
+
+#include "platform/files/matrix_list.h"
 #include "support/fixtures.h"
 #include "support/typed_model.h"
 
@@ -58,6 +61,50 @@ TEST(Values, CopyDeeplyAndMoveTheirContentWhole) {
     EXPECT_THROW(moved.get<List>(), std::logic_error);
     EXPECT_EQ(Value(std::string("text")).get<std::string>(), "text");
     EXPECT_TRUE(Value(Logical{arma::mat{1.0}}).as<Logical>());
+}
+
+/// Whether `a` and `b` have one shape and the same bits, NaN and the sign of 0 included.
+bool sameBits(const arma::mat& a, const arma::mat& b) {
+    return arma::size(a) == arma::size(b) &&
+           (a.n_elem == 0 || std::memcmp(a.memptr(), b.memptr(), sizeof(double) * a.n_elem) == 0);
+}
+
+TEST(MatrixLists, KeepEveryItemsShapeAndBitsAndChangeOnlyTheItemAsked) {
+    const arma::mat small{{1.5, -0.0}, {1e-300, arma::datum::nan}};
+    const arma::mat large = arma::randu(40, 30);
+    MatrixList list{arma::mat(), arma::mat(0, 3), small, large};
+
+    // Through a file's value, read as it stands and taken from it; a taken item leaves nothing behind.
+    Value value = toValue(list);
+    for (const MatrixList& read : {fromValue<MatrixList>(value), fromValue<MatrixList>(std::move(value))}) {
+        ASSERT_EQ(read.size(), 4U);
+        for (std::size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(sameBits(read[i], list[i])) << i;
+    }
+
+    // A copy is a list of its own; an item changes in place, keeping its shape, or is replaced whole.
+    MatrixList copy = list;
+    copy.item(2)(0, 0) = 7;
+    EXPECT_EQ(list[2](0, 0), 1.5);
+    EXPECT_THROW(copy.item(2) = arma::mat(3, 3), std::logic_error);
+    arma::mat own = list.copy(2);
+    own.resize(5, 5);
+    copy.replace(3, own);
+    EXPECT_TRUE(sameBits(copy[3], own));
+    EXPECT_TRUE(sameBits(list[3], large));
+
+    // An item's view holds while the list grows, as an item that copies another does.
+    const arma::mat seen = list[3];
+    for (int i = 0; i < 100; ++i) list.push_back(list[3]);
+    EXPECT_TRUE(sameBits(seen, large));
+    EXPECT_TRUE(sameBits(list.back(), large));
+    list.resize(2);
+    EXPECT_TRUE(sameBits(list.back(), arma::mat(0, 3)));
+
+    // A column per item keeps its shape too, the empty column included.
+    const VectorList columns{arma::vec{2, -1}, arma::vec()};
+    const auto read = fromValue<VectorList>(toValue(columns));
+    EXPECT_TRUE(sameBits(read[0], columns[0]));
+    EXPECT_EQ(arma::size(read[1]), arma::size(0, 1));
 }
 
 }  // namespace
