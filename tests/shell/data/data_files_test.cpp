@@ -1,10 +1,8 @@
-#include <atomic>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/files/mat_file.h"
@@ -326,48 +324,31 @@ struct Net {
 };
 
 /// Changes the file once, at the `at`th pulse of the reading, as another program might.
+/// Makes `change` at pulse `at` of a reading and, where `growing`, calls it again at every pulse after:
+/// another program that appends to the file faster than it is read. A reading that follows the growth never
+/// ends, so one that goes on for `most` pulses is ended here.
 struct ChangeWhileRead : Progress {
     void pulse() override {
-        if (++pulses == at) change();
+        ++pulses;
+        if (pulses == at || (growing && pulses > at)) change();
+        if (most > 0 && pulses > most) throw std::runtime_error("the reading followed the file as it grew");
     }
     int at = 0;
     int pulses = 0;
+    bool growing = false;
+    int most = 0;
     std::function<void()> change;
 };
 
-/// Another program that appends to a file as fast as it can, a megabyte at a time, from when it starts until
-/// it has appended `most` bytes or is stopped. Its start returns once the first megabyte is there.
-class Appender {
-public:
-    static constexpr std::uint64_t most = std::uint64_t{256} << 20U;
-
-    void start(const std::filesystem::path& path) {
-        thread_ = std::jthread([this, path](const std::stop_token& stop) {
-            std::ofstream file(path, std::ios::binary | std::ios::app);
-            std::string piece;
-            while (piece.size() < (1U << 20U)) piece += "1 2.5 -3\n";
-            while (!stop.stop_requested() && appended_ < most) {
-                file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-                file.flush();
-                appended_ += piece.size();
-                appended_.notify_all();
-            }
-        });
-        appended_.wait(0);  // the file has grown by the time the reading goes on
-    }
-    /// Stops it, and gives what it appended.
-    std::uint64_t stop() {
-        if (thread_.joinable()) {
-            thread_.request_stop();
-            thread_.join();
-        }
-        return appended_;
-    }
-
-private:
-    std::atomic<std::uint64_t> appended_ = 0;
-    std::jthread thread_;
-};
+/// Appends a megabyte of lines to the file at `path`.
+void appendMegabyte(const std::filesystem::path& path) {
+    static const std::string piece = [] {
+        std::string lines;
+        while (lines.size() < (1U << 20U)) lines += "1 2.5 -3\n";
+        return lines;
+    }();
+    std::ofstream(path, std::ios::binary | std::ios::app) << piece;
+}
 
 // Cut short with `truncate`, rewritten in place with another file as `cp` does, or appended to faster than
 // it is read, mid-load: every reader refuses the file, which the mapped reading once died of, and reads no
@@ -412,22 +393,27 @@ TEST_F(DataFiles, AFileChangedWhileItIsReadIsRefused) {
         folder.write("changing", test.bytes);
         ChangeWhileRead unchanged;
         test.read(path, unchanged);
-        Appender appender;
-        const std::pair<const char*, std::function<void()>> changes[] = {
+        struct Change {
+            const char* how;
+            std::function<void()> change;
+            bool growing = false;
+        };
+        const Change changes[] = {
             {"cut", [&] { std::filesystem::resize_file(path, test.bytes.size() / 2); }},
             {"rewritten",
              [&] { std::ofstream(path, std::ios::binary | std::ios::trunc) << test.bytes.substr(0, 5000); }},
-            {"appended to", [&] { appender.start(path); }},
+            {"appended to", [&] { appendMegabyte(path); }, true},
         };
-        for (const auto& [how, change] : changes) {
+        for (const auto& [how, change, growing] : changes) {
             folder.write("changing", test.bytes);
             ChangeWhileRead progress;
             progress.at = std::max(1, static_cast<int>(test.at * unchanged.pulses));
             progress.change = change;
+            progress.growing = growing;
+            progress.most = 2 * unchanged.pulses + 10;
             EXPECT_THAT([&] { test.read(path, progress); },
                         ThrowsMessage<Refusal>(path.string() + ": The file changed while it was read."))
                 << test.what << ", " << how;
-            EXPECT_LT(appender.stop(), Appender::most) << test.what << ", " << how;
             EXPECT_GE(progress.pulses, progress.at) << test.what << ", " << how;
         }
     }
