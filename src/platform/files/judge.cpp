@@ -582,8 +582,9 @@ void FieldJudge::suspect(const Wanted::Field& field, const Outline& outline, con
     // No array of a file has a dimension beyond the largest, whatever the other fields hold.
     if (blame->beyond) refuseFirst(blamed(blame->size, {blame->witness}));
     if (!suspect_) {
-        // A field before it fits the size.
-        if (std::ranges::find(agreed_, blame->size) != agreed_.end()) refuseFirst(misfit);
+        // A field before it fits the size, in the record that holds the size or in one within it.
+        const std::vector<std::string>& agreed = holderOf(blame->size)->agreed_;
+        if (std::ranges::find(agreed, blame->size) != agreed.end()) refuseFirst(misfit);
         suspect_ = Suspect{.size = blame->size,
                            .witness = blame->witness,
                            .misfit = misfit,
@@ -602,7 +603,7 @@ void FieldJudge::confirm(const Wanted::Field& field, const Outline& outline) {
     for (const SingleSize& single : singleSizes(field)) {
         const std::uint64_t measured = single.rows ? outline.boundRows() : outline.boundColumns();
         if (taken(single.size) != measured) continue;
-        agreed_.push_back(single.size);
+        holderOf(single.size)->agreed_.push_back(single.size);
         // A field that fits the size refuses the one that breaks it.
         if (suspect_ && single.size == suspect_->size) throw suspect_->misfit;
     }

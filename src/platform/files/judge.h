@@ -231,7 +231,8 @@ private:
     std::vector<std::pair<std::string, std::uint64_t>> taken_;  ///< the sizes of this element
     std::vector<Waiting> waiting_;
     std::optional<Suspect> suspect_;
-    std::vector<std::string> agreed_;  ///< the sizes that a field of this element fits exactly
+    /// The sizes of this element that a field fits exactly, of this record or of one within it.
+    mutable std::vector<std::string> agreed_;
     bool refused_ = false;
     std::string judging_;  ///< the field last judged, whose content a record within may be
     std::size_t judgingAt_ = 0;
