@@ -247,6 +247,10 @@ TEST(ModelBounds, ACountThatNoFieldFitsIsBlamedWhateverTheOrderOfTheFields) {
         {"MF", with(ecf, "MF", toValue(0)), ecfRefusal, "the field MF is 0, where EX"},
         {"MF", with(ecf, "MF", toValue(0x1p31)), ecfRefusal, "the field MF is 2147483648, where EX"},
         {"Nd", with(ecf, "Nd", toValue(0)), ecfRefusal, "the field Nd is 0, where "},
+        // A count of the network that sizes the fields of its classes' node sets names where they lie.
+        {"TrainSap", with(ecf, "TrainSap", toValue(0)), ecfRefusal, "the field TrainSap is 0, where in w, "},
+        {"MF", with(with(ecf, "MF", toValue(0)), "EX", toValue(arma::mat())), ecfRefusal,
+         "the field MF is 0, where in w, w and barycenter, which it sizes, have 8 columns"},
         {"Nd", with(ecmc, "Nd", toValue(0x1p31)), ecmcRefusal, "the field Nd is 2147483648, where "},
         {"NumC", with(ecmc, "NumC", toValue(0)), ecmcRefusal, "the field NumC is 0, where "},
         {"Nx", with(ecmc, "Nx", toValue(0)), ecmcRefusal, "the field Nx is 0, where "},

@@ -4,9 +4,11 @@
 
 #include "ecos/classifier_windows/classification_window.h"
 #include "ecos/clustering/windows/clustering_windows.h"
+#include "ecos/integration_window/integration_window.h"
 #include "ecos/predictor_windows/predictor_windows.h"
 #include "learners/windows/learner_windows.h"
 #include "networks/windows/network_windows.h"
+#include "optimise/classifier/windows/classifier_optimisers.h"
 #include "optimise/general/windows/general_windows.h"
 #include "platform/files/mat_file.h"
 #include "support/windows/any_module.h"
@@ -17,7 +19,8 @@
 // long, of another kind, NaN, or a count of 0 or 2^31. Each is written in the writer's order of fields and in
 // the reverse, in every record. Either both are refused, each naming the field, or both load, and then the
 // model tests, shows its rules, trains further, learns incrementally and saves, and the saved file loads
-// again. A problem is searched instead.
+// again. A problem is searched instead. A window that loads the models of another kind's window takes each
+// variant that that window takes, and runs its commands on it too.
 
 namespace brevak {
 namespace {
@@ -71,13 +74,95 @@ const std::vector<Kind>& kinds() {
     return table;
 }
 
+/// A window that loads the models that the window of a kind saves, its command that loads one, and what it
+/// then does with it: the faults that that shows, with the file that it saves, if any.
+struct Taker {
+    std::string kind;
+    std::string name;
+    Window& (*open)(Workspace&);
+    std::string load;
+    std::filesystem::path (*use)(const Driver& window, test::ScriptedUser& user,
+                                 const std::filesystem::path& folder, std::vector<std::string>& faults);
+};
+
+/// The faults among `messages`: those of an internal error.
+void addInternal(const std::string& command, const std::vector<std::string>& messages,
+                 std::vector<std::string>& faults) {
+    for (const std::string& message : messages) {
+        if (message.find("internal error") != std::string::npos) faults.push_back(command + ": " + message);
+    }
+}
+
+/// A short search of the ES or GA tuning window, which trains the loaded network further, and its best
+/// network saved.
+template <bool genetic>
+std::filesystem::path tuneFurther(const Driver& window, test::ScriptedUser& user,
+                                  const std::filesystem::path& folder, std::vector<std::string>& faults) {
+    window.type(genetic ? "edit1" : "edit2", "2");
+    window.choose("availabledatasets1", "train");
+    window.press("pushbutton1");
+    addInternal("search", user.messages(), faults);
+    const std::filesystem::path saved = folder / "tuned.mat";
+    std::filesystem::remove(saved);
+    user.answerFile(saved);
+    window.press("SaveN");
+    user.dropUnusedAnswers();
+    for (const std::string& message : user.messages()) faults.push_back("save: " + message);
+    return saved;
+}
+
+/// A search of the integration window's weights with the loaded network as both networks, and a recall with
+/// them; it saves no network of that kind.
+std::filesystem::path integrate(const Driver& window, test::ScriptedUser& user,
+                                const std::filesystem::path& folder, std::vector<std::string>& faults) {
+    user.answerFile(folder / "model.mat");
+    window.press("mloadnetwork2");
+    for (const std::string& message : user.messages()) faults.push_back("load the second: " + message);
+    for (const auto& [mode, first, second] :
+         {std::tuple{0, "test", "test"}, {1, "test inputs", "test inputs"}}) {
+        window.choose("menu_mode", mode);
+        window.choose("availabledatasets1", first);
+        window.choose("availabledatasets2", second);
+        user.answerFile(folder / "classes.txt");
+        window.press("btn_start");
+        user.dropUnusedAnswers();
+        // A run that fails names its fault in the status; a message only says that it failed.
+        user.messages();
+        if (const std::string status = window.text("txt_status");
+            status.find("internal error") != std::string::npos)
+            faults.push_back(fmt::format("{}: {}", mode == 0 ? "search" : "recall", status));
+    }
+    return {};
+}
+
+/// The integration window's perceptron, saved as it was loaded.
+std::filesystem::path keepPerceptron(const Driver& window, test::ScriptedUser& user,
+                                     const std::filesystem::path& folder, std::vector<std::string>& faults) {
+    const std::filesystem::path saved = folder / "perceptron.mat";
+    std::filesystem::remove(saved);
+    user.answerFile(saved);
+    window.press("savenetwork");
+    user.dropUnusedAnswers();
+    for (const std::string& message : user.messages()) faults.push_back("save: " + message);
+    return saved;
+}
+
+const std::vector<Taker>& takers() {
+    static const std::vector<Taker> table{
+        {"ecf", "es", optimise::es, "LoadN", tuneFurther<false>},
+        {"ecf", "ga", optimise::ga, "loadN", tuneFurther<true>},
+        {"ecf", "integration", ecos::integrategui, "mloadnetwork1", integrate},
+        {"mlpclass", "integration", ecos::integrategui, "loadnetwork", keepPerceptron},
+    };
+    return table;
+}
+
 /// A changed model, and the path of the field that it changes, outermost first; an item of a list or of a
 /// record array is "#1".
 struct Variant {
     std::vector<std::string> path;
     std::string change;
     Value model;
-    bool count = false;  ///< a whole number changed to 0 or 2^31
 };
 
 Value numbers(arma::uword rows, arma::uword columns, const arma::mat& like) {
@@ -145,8 +230,8 @@ void addVariants(const Value& value, const std::vector<std::string>& path,
     if (const auto* matrix = value.as<arma::mat>(); matrix && matrix->n_elem == 1) {
         const double number = (*matrix)(0);
         if (number >= 0 && number == std::floor(number)) {
-            add({path, "0", arma::mat{0.0}, true});
-            add({path, "2^31", arma::mat{0x1p31}, true});
+            add({path, "0", arma::mat{0.0}});
+            add({path, "2^31", arma::mat{0x1p31}});
         }
     }
     const auto within = [&](const std::vector<std::string>& names, const Value& part, const auto& rebuild) {
@@ -263,6 +348,32 @@ protected:
         for (const std::string& message : load(window, kind, saved)) faults.push_back("saved: " + message);
         return faults;
     }
+
+    /// What the windows that take models of `kind` show, each loading `file`, using the model and loading the
+    /// file that it saves.
+    std::vector<std::string> useElsewhere(const Kind& kind, const std::filesystem::path& file) {
+        std::vector<std::string> faults;
+        for (const Taker& taker : takers()) {
+            if (taker.kind != kind.name) continue;
+            const Driver window(taker.open(workspace));
+            std::vector<std::string> shown;
+            const auto load = [&](const std::filesystem::path& loaded) {
+                user.answerFile(loaded);
+                window.press(taker.load);
+                user.dropUnusedAnswers();
+                return user.messages();
+            };
+            for (const std::string& message : load(file)) shown.push_back("load: " + message);
+            if (shown.empty()) {
+                const std::filesystem::path saved = taker.use(window, user, folder.path(), shown);
+                if (!saved.empty() && std::filesystem::exists(saved)) {
+                    for (const std::string& message : load(saved)) shown.push_back("saved: " + message);
+                }
+            }
+            for (const std::string& fault : shown) faults.push_back(taker.name + " " + fault);
+        }
+        return faults;
+    }
 };
 
 /// Whether `message` names `word` as a whole.
@@ -275,6 +386,7 @@ TEST_P(ModelVariants, EachIsRefusedNamingTheFieldOrRunsEveryCommand) {
     std::mt19937 draw(1);
     for (const auto& [name, rows] : {std::pair{"train", 30}, {"more", 20}, {"few", 4}, {"test", 10}})
         add(name, randomData(draw, rows, kind.task));
+    add("test inputs", lastDataset().head_cols(2));
     const Driver window(kind.open(workspace));
     test::settle();
     if (kind.task == Task::Problem) {
@@ -313,17 +425,18 @@ TEST_P(ModelVariants, EachIsRefusedNamingTheFieldOrRunsEveryCommand) {
             continue;
         }
         if (shown[0].empty()) {
+            for (const std::string& fault : useElsewhere(kind, file)) faults.push_back(what + ": " + fault);
             for (const std::string& fault : useModel(window, kind)) faults.push_back(what + ": " + fault);
             continue;
         }
-        // A message names the field, or the list that holds it; that of a count may name a field that it
-        // sizes instead. A file whose model is emptied holds none.
+        // A message names the field, or the list that holds it; a count of 0 or 2^31 is named too, not
+        // only the fields that it sizes. A file whose model is emptied holds none.
         std::string named;
         for (const std::string& part : variant.path)
             if (!part.starts_with("#")) named = part;
         for (const std::vector<std::string>& messages : shown) {
             const std::string& message = messages.front();
-            const bool right = named.empty() || names(message, named) || variant.count ||
+            const bool right = named.empty() || names(message, named) ||
                                (variant.change == "empty" && message.ends_with(": it holds no model."));
             if (messages.size() != 1 || !right)
                 faults.push_back(fmt::format("{}: {}", what, fmt::join(messages, " / ")));

@@ -298,7 +298,7 @@ void FieldJudge::nextElement() {
 }
 
 void FieldJudge::endElement() {
-    if (suspect_) throw Misfit(suspect_->first);
+    if (suspect_) throw suspect_->first;
     if (!enclosing_) return;
     // Every size of this record has come, so what still waits, here or handed over from within, waits for a
     // record around it: a bound holds whatever the order of the fields.
@@ -344,20 +344,33 @@ void FieldJudge::item(const Wanted& list, const Outline& outline) const {
 }
 
 void FieldJudge::judgeHanded() {
+    struct Sizes {
+        const std::vector<std::pair<std::string, std::uint64_t>>*& of;
+        ~Sizes() { of = nullptr; }
+    };
     for (auto handed = handed_.begin(); handed != handed_.end();) {
-        handedSizes_ = &handed->taken;
+        const Sizes sizes{handedSizes_ = &handed->taken};
         bool judged = true;
-        try {
-            for (const std::optional<Outline>& outline : handed->outlines)
+        for (const std::optional<Outline>& outline : handed->outlines) {
+            try {
                 judged = judged && (!outline || judgeSized(handed->field, *outline));
-        } catch (const Misfit& misfit) {
-            handedSizes_ = nullptr;
-            Misfit within = misfit;
-            for (const std::string& field : handed->within | std::views::reverse)
-                within = withinField(field, within);
-            refuseFirst(within);
+            } catch (const Misfit& misfit) {
+                Misfit within = misfit;
+                for (const std::string& field : handed->within | std::views::reverse)
+                    within = withinField(field, within);
+                // A size of the field's own record has been judged there; one of this record, or of one
+                // around it, is judged here as for a field of this record, which the field may blame.
+                const std::optional<Blame> blame =
+                    handed->field.name.empty() ? std::nullopt : blameOf(handed->field, *outline);
+                if (!blame ||
+                    std::ranges::find(handed->taken, blame->size,
+                                      &std::pair<std::string, std::uint64_t>::first) != handed->taken.end())
+                    refuseFirst(within);
+                suspect(handed->field, *outline, within, handed->within);
+                judged = true;
+                break;
+            }
         }
-        handedSizes_ = nullptr;
         handed = judged ? handed_.erase(handed) : handed + 1;
     }
 }
@@ -407,11 +420,14 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
 }
 
 void FieldJudge::refuseFirst(const Misfit& later) const {
-    if (suspect_) throw Misfit(suspect_->first);
+    if (suspect_) throw suspect_->first;
     throw later;
 }
 
 void FieldJudge::refuseWithin(std::string_view field, const Misfit& misfit) const {
+    // A misfit that blames a size of this record, or of one around it, already says where its fields lie.
+    if (misfit.heldBy == this) refuseFirst(Misfit(misfit.what()));
+    if (misfit.heldBy) refuseFirst(misfit);
     refuseFirst(withinField(field, misfit));
 }
 
@@ -474,6 +490,15 @@ std::optional<FieldJudge::Blame> FieldJudge::blameOf(const Wanted::Field& field,
     return std::nullopt;
 }
 
+const FieldJudge* FieldJudge::holderOf(const std::string& factor) const {
+    const FieldJudge* holder = this;
+    while (holder->enclosing_ &&
+           std::ranges::find(holder->taken_, factor, &std::pair<std::string, std::uint64_t>::first) ==
+               holder->taken_.end())
+        holder = holder->enclosing_;
+    return holder;
+}
+
 Misfit FieldJudge::blamed(const std::string& size, const std::vector<Witness>& witnesses) const {
     const std::size_t dot = size.find('.');
     const std::uint64_t value = *taken(size);
@@ -482,19 +507,39 @@ Misfit FieldJudge::blamed(const std::string& size, const std::vector<Witness>& w
             ? fmt::format("the field {} is {}", size, value)
             : fmt::format("the field {} has {}", size.substr(0, dot),
                           counted(value, size.substr(dot + 1) == "rows" ? "row" : "column"));
+    // Where the witnesses lie, seen from the record that holds the size: the fields that hold each record
+    // from that one to this one, then those that hold a field handed over.
+    const FieldJudge* holder = holderOf(size);
+    std::vector<std::string> around;
+    for (const FieldJudge* judge = this; judge != holder; judge = judge->enclosing_)
+        around.insert(around.begin(), judge->enclosing_->judging_);
+    const auto place = [&](const Witness& witness) {
+        std::string place;
+        for (const std::string& field : around) place += fmt::format("in {}, ", field);
+        for (const std::string& field : witness.within) place += fmt::format("in {}, ", field);
+        return place;
+    };
     const Witness& first = witnesses.front();
+    Misfit misfit("");
     if (witnesses.size() == 1) {
-        return Misfit(fmt::format("{}, where {}, which it sizes, has {}", sizing, first.field,
-                                  counted(first.measured, first.unit)));
+        misfit = Misfit(fmt::format("{}, where {}{}, which it sizes, has {}", sizing, place(first),
+                                    first.field, counted(first.measured, first.unit)));
+    } else {
+        const Witness& second = witnesses.back();
+        const bool together = place(first) == place(second);
+        const std::string secondPlace = together ? "" : place(second);
+        if (first.unit == second.unit && first.measured == second.measured) {
+            misfit = Misfit(fmt::format("{}, where {}{} and {}{}, which it sizes, have {}", sizing,
+                                        place(first), first.field, secondPlace, second.field,
+                                        counted(first.measured, first.unit)));
+        } else {
+            misfit = Misfit(fmt::format("{}, where {}{} has {} and {}{} {}, which it sizes", sizing,
+                                        place(first), first.field, counted(first.measured, first.unit),
+                                        secondPlace, second.field, counted(second.measured, second.unit)));
+        }
     }
-    const Witness& second = witnesses.back();
-    if (first.unit == second.unit && first.measured == second.measured) {
-        return Misfit(fmt::format("{}, where {} and {}, which it sizes, have {}", sizing, first.field,
-                                  second.field, counted(first.measured, first.unit)));
-    }
-    return Misfit(fmt::format("{}, where {} has {} and {} {}, which it sizes", sizing, first.field,
-                              counted(first.measured, first.unit), second.field,
-                              counted(second.measured, second.unit)));
+    if (holder != this) misfit.heldBy = holder;
+    return misfit;
 }
 
 bool FieldJudge::awaitSum(const Wanted::Field& field, const Outline& outline, const Misfit& misfit) {
@@ -510,8 +555,8 @@ bool FieldJudge::awaitSum(const Wanted::Field& field, const Outline& outline, co
                                    : fmt::format("the fields {} do not fit together: {}", names, measures);
     Suspect waiting{.size = adding + ".sum",
                     .witness = {.field = field.name, .measured = columns, .unit = "column"},
-                    .misfit = misfit.what(),
-                    .first = misfit.what(),
+                    .misfit = misfit,
+                    .first = misfit,
                     .summed = Summed{
                         .expected = bound->columns,
                         .own = shapeMisfit(field.name, *bound, outline).what(),
@@ -525,30 +570,31 @@ bool FieldJudge::awaitSum(const Wanted::Field& field, const Outline& outline, co
 void FieldJudge::settle(const Suspect& suspect, std::uint64_t sum) {
     if (sum == suspect.witness.measured) throw Misfit(suspect.summed->sizing);
     if (sum == suspect.summed->expected) throw Misfit(suspect.summed->own);
-    throw Misfit(suspect.misfit);
+    throw suspect.misfit;
 }
 
-void FieldJudge::suspect(const Wanted::Field& field, const Outline& outline, const Misfit& misfit) {
-    if (awaitSum(field, outline, misfit)) return;
-    const std::optional<Blame> blame = blameOf(field, outline);
+void FieldJudge::suspect(const Wanted::Field& field, const Outline& outline, const Misfit& misfit,
+                         const std::vector<std::string>& within) {
+    if (within.empty() && awaitSum(field, outline, misfit)) return;
+    std::optional<Blame> blame = blameOf(field, outline);
     if (!blame) refuseFirst(misfit);
+    blame->witness.within = within;
     // No array of a file has a dimension beyond the largest, whatever the other fields hold.
     if (blame->beyond) refuseFirst(blamed(blame->size, {blame->witness}));
     if (!suspect_) {
-        // A field before it fits the size.
-        if (std::ranges::find(agreed_, blame->size) != agreed_.end()) refuseFirst(misfit);
-        suspect_ =
-            Suspect{.size = blame->size,
-                    .witness = blame->witness,
-                    .misfit = misfit.what(),
-                    .first = blame->zero ? blamed(blame->size, {blame->witness}).what() : misfit.what()};
+        // A field before it fits the size, in the record that holds the size or in one within it.
+        const std::vector<std::string>& agreed = holderOf(blame->size)->agreed_;
+        if (std::ranges::find(agreed, blame->size) != agreed.end()) refuseFirst(misfit);
+        suspect_ = Suspect{.size = blame->size,
+                           .witness = blame->witness,
+                           .misfit = misfit,
+                           .first = blame->zero ? blamed(blame->size, {blame->witness}) : misfit};
         return;
     }
     if (blame->size != suspect_->size) refuseFirst(misfit);
-    // Two fields that the size gives agree with each other, and not with it; or it is 0, and neither is
-    // empty where it gives them nothing.
-    if (*taken(blame->size) != 0 && blame->witness.measured != suspect_->witness.measured)
-        refuseFirst(misfit);
+    // Two fields that the size gives break it: they agree with each other and not with it, or it is 0 and
+    // neither is empty, or all three disagree, and then nothing tells which two are wrong. The size is
+    // named with both.
     throw blamed(blame->size, {suspect_->witness, blame->witness});
 }
 
@@ -557,9 +603,9 @@ void FieldJudge::confirm(const Wanted::Field& field, const Outline& outline) {
     for (const SingleSize& single : singleSizes(field)) {
         const std::uint64_t measured = single.rows ? outline.boundRows() : outline.boundColumns();
         if (taken(single.size) != measured) continue;
-        agreed_.push_back(single.size);
+        holderOf(single.size)->agreed_.push_back(single.size);
         // A field that fits the size refuses the one that breaks it.
-        if (suspect_ && single.size == suspect_->size) throw Misfit(suspect_->misfit);
+        if (suspect_ && single.size == suspect_->size) throw suspect_->misfit;
     }
 }
 

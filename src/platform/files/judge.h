@@ -102,12 +102,14 @@ public:
     ///
     /// A field whose one broken dimension is a size, a count or another field's dimension, or at most that,
     /// is refused once another field that the size gives tells which is wrong: one that fits it blames the
-    /// first field, one that breaks it alike blames the size. Meanwhile the field is `refused`, and its
-    /// content is passed over; the end of the element, or any other fault, refuses the first field. A count
-    /// that no field of a file could fit is blamed without a second field: one beyond mostDimension at once,
-    /// and one of 0, where a field that it sizes is not empty, unless another field fits it. A field that
-    /// waits for its sizes is judged alike once they come, so the order of the fields does not change which
-    /// is blamed.
+    /// first field, one that breaks it too blames the size, naming both fields, as then at most one of the
+    /// three is right, and nothing tells which. Meanwhile the field is `refused`, and its content is passed
+    /// over; the end of the element, or any other fault, refuses the first field. A count that no field of
+    /// a file could fit is blamed without a second field: one beyond mostDimension at once, and one of 0,
+    /// where a field that it sizes is not empty, unless another field fits it. A field that waits for its
+    /// sizes, here or in a record within this one, is judged alike once they come, so the order of the
+    /// fields does not change which is blamed. A size of a record around this one is named as that record
+    /// names it, with where its fields lie within it.
     bool judge(std::size_t i, const Outline& outline);
     /// Whether the field last judged is refused, to be told when another field or the end of the element
     /// comes.
@@ -139,8 +141,9 @@ private:
     /// A dimension of a field as a misfit names it.
     struct Witness {
         std::string field;
-        std::uint64_t measured;  ///< the dimension that the field has
-        std::string unit;        ///< of that dimension
+        std::vector<std::string> within;  ///< the fields of this record that hold it, the outermost first
+        std::uint64_t measured;           ///< the dimension that the field has
+        std::string unit;                 ///< of that dimension
     };
     /// The size that the one broken dimension of a field may blame.
     struct Blame {
@@ -160,9 +163,8 @@ private:
     struct Suspect {
         std::string size;
         Witness witness;
-        std::string misfit;  ///< the field's own
-        std::string first;   ///< what the end of the element, or another fault, refuses: the field's, or the
-                             ///< size's
+        Misfit misfit;  ///< the field's own
+        Misfit first;  ///< what the end of the element, or another fault, refuses: the field's, or the size's
         std::optional<Summed> summed = {};  ///< where `size` is a sum of values
     };
     /// The misfit of a field that waits, or else `later`.
@@ -170,12 +172,17 @@ private:
     /// What the broken dimension of `field` may blame, when it is one and its size is a single size, or
     /// takes a count of 0 or beyond mostDimension.
     std::optional<Blame> blameOf(const Wanted::Field& field, const Outline& outline) const;
-    /// The misfit that blames `size`, which gives the dimensions of `witnesses`.
+    /// The misfit that blames `size`, which gives the dimensions of `witnesses`. Of a size of a record around
+    /// this one, it says where in that record the witnesses lie, and is `heldBy` its judge.
     Misfit blamed(const std::string& size, const std::vector<Witness>& witnesses) const;
+    /// The judge whose element holds the size `factor`: this one, or one around it.
+    const FieldJudge* holderOf(const std::string& factor) const;
     /// Keeps `misfit` of `field` waiting when its broken dimension may blame a size, and blames that size
-    /// when the field that waits breaks it alike, or the size is a count of 0 that both break; blames a
-    /// count beyond mostDimension at once; otherwise refuses the first.
-    void suspect(const Wanted::Field& field, const Outline& outline, const Misfit& misfit);
+    /// when another field that it gives breaks it too; blames a count beyond mostDimension at once;
+    /// otherwise refuses the first. A field handed over from a record within this one lies `within` the
+    /// fields named.
+    void suspect(const Wanted::Field& field, const Outline& outline, const Misfit& misfit,
+                 const std::vector<std::string>& within = {});
     /// Notes the sizes that `field` fits exactly, and refuses the field that waits when it fits its size.
     void confirm(const Wanted::Field& field, const Outline& outline);
     /// Where the columns of `field` break the dimensions that give them, and a sum of values gives them too:
@@ -224,7 +231,8 @@ private:
     std::vector<std::pair<std::string, std::uint64_t>> taken_;  ///< the sizes of this element
     std::vector<Waiting> waiting_;
     std::optional<Suspect> suspect_;
-    std::vector<std::string> agreed_;  ///< the sizes that a field of this element fits exactly
+    /// The sizes of this element that a field fits exactly, of this record or of one within it.
+    mutable std::vector<std::string> agreed_;
     bool refused_ = false;
     std::string judging_;  ///< the field last judged, whose content a record within may be
     std::size_t judgingAt_ = 0;

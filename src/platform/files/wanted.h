@@ -10,10 +10,17 @@
 
 namespace brevak {
 
+class FieldJudge;
+
 /// A stored value that is not of the kind or shape expected.
 class Misfit : public Refusal {
 public:
     using Refusal::Refusal;
+
+    /// Of a misfit that blames a size of a record around the one judged: the judge of that record. The
+    /// misfit tells itself where, within that record, the fields lie that the size gives, so the records
+    /// in between do not say that it lies within them.
+    const FieldJudge* heldBy = nullptr;
 };
 
 /// Refuses a stored value, with `fault`, unless what it holds `holds`.

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
+#include <map>
 
 #include "platform/ui/launcher.h"
 
@@ -32,10 +35,33 @@ constexpr const char* styleSheet = R"(
     QLabel[role="hint"] { color: #66717d; }
 )";
 
+/// The Fusion style, which makes each standard icon once. It decodes the images of an icon each time that it
+/// is asked for one, and a file chooser asks for its five buttons' icons whenever it opens: that was half of
+/// what opening a chooser cost.
+class KeptIcons : public QProxyStyle {
+public:
+    KeptIcons() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        // An option may give another direction or palette; without one, the icon follows the application's
+        // direction alone.
+        if (option) return QProxyStyle::standardIcon(icon, option, widget);
+        const auto key = std::pair{icon, QGuiApplication::layoutDirection()};
+        auto kept = kept_.find(key);
+        if (kept == kept_.end())
+            kept = kept_.emplace(key, QProxyStyle::standardIcon(icon, option, widget)).first;
+        return kept->second;
+    }
+
+private:
+    mutable std::map<std::pair<StandardPixmap, Qt::LayoutDirection>, QIcon> kept_;
+};
+
 }  // namespace
 
 void applyLook() {
-    QApplication::setStyle("Fusion");
+    QApplication::setStyle(new KeptIcons);
     QPalette palette(QColor(0xf4f6f8), QColor(0xedf0f4));
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(role, QColor(0x1c232b));

@@ -344,14 +344,17 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         {record("res", {{"count", two}, {"rules", two}, {"nodes", two}}), "in rules, a list is expected"},
         {record("res", {{"weights", weights}, {"nodes", node}, {"count", number(3)}, {"rules", two}}),
          "the field weights has 2 rows, and should have 3"},
-        // Two fields that a count sizes tell which is wrong: they blame the count where they agree with each
-        // other, else the one that breaks it, before the content of either is read.
+        // Two fields that a count sizes tell which is wrong, before the content of either is read: one that
+        // fits it blames the other; where both break it, the count is named with both, as nothing tells
+        // which two of the three are wrong.
         {record("res", {{"count", number(3)}, {"nodes", node}, {"weights", weights}, {"labels", twoCells}}),
          "the field count is 3, where weights and labels, which it sizes, have 2 rows"},
         {record("res", {{"count", two}, {"nodes", node}, {"weights", manyWeights}, {"labels", twoCells}}),
          "the field weights has 100000 rows, and should have 2"},
         {record("res", {{"count", two}, {"nodes", node}, {"weights", manyWeights}, {"labels", manyCells}}),
          "the field count is 2, where weights and labels, which it sizes, have 100000 rows"},
+        {record("res", {{"count", number(3)}, {"nodes", node}, {"weights", weights}, {"labels", manyCells}}),
+         "the field count is 3, where weights has 2 rows and labels 100000 rows, which it sizes"},
         // A field of any kind before its sizes is passed over until they have judged it, and its content is
         // judged after every other fault of the record.
         {record("res", {{"labels", manyRows}, {"count", two}, {"nodes", node}}),
