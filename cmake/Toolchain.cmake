@@ -40,5 +40,8 @@ endif()
 
 find_program(MOLD mold)
 if(MOLD)
-    add_link_options(-fuse-ld=mold)
+    # Each segment on pages of its own: otherwise this mold may start the read-only-after-relocation region a few
+    # bytes before the page of the data that it covers, on a page that nothing maps, and the program then fails
+    # to start ("cannot apply additional memory protection after relocation"), as one test program's layout did.
+    add_link_options(-fuse-ld=mold LINKER:-z,separate-code)
 endif()
