@@ -33,7 +33,7 @@ void checkCoefficients(const MlrCoefficients& coefficients, std::string_view nam
         throw Misfit(fmt::format("{} has {} column{}, and should have one for each of {}", named,
                                  coefficients.n_cols, coefficients.n_cols == 1 ? "" : "s", outputsNamed));
     }
-    if (!coefficients.is_finite()) throw Misfit(fmt::format("{} holds a number that is not finite", named));
+    requireFinite(coefficients, named);
 }
 
 NetworkTexts mlrregTexts() {

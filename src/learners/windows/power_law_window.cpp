@@ -46,8 +46,7 @@ private:
                                 "have one exponent for each and the factor, where it has {} rows",
                                 field, field, range->n_elem, model.LogB.n_elem));
             }
-            if (!range->is_finite())
-                throw Misfit(fmt::format("the field {} holds a number that is not finite", field));
+            requireFinite(*range, fmt::format("the field {}", field));
         }
         if (model.Out.n_elem != model.Errs.n_elem) {
             throw Misfit(
@@ -62,7 +61,7 @@ private:
             if (!std::isfinite(limit))
                 throw Misfit(fmt::format("the field {} is not a finite number", field));
         }
-        if (!model.LogB.is_finite()) throw Misfit("the field LogB holds a number that is not finite");
+        requireFinite(model.LogB, "the field LogB");
     }
 
     void modelChanged(ModelChange change) override {

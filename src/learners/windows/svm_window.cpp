@@ -75,8 +75,8 @@ private:
 
     void check(const SvmModel& model) const override {
         model.check();
-        if (!model.w.is_finite()) throw Misfit("the field w holds a number that is not finite");
-        if (!model.gamma.is_finite()) throw Misfit("the field gamma holds a number that is not finite");
+        requireFinite(model.w, "the field w");
+        requireFinite(model.gamma, "the field gamma");
     }
 
     /// A test may lack some of the model's classes, or have more; a one-class model can still answer class 2.

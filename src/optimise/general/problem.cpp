@@ -83,7 +83,7 @@ void check(const ProblemFile& file) {
         file.var_type->n_elem != count) {
         throw Misfit("its ranges, bits and types are not one for each variable");
     }
-    if (!file.range->is_finite()) throw Misfit("the field range holds a number that is not finite");
+    requireFinite(*file.range, "the field range");
     if (!allWholeWithin(*file.bits, 0, mostBits))
         throw Misfit(fmt::format("the field bits holds a number of bits that is not 0 to {}", mostBits));
     if (!allWholeWithin(*file.var_type, 1, 3))

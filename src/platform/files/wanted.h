@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/numeric/refusal.h"
@@ -26,6 +27,12 @@ public:
 /// Refuses a stored value, with `fault`, unless what it holds `holds`.
 inline void requireFit(bool holds, const char* fault) {
     if (!holds) throw Misfit(fault);
+}
+
+/// Refuses `numbers`, which a misfit calls `named` (such as "the field w"), unless every one is finite.
+template <class Numbers>
+void requireFinite(const Numbers& numbers, std::string_view named) {
+    if (!numbers.is_finite()) throw Misfit(std::string(named) + " holds a number that is not finite");
 }
 
 /// A record that lacks a field that is read, or a file that lacks the variable: what a model of another kind
