@@ -93,6 +93,17 @@ void addInternal(const std::string& command, const std::vector<std::string>& mes
     }
 }
 
+/// Saves the window's model to `saved` with the command `button`; what the save says is a fault.
+std::filesystem::path saveBy(const Driver& window, test::ScriptedUser& user, const std::string& button,
+                             const std::filesystem::path& saved, std::vector<std::string>& faults) {
+    std::filesystem::remove(saved);
+    user.answerFile(saved);
+    window.press(button);
+    user.dropUnusedAnswers();
+    for (const std::string& message : user.messages()) faults.push_back("save: " + message);
+    return saved;
+}
+
 /// A short search of the ES or GA tuning window, which trains the loaded network further, and its best
 /// network saved.
 template <bool genetic>
@@ -102,13 +113,7 @@ std::filesystem::path tuneFurther(const Driver& window, test::ScriptedUser& user
     window.choose("availabledatasets1", "train");
     window.press("pushbutton1");
     addInternal("search", user.messages(), faults);
-    const std::filesystem::path saved = folder / "tuned.mat";
-    std::filesystem::remove(saved);
-    user.answerFile(saved);
-    window.press("SaveN");
-    user.dropUnusedAnswers();
-    for (const std::string& message : user.messages()) faults.push_back("save: " + message);
-    return saved;
+    return saveBy(window, user, "SaveN", folder / "tuned.mat", faults);
 }
 
 /// A search of the integration window's weights with the loaded network as both networks, and a recall with
@@ -138,13 +143,7 @@ std::filesystem::path integrate(const Driver& window, test::ScriptedUser& user,
 /// The integration window's perceptron, saved as it was loaded.
 std::filesystem::path keepPerceptron(const Driver& window, test::ScriptedUser& user,
                                      const std::filesystem::path& folder, std::vector<std::string>& faults) {
-    const std::filesystem::path saved = folder / "perceptron.mat";
-    std::filesystem::remove(saved);
-    user.answerFile(saved);
-    window.press("savenetwork");
-    user.dropUnusedAnswers();
-    for (const std::string& message : user.messages()) faults.push_back("save: " + message);
-    return saved;
+    return saveBy(window, user, "savenetwork", folder / "perceptron.mat", faults);
 }
 
 const std::vector<Taker>& takers() {
@@ -338,12 +337,7 @@ protected:
             failed("train", run(window, kind, "Train", "more"));
             if (kind.incremental) failed("incremental", run(window, kind, "Incremental learning", "few"));
         }
-        const std::filesystem::path saved = folder / "saved.mat";
-        std::filesystem::remove(saved);
-        user.answerFile(saved);
-        window.press(kind.save);
-        user.dropUnusedAnswers();
-        for (const std::string& message : user.messages()) faults.push_back("save: " + message);
+        const std::filesystem::path saved = saveBy(window, user, kind.save, folder / "saved.mat", faults);
         if (!std::filesystem::exists(saved)) return faults;
         for (const std::string& message : load(window, kind, saved)) faults.push_back("saved: " + message);
         return faults;
