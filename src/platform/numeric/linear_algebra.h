@@ -34,12 +34,14 @@ arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress =
 arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, int threads,
                     Progress& progress = Progress::none());
 
-// The products below split their result into blocks of its rows or columns, chosen from its shape alone, and
-// each block is one call of the library on one thread, which sums each entry whole: so their figures are the
-// same to the bit on any count of threads, one included, and a product of at least 2^22 multiply-adds still
-// takes a thread of its own per free core (or as many as OPENBLAS_NUM_THREADS gives) for its blocks. A
-// product of fewer is one call, the library's own on one thread. The blocks' bounds fall on multiples of
-// the library kernels' groups of rows or columns, so that each entry is summed as in that one call.
+// The products below split their work into blocks chosen from its shape alone, each block one call of the
+// library on one thread: so their figures are the same to the bit on any count of threads, one included, and
+// a product of at least 2^22 multiply-adds still takes a thread of its own per free core (or as many as
+// OPENBLAS_NUM_THREADS gives) for its blocks. A product of fewer is one call, the library's own on one
+// thread. Mostly the blocks are of the result's rows or columns, whose bounds fall on multiples of the
+// library kernels' groups, so that each entry is summed whole, as in that one call. A general product whose
+// result is smaller than either factor splits its terms instead, and adds the blocks' sums in their order:
+// its last digits then differ from that one call's, but not from one count of threads to another.
 
 /// `sum` += factor * A * B, in the columns of `sum` and of B from `first`, `count` of them.
 void addProduct(arma::mat& sum, double factor, const arma::mat& a, const arma::mat& b, arma::uword first,
