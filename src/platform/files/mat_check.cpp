@@ -688,8 +688,12 @@ private:
 
 std::size_t checkMatFile(std::string_view bytes) {
     MemoryBytes memory(bytes);
+    return checkMatFile(memory);
+}
+
+std::size_t checkMatFile(MatBytes& bytes) {
     std::size_t count = 0;
-    walkVariables(memory, false, Progress::none(), [&](Variable&&) {
+    walkVariables(bytes, false, Progress::none(), [&](Variable&&) {
         ++count;
         return false;  // every variable is checked
     });

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ public:
 /// Walks the bytes of a MAT-file as `readMatVariables` does, keeping nothing, and gives the number of its
 /// variables. Throws a Refusal where that would.
 std::size_t checkMatFile(std::string_view bytes);
+std::size_t checkMatFile(MatBytes& bytes);
+/// The same for a file on disk, read in pieces: it costs what a piece does, whatever the file holds.
+std::size_t checkMatFile(const std::filesystem::path& path);
 
 /// Walks the bytes of a MAT-file and reads every variable, checking each as it comes: its kind must be one
 /// that a Value can hold, and every length, dimension and compressed stream must agree. A compressed variable

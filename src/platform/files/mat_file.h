@@ -34,10 +34,15 @@ std::optional<Value> readMatVariable(const std::filesystem::path& path, std::str
                                      const Wanted& wanted = Wanted::Anything,
                                      Progress& progress = Progress::none());
 
-/// Writes the file whole or not at all. A column of texts of one length is stored as a text of several rows.
-/// The writing is one long call of `progress` (`runLong`), which a window's Progress runs on a worker while
-/// the windows repaint; when the window or its progress window is closed meanwhile, no file is left.
+/// Writes the file whole or not at all, uncompressed, and then reads it back in pieces to check it as a
+/// reader would: beyond the variables, the writing and its check cost about a megabyte, whatever the file
+/// holds. A column of texts of one length is stored as a text of several rows. The writing is one long call
+/// of `progress` (`runLong`), which a window's Progress runs on a worker while the windows repaint; when the
+/// window or its progress window is closed meanwhile, no file is left.
 void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>& variables,
+                  Progress& progress = Progress::none());
+/// The same for a single variable, which is written as it is, not copied.
+void writeMatFile(const std::filesystem::path& path, std::string_view name, const Value& value,
                   Progress& progress = Progress::none());
 
 }  // namespace brevak

@@ -55,6 +55,10 @@ std::vector<Variable> readMatFile(const std::filesystem::path& path, Progress& p
     return withBytes(path, [&](MatBytes& bytes) { return readMatVariables(bytes, progress); });
 }
 
+std::size_t checkMatFile(const std::filesystem::path& path) {
+    return withBytes(path, [&](MatBytes& bytes) { return checkMatFile(bytes); });
+}
+
 std::optional<Value> readMatVariable(const std::filesystem::path& path, std::string_view name,
                                      const Wanted& wanted, Progress& progress) {
     return withBytes(path, [&](MatBytes& bytes) { return readMatVariable(bytes, name, wanted, progress); });

@@ -9,13 +9,18 @@ namespace brevak {
 
 void saveModel(Window& owner, const QString& title, const std::string& variable, const Value& model,
                const SaveOptions& options) {
-    saveModel(owner, title, variable, std::function<Value()>([&model] { return model; }), options);
+    // The model is written as it is, never copied: a save costs what the file holds, no more.
+    if (const auto file = uiputfile(owner, title, ".mat", options)) {
+        writeMatFile(*file, variable, model, owner.progress());
+    }
 }
 
 void saveModel(Window& owner, const QString& title, const std::string& variable,
                const std::function<Value()>& build, const SaveOptions& options) {
-    if (const auto file = uiputfile(owner, title, ".mat", options))
-        writeMatFile(*file, {{variable, build()}}, owner.progress());
+    if (const auto file = uiputfile(owner, title, ".mat", options)) {
+        const Value model = build();
+        writeMatFile(*file, variable, model, owner.progress());
+    }
 }
 
 Value readVariable(const std::filesystem::path& file, std::string_view variable, const Wanted& wanted,

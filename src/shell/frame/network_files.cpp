@@ -12,7 +12,9 @@ void warnNothingToSave(Window& owner) {
 }
 
 void saveNetworkFile(Window& owner, const QString& title, const std::string& variable, const Value& model) {
-    saveNetworkFile(owner, title, variable, std::function<Value()>([&model] { return model; }));
+    if (const auto failure = failedWrite("Saving the network file has failed.",
+                                         [&] { saveModel(owner, title, variable, model); }))
+        warndlg(owner, *failure, "Error on saving network");
 }
 
 void saveNetworkFile(Window& owner, const QString& title, const std::string& variable,

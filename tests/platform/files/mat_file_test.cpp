@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fmt/ranges.h>
+#include <matio.h>
+#include <memory>
 
 #include "platform/files/record.h"
 #include "platform/files/text_lines.h"
@@ -74,6 +76,54 @@ TEST_F(MatFile, EveryKindComesBackAsItWasWrittenCompressedOrNot) {
     writeMatFile(folder / "a.mat", {{"res", everyKind()}});
     const std::string packed = compressed(folder.read("a.mat").substr(headerSize));
     EXPECT_EQ(xml_format(readMatFile(fileOf(packed + packed)).at(1).value, ""), xml_format(everyKind(), ""));
+}
+
+// Another reader of the format takes what the writer writes: the classes, dimensions, names and padding of
+// every kind, nested, and a field name longer than the others.
+TEST_F(MatFile, AnotherReaderReadsWhatIsWritten) {
+    Record outer;
+    outer.add("res", everyKind());
+    outer.add("a_longer_field_name", List{{std::string("abc"), std::string("déf")}, 2, 1});
+    writeMatFile(folder / "a.mat", {{"res", outer}, {"abcde", arma::mat{{1, 2}}}});
+    mat_t* file = Mat_Open((folder / "a.mat").c_str(), MAT_ACC_RDONLY);
+    ASSERT_NE(file, nullptr);
+    const auto readNext = [&] {
+        return std::unique_ptr<matvar_t, void (*)(matvar_t*)>(Mat_VarReadNext(file), Mat_VarFree);
+    };
+    const auto res = readNext();
+    const auto numbers = readNext();
+    EXPECT_EQ(readNext(), nullptr);
+    Mat_Close(file);
+    ASSERT_TRUE(res && numbers);
+    EXPECT_STREQ(res->name, "res");
+    EXPECT_STREQ(numbers->name, "abcde");
+    EXPECT_EQ(numbers->dims[1], 2U);
+    EXPECT_EQ(static_cast<const double*>(numbers->data)[1], 2);
+
+    ASSERT_EQ(res->class_type, MAT_C_STRUCT);
+    matvar_t* inner = Mat_VarGetStructFieldByName(res.get(), "res", 0);
+    ASSERT_NE(inner, nullptr);
+    matvar_t* z = Mat_VarGetStructFieldByName(inner, "z", 0);
+    ASSERT_TRUE(z && z->class_type == MAT_C_DOUBLE);
+    EXPECT_EQ(z->dims[0], 2U);
+    EXPECT_EQ(z->dims[1], 3U);
+    EXPECT_EQ(static_cast<const double*>(z->data)[1], 0.1);
+    matvar_t* mask = Mat_VarGetStructFieldByName(inner, "mask", 0);
+    ASSERT_TRUE(mask && mask->isLogical);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(mask->data)[2], 1);
+    matvar_t* nodes = Mat_VarGetStructFieldByName(inner, "nodes", 0);
+    ASSERT_TRUE(nodes && nodes->class_type == MAT_C_STRUCT);
+    EXPECT_EQ(nodes->dims[1], 2U);
+    matvar_t* list = Mat_VarGetStructFieldByName(inner, "a_list", 0);
+    ASSERT_TRUE(list && list->class_type == MAT_C_CELL);
+    EXPECT_EQ(Mat_VarGetCell(list, 0)->class_type, MAT_C_CHAR);
+    matvar_t* lines = Mat_VarGetStructFieldByName(res.get(), "a_longer_field_name", 0);
+    ASSERT_TRUE(lines && lines->class_type == MAT_C_CHAR);
+    EXPECT_EQ(lines->dims[0], 2U);
+    EXPECT_EQ(lines->dims[1], 3U);
+    // Column by column.
+    EXPECT_EQ(static_cast<const char16_t*>(lines->data)[1], u'd');
+    EXPECT_EQ(static_cast<const char16_t*>(lines->data)[5], u'f');
 }
 
 TEST_F(MatFile, ReadsNarrowNumbersAndTextsOfSeveralRows) {
@@ -178,8 +228,8 @@ std::string outcome(Reading reading, const std::filesystem::path& path) {
             case Reading::All: return fmt::format("{} variables", readMatFile(path).size());
             case Reading::Data: {
                 const std::optional<Value> data = readMatVariable(path, {}, Wanted::NumericMatrix);
-                const arma::mat& matrix = *data->as<arma::mat>();
-                return fmt::format("{}x{}", matrix.n_rows, matrix.n_cols);
+                const auto matrix = data->as<arma::mat>();
+                return fmt::format("{}x{}", matrix->n_rows, matrix->n_cols);
             }
             case Reading::Model: {
                 const Wanted record{.kind = Wanted::Kind::Records,
