@@ -178,7 +178,7 @@ Value numbers(arma::uword rows, arma::uword columns, const arma::mat& like) {
 /// two, a text or NaN; a matrix a row or a column short or long too, and a record in place of a text.
 std::vector<std::pair<std::string, Value>> changesOf(const Value& value) {
     std::vector<std::pair<std::string, Value>> changes;
-    if (const auto* matrix = value.as<arma::mat>()) {
+    if (const auto matrix = value.as<arma::mat>()) {
         const arma::uword rows = matrix->n_rows;
         const arma::uword columns = matrix->n_cols;
         if (matrix->is_empty()) return {{"a text", std::string("a")}, {"a number", arma::mat{1.0}}};
@@ -226,7 +226,7 @@ std::vector<std::pair<std::string, Value>> changesOf(const Value& value) {
 void addVariants(const Value& value, const std::vector<std::string>& path,
                  const std::function<void(Variant)>& add) {
     for (auto& [change, changed] : changesOf(value)) add({path, change, std::move(changed)});
-    if (const auto* matrix = value.as<arma::mat>(); matrix && matrix->n_elem == 1) {
+    if (const auto matrix = value.as<arma::mat>(); matrix && matrix->n_elem == 1) {
         const double number = (*matrix)(0);
         if (number >= 0 && number == std::floor(number)) {
             add({path, "0", arma::mat{0.0}});

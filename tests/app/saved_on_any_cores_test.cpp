@@ -73,8 +73,8 @@ bool isTime(const std::string& name) {
 }
 
 void compareValues(const Value& a, const Value& b, const std::string& field, Difference& found) {
-    if (const auto* matrix = a.as<arma::mat>()) {
-        if (const auto* other = b.as<arma::mat>()) return compareMatrices(*matrix, *other, field, found);
+    if (const auto matrix = a.as<arma::mat>()) {
+        if (const auto other = b.as<arma::mat>()) return compareMatrices(*matrix, *other, field, found);
     } else if (const auto* logical = a.as<Logical>()) {
         if (const auto* other = b.as<Logical>();
             other && arma::size(logical->values) == arma::size(other->values) &&

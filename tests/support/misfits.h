@@ -13,7 +13,7 @@ namespace brevak::test {
 inline std::vector<std::pair<std::string, Value>> misfitsOf(const Value& model,
                                                             const std::string& path = "model") {
     std::vector<std::pair<std::string, Value>> misfits;
-    if (const auto* matrix = model.as<arma::mat>(); matrix && matrix->n_elem > 1) {
+    if (const auto matrix = model.as<arma::mat>(); matrix && matrix->n_elem > 1) {
         misfits.emplace_back(path + " as 5", arma::mat{5.0});
         if (path == "model")
             return misfits;  // transposed or shorter, a bare matrix can be another sound model

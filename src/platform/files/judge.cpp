@@ -85,7 +85,7 @@ std::string counted(std::uint64_t count, std::string_view unit) {
 
 Outline outlineOf(const Value& value) {
     using Holds = Outline::Holds;
-    if (const auto* matrix = value.as<arma::mat>()) return {Holds::Numbers, matrix->n_rows, matrix->n_cols};
+    if (const auto matrix = value.as<arma::mat>()) return {Holds::Numbers, matrix->n_rows, matrix->n_cols};
     if (const auto* logical = value.as<Logical>()) {
         return {Holds::Numbers, logical->values.n_rows, logical->values.n_cols};
     }
@@ -613,7 +613,7 @@ void FieldJudge::take(std::size_t i, const Value& value) {
     const std::size_t k = *readAs(i);
     if (sums_[k]) {
         // Values that are not whole numbers of 0 or more add up to nothing, which the model's checks refuse.
-        const arma::mat* values = value.as<arma::mat>();
+        const MatrixView values = value.as<arma::mat>();
         if (values && values->is_finite() && arma::all(arma::vectorise(*values) >= 0) &&
             arma::all(arma::vectorise(arma::floor(*values) == *values))) {
             const std::string sum = fieldAt(i)->name + ".sum";

@@ -21,15 +21,15 @@ std::string Stored<std::string>::read(const Value& value) {
 
 namespace stored {
 
-const arma::mat& matrixIn(const Value& value) {
+MatrixView matrixIn(const Value& value) {
     judged(value, stored::wanted<arma::mat>());
-    const auto* logical = value.as<Logical>();
-    return logical ? logical->values : *value.as<arma::mat>();
+    if (const auto* logical = value.as<Logical>()) return MatrixView(&logical->values);
+    return value.as<arma::mat>();
 }
 
 double numberIn(const Value& value) {
     judged(value, stored::wanted<double>());
-    return matrixIn(value)[0];
+    return matrixIn(value)->at(0);
 }
 
 double wholeNumberIn(const Value& value, double lowest, double highest) {
@@ -44,7 +44,7 @@ double wholeNumberIn(const Value& value, double lowest, double highest) {
 
 arma::vec vectorIn(const Value& value, bool row) {
     judged(value, row ? stored::wanted<arma::rowvec>() : stored::wanted<arma::vec>());
-    return arma::vectorise(matrixIn(value));
+    return arma::vectorise(*matrixIn(value));
 }
 
 const Record& recordsIn(const Value& value) {
@@ -90,10 +90,10 @@ void takeField(Record& records, arma::uword element, const char* name, bool opti
     }
 }
 
-arma::mat* takenMatrix(Value& value) {
-    // An empty matrix is copied, which costs nothing, rather than given a box to be taken from.
-    if (value.empty()) return nullptr;
-    return value.as<arma::mat>();
+std::optional<arma::mat> takenMatrix(Value& value) {
+    // An empty matrix is copied, which costs nothing.
+    if (value.empty() || !std::as_const(value).as<arma::mat>()) return std::nullopt;
+    return value.takeMatrix();
 }
 
 void requireBounds(const Wanted& record) {

@@ -113,7 +113,8 @@ template <class T>
 constexpr bool isVector<std::vector<T>> = true;
 
 // Each of these throws Misfit.
-const arma::mat& matrixIn(const Value& value);
+/// The numbers of a matrix or a logical matrix, where they lie.
+MatrixView matrixIn(const Value& value);
 double numberIn(const Value& value);
 double wholeNumberIn(const Value& value, double lowest, double highest);
 /// A column, or with `row` a row, as our files write it; a single number or an empty matrix may stand for
@@ -128,15 +129,20 @@ void readField(const Record& records, arma::uword element, const char* name, boo
 /// The same, handing over the field to be taken.
 void takeField(Record& records, arma::uword element, const char* name, bool optional,
                const std::function<void(Value&&)>& take);
-/// The content of a matrix, taken where it is one; nothing for a logical one.
-arma::mat* takenMatrix(Value& value);
+/// The content of a matrix that is not empty, taken where it is one, which leaves the empty matrix; nothing
+/// for a logical one.
+std::optional<arma::mat> takenMatrix(Value& value);
 /// The content of a matrix of one column (arma::vec) or one row (arma::rowvec), taken where it is one.
 template <class Vector>
 std::optional<Vector> takenVector(Value& value) {
-    arma::mat* matrix = takenMatrix(value);
-    if (!matrix || (Vector::is_col ? matrix->n_cols : matrix->n_rows) != 1) return std::nullopt;
+    {
+        const MatrixView matrix = std::as_const(value).as<arma::mat>();
+        if (!matrix || matrix->is_empty() || (Vector::is_col ? matrix->n_cols : matrix->n_rows) != 1)
+            return std::nullopt;
+    }
+    arma::mat matrix = value.takeMatrix();
     Vector vector;
-    vector.steal_mem(*matrix);
+    vector.steal_mem(matrix);
     return vector;
 }
 
@@ -296,9 +302,9 @@ template <>
 struct Stored<arma::mat> {
     static Wanted wanted() { return {.kind = Wanted::Kind::Numbers}; }
     static Value write(const arma::mat& matrix) { return matrix; }
-    static arma::mat read(const Value& value) { return stored::matrixIn(value); }
+    static arma::mat read(const Value& value) { return *stored::matrixIn(value); }
     static arma::mat read(Value&& value) {
-        arma::mat* matrix = stored::takenMatrix(value);
+        std::optional<arma::mat> matrix = stored::takenMatrix(value);
         return matrix ? std::move(*matrix) : read(std::as_const(value));
     }
 };

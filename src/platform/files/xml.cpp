@@ -20,7 +20,7 @@ struct Shape {
 };
 
 Shape shapeOf(const Value& value) {
-    if (const auto* matrix = value.as<arma::mat>()) return {"double", matrix->n_rows, matrix->n_cols};
+    if (const auto matrix = value.as<arma::mat>()) return {"double", matrix->n_rows, matrix->n_cols};
     if (const auto* flags = value.as<Logical>())
         return {"boolean", flags->values.n_rows, flags->values.n_cols};
     if (const auto* text = value.as<std::string>()) return {"char", text->empty() ? 0U : 1U, text->size()};
@@ -54,7 +54,7 @@ public:
             return;
         }
         text_ += '>';
-        if (const auto* matrix = value.as<arma::mat>()) numbers(*matrix);
+        if (const auto matrix = value.as<arma::mat>()) numbers(*matrix);
         if (const auto* flags = value.as<Logical>()) numbers(flags->values);
         if (const auto* text = value.as<std::string>()) characters(*text);
         if (const auto* record = value.as<Record>()) fields(*record, level);

@@ -404,10 +404,10 @@ arma::mat loadmat(const fs::path& path) {
 arma::mat loadmat(const fs::path& path, Progress& progress) {
     std::optional<Value> value = readMatVariable(path, {}, Wanted::NumericMatrix, progress);
     if (!value) throw Refusal(path.string() + ": The MAT-file holds no variable.");
-    arma::mat* matrix = value->as<arma::mat>();
-    if (auto* logical = value->as<Logical>()) matrix = &logical->values;
     // An empty matrix may claim any number of rows or of columns.
-    return matrix->is_empty() ? arma::mat() : std::move(*matrix);
+    if (value->empty()) return arma::mat();
+    if (auto* logical = value->as<Logical>()) return std::move(logical->values);
+    return value->takeMatrix();
 }
 
 }  // namespace brevak

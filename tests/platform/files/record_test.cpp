@@ -52,10 +52,27 @@ TEST(Values, CopyDeeplyAndMoveTheirContentWhole) {
     EXPECT_EQ(rows.get<arma::mat>().n_cols, 3U);
 
     // A move hands over the content where it lies, and leaves the empty matrix.
-    const arma::mat* matrix = items.items[0].as<arma::mat>();
+    const double* numbers = items.items[0].as<arma::mat>()->memptr();
     Value moved = std::move(const_cast<List&>(items).items[0]);
-    EXPECT_EQ(moved.as<arma::mat>(), matrix);
+    EXPECT_EQ(std::as_const(moved).as<arma::mat>()->memptr(), numbers);
     EXPECT_TRUE(items.items[0].as<arma::mat>() && items.items[0].empty());
+
+    // A small matrix and a large one, seen, changed, copied and taken, keep their shape and numbers.
+    for (const arma::mat& matrix : {arma::mat(4, 4, arma::fill::randu), arma::mat(17, 1, arma::fill::randu),
+                                    arma::mat(0, 5), arma::mat(3, 0)}) {
+        Value value = matrix;
+        const Value copy = value;
+        EXPECT_TRUE(arma::approx_equal(copy.get<arma::mat>(), matrix, "absdiff", 0));
+        EXPECT_EQ(arma::size(copy.get<arma::mat>()), arma::size(matrix));
+        if (!matrix.is_empty()) value.get<arma::mat>()(0) = -1;
+        const arma::mat taken = value.takeMatrix();
+        EXPECT_EQ(arma::size(taken), arma::size(matrix));
+        if (!matrix.is_empty()) {
+            EXPECT_EQ(taken(0), -1);
+        }
+        EXPECT_TRUE(value.empty() && value.as<arma::mat>());
+        EXPECT_TRUE(arma::approx_equal(copy.get<arma::mat>(), matrix, "absdiff", 0));
+    }
 
     EXPECT_EQ(moved.as<std::string>(), nullptr);
     EXPECT_THROW(moved.get<List>(), std::logic_error);
