@@ -709,6 +709,31 @@ std::vector<Variable> readMatVariables(MatBytes& bytes, Progress& progress) {
     return variables;
 }
 
+std::vector<std::string_view> matVariablesAmong(MatBytes& bytes, std::span<const std::string_view> names) {
+    FileProgress progress(Progress::none(), bytes.size());
+    Walk walk(false, false, progress);
+    std::size_t longest = 0;
+    for (const std::string_view name : names) longest = std::max(longest, name.size());
+    std::vector<bool> held(names.size());
+    walkFile(
+        bytes, progress,
+        [&](Bytes& array) -> std::optional<Variable> {
+            // An element without content has no name; a name longer than `longest` is none of `names`.
+            if (array.size() != 0) {
+                const std::string name = walk.header(array, longest + 1).name;
+                for (std::size_t i = 0; i < names.size(); ++i) held[i] = held[i] || names[i] == name;
+            }
+            // Nothing is taken, so that each array is passed over, and a compressed one not inflated.
+            return std::nullopt;
+        },
+        [](Variable&&) { return false; });
+    std::vector<std::string_view> among;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (held[i]) among.push_back(names[i]);
+    }
+    return among;
+}
+
 std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, const Wanted& wanted,
                                      Progress& outer) {
     FileProgress progress(outer, bytes.size());

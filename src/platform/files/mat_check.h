@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,11 @@ std::size_t checkMatFile(const std::filesystem::path& path);
 /// and memory grows with what the variable really holds, never with what a size claims. Throws a Refusal
 /// otherwise. Pulses `progress`, and shows its progress window over the bytes.
 std::vector<Variable> readMatVariables(MatBytes& bytes, Progress& progress);
+
+/// Those of `names` that name a variable of the file, in their order. The arrays are passed over by the sizes
+/// in their tags, unread, and a compressed one is inflated no further than its name: the walk keeps nothing
+/// of the variables, whatever their number.
+std::vector<std::string_view> matVariablesAmong(MatBytes& bytes, std::span<const std::string_view> names);
 
 /// The same walk for the variable `name` alone, or the first variable for an empty name. The others are
 /// passed over by the sizes in their tags, unread and not inflated beyond their names, whatever they hold.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ std::vector<Variable> readMatFile(const std::filesystem::path& path, Progress& p
 std::optional<Value> readMatVariable(const std::filesystem::path& path, std::string_view name,
                                      const Wanted& wanted = Wanted::Anything,
                                      Progress& progress = Progress::none());
+
+/// Those of `names` that name a variable of the file, in their order; the arrays are passed over unread.
+std::vector<std::string_view> readMatVariablesAmong(const std::filesystem::path& path,
+                                                    std::span<const std::string_view> names);
 
 /// Writes the file whole or not at all, uncompressed, and then reads it back in pieces to check it as a
 /// reader would: beyond the variables, the writing and its check cost about a megabyte, whatever the file

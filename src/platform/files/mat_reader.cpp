@@ -55,6 +55,11 @@ std::vector<Variable> readMatFile(const std::filesystem::path& path, Progress& p
     return withBytes(path, [&](MatBytes& bytes) { return readMatVariables(bytes, progress); });
 }
 
+std::vector<std::string_view> readMatVariablesAmong(const std::filesystem::path& path,
+                                                    std::span<const std::string_view> names) {
+    return withBytes(path, [&](MatBytes& bytes) { return matVariablesAmong(bytes, names); });
+}
+
 std::size_t checkMatFile(const std::filesystem::path& path) {
     return withBytes(path, [&](MatBytes& bytes) { return checkMatFile(bytes); });
 }

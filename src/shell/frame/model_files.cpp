@@ -64,12 +64,17 @@ bool reads(const Wanted& wanted, std::string_view field) {
     return std::ranges::find(wanted.fields, field, &Wanted::Field::name) != wanted.fields.end();
 }
 
-/// The kinds of model that the file holds: one reading of each variable of the table, of its markers alone,
-/// each a single number.
+/// The kinds of model that the file holds: one walk over its variables' names, then one reading of each
+/// variable of the table that it holds, of its markers alone, each a single number. So a file of many
+/// variables, or of many empty elements, is walked twice, not once for each variable of the table.
 std::vector<const ModelKind*> kindsHeld(const std::filesystem::path& file) {
     std::vector<const ModelKind*> held;
+    std::vector<std::string_view> variables;
+    for (const ModelKind& kind : modelKinds) variables.push_back(kind.variable);
+    const std::vector<std::string_view> names = readMatVariablesAmong(file, variables);
     for (const ModelKind& kind : modelKinds) {
         if (&*std::ranges::find(modelKinds, kind.variable, &ModelKind::variable) != &kind) continue;
+        if (std::ranges::find(names, kind.variable) == names.end()) continue;
         const auto sharing = [&](const ModelKind& other) { return other.variable == kind.variable; };
         Wanted probe{.kind = Wanted::Kind::Records, .orEmpty = true};
         for (const ModelKind& other : modelKinds | std::views::filter(sharing)) {

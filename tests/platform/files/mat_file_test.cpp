@@ -331,6 +331,20 @@ struct Counting : Progress {
 // converting the whole record would refuse, with the same message: of two faults, the first in the file, but
 // that the content of a field before its sizes comes after the rest. Dimensions that follow from a size are
 // checked as soon as both have come. Fields that it does not read are passed over.
+// Which variables a file holds is told from their names alone: what follows a name is passed over unread,
+// and a compressed variable is inflated no further, however damaged its stream is beyond.
+TEST_F(MatFile, TheVariablesThatAFileHoldsAreFoundByTheirNames) {
+    const std::string one = element(9, words({0, 0x3FF00000}));
+    const std::string cut =
+        compressed(arrayStart(6, {1000, 1000}, words({9, 8'000'000}), 8'000'000, "cut"), 1 << 14);
+    std::string emptyTags;
+    for (int i = 0; i < 1000; ++i) emptyTags += words({14, 0});
+    const std::filesystem::path path =
+        fileOf(array(6, {1, 1}, one, "x") + emptyTags + cut + record("res", {{"w", array(6, {1, 1}, one)}}));
+    const std::string_view names[] = {"res", "absent", "x", "cu", "cut"};
+    EXPECT_THAT(readMatVariablesAmong(path, names), testing::ElementsAre("res", "x", "cut"));
+}
+
 TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
     constexpr std::uint32_t many = 100'000;
     const auto number = [](double value) {
