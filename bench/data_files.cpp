@@ -27,6 +27,7 @@
 #include "shell/data/readers.h"
 #include "shell/data/saveascii.h"
 #include "shell/frame/model_files.h"
+#include "shell/frame/network_files.h"
 #include "support/fixtures.h"
 #include "support/mat_bytes.h"
 #include "support/windows/any_module.h"
@@ -405,7 +406,7 @@ Spliced arrayOf(const Value& value, std::span<const std::string> path, const Spl
                        {element(16, *text)}, name);
     }
     const auto* logical = value.as<Logical>();
-    const arma::mat& numbers = logical ? logical->values : *value.as<arma::mat>();
+    const arma::mat& numbers = logical ? logical->values : value.get<arma::mat>();
     const std::string bytes(reinterpret_cast<const char*>(numbers.memptr()), 8 * numbers.n_elem);
     return arrayOf(logical ? 0x206 : 6, static_cast<std::uint32_t>(numbers.n_rows),
                    static_cast<std::uint32_t>(numbers.n_cols), {element(9, bytes)}, name);
@@ -1101,7 +1102,7 @@ BUDGET(load_ecf_exc_of_1M_samples_of_one_input, 1360) {
 
 /// A DENFIS model of one input whose 2^20 rules agree, as their count (rn), their centres, widths and
 /// amplitudes, their forgetting and their fits (P of 2 x 2 and Fun of 2 x 1 each) do.
-BUDGET(load_denfis_p_and_fun_of_1M_rules_of_one_input, 2160) {
+Value denfisOfMillionRules() {
     const arma::mat series = test::example("mackey_glass.txt").head_rows(300);
     Random random(1);
     Value model = toValue(ecos::KeptPredictor<ecos::DenfisModel>{
@@ -1113,9 +1114,127 @@ BUDGET(load_denfis_p_and_fun_of_1M_rules_of_one_input, 2160) {
     *record.find("Forget") = arma::mat(1, millionItems, arma::fill::zeros);
     *record.find("P") = listOf(millionItems, arma::mat(2, 2, arma::fill::zeros));
     *record.find("Fun") = listOf(millionItems, arma::mat(2, 1, arma::fill::zeros));
-    auto [variable, held] = compressedVariable(model, "res");
-    model = Value();
+    return model;
+}
+
+BUDGET(load_denfis_p_and_fun_of_1M_rules_of_one_input, 2160) {
+    auto [variable, held] = compressedVariable(denfisOfMillionRules(), "res");
     loadInWindow(state, "load_denfis_p_and_fun_of_1M_rules_of_one_input", "DENFIS", variable, held);
+}
+
+/// An ECF model of `sets` classes, each a node set of no nodes, as small as a node set can be.
+BUDGET(load_ecf_of_256k_empty_node_sets, 1580) {
+    constexpr arma::uword sets = 1U << 18U;
+    ecos::KeptClassifier<ecos::EcfNetwork> kept{ecos::ecf41(test::example("iris.txt"))};
+    kept.network.w.assign(sets, ecos::EcfNodeSet{});
+    kept.network.NumC = sets;
+    auto [variable, held] = compressedVariable(toValue(kept), "res");
+    kept = {};
+    loadInWindow(state, "load_ecf_of_256k_empty_node_sets", "ECF", variable, held);
+}
+
+/// A matrix of another name followed by 2^21 empty elements (16 MB), loaded as a model in a window, which
+/// refuses it once it has looked for every kind of model there: every element is passed over at the cost of
+/// its 8 bytes.
+BUDGET(refuse_7x5_before_2M_empty_tags_in_a_window, 250) {
+    std::string variables =
+        arrayStart(6, {7, 5}, "", 8 + 35 * 8, "x") + element(9, std::string(35 * 8, '\0'));
+    for (std::uint32_t tag = 0; tag < (1U << 21U); ++tag) variables += words({14, 0});
+    loadInWindow(state, "refuse_7x5_before_2M_empty_tags_in_a_window", "DENFIS", variables,
+                 static_cast<double>(variables.size()) / mebibyte);
+}
+
+// Saves of models that a window holds, with its Save command or the call that it makes, as a user saves them.
+// The file is written whole, uncompressed, and read back in pieces to check it, so that a save costs at most
+// C + 50 MB above the process with the model, C the file's size, and 1 s + C / (200 MB/s). The peak is
+// measured in a process of its own, the time here; the label is the message shown.
+
+/// Times `save`, which writes the file that it is given, and reports its peak and the file's size.
+void reportSave(benchmark::State& state, const std::string& name, test::ScriptedUser& user,
+                const std::function<void()>& save) {
+    const test::ScratchFolder folder;
+    int count = 0;
+    std::filesystem::path saved;
+    const auto saveOnce = [&] {
+        if (!saved.empty()) std::filesystem::remove(saved);
+        saved = folder / fmt::format("saved{}.mat", ++count);
+        user.answerFile(saved);
+        save();
+    };
+    state.counters["peak_MB_above_model"] = peakMegabytesAlone(name, state, saveOnce);
+    for (auto _ : state) saveOnce();
+    std::string shown;
+    for (const std::string& message : user.messages()) shown += message;
+    const double megabytes = static_cast<double>(std::filesystem::file_size(saved)) / mebibyte;
+    state.counters["file_MB"] = megabytes;
+    state.counters["peak_budget_MB"] = megabytes + 50;
+    state.SetLabel(shown.empty() ? "saved" : shown.substr(0, 200));
+}
+
+const Module& moduleOf(std::string_view tag) {
+    static const std::vector<Module> all = modules();
+    return *std::ranges::find_if(all, [&](const Module& each) { return each.tag == tag; });
+}
+
+/// Loads the file `model` with the Load command of the window `module`, then saves it with its Save command.
+void saveInWindow(benchmark::State& state, const std::string& name, std::string_view module,
+                  const std::filesystem::path& model) {
+    test::ScriptedUser user;
+    Workspace workspace{Random(1)};
+    const test::AnyModule window(workspace, moduleOf(module));
+    const auto [load, save] = window.modelCommands();
+    user.answerFile(model);
+    window.press(load);
+    if (!user.messages().empty()) return state.SkipWithError(user.messages().front().c_str());
+    reportSave(state, name, user, [&] { window.press(save); });
+}
+
+/// Saves `model` as the evolving windows' Save Network does, with the window `module` as its owner.
+void saveAsNetwork(benchmark::State& state, const std::string& name, std::string_view module,
+                   const auto& model) {
+    test::ScriptedUser user;
+    Workspace workspace{Random(1)};
+    const test::AnyModule window(workspace, moduleOf(module));
+    reportSave(state, name, user,
+               [&] { saveNetworkFile(window.window(), "Save Network", "res", toValue(model)); });
+}
+
+/// A nearest-neighbour predictor of a million samples of 19 inputs and a target (160 MB).
+BUDGET(save_neighbours_model_of_1M_samples, 1800) {
+    const test::ScratchFolder folder;
+    writeMatFile(folder / "knn.mat", {{"knnregnet", Random(1).uniformMatrix(1'000'000, 20)}});
+    saveInWindow(state, "save_neighbours_model_of_1M_samples", "mknnreg", folder / "knn.mat");
+}
+
+BUDGET(save_denfis_of_1M_rules_of_one_input, 2160) {
+    const test::ScratchFolder folder;
+    writeMatFile(folder / "denfis.mat", {{"res", denfisOfMillionRules()}});
+    saveInWindow(state, "save_denfis_of_1M_rules_of_one_input", "DENFIS", folder / "denfis.mat");
+}
+
+/// An ECF network whose first node set has 2^20 nodes of one sample each, of one input and one membership
+/// function, as its window would save it.
+BUDGET(save_ecf_of_1M_nodes_of_one_sample, 1360) {
+    const arma::mat iris = test::example("iris.txt");
+    const Value trained = toValue(ecos::KeptClassifier<ecos::EcfNetwork>{
+        ecos::ecf41(arma::mat(iris.cols(arma::uvec{0, 4})), {.mf = 1.0})});
+    const auto kept = fromValue<ecos::KeptClassifier<ecos::EcfNetwork>>(
+        ecfOfMillionNodes(trained, listOf(millionItems, arma::mat(1, 2)), false));
+    saveAsNetwork(state, "save_ecf_of_1M_nodes_of_one_sample", "ECF", kept);
+}
+
+/// An ECMC network whose first node set has 2^20 nodes of four inputs, without samples.
+BUDGET(save_ecmc_of_1M_nodes, 1400) {
+    constexpr arma::uword nodes = 1U << 20U;
+    Value model = toValue(ecos::KeptClassifier<ecos::EcmcNetwork>{ecos::ecmc2(test::example("iris.txt"))});
+    Record& set = model.get<Record>().find("w")->get<Record>();
+    *set.find("rn") = toValue(nodes);
+    *set.find("bc") = arma::mat(nodes, 4, arma::fill::zeros);
+    *set.find("order") = arma::rowvec(nodes, arma::fill::ones);
+    *set.find("barycenter") = arma::mat(nodes, 4, arma::fill::zeros);
+    *set.find("exc") = List{std::vector<Value>(nodes), 1, nodes};
+    const auto kept = fromValue<ecos::KeptClassifier<ecos::EcmcNetwork>>(std::move(model));
+    saveAsNetwork(state, "save_ecmc_of_1M_nodes", "ECMC", kept);
 }
 
 /// An ECF model as its window saves it, whose lines of rules are an empty text that claims `rows` rows of no
