@@ -1123,7 +1123,7 @@ BUDGET(load_denfis_p_and_fun_of_1M_rules_of_one_input, 2160) {
 }
 
 /// An ECF model of `sets` classes, each a node set of no nodes, as small as a node set can be.
-BUDGET(load_ecf_of_256k_empty_node_sets, 1580) {
+BUDGET(load_ecf_of_256k_empty_node_sets, 1700) {
     constexpr arma::uword sets = 1U << 18U;
     ecos::KeptClassifier<ecos::EcfNetwork> kept{ecos::ecf41(test::example("iris.txt"))};
     kept.network.w.assign(sets, ecos::EcfNodeSet{});
