@@ -320,11 +320,9 @@ struct VariableOf {
 
 void writeVariables(const std::filesystem::path& path, std::span<const VariableOf> variables,
                     Progress& progress) {
-    replaceFile(path, [&](const std::filesystem::path& temporary) {
-        // Touches only the temporary file and the variables, which nothing else changes meanwhile. The
-        // temporary file takes the target's place only after the call has returned, and not at all when
-        // runLong throws for a closing.
-        progress.runLong([&] {
+    replaceFile(
+        path,
+        [&](const std::filesystem::path& temporary) {
             Output out(temporary);
             writeHeader(out);
             Writer writer(out);
@@ -333,8 +331,8 @@ void writeVariables(const std::filesystem::path& path, std::span<const VariableO
             // What arrived is read back in pieces and walked as a reader walks it.
             if (checkMatFile(temporary) != variables.size())
                 throw std::runtime_error("The MAT-file is damaged or incomplete");
-        });
-    });
+        },
+        progress);
 }
 
 }  // namespace
@@ -347,7 +345,7 @@ void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>
     writeVariables(path, borrowed, progress);
 }
 
-void writeMatFile(const std::filesystem::path& path, std::string_view name, const Value& value,
+void writeMatFile(const std::filesystem::path& path, const std::string& name, const Value& value,
                   Progress& progress) {
     const VariableOf variable{name, value};
     writeVariables(path, {&variable, 1}, progress);
