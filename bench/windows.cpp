@@ -50,6 +50,44 @@ struct JoinedWindow {
     const char* module;
     arma::uword rows, columns;  ///< of normal values, the last column a class of three
     double budget;              ///< ms of the slowest run with the threads, on the reference machine
+    /// Edit boxes typed before the runs, by tag, and their text.
+    std::vector<std::pair<const char*, const char*>> edits = {};
+};
+
+/// A window of `run`'s module on its data, its edit boxes typed, that starts every run from the same draws.
+class StartingWindow {
+public:
+    explicit StartingWindow(const JoinedWindow& run)
+        : workspace_(Random(1)), withData_(appendData(run)), window_(workspace_, moduleOf(run.module)) {
+        window_.prepare();
+        for (const auto& [tag, text] : run.edits) window_.type(tag, text);
+    }
+
+    void start() {
+        workspace_.random = Random(1);
+        window_.start(0);
+    }
+
+private:
+    bool appendData(const JoinedWindow& run) {
+        user_.otherwise(test::obliging(folder_.path()));
+        Random random(1);
+        arma::mat data = random.normalMatrix(run.rows, run.columns);
+        data.col(run.columns - 1) = arma::ceil(3 * random.uniformMatrix(run.rows, 1));
+        workspace_.brevakdata.append({"data", std::move(data)});
+        return true;
+    }
+
+    static const Module& moduleOf(std::string_view tag) {
+        static const std::vector<Module> all = modules();
+        return *std::ranges::find_if(all, [&](const Module& module) { return module.tag == tag; });
+    }
+
+    const test::ScratchFolder folder_;
+    test::ScriptedUser user_;
+    Workspace workspace_;
+    bool withData_;
+    test::AnyModule window_;
 };
 
 /// Start in a module's window, with other work taking two of three cores at eight moments of each run: every
@@ -73,7 +111,53 @@ void startWithOtherWorkJoining(benchmark::State& state, const JoinedWindow& run)
     state.counters["budget"] = run.budget;
 }
 
+/// Start in a module's window as the program runs it, with a thread per free core of those that the benchmark
+/// program may use, in turn with Start on one thread, three runs of each, every one from the same draws; with
+/// `busy`, other work keeps all but the first of the last three cores busy throughout, and the program runs
+/// on those three. The counter "slowdown" reports how many times as long the slowest run with the threads
+/// took as the fastest on one thread, "one_thread_s" and "cores_s" the fastest on one thread and the slowest
+/// with the threads in seconds.
+void startOnFreeCores(benchmark::State& state, const JoinedWindow& run, bool busy) {
+    std::vector<int> cores = test::allowedCores();
+    if (busy) cores = lastThreeCores();
+    if (cores.empty()) return state.SkipWithError("This needs three cores.");
+    const test::AllowedCores allowed(cores);
+    std::optional<BusyCores> spinners;
+    if (busy) spinners.emplace(std::vector<int>{cores[1], cores[2]});
+    StartingWindow window(run);
+    arma::wall_clock clock;
+    double oneThread = arma::datum::inf;
+    double withCores = 0;
+    const auto timed = [&](int threads) {
+        const CoreCount count(threads);
+        clock.tic();
+        window.start();
+        return clock.toc();
+    };
+    for (auto _ : state) {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            oneThread = std::min(oneThread, timed(1));
+            withCores = std::max(withCores, timed(static_cast<int>(cores.size())));
+        }
+        state.SetIterationTime(withCores);
+    }
+    state.counters["slowdown"] = withCores / oneThread;
+    state.counters["one_thread_s"] = oneThread;
+    state.counters["cores_s"] = withCores;
+    state.counters["budget"] = run.budget;
+}
+
 [[maybe_unused]] const bool registered = [] {
+    // Prediction by 800 centres placed in 20 cycles of the mixture: the products of the distances and of the
+    // centres, and the output layer's least squares of 20,000 x 801.
+    static const JoinedWindow rbf800{"rbf_window_20000x20_800_centres",
+                                     "RBFReg",
+                                     20'000,
+                                     21,
+                                     6000,
+                                     {{"edit_hidden", "800"}, {"edit_cycle", "20"}}};
+    registerTimedOnce(std::string(rbf800.name) + "_on_free_cores", startOnFreeCores, rbf800, false);
+    registerTimedOnce(std::string(rbf800.name) + "_two_of_three_cores_busy", startOnFreeCores, rbf800, true);
     static const std::vector<JoinedWindow> runs{
         {"pca_window_5000x1000_other_work_joining", "PCA_visualisation", 5000, 1001, 900},
         {"lda_window_5000x1000_other_work_joining", "mLDA", 5000, 1001, 3000},

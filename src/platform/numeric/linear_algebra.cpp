@@ -339,6 +339,11 @@ void reflect(const char* side, const char* transpose, const arma::mat& reflector
 
 }  // namespace
 
+void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
+                     const std::function<void(arma::uword first, arma::uword count)>& block) {
+    inOutputBlocks(extent, multiplyAdds, std::max(leastItems, outputGrain), progress, block);
+}
+
 void applyReflectors(const char* side, const char* transpose, const arma::mat& reflectors,
                      const arma::vec& scales, arma::mat& matrix) {
     // The reflectors are applied a block at a time, and each block is formed column by column.

@@ -55,6 +55,15 @@ arma::vec transposedTimes(const arma::mat& matrix, const arma::vec& vector,
 /// The dot product, summed on one thread however long, in one call: a single entry has no blocks.
 double sumOfProducts(const arma::vec& a, const arma::vec& b);
 
+/// Calls `block(first, count)` for blocks of the `extent` rows or columns of a piece of work of about
+/// `multiplyAdds` in all, each block of which reads what it likes but writes only its own rows or columns.
+/// The blocks are chosen from the extent and the work alone, as a product's blocks are, of at least
+/// `leastItems` (a multiple of 16) each but the last, and run as those do, on a thread per free core, the
+/// library on one thread in each: so the figures are the same on any count of threads, one included. A block
+/// begins no Progress of its own and never touches `progress`.
+void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
+                     const std::function<void(arma::uword first, arma::uword count)>& block);
+
 /// The inverse, or the pseudo-inverse of a matrix that is singular to working precision.
 arma::mat invOrPinv(const arma::mat& square, Progress& progress = Progress::none());
 
