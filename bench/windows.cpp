@@ -111,25 +111,34 @@ void startWithOtherWorkJoining(benchmark::State& state, const JoinedWindow& run)
     state.counters["budget"] = run.budget;
 }
 
+/// How other work meets a run: not at all, on two of three cores throughout, or on two of three cores from
+/// 0.3 s into each run.
+enum class OtherWork { None, Throughout, FromAThirdOfASecond };
+
 /// Start in a module's window as the program runs it, with a thread per free core of those that the benchmark
-/// program may use, in turn with Start on one thread, three runs of each, every one from the same draws; with
-/// `busy`, other work keeps all but the first of the last three cores busy throughout, and the program runs
-/// on those three. The counter "slowdown" reports how many times as long the slowest run with the threads
-/// took as the fastest on one thread, "one_thread_s" and "cores_s" the fastest on one thread and the slowest
-/// with the threads in seconds.
-void startOnFreeCores(benchmark::State& state, const JoinedWindow& run, bool busy) {
+/// program may use, in turn with Start on one thread, three runs of each, every one from the same draws. With
+/// other work, the program runs on the last three cores, and busy processes take the last two as `other`
+/// says. The counter "slowdown" reports how many times as long the slowest run with the threads took as the
+/// fastest on one thread, "one_thread_s" and "cores_s" those runs in seconds.
+void startOnFreeCores(benchmark::State& state, const JoinedWindow& run, OtherWork other) {
     std::vector<int> cores = test::allowedCores();
-    if (busy) cores = lastThreeCores();
+    if (other != OtherWork::None) cores = lastThreeCores();
     if (cores.empty()) return state.SkipWithError("This needs three cores.");
     const test::AllowedCores allowed(cores);
-    std::optional<BusyCores> spinners;
-    if (busy) spinners.emplace(std::vector<int>{cores[1], cores[2]});
+    std::optional<BusyCores> throughout;
+    if (other == OtherWork::Throughout) throughout.emplace(std::vector<int>{cores[1], cores[2]});
     StartingWindow window(run);
     arma::wall_clock clock;
     double oneThread = arma::datum::inf;
     double withCores = 0;
     const auto timed = [&](int threads) {
         const CoreCount count(threads);
+        std::optional<test::Spinners> joining;
+        if (other == OtherWork::FromAThirdOfASecond) {
+            // Long enough for the threads of the run before to fall asleep.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            joining.emplace(std::vector<int>{cores[1], cores[2]}, std::chrono::milliseconds(300));
+        }
         clock.tic();
         window.start();
         return clock.toc();
@@ -156,8 +165,14 @@ void startOnFreeCores(benchmark::State& state, const JoinedWindow& run, bool bus
                                      21,
                                      6000,
                                      {{"edit_hidden", "800"}, {"edit_cycle", "20"}}};
-    registerTimedOnce(std::string(rbf800.name) + "_on_free_cores", startOnFreeCores, rbf800, false);
-    registerTimedOnce(std::string(rbf800.name) + "_two_of_three_cores_busy", startOnFreeCores, rbf800, true);
+    registerTimedOnce(std::string(rbf800.name) + "_on_free_cores", startOnFreeCores, rbf800, OtherWork::None);
+    registerTimedOnce(std::string(rbf800.name) + "_two_of_three_cores_busy", startOnFreeCores, rbf800,
+                      OtherWork::Throughout);
+    static const JoinedWindow regression{"linear_regression_window_200000x50", "MLRReg", 200'000, 51, 1000};
+    registerTimedOnce(std::string(regression.name) + "_on_free_cores", startOnFreeCores, regression,
+                      OtherWork::None);
+    registerTimedOnce(std::string(regression.name) + "_two_of_three_cores_taken_at_0.3s", startOnFreeCores,
+                      regression, OtherWork::FromAThirdOfASecond);
     static const std::vector<JoinedWindow> runs{
         {"pca_window_5000x1000_other_work_joining", "PCA_visualisation", 5000, 1001, 900},
         {"lda_window_5000x1000_other_work_joining", "mLDA", 5000, 1001, 3000},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <armadillo>
+#include <chrono>
 #include <functional>
 
 #include "platform/numeric/progress.h"
@@ -164,6 +165,10 @@ private:
     bool engaged_ = false;
     int threadsAfter_ = 0;  ///< of the scopes around a decomposition that held threads, which it gives back
     int scopesAfter_ = 0;
+    /// Of a product whose threads are measured (docs/performance.md): its size, work and beginning.
+    int measuredSize_ = -1;
+    double work_ = 0;
+    std::chrono::steady_clock::time_point begun_;
 };
 
 /// For as long as one lives, a library call runs on a worker thread, with OpenBLAS's threads as the scopes
