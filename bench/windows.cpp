@@ -52,18 +52,24 @@ struct JoinedWindow {
     double budget;              ///< ms of the slowest run with the threads, on the reference machine
     /// Edit boxes typed before the runs, by tag, and their text.
     std::vector<std::pair<const char*, const char*>> edits = {};
+    /// Where not null, the button pressed before each Start, so that every run trains a new model.
+    const char* reset = nullptr;
 };
 
 /// A window of `run`'s module on its data, its edit boxes typed, that starts every run from the same draws.
 class StartingWindow {
 public:
     explicit StartingWindow(const JoinedWindow& run)
-        : workspace_(Random(1)), withData_(appendData(run)), window_(workspace_, moduleOf(run.module)) {
+        : workspace_(Random(1)),
+          withData_(appendData(run)),
+          window_(workspace_, moduleOf(run.module)),
+          reset_(run.reset) {
         window_.prepare();
         for (const auto& [tag, text] : run.edits) window_.type(tag, text);
     }
 
     void start() {
+        if (reset_ != nullptr && window_.enabled(reset_)) window_.press(reset_);
         workspace_.random = Random(1);
         window_.start(0);
     }
@@ -88,6 +94,7 @@ private:
     Workspace workspace_;
     bool withData_;
     test::AnyModule window_;
+    const char* reset_;
 };
 
 /// Start in a module's window, with other work taking two of three cores at eight moments of each run: every
@@ -158,21 +165,27 @@ void startOnFreeCores(benchmark::State& state, const JoinedWindow& run, OtherWor
 
 [[maybe_unused]] const bool registered = [] {
     // Prediction by 800 centres placed in 20 cycles of the mixture: the products of the distances and of the
-    // centres, and the output layer's least squares of 20,000 x 801.
-    static const JoinedWindow rbf800{"rbf_window_20000x20_800_centres",
-                                     "RBFReg",
-                                     20'000,
-                                     21,
-                                     6000,
-                                     {{"edit_hidden", "800"}, {"edit_cycle", "20"}}};
-    registerTimedOnce(std::string(rbf800.name) + "_on_free_cores", startOnFreeCores, rbf800, OtherWork::None);
-    registerTimedOnce(std::string(rbf800.name) + "_two_of_three_cores_busy", startOnFreeCores, rbf800,
-                      OtherWork::Throughout);
-    static const JoinedWindow regression{"linear_regression_window_200000x50", "MLRReg", 200'000, 51, 1000};
-    registerTimedOnce(std::string(regression.name) + "_on_free_cores", startOnFreeCores, regression,
-                      OtherWork::None);
-    registerTimedOnce(std::string(regression.name) + "_two_of_three_cores_taken_at_0.3s", startOnFreeCores,
-                      regression, OtherWork::FromAThirdOfASecond);
+    // centres, and the output layer's least squares of 20,000 x 801. Support vector classification of
+    // 2,000 x 10 with its kernel products and Hessian sums, DENFIS on 120 x 219 with its rules' cross
+    // products and pseudo-inverses, and linear regression of 200,000 x 50 with its least squares in blocks.
+    static const std::vector<JoinedWindow> started{
+        {"rbf_window_20000x20_800_centres",
+         "RBFReg",
+         20'000,
+         21,
+         6000,
+         {{"edit_hidden", "800"}, {"edit_cycle", "20"}}},
+        {"svm_window_2000x10", "mSVMClass", 2000, 11, 1500},
+        {"denfis_window_120x220_2_epochs", "DENFIS", 120, 220, 1500, {{"edit_epochs", "2"}}, "btn_reset"},
+        {"linear_regression_window_200000x50", "MLRReg", 200'000, 51, 1000},
+    };
+    for (const JoinedWindow& run : started) {
+        registerTimedOnce(std::string(run.name) + "_on_free_cores", startOnFreeCores, run, OtherWork::None);
+        registerTimedOnce(std::string(run.name) + "_two_of_three_cores_busy", startOnFreeCores, run,
+                          OtherWork::Throughout);
+        registerTimedOnce(std::string(run.name) + "_two_of_three_cores_taken_at_0.3s", startOnFreeCores, run,
+                          OtherWork::FromAThirdOfASecond);
+    }
     static const std::vector<JoinedWindow> runs{
         {"pca_window_5000x1000_other_work_joining", "PCA_visualisation", 5000, 1001, 900},
         {"lda_window_5000x1000_other_work_joining", "mLDA", 5000, 1001, 3000},
