@@ -215,6 +215,40 @@ void longestPauseOfMainCommand(benchmark::State& state, const MainCommand& comma
     state.counters["budget"] = 200;
 }
 
+/// A command of a module window after a Start on random rows of 10 columns.
+struct AfterStart {
+    const char* module;
+    arma::uword rows;
+    const char* tag;
+};
+
+/// The longest pause of a command after a Start, such as Save Output, which writes the outputs of every
+/// sample as text, or the export of a model as XML.
+void longestPauseAfterStart(benchmark::State& state, const AfterStart& command) {
+    const test::ScratchFolder folder;
+    test::ScriptedUser user;
+    user.otherwise(test::obliging(folder.path()));
+    Workspace workspace{Random(1)};
+    workspace.brevakdata.append({"data", arma::randu(command.rows, 10)});
+    const std::vector<Module> all = modules();
+    const Module& module =
+        *std::ranges::find_if(all, [&](const Module& m) { return m.tag == std::string(command.module); });
+    const test::AnyModule window(workspace, module);
+    window.prepare();
+    window.start(0);
+    user.messages();
+    for (auto _ : state) {
+        QElapsedTimer whole;
+        whole.start();
+        const Pauses pauses =
+            meter(window, std::numeric_limits<qint64>::max(), 600'000, [&] { window.press(command.tag); });
+        state.counters["seconds"] = static_cast<double>(whole.elapsed()) / 1000;
+        state.counters["bar"] = pauses.barShown ? 1 : 0;
+        state.SetIterationTime(static_cast<double>(pauses.longest) / 1000);
+    }
+    state.counters["budget"] = 200;
+}
+
 [[maybe_unused]] const bool registered = [] {
     const std::vector<std::pair<std::string, LongRun>> runs{
         {"denfis_batch_100x10000", {"DENFIS", 100, 10'001, {}, {}}},
@@ -294,6 +328,13 @@ void longestPauseOfMainCommand(benchmark::State& state, const MainCommand& comma
     };
     for (const auto& [name, command] : commands) {
         registerTimedOnce("longest_pause_of_main_window_1GB_" + name, longestPauseOfMainCommand, command);
+    }
+    // The linear regression's Start on 400 MB.
+    for (const auto& [name, command] : std::vector<std::pair<std::string, AfterStart>>{
+             {"save_output_of_linear_regression_5000000x10", {"MLRReg", 5'000'000, "mSaveOutput"}},
+             {"export_of_rbf_20000x10", {"RBFReg", 20'000, "mExportNetwork"}},
+         }) {
+        registerTimedOnce("longest_pause_of_" + name, longestPauseAfterStart, command);
     }
     return true;
 }();
