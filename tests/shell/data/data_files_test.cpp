@@ -446,6 +446,32 @@ TEST_F(DataFiles, AProjectBorrowsTheMatricesOfItsDatasets) {
     }
 }
 
+// A text write whose long call has been given up, its window or progress window closed, writes no further
+// line, and leaves no file.
+TEST_F(DataFiles, ATextWriteGivenUpWritesNoFurtherLine) {
+    class GivenUp : public Progress {
+    public:
+        explicit GivenUp(std::filesystem::path folder) : folder_(std::move(folder)) {}
+        void runLong(const std::function<void()>& call) override {
+            const std::atomic<bool> abandoned = true;
+            const AbandonableCall marked(abandoned);
+            call();
+            for (const auto& entry : std::filesystem::directory_iterator(folder_))
+                written += entry.file_size();
+            throw Stopped{};
+        }
+        std::uintmax_t written = 0;  ///< bytes in the folder as the call returned
+
+    private:
+        std::filesystem::path folder_;
+    };
+    GivenUp progress(folder.path());
+    EXPECT_THROW(saveascii(folder / "out.txt", arma::ones(1000, 10), progress), Stopped);
+    EXPECT_EQ(progress.written, 0U);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    EXPECT_FALSE(longCallAbandoned());
+}
+
 TEST_F(DataFiles, EveryWriterGivesTheFileAndTheSystemsReason) {
     const arma::mat data(20, 20, arma::fill::ones);
     const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>> writers{
