@@ -182,6 +182,7 @@ struct MainCommand {
     const char* tag;
     std::vector<std::size_t> lines;  ///< of data (1 GB), eigen (10 x 10) and row (1 x 10)
     std::function<void(test::ScriptedUser&, const std::filesystem::path& folder)> answer;
+    bool stopped = false;  ///< its progress window closed after a second, for "stop_ms"
 };
 
 /// The longest pause of one command of the main window on 12,500,000 x 10 (1 GB); "seconds" is the time of
@@ -204,9 +205,12 @@ void longestPauseOfMainCommand(benchmark::State& state, const MainCommand& comma
         QElapsedTimer whole;
         whole.start();
         const Pauses pauses =
-            meter(window, std::numeric_limits<qint64>::max(), 600'000, [&] { window.press(command.tag); });
+            meter(window, command.stopped ? stoppedAfter : std::numeric_limits<qint64>::max(), 600'000,
+                  [&] { window.press(command.tag); });
         state.counters["seconds"] = static_cast<double>(whole.elapsed()) / 1000;
         state.counters["bar"] = pauses.barShown ? 1 : 0;
+        if (command.stopped)
+            state.counters["stop_ms"] = pauses.stopDelay ? static_cast<double>(*pauses.stopDelay) : -1;
         state.counters["datasets"] = static_cast<double>(workspace.brevakdata.size());
         state.SetIterationTime(static_cast<double>(pauses.longest) / 1000);
         user.messages();
@@ -279,6 +283,11 @@ void longestPauseAfterStart(benchmark::State& state, const AfterStart& command) 
          {"btn_save", {0}, [](User& user, const Folder& folder) { user.answerFile(folder / "data.txt"); }}},
         {"load_data",
          {"FileLoad", {}, [](User& user, const Folder& folder) { user.answerFile(folder / "data.txt"); }}},
+        {"save_data_stopped",
+         {"btn_save",
+          {0},
+          [](User& user, const Folder& folder) { user.answerFile(folder / "stopped.txt"); },
+          true}},
         {"save_project",
          {"FileSaveProject",
           {},
