@@ -1,6 +1,9 @@
 #include "platform/numeric/linear_algebra.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -147,6 +150,62 @@ void runTasks(std::size_t count, std::deque<std::size_t> ready, int threads,
     if (failure) std::rethrow_exception(failure);
 }
 
+/// Whether a product of a middling size gains from threads on this machine, as measured on the calls made:
+/// from `UsingCores::leastWork` up to `UsingCores::longWork`, a few milliseconds on one core, the threads'
+/// start and meeting can cost more than they save, by how fast the cores and their caches are (a DENFIS
+/// rule's pseudo-inverse, of 220^3 multiply-adds, took longer on three threads than on one). Each size,
+/// to a power of two, keeps the time per multiply-add of its calls on one thread and with threads, as a
+/// running mean, and takes threads only while they are the faster; its first calls try each, and one call
+/// in 32 tries the other way again, as the machine's load changes. A call made meanwhile off the owning
+/// thread, or with a count that OPENBLAS_NUM_THREADS gives, is not measured. The products that take threads
+/// give the same figures on any count, so the choice moves no result.
+class MeasuredThreads {
+public:
+    static constexpr int firstSize = 22;          ///< log2 of UsingCores::leastWork(CallKind::Product)
+    static constexpr int sizes = 26 - firstSize;  ///< up to UsingCores::longWork
+
+    /// The size of a call of `work`, or -1 where the threads are not measured.
+    static int sizeOf(double work) {
+        if (work < UsingCores::leastWork(CallKind::Product) || work >= UsingCores::longWork) return -1;
+        return std::clamp(std::ilogb(work) - firstSize, 0, sizes - 1);
+    }
+
+    bool threadsPay(int size) {
+        Size& measured = sizes_[static_cast<std::size_t>(size)];
+        constexpr int tries = 3;
+        if (measured.alone.calls < tries) return false;
+        if (measured.threaded.calls < tries) return true;
+        const bool faster = measured.threaded.secondsPerWork < measured.alone.secondsPerWork;
+        constexpr int retryEvery = 32;
+        return ++measured.sinceRetry % retryEvery == 0 ? !faster : faster;
+    }
+
+    void note(int size, bool threaded, double secondsPerWork) {
+        Size& measured = sizes_[static_cast<std::size_t>(size)];
+        Mean& mean = threaded ? measured.threaded : measured.alone;
+        constexpr double weight = 0.25;
+        mean.secondsPerWork =
+            mean.calls++ == 0 ? secondsPerWork : (1 - weight) * mean.secondsPerWork + weight * secondsPerWork;
+    }
+
+private:
+    struct Mean {
+        int calls = 0;
+        double secondsPerWork = 0;
+    };
+    struct Size {
+        Mean alone;
+        Mean threaded;
+        int sinceRetry = 0;
+    };
+    std::array<Size, sizes> sizes_{};
+};
+
+/// Of the owning thread, the only one whose calls take threads: the products whose threads are OpenBLAS's
+/// (`UsingCores`), and those in blocks on threads of our own.
+MeasuredThreads libraryThreads;
+MeasuredThreads blockThreads;
+
 /// The threads that a call split into `blocks` that meet once runs them on: the count that
 /// OPENBLAS_NUM_THREADS gives, or else one per core free for it as it begins, where it has blocks; one off
 /// the owning thread, or while a call runs on a worker. A count of the cores is worth waiting for from
@@ -187,7 +246,14 @@ constexpr arma::uword outputGrain = 16;
 void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progress& progress,
               const std::function<void(std::size_t index, arma::uword first, arma::uword count)>& block) {
     if (extent == 0) return;
-    const int threads = threadsForBlocks(blocks, multiplyAdds, UsingCores::worthWatching);
+    const int size = blocks > 1 && limit() == LimitedBy::FreeCores && threadsForCores() > 1 &&
+                             std::this_thread::get_id() == owningThread() && callsOnWorkers == 0
+                         ? MeasuredThreads::sizeOf(multiplyAdds)
+                         : -1;
+    const int threads = size < 0 || blockThreads.threadsPay(size)
+                            ? threadsForBlocks(blocks, multiplyAdds, UsingCores::worthWatching)
+                            : 1;
+    const auto begun = std::chrono::steady_clock::now();
     // The grains shared out evenly, the last one cut short where the extent ends within it.
     const arma::uword grains = (extent + outputGrain - 1) / outputGrain;
     const auto bound = [&](std::size_t index) {
@@ -202,6 +268,10 @@ void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progr
             [&](std::size_t index) { block(index, bound(index), bound(index + 1) - bound(index)); },
             [](std::size_t) { return std::nullopt; });
     });
+    if (size >= 0) {
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begun;
+        blockThreads.note(size, threads > 1, seconds.count() / multiplyAdds);
+    }
 }
 
 /// `inBlocks` for blocks of the `outputs` of a product, at least `leastOutputs` of them a block, a multiple
@@ -338,6 +408,11 @@ void reflect(const char* side, const char* transpose, const arma::mat& reflector
 }
 
 }  // namespace
+
+void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
+                     const std::function<void(arma::uword first, arma::uword count)>& block) {
+    inOutputBlocks(extent, multiplyAdds, std::max(leastItems, outputGrain), progress, block);
+}
 
 void applyReflectors(const char* side, const char* transpose, const arma::mat& reflectors,
                      const arma::vec& scales, arma::mat& matrix) {
@@ -769,6 +844,13 @@ UsingCores::UsingCores(CallWork work) {
     }
     if (work.work < leastWork(work.kind)) return;
     if (engagedScopes == 0) {
+        const int size = limit() == LimitedBy::FreeCores ? MeasuredThreads::sizeOf(work.work) : -1;
+        if (size >= 0) {
+            measuredSize_ = size;
+            work_ = work.work;
+            begun_ = std::chrono::steady_clock::now();
+            if (!libraryThreads.threadsPay(size)) return;
+        }
         const int threads = limit() == LimitedBy::Nothing
                                 ? threadsForCores()
                                 : std::min(threadsForCores(), freeCores(work.work >= worthWatching));
@@ -781,6 +863,10 @@ UsingCores::UsingCores(CallWork work) {
 }
 
 UsingCores::~UsingCores() {
+    if (measuredSize_ >= 0) {
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begun_;
+        libraryThreads.note(measuredSize_, engaged_, seconds.count() / work_);
+    }
     if (threadsAfter_ > 0) {
         openblas_set_num_threads(threadsAfter_);
         engagedScopes = scopesAfter_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <armadillo>
+#include <chrono>
 #include <functional>
 
 #include "platform/numeric/progress.h"
@@ -54,6 +55,15 @@ arma::vec transposedTimes(const arma::mat& matrix, const arma::vec& vector,
                           Progress& progress = Progress::none());
 /// The dot product, summed on one thread however long, in one call: a single entry has no blocks.
 double sumOfProducts(const arma::vec& a, const arma::vec& b);
+
+/// Calls `block(first, count)` for blocks of the `extent` rows or columns of a piece of work of about
+/// `multiplyAdds` in all, each block of which reads what it likes but writes only its own rows or columns.
+/// The blocks are chosen from the extent and the work alone, as a product's blocks are, of at least
+/// `leastItems` (a multiple of 16) each but the last, and run as those do, on a thread per free core, the
+/// library on one thread in each: so the figures are the same on any count of threads, one included. A block
+/// begins no Progress of its own and never touches `progress`.
+void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
+                     const std::function<void(arma::uword first, arma::uword count)>& block);
 
 /// The inverse, or the pseudo-inverse of a matrix that is singular to working precision.
 arma::mat invOrPinv(const arma::mat& square, Progress& progress = Progress::none());
@@ -155,6 +165,10 @@ private:
     bool engaged_ = false;
     int threadsAfter_ = 0;  ///< of the scopes around a decomposition that held threads, which it gives back
     int scopesAfter_ = 0;
+    /// Of a product whose threads are measured (docs/performance.md): its size, work and beginning.
+    int measuredSize_ = -1;
+    double work_ = 0;
+    std::chrono::steady_clock::time_point begun_;
 };
 
 /// For as long as one lives, a library call runs on a worker thread, with OpenBLAS's threads as the scopes

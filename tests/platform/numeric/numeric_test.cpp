@@ -46,6 +46,19 @@ TEST(Ordering, ExtremesSkipNaNAndTakeTheFirstTie) {
     EXPECT_EQ(maximum(values).index, 3U);
     EXPECT_TRUE(std::isnan(minimum(values.row(2)).value));
     EXPECT_THROW(minimum({}), std::logic_error);
+
+    // Large enough to be taken in blocks of rows, with ties, signed zeros and NaN.
+    arma::mat many = arma::floor(3 * Random(8).uniformMatrix(3000, 1500)) - 1;
+    many.elem(arma::regspace<arma::uvec>(0, 7, many.n_elem - 1)).fill(nan);
+    many.elem(arma::regspace<arma::uvec>(3, 11, many.n_elem - 1)).fill(-0.0);
+    many.col(0).fill(nan);
+    many.row(5).fill(nan);
+    const arma::uvec lowest = rowMinimumIndices(many);
+    const arma::uvec highest = rowMaximumIndices(many);
+    for (arma::uword row = 0; row < many.n_rows; ++row) {
+        ASSERT_EQ(lowest[row], minimum(many.row(row)).index) << row;
+        ASSERT_EQ(highest[row], maximum(many.row(row)).index) << row;
+    }
 }
 
 TEST(LeftDivision, GivesTheBasicSolutionOfAnUnderdeterminedSystem) {
