@@ -61,6 +61,13 @@ LimitedBy& limit() {
 
 /// The scopes whose threads are in force.
 int engagedScopes = 0;
+/// Of the scopes and the calls in blocks, as `mostThreadsTaken` gives it.
+int threadsTaken = 1;
+
+int taken(int threads) {
+    threadsTaken = std::max(threadsTaken, threads);
+    return threads;
+}
 /// The calls that run on workers, which the owning thread counts.
 int callsOnWorkers = 0;
 /// The `OneLibraryThread` scopes in force on each thread.
@@ -155,8 +162,8 @@ int threadsForBlocks(arma::uword blocks, double multiplyAdds, double worthWatchi
     if (blocks < 2 || threadsForCores() == 1 || std::this_thread::get_id() != owningThread() ||
         callsOnWorkers > 0)
         return 1;
-    if (limit() != LimitedBy::FreeCores) return threadsForCores();
-    return std::min(threadsForCores(), freeCores(multiplyAdds >= worthWatching));
+    if (limit() != LimitedBy::FreeCores) return taken(threadsForCores());
+    return taken(std::min(threadsForCores(), freeCores(multiplyAdds >= worthWatching)));
 }
 
 /// The count of blocks that balances up to 8 threads: they take four each, and a thread that other work slows
@@ -354,6 +361,15 @@ void addProduct(arma::mat& sum, double factor, const arma::mat& a, const arma::m
     if (a.n_cols == 0) return;  // nothing to add, and BLAS refuses empty strides
     productInBlocks("N", a.n_rows, count, a.n_cols, factor, a.memptr(), b.memptr() + first * b.n_rows,
                     b.n_rows, 1, sum.memptr() + first * sum.n_rows, progress);
+}
+
+arma::mat product(const arma::mat& a, const arma::mat& b, Progress& progress) {
+    if (a.n_cols != b.n_rows) throw std::logic_error("Matrix dimensions must agree.");
+    arma::mat result(a.n_rows, b.n_cols, arma::fill::zeros);
+    if (a.n_cols == 0) return result;
+    productInBlocks("N", a.n_rows, b.n_cols, a.n_cols, 1, a.memptr(), b.memptr(), b.n_rows, 0,
+                    result.memptr(), progress);
+    return result;
 }
 
 arma::mat timesTransposed(const arma::mat& a, const arma::mat& b, Progress& progress) {
@@ -722,6 +738,14 @@ void setCoreCount(int count) {
     threadsForCores() = std::max(count, 1);
 }
 
+int mostThreadsTaken() {
+    return threadsTaken;
+}
+
+void forgetThreadsTaken() {
+    threadsTaken = 1;
+}
+
 LimitedBy coreLimit() {
     return limit();
 }
@@ -758,9 +782,10 @@ UsingCores::UsingCores(CallWork work) {
     if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread() || callsOnWorkers > 0 ||
         oneThreadScopes > 0)
         return;
-    if (work.kind != CallKind::Product && limit() == LimitedBy::FreeCores) {
-        // A decomposition keeps to one thread, even inside a scope that took threads: those come back after
-        // it.
+    if (work.kind != CallKind::Product) {
+        // A decomposition keeps to one thread, even inside a scope that took threads, which come back after
+        // it: its last digits, and the ranks and pivots that follow from them, would follow the count, and
+        // it would meet its threads at every column.
         if (engagedScopes == 0) return;
         threadsAfter_ = openblas_get_num_threads();
         scopesAfter_ = std::exchange(engagedScopes, 0);
@@ -774,7 +799,7 @@ UsingCores::UsingCores(CallWork work) {
                                 : std::min(threadsForCores(), freeCores(work.work >= worthWatching));
         if (limit() == LimitedBy::FreeCores) endSpinningThreadsWhenCoresAreTaken(threads);
         if (threads == 1) return;
-        openblas_set_num_threads(threads);
+        openblas_set_num_threads(taken(threads));
     }
     engaged_ = true;
     ++engagedScopes;

@@ -171,7 +171,7 @@ TEST(LeastSquares, GivesTheSameBitsOnAnyCountOfThreads) {
             EXPECT_TRUE(sameBits(split.x, one.x)) << threads;
             EXPECT_TRUE(sameBits(pinvTimes(a, b, threads), leastNorm)) << threads;
         }
-        // As OPENBLAS_NUM_THREADS=4 gives it, whose scopes around a decomposition take the library's threads.
+        // As OPENBLAS_NUM_THREADS=4 gives it, whose scopes take the library's threads for a product.
         setCoreCount(4);
         setCoreLimit(LimitedBy::Nothing);
         EXPECT_TRUE(sameBits(solvedOn(3, a, b).x, one.x));
@@ -232,11 +232,11 @@ TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
     }
     EXPECT_EQ(openblas_get_num_threads(), 1);
 
-    // Unless the count is given, a decomposition keeps to one thread, even inside a product that took
-    // threads.
-    {
+    // A decomposition keeps to one thread, even inside a product that took threads, whether the count is
+    // given or free: so its figures are those of one thread.
+    for (const LimitedBy limitedBy : {LimitedBy::Nothing, LimitedBy::FreeCores}) {
         const UsingCores product(productWork);
-        setCoreLimit(LimitedBy::FreeCores);
+        setCoreLimit(limitedBy);
         for (const CallKind kind : {CallKind::Factorisation, CallKind::SingularValues}) {
             {
                 const UsingCores decomposition({1e12, kind});
@@ -247,16 +247,10 @@ TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
         setCoreLimit(LimitedBy::Nothing);
     }
     EXPECT_EQ(openblas_get_num_threads(), 1);
-
-    // The figures differ from those of one thread at most in their last digits.
-    const arma::mat factor = Random(1).normalMatrix(600, 600);
-    const Eigenpairs onOne = eig(factor.t() * factor);
-    Eigenpairs onFour;
     {
-        const UsingCores cores({1e9, CallKind::Factorisation});
-        onFour = eig(factor.t() * factor);
+        const UsingCores decomposition({1e12, CallKind::Factorisation});
+        EXPECT_EQ(openblas_get_num_threads(), 1);
     }
-    EXPECT_TRUE(near(onFour.values, onOne.values, 1e-12 * onOne.values[0]));
     setCoreCount(previous);
     setCoreLimit(previousLimit);
 }
@@ -343,6 +337,8 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         {"a pseudo-inverse's product", [&] { return pinv(narrow); }, arma::pinv(narrow)},
         {"a kernel's product", kernelProduct, kernelExpected},
         {"a product of many terms", deepProduct, 1 + 3 * wide * deep},
+        {"a plain product, as a projection", [&] { return product(rows, columns.head_rows(100)); },
+         rows * columns.head_rows(100)},
         {"a product with a transpose", [&] { return timesTransposed(samples, columns.t()); },
          samples * columns},
         {"rows times a vector", [&] { return arma::mat(times(rows, across)); }, rows * across},
