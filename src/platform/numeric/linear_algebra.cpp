@@ -630,13 +630,6 @@ int leastSquaresThreads(const arma::mat& a, const arma::mat& b) {
 
 }  // namespace
 
-arma::mat leastSquares(const arma::mat& a, const arma::mat& b, int threads, Progress& progress) {
-    if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
-    if (a.is_empty() || b.is_empty()) return arma::zeros(a.n_cols, b.n_cols);
-    if (!a.is_finite()) return notANumber(a.n_cols, b.n_cols);
-    return basicSolution(a, b, threads, progress);
-}
-
 arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
     if (a.is_empty() || b.is_empty()) return arma::zeros(a.n_cols, b.n_cols);
@@ -670,11 +663,8 @@ arma::mat pinv(const arma::mat& a, Progress& progress) {
 }
 
 arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress) {
-    return pinvTimes(a, b, leastSquaresThreads(a, b), progress);
-}
-
-arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, int threads, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
+    const int threads = leastSquaresThreads(a, b);
     // As in `leastSquares`, every step on one thread of the library.
     const OneLibraryThread oneThread;
     const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols);

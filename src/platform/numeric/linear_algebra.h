@@ -12,27 +12,21 @@ namespace brevak {
 /// Left division: X of A X = B. A square system is solved by LU, its right-hand sides in blocks of sides as
 /// the products below split their results, and an exactly singular one gives NaN. Any other gets the basic
 /// least-squares solution, by QR with column pivoting: the coefficients of the columns that depend on others
-/// are exactly 0. Either kind of deficiency prints a warning.
+/// are exactly 0. Either kind of deficiency prints a warning. The rows of a large tall system are split into
+/// blocks that a thread per core free for it as it begins factors (or as many as OPENBLAS_NUM_THREADS
+/// gives); they meet once, and the column pivoting and the rank are those of the combined triangle. The
+/// blocks and the order of their meetings follow the system's shape alone, and every step keeps the library
+/// on one thread, so that the figures, and the columns kept where two tie, are the same to the bit on any
+/// count of threads, one included.
 arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
-
-/// The basic least-squares solution of A X = B, as `mldivide` gives it for a system that is not square, with
-/// the rows of a large tall system split into blocks that at most `threads` threads factor; they meet once,
-/// and the column pivoting and the rank are those of the combined triangle. The blocks and the order of their
-/// meetings follow the system's shape alone, and every step keeps the library on one thread, so that the
-/// figures, and the columns kept where two tie, are the same to the bit on any count of threads, one
-/// included. `mldivide` takes a thread per core free for it as it begins, where the system has blocks.
-arma::mat leastSquares(const arma::mat& a, const arma::mat& b, int threads,
-                       Progress& progress = Progress::none());
 
 /// The pseudo-inverse, by SVD with the tolerance max(m, n) * eps * largest singular value.
 arma::mat pinv(const arma::mat& a, Progress& progress = Progress::none());
 
-/// pinv(A) B. The rows of a tall A are split into blocks as in `leastSquares`, and the pseudo-inverse is then
+/// pinv(A) B. The rows of a tall A are split into blocks as in `mldivide`, and the pseudo-inverse is then
 /// that of their combined triangle, with the tolerance of A's own size; else it is pinv(A) times B. Its
 /// figures, too, are the same on any count of threads.
 arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
-arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, int threads,
-                    Progress& progress = Progress::none());
 
 // The products below split their work into blocks chosen from its shape alone, each block one call of the
 // library on one thread: so their figures are the same to the bit on any count of threads, one included, and

@@ -100,9 +100,22 @@ struct Solved {
     std::string printed;
 };
 
+/// `call` with `threads` threads for the calls in blocks, as OPENBLAS_NUM_THREADS gives them whatever runs on
+/// the cores.
+arma::mat onGivenThreads(int threads, const std::function<arma::mat()>& call) {
+    const int previous = coreCount();
+    const LimitedBy previousLimit = coreLimit();
+    setCoreCount(threads);
+    setCoreLimit(LimitedBy::Nothing);
+    arma::mat result = call();
+    setCoreCount(previous);
+    setCoreLimit(previousLimit);
+    return result;
+}
+
 Solved solvedOn(int threads, const arma::mat& a, const arma::mat& b) {
     testing::internal::CaptureStdout();
-    arma::mat x = leastSquares(a, b, threads);
+    arma::mat x = onGivenThreads(threads, [&] { return mldivide(a, b); });
     return {std::move(x), testing::internal::GetCapturedStdout()};
 }
 
@@ -153,7 +166,9 @@ TEST(LeastSquares, GivesTheSameBitsOnAnyCountOfThreads) {
         {"infinity in the system", tallWithInfinity, sides.head_rows(3000), ""},
         {"too few rows to split", tallSystem(1000, 100), sides.head_rows(1000), ""},
         {"tiny", {{1, 2}, {2, 4.5}, {3, 6}}, arma::vec{2, 4, 6}, ""},
-        {"square", tallSystem(100, 100, 1), sides.head_rows(100), "Warning: Rank deficient, rank = 99.\n"},
+        // Solved by LU.
+        {"square", tallSystem(100, 100, 1), sides.head_rows(100),
+         "Warning: Matrix is singular to working precision.\n"},
         {"wide", tallSystem(50, 100), sides.head_rows(50), ""},
         {"no columns", arma::mat(3000, 0), sides.head_rows(3000), ""},
         {"no sides", tallSystem(3000, 100), arma::mat(3000, 0), ""},
@@ -164,23 +179,22 @@ TEST(LeastSquares, GivesTheSameBitsOnAnyCountOfThreads) {
         setCoreLimit(LimitedBy::FreeCores);
         const Solved one = solvedOn(1, a, b);
         EXPECT_EQ(one.printed, warning);
-        const arma::mat leastNorm = pinvTimes(a, b, 1);
+        const arma::mat leastNorm = onGivenThreads(1, [&] { return pinvTimes(a, b); });
         for (const int threads : {2, 3, 8}) {
             const Solved split = solvedOn(threads, a, b);
             EXPECT_EQ(split.printed, warning) << threads;
             EXPECT_TRUE(sameBits(split.x, one.x)) << threads;
-            EXPECT_TRUE(sameBits(pinvTimes(a, b, threads), leastNorm)) << threads;
+            EXPECT_TRUE(sameBits(onGivenThreads(threads, [&] { return pinvTimes(a, b); }), leastNorm))
+                << threads;
         }
-        // As OPENBLAS_NUM_THREADS=4 gives it, whose scopes take the library's threads for a product.
+        // Inside a scope of a product that took the library's threads.
         setCoreCount(4);
         setCoreLimit(LimitedBy::Nothing);
-        EXPECT_TRUE(sameBits(solvedOn(3, a, b).x, one.x));
-        if (!a.is_square()) {
-            testing::internal::CaptureStdout();
+        {
+            const UsingCores product(1e12);
             EXPECT_TRUE(sameBits(mldivide(a, b), one.x));
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), warning);
+            EXPECT_TRUE(sameBits(pinvTimes(a, b), leastNorm));
         }
-        EXPECT_TRUE(sameBits(pinvTimes(a, b), leastNorm));
 
         // The figures are those of a factorisation of the whole system, but for their last digits, and the
         // dropped columns are exactly 0.
