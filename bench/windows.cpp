@@ -73,6 +73,49 @@ void startWithOtherWorkJoining(benchmark::State& state, const JoinedWindow& run)
     state.counters["budget"] = run.budget;
 }
 
+/// Start in a module's window on idle cores: three runs on one thread and three with a thread per free core
+/// that the program may use, in turn, each begun half a second after the one before, as a user presses
+/// Start again. The counter "slowdown" reports how many times as long the slowest run with the threads took
+/// as the fastest on one thread; "one_thread_s" and "cores_s" are those two runs, in seconds.
+void startOnFreeCores(benchmark::State& state, const JoinedWindow& run) {
+    const test::ScratchFolder folder;
+    test::ScriptedUser user;
+    user.otherwise(test::obliging(folder.path()));
+    Workspace workspace{Random(1)};
+    Random random(1);
+    arma::mat data = random.normalMatrix(run.rows, run.columns);
+    data.col(run.columns - 1) = arma::ceil(3 * random.uniformMatrix(run.rows, 1));
+    workspace.brevakdata.append({"data", std::move(data)});
+    const std::vector<Module> all = modules();
+    const test::AnyModule window(workspace, *std::ranges::find_if(all, [&](const Module& module) {
+                                     return std::string_view(module.tag) == run.module;
+                                 }));
+    window.prepare();
+    const int cores = static_cast<int>(test::allowedCores().size());
+    arma::wall_clock clock;
+    const auto timed = [&](int threads) {
+        const CoreCount count(threads);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        clock.tic();
+        window.start(0);
+        return clock.toc();
+    };
+    double fastestOne = arma::datum::inf;
+    double slowestCores = 0;
+    for (auto _ : state) {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            fastestOne = std::min(fastestOne, timed(1));
+            slowestCores = std::max(slowestCores, timed(cores));
+        }
+        state.SetIterationTime(slowestCores);
+    }
+    state.counters["slowdown"] = slowestCores / fastestOne;
+    state.counters["one_thread_s"] = fastestOne;
+    state.counters["cores_s"] = slowestCores;
+    state.counters["cores"] = cores;
+    state.counters["budget"] = run.budget;
+}
+
 [[maybe_unused]] const bool registered = [] {
     static const std::vector<JoinedWindow> runs{
         {"pca_window_5000x1000_other_work_joining", "PCA_visualisation", 5000, 1001, 900},
@@ -84,6 +127,12 @@ void startWithOtherWorkJoining(benchmark::State& state, const JoinedWindow& run)
     for (const JoinedWindow& run : runs) {
         registerTimedOnce(run.name, startWithOtherWorkJoining, run);
     }
+    // Budgets of the slowest run on the cores.
+    static const std::vector<JoinedWindow> idle{
+        {"pca_window_5000x1000_on_free_cores", "PCA_visualisation", 5000, 1001, 900},
+        {"lda_window_5000x1000_on_free_cores", "mLDA", 5000, 1001, 3000},
+    };
+    for (const JoinedWindow& run : idle) registerTimedOnce(run.name, startOnFreeCores, run);
     return true;
 }();
 

@@ -6,6 +6,7 @@
 #include <deque>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -28,6 +29,16 @@ int blas_thread_shutdown_();
 void dormqr_(const char* side, const char* transpose, const int* m, const int* n, const int* k,
              const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
              const int* workSize, int* info, std::size_t sideLength, std::size_t transposeLength);
+// The reduction of a symmetric matrix to a tridiagonal one, the eigenpairs of that by divide and conquer, and
+// the application of the reduction's orthogonal factor, as the symmetric eigensolver makes them.
+void dsytrd_(const char* uplo, const int* n, double* a, const int* lda, double* d, double* e, double* tau,
+             double* work, const int* workSize, int* info, std::size_t uploLength);
+void dstedc_(const char* compz, const int* n, double* d, double* e, double* z, const int* ldz, double* work,
+             const int* workSize, int* iwork, const int* iworkSize, int* info, std::size_t compzLength);
+void dormtr_(const char* side, const char* uplo, const char* transpose, const int* m, const int* n,
+             const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
+             const int* workSize, int* info, std::size_t sideLength, std::size_t uploLength,
+             std::size_t transposeLength);
 // The QR factors of a triangle stacked on a pentagon (here another triangle), and the application of their Q.
 void dtpqrt_(const int* m, const int* n, const int* l, const int* blockSize, double* a, const int* lda,
              double* b, const int* ldb, double* t, const int* ldt, double* work, int* info);
@@ -365,8 +376,9 @@ void addProduct(arma::mat& sum, double factor, const arma::mat& a, const arma::m
 
 arma::mat product(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_cols != b.n_rows) throw std::logic_error("Matrix dimensions must agree.");
-    arma::mat result(a.n_rows, b.n_cols, arma::fill::zeros);
-    if (a.n_cols == 0) return result;
+    // Every block writes its part whole, so the result is not filled first.
+    arma::mat result(a.n_rows, b.n_cols);
+    if (a.n_cols == 0) return result.zeros();
     productInBlocks("N", a.n_rows, b.n_cols, a.n_cols, 1, a.memptr(), b.memptr(), b.n_rows, 0,
                     result.memptr(), progress);
     return result;
@@ -693,13 +705,75 @@ arma::mat invOrPinv(const arma::mat& square, Progress& progress) {
     return brevak::pinv(square, progress);
 }
 
+namespace {
+
+/// The eigenpairs in ascending order, as the library's divide and conquer gives them (dsyevd), in its three
+/// steps: the reduction to a tridiagonal matrix and that matrix's eigenpairs, each one call on one thread,
+/// and then the reduction's orthogonal factor applied to those vectors in blocks of columns, which the free
+/// cores share (`inOutputBlocks`). A column's figures follow only its own numbers and the reduction's
+/// reflectors, and the blocks are bounded at multiples of the library's groups, so the figures are those of
+/// the one call, on any count of threads. A matrix whose largest entry the library would scale first, and a
+/// small one, are that one call.
+bool ascendingEigenpairs(const arma::mat& symmetric, arma::vec& values, arma::mat& vectors,
+                         Progress& progress) {
+    const double order = static_cast<double>(symmetric.n_rows);
+    const double largest = arma::abs(arma::trimatu(symmetric)).max();
+    // As the library's own bounds, sqrt(smallest normalised / eps) and its reciprocal.
+    const double least = std::sqrt(std::numeric_limits<double>::min() / (arma::datum::eps / 2));
+    const bool scaled = largest > 0 && (largest < least || largest > 1 / least);
+    if (scaled || order * order * order < UsingCores::leastWork(CallKind::Product)) {
+        bool decomposed = false;
+        largeCall({order * order * order / 3, CallKind::Factorisation}, progress,
+                  [&] { decomposed = arma::eig_sym(values, vectors, symmetric); });
+        return decomposed;
+    }
+    const int n = static_cast<int>(symmetric.n_rows);
+    arma::mat reduced = symmetric;
+    values.set_size(symmetric.n_rows);
+    arma::vec offDiagonal(symmetric.n_rows);
+    arma::vec scales(symmetric.n_rows);
+    int info = 0;
+    largeCall({2 * order * order * order / 3, CallKind::Factorisation}, progress, [&] {
+        int workSize = -1;
+        double best = 0;
+        dsytrd_("U", &n, reduced.memptr(), &n, values.memptr(), offDiagonal.memptr(), scales.memptr(), &best,
+                &workSize, &info, 1);
+        workSize = std::max(static_cast<int>(best), n * 64);
+        std::vector<double> work(static_cast<std::size_t>(workSize));
+        dsytrd_("U", &n, reduced.memptr(), &n, values.memptr(), offDiagonal.memptr(), scales.memptr(),
+                work.data(), &workSize, &info, 1);
+    });
+    if (info != 0) return false;
+    vectors.set_size(symmetric.n_rows, symmetric.n_cols);
+    largeCall({order * order * order / 3, CallKind::Factorisation}, progress, [&] {
+        int workSize = 1 + 4 * n + n * n;
+        int iworkSize = 3 + 5 * n;
+        std::vector<double> work(static_cast<std::size_t>(workSize));
+        std::vector<int> iwork(static_cast<std::size_t>(iworkSize));
+        dstedc_("I", &n, values.memptr(), offDiagonal.memptr(), vectors.memptr(), &n, work.data(), &workSize,
+                iwork.data(), &iworkSize, &info, 1);
+    });
+    if (info != 0) return false;
+    // Each block of columns reads the reflectors again, so 64 columns at least.
+    inOutputBlocks(symmetric.n_cols, order * order * order, 4 * outputGrain, progress,
+                   [&](arma::uword first, arma::uword count) {
+                       const int columns = static_cast<int>(count);
+                       int workSize = 64 * std::max(columns, 1) + 64 * 65;
+                       std::vector<double> work(static_cast<std::size_t>(workSize));
+                       int blockInfo = 0;
+                       dormtr_("L", "U", "N", &n, &columns, reduced.memptr(), &n, scales.memptr(),
+                               vectors.colptr(first), &n, work.data(), &workSize, &blockInfo, 1, 1, 1);
+                   });
+    return true;
+}
+
+}  // namespace
+
 Eigenpairs eig(const arma::mat& symmetric, Progress& progress) {
     Eigenpairs pairs;
     bool decomposed = false;
-    if (symmetric.is_finite()) {
-        largeCall({cube(symmetric.n_rows) / 3, CallKind::Factorisation}, progress,
-                  [&] { decomposed = arma::eig_sym(pairs.values, pairs.vectors, symmetric); });
-    }
+    if (symmetric.is_finite())
+        decomposed = ascendingEigenpairs(symmetric, pairs.values, pairs.vectors, progress);
     if (!decomposed) return {notANumber(symmetric.n_rows, 1), notANumber(symmetric.n_rows, symmetric.n_rows)};
     pairs.values = arma::reverse(pairs.values);
     pairs.vectors = arma::fliplr(pairs.vectors);

@@ -331,11 +331,22 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         addProduct(sum, 3, wide, deep, 0, 90);
         return sum;
     };
+    // The eigenvectors of 400 x 400, whose reduction's factor is applied in blocks of columns, are those of
+    // the library's one call to the bit.
+    const arma::mat factor = random.normalMatrix(400, 400);
+    const arma::mat symmetric = factor.t() * factor;
+    arma::vec libraryValues;
+    arma::mat libraryVectors;
+    ASSERT_TRUE(arma::eig_sym(libraryValues, libraryVectors, symmetric));
+    libraryVectors = arma::fliplr(libraryVectors);
+    makeLargestEntriesPositive(libraryVectors);
     const struct {
         const char* name;
         std::function<arma::mat()> call;
         arma::mat expected;  ///< where not empty, the library's own call, which the blocks agree with
     } cases[] = {
+        {"eigenvectors", [&] { return eig(symmetric).vectors; }, libraryVectors},
+        {"eigenvalues", [&] { return arma::mat(eig(symmetric).values); }, arma::reverse(libraryValues)},
         // The library splits the entries of A'A among its threads, never a sum.
         {"a covariance, in blocks of rows", [&] { return covariance(tall); }, {}},
         {"A'A in a product's scope",
@@ -371,6 +382,9 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         if (!expected.is_empty()) {
             EXPECT_TRUE(near(one, expected, 1e-12 * arma::abs(expected).max())) << name;
         }
+        if (std::string_view(name).starts_with("eigen")) {
+            EXPECT_TRUE(sameBits(one, expected)) << name;
+        }
         for (const int threads : {2, 3, 8}) {
             for (const arma::mat& more : {onThreads(threads, call), onOwnThreads(threads, call)}) {
                 EXPECT_TRUE(arma::size(more) == arma::size(one) &&
@@ -402,11 +416,11 @@ TEST(LinearAlgebra, OnlyLongCallsGoThroughTheProgressWhichRunsThemInPlace) {
     const arma::mat symmetric = factor.t() * factor;
     CountedCalls progress;
     const Eigenpairs pairs = eig(symmetric, progress);
-    EXPECT_EQ(progress.calls, 1);
+    EXPECT_EQ(progress.calls, 3);  // the reduction, the tridiagonal eigenpairs, and the vectors
     EXPECT_TRUE(near(pairs.values, eig(symmetric).values, 0));
     eig(symmetric.submat(0, 0, 99, 99), progress);
     mldivide(symmetric, factor.col(0), progress);
-    EXPECT_EQ(progress.calls, 2);  // the small one ran without
+    EXPECT_EQ(progress.calls, 4);  // the small one ran without
 }
 
 TEST(Measures, NdeiUsesTheSampleDeviation) {
