@@ -39,6 +39,11 @@ void dormtr_(const char* side, const char* uplo, const char* transpose, const in
              const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
              const int* workSize, int* info, std::size_t sideLength, std::size_t uploLength,
              std::size_t transposeLength);
+// A Householder reflector, its application, and a column's norm.
+void dlarfg_(const int* n, double* alpha, double* x, const int* step, double* tau);
+void dlarf_(const char* side, const int* m, const int* n, const double* v, const int* step, const double* tau,
+            double* c, const int* ldc, double* work, std::size_t sideLength);
+double dnrm2_(const int* n, const double* x, const int* step);
 // The QR factors of a triangle stacked on a pentagon (here another triangle), and the application of their Q.
 void dtpqrt_(const int* m, const int* n, const int* l, const int* blockSize, double* a, const int* lda,
              double* b, const int* ldb, double* t, const int* ldt, double* work, int* info);
@@ -463,6 +468,74 @@ arma::mat basicFromPivoted(const arma::mat& triangle, const std::vector<int>& pi
     return x;
 }
 
+/// The QR factors with column pivoting of a square triangle, in place, as the library's own pivoted QR
+/// leaves them (dgeqp3, unblocked): the reflectors below the diagonal, their `scales`, and the columns in
+/// their order (from 1). Each step takes the column of the largest remaining norm, but where several are as
+/// large within `tiedWithin` of it, the first of them in the system's order: a copied column, or one that is
+/// a sum of others, ties with its source, and the last bits that the library's kernels leave in the norms
+/// differ from one processor to another, so that the library's own choice among them follows the processor.
+std::vector<int> pivotedTriangleFactors(arma::mat& factored, arma::vec& scales) {
+    const double tiedWithin = 64 * arma::datum::eps;
+    const int order = static_cast<int>(factored.n_rows);
+    const int columns = static_cast<int>(factored.n_cols);
+    const int steps = std::min(order, columns);
+    const int one = 1;
+    std::vector<int> pivots(static_cast<std::size_t>(columns));
+    std::iota(pivots.begin(), pivots.end(), 1);
+    std::vector<double> norms(static_cast<std::size_t>(columns));
+    for (int j = 0; j < columns; ++j) norms[j] = dnrm2_(&order, factored.colptr(j), &one);
+    std::vector<double> initial = norms;
+    std::vector<double> work(static_cast<std::size_t>(columns));
+    scales.set_size(static_cast<arma::uword>(steps));
+    // Below this share of a norm left, it is computed again rather than downdated, as the library does.
+    const double recompute = std::sqrt(arma::datum::eps);
+    for (int i = 0; i < steps; ++i) {
+        int chosen = i;
+        for (int j = i + 1; j < columns; ++j) {
+            if (norms[j] > norms[chosen]) chosen = j;
+        }
+        const double least = norms[chosen] * (1 - tiedWithin);
+        for (int j = i; j < columns; ++j) {
+            if (norms[j] >= least && pivots[j] < pivots[chosen]) chosen = j;
+        }
+        if (chosen != i) {
+            factored.swap_cols(static_cast<arma::uword>(i), static_cast<arma::uword>(chosen));
+            std::swap(pivots[i], pivots[chosen]);
+            std::swap(norms[i], norms[chosen]);
+            std::swap(initial[i], initial[chosen]);
+        }
+        const int length = order - i;
+        double* diagonal = factored.colptr(i) + i;
+        if (length > 1) {
+            dlarfg_(&length, diagonal, diagonal + 1, &one, &scales[i]);
+        } else {
+            scales[i] = 0;
+        }
+        if (i + 1 < columns) {
+            const double kept = *diagonal;
+            *diagonal = 1;
+            const int rest = columns - i - 1;
+            dlarf_("L", &length, &rest, diagonal, &one, &scales[i], factored.colptr(i + 1) + i, &order,
+                   work.data(), 1);
+            *diagonal = kept;
+        }
+        for (int j = i + 1; j < columns; ++j) {
+            if (norms[j] == 0) continue;
+            const double share = std::abs(factored(i, j)) / norms[j];
+            const double left = std::max(0.0, (1 - share) * (1 + share));
+            const double ratio = norms[j] / initial[j];
+            if (left * ratio * ratio <= recompute) {
+                const int below = order - i - 1;
+                norms[j] = below > 0 ? dnrm2_(&below, factored.colptr(j) + i + 1, &one) : 0;
+                initial[j] = norms[j];
+            } else {
+                norms[j] *= std::sqrt(left);
+            }
+        }
+    }
+    return pivots;
+}
+
 /// Factors `factored` in place with column pivoting and applies its Q' to `sides`; gives the pivots.
 std::vector<int> pivotedFactors(arma::mat& factored, arma::mat& sides) {
     int rows = static_cast<int>(factored.n_rows);
@@ -613,10 +686,13 @@ arma::mat basicSolution(const arma::mat& a, arma::mat b, int threads, Progress& 
             RowTriangle triangle = triangleInBlocks(a, b, blocks, threads);
             factored = std::move(triangle.r);
             b = std::move(triangle.reflectedSides);
+            arma::vec scales;
+            pivots = pivotedTriangleFactors(factored, scales);
+            reflect("L", "T", factored, scales, b);
         } else {
             factored = a;  // a copy of a large system takes a while of its own
+            pivots = pivotedFactors(factored, b);
         }
-        pivots = pivotedFactors(factored, b);
     });
     return basicFromPivoted(factored, pivots, b, a.n_rows);
 }

@@ -209,6 +209,19 @@ TEST(LeastSquares, GivesTheSameBitsOnAnyCountOfThreads) {
     setCoreLimit(limitedBy);
 }
 
+// Where two columns tie within their last bits, the first of them is kept, whatever the library's kernels
+// leave in those bits: here the copy's norm is the larger by a few units in the last place, which alone would
+// keep the copy.
+TEST(LeastSquares, KeepsTheFirstOfColumnsThatTieWithinTheirLastBits) {
+    arma::mat a = tallSystem(6000, 40);
+    a.col(39) = a.col(5) * (1 + 4 * arma::datum::eps);
+    ASSERT_GT(arma::norm(a.col(39)), arma::norm(a.col(5)));
+    const Solved solved = solvedOn(1, a, Random(6).normalMatrix(6000, 1));
+    EXPECT_EQ(solved.printed, "Warning: Rank deficient, rank = 39.\n");
+    EXPECT_NE(solved.x(5, 0), 0);
+    EXPECT_EQ(solved.x(39, 0), 0);
+}
+
 TEST(LinearAlgebra, PseudoInverseAndEigenpairs) {
     EXPECT_TRUE(near(pinv(arma::mat{{1, 2}, {2, 4}}), {{0.04, 0.08}, {0.08, 0.16}}));
     const Eigenpairs pairs = eig({{5, -2}, {-2, 2}});
