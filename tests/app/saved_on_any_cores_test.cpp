@@ -227,8 +227,10 @@ auto projected(std::string vectors) {
         window.type("edit_nvector", vectors);
         user.answerText("projection");
         window.press("mSave_PCA");
-        if (workspace.brevakdata.find("projection"))
-            writeMatFile(file, {{"brevakdata", workspace.brevakdata.table()}});
+        if (workspace.brevakdata.find("projection")) {
+            const std::vector<Dataset> datasets(workspace.brevakdata.begin(), workspace.brevakdata.end());
+            writeMatFile(file, {{"brevakdata", projectTable(datasets)}});
+        }
     };
 }
 
