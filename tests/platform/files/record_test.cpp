@@ -91,9 +91,15 @@ TEST(MatrixLists, KeepEveryItemsShapeAndBitsAndChangeOnlyTheItemAsked) {
     copy.replace(3, own);
     EXPECT_TRUE(sameBits(copy[3], own));
     EXPECT_TRUE(sameBits(list[3], large));
+    // A matrix initialised or assigned from an item read is its own.
+    arma::mat initialised = list[2];
+    initialised(0, 0) = 99;
+    own = list[2];
+    own(1, 0) = 99;
+    EXPECT_TRUE(sameBits(list[2], small));
 
     // An item's view holds while the list grows, as an item that copies another does.
-    const arma::mat seen = list[3];
+    const arma::mat& seen = list[3];
     for (int i = 0; i < 100; ++i) list.push_back(list[3]);
     EXPECT_TRUE(sameBits(seen, large));
     EXPECT_TRUE(sameBits(list.back(), large));
