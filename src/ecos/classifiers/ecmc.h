@@ -43,13 +43,13 @@ struct EcmcNodeSet {
 
     /// Within a network, whose Ine and Nd bound the node set's fields: each node grew from a sample.
     static void fields(auto& self, auto&& field) {
-        field("w", self.w, SizedBy{Size::atMost("Nd"), "Ine", true});
-        field("r", self.r, SizedBy{Size::atMost("Nd"), 1, true});
+        field("w", self.w, SizedBy{Size::atMost("Nd"), "Ine", true}, finite);
+        field("r", self.r, SizedBy{Size::atMost("Nd"), 1, true}, finite);
         field("rn", self.rn);
-        field("exc", self.exc, SizedBy{1, "rn", true, false, {{Size::atMost("Nd"), "Ine", true}}});
-        field("bc", self.bc, SizedBy{"rn", "Ine", true});
-        field("order", self.order, SizedBy{1, "rn", true});
-        field("barycenter", self.barycenter, SizedBy{"rn", "Ine", true});
+        field("exc", self.exc, SizedBy{1, "rn", true, false, {{Size::atMost("Nd"), "Ine", true}}}, finite);
+        field("bc", self.bc, SizedBy{"rn", "Ine", true}, finite);
+        field("order", self.order, SizedBy{1, "rn", true}, finite);
+        field("barycenter", self.barycenter, SizedBy{"rn", "Ine", true}, finite);
     }
 };
 
@@ -80,35 +80,35 @@ struct EcmcNetwork {
     arma::vec OriTeach;      ///< as Teach
 
     static void fields(auto& self, auto&& field) {
-        field("MaxField", self.MaxField);
-        field("MinField", self.MinField);
-        field("MofN", self.MofN);
-        field("DispMode", self.DispMode);
+        field("MaxField", self.MaxField, finite);
+        field("MinField", self.MinField, finite);
+        field("MofN", self.MofN, finite);
+        field("DispMode", self.DispMode, finite);
         field("Norm", self.Norm);
-        field("RangeExt", self.RangeExt);
+        field("RangeExt", self.RangeExt, finite);
         field("Model", self.Model);
         field("Module", self.Module);
-        field("TrainTime", self.TrainTime);
-        field("TrainSap", self.TrainSap);
-        field("Time0", self.Time0);
+        field("TrainTime", self.TrainTime, finite);
+        field("TrainSap", self.TrainSap, finite);
+        field("Time0", self.Time0, finite);
         field("Nd", self.Nd);
         field("Nx", self.Nx);
         field("Ine", self.Ine);
         field("NumC", self.NumC);
-        field("Wvs", self.Wvs, SizedBy{1, Size::atMost("Nx"), true});
-        field("WThr", self.WThr);
-        field("Input", self.Input, SizedBy{"Nd", "Ine"});
-        field("Maxi", self.Maxi, SizedBy{1, "Ine"});
-        field("Mini", self.Mini, SizedBy{1, "Ine"});
-        field("Teach", self.Teach, SizedBy{"Nd", 1});
-        field("MinOutput", self.MinOutput);
+        field("Wvs", self.Wvs, SizedBy{1, Size::atMost("Nx"), true}, finite);
+        field("WThr", self.WThr, finite);
+        field("Input", self.Input, SizedBy{"Nd", "Ine"}, finite);
+        field("Maxi", self.Maxi, SizedBy{1, "Ine"}, finite);
+        field("Mini", self.Mini, SizedBy{1, "Ine"}, finite);
+        field("Teach", self.Teach, SizedBy{"Nd", 1}, finite);
+        field("MinOutput", self.MinOutput, finite);
         field("w", self.w, SizedBy{1, "NumC"});
         field("rn", self.rn);
-        field("Error", self.Error, SizedBy{Size::atMost("Nd"), 3, true});
-        field("Out", self.Out, SizedBy{"Nd", "NumC"});
+        field("Error", self.Error, SizedBy{Size::atMost("Nd"), 3, true}, finite);
+        field("Out", self.Out, SizedBy{"Nd", "NumC"}, finite);
         field("NumErr", self.NumErr);
-        field("CorrectRate", self.CorrectRate);
-        field("OriTeach", self.OriTeach, SizedBy{Size::atMost("Nd"), 1, true});
+        field("CorrectRate", self.CorrectRate, finite);
+        field("OriTeach", self.OriTeach, SizedBy{Size::atMost("Nd"), 1, true}, finite);
     }
 
     /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded

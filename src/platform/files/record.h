@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <concepts>
 #include <functional>
 #include <limits>
@@ -24,7 +26,9 @@
 // record, a std::vector of records (a 1 x n record array), a std::vector of anything else (a 1 x n list), a
 // std::optional (left out when absent) or a Value. For any other form, specialise Stored. A field whose
 // dimensions follow from whole numbers before it says so, and a reader refuses other dimensions from the
-// array's header, before its content is read.
+// array's header, before its content is read. A field whose numbers are all finite says so too, after its
+// sizes (`onlyFinite`, wanted.h), and a reader refuses one that holds another once every header has been
+// judged.
 //
 // What a type reads is also told as a Wanted, so that a file reader refuses a misfit before it reads its
 // content: a Stored may give it as `static Wanted wanted()`, and one that does not takes anything. Reading
@@ -140,6 +144,22 @@ std::optional<Vector> takenVector(Value& value) {
     return vector;
 }
 
+/// What the options of a field declare: its sizes, a SizedBy, and whether it is `Finite`.
+template <class... Options>
+constexpr bool sizedAmong = (std::is_same_v<std::remove_cvref_t<Options>, SizedBy> || ...);
+template <class... Options>
+constexpr bool finiteAmong = (std::is_same_v<std::remove_cvref_t<Options>, Finite> || ...);
+template <class... Options>
+std::optional<SizedBy> sizesAmong(const Options&... options) {
+    std::optional<SizedBy> sized;
+    (
+        [&] {
+            if constexpr (std::is_same_v<Options, SizedBy>) sized = options;
+        }(),
+        ...);
+    return sized;
+}
+
 /// Joins single records into a 1 x n array. A field that an element lacks is empty there.
 Record recordArray(std::vector<Record> elements);
 
@@ -165,9 +185,10 @@ template <TypedRecord T>
 Wanted recordWanted(Wanted::Shape shape) {
     Wanted wanted{.kind = Wanted::Kind::Records, .shape = shape};
     T item{};
-    T::fields(item, [&]<class Field>(const char* name, Field&, const auto&... sized) {
+    T::fields(item, [&]<class Field, class... Options>(const char* name, Field&, const Options&... options) {
         wanted.fields.push_back({name, stored::wanted<Field>(), isOptional<Field>});
-        if constexpr (sizeof...(sized) != 0) wanted.fields.back().sized = SizedBy(sized...);
+        if constexpr (sizedAmong<Options...>) wanted.fields.back().sized = sizesAmong(options...);
+        wanted.fields.back().finite = finiteAmong<Options...>;
     });
     requireBounds(wanted);
     return wanted;
@@ -211,10 +232,10 @@ void checkSizes(const T& record) {
         stored::wanted<T>(), names.size(), [&](std::size_t i) { return names[i]; }, 1);
     judge.nextElement();
     std::size_t i = 0;
-    T::fields(record, [&](const char*, const auto& field, const auto&... sized) {
+    T::fields(record, [&]<class... Options>(const char*, const auto& field, const Options&... /*options*/) {
         if (!present(field)) return;
         bool refused = false;
-        if (sizeof...(sized) != 0 || judge.measures(i)) {
+        if (sizedAmong<Options...> || judge.measures(i)) {
             judge.judge(i, outlineOfField(field));
             refused = judge.refused();
         }
@@ -222,6 +243,65 @@ void checkSizes(const T& record) {
         ++i;
     });
     judge.endElement();
+}
+
+template <TypedRecord T>
+bool holdsFinite(const T& record);
+
+/// Whether every number of `part` is finite: of its items and records too.
+template <class Part>
+bool allFinite(const Part& part) {
+    if constexpr (isOptional<Part>) {
+        return !part || allFinite(*part);
+    } else if constexpr (std::is_arithmetic_v<Part>) {
+        return std::isfinite(static_cast<double>(part));
+    } else if constexpr (requires { part.is_finite(); }) {
+        return part.is_finite();
+    } else if constexpr (requires {
+                             part.size();
+                             part[0];
+                         }) {
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            if (!allFinite(part[i])) return false;
+        }
+        return true;
+    } else if constexpr (TypedRecord<Part>) {
+        return holdsFinite(part);
+    } else {
+        return true;
+    }
+}
+
+/// Whether the numbers of `part` are finite wherever a field within it is declared so.
+template <class Part>
+bool declaredFinite(const Part& part) {
+    if constexpr (isOptional<Part>) {
+        return !part || declaredFinite(*part);
+    } else if constexpr (TypedRecord<Part>) {
+        return holdsFinite(part);
+    } else if constexpr (isVector<Part>) {
+        if constexpr (TypedRecord<typename Part::value_type>)
+            return std::ranges::all_of(part, [](const auto& item) { return holdsFinite(item); });
+        return true;
+    } else {
+        return true;
+    }
+}
+
+/// Whether every field of `record` that is declared `onlyFinite` holds finite numbers only, as a reader takes
+/// it, in the records within it too.
+template <TypedRecord T>
+bool holdsFinite(const T& record) {
+    bool finite = true;
+    T::fields(record, [&]<class Field, class... Options>(const char*, const Field& field, const Options&...) {
+        if (!finite) return;
+        if constexpr (finiteAmong<Options...>) {
+            finite = allFinite(field);
+        } else {
+            finite = declaredFinite(field);
+        }
+    });
+    return finite;
 }
 
 template <TypedRecord T>
