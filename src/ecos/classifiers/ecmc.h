@@ -43,13 +43,14 @@ struct EcmcNodeSet {
 
     /// Within a network, whose Ine and Nd bound the node set's fields: each node grew from a sample.
     static void fields(auto& self, auto&& field) {
-        field("w", self.w, SizedBy{Size::atMost("Nd"), "Ine", true}, finite);
-        field("r", self.r, SizedBy{Size::atMost("Nd"), 1, true}, finite);
+        field("w", self.w, SizedBy{Size::atMost("Nd"), "Ine", true}, onlyFinite);
+        field("r", self.r, SizedBy{Size::atMost("Nd"), 1, true}, onlyFinite);
         field("rn", self.rn);
-        field("exc", self.exc, SizedBy{1, "rn", true, false, {{Size::atMost("Nd"), "Ine", true}}}, finite);
-        field("bc", self.bc, SizedBy{"rn", "Ine", true}, finite);
-        field("order", self.order, SizedBy{1, "rn", true}, finite);
-        field("barycenter", self.barycenter, SizedBy{"rn", "Ine", true}, finite);
+        field("exc", self.exc, SizedBy{1, "rn", true, false, {{Size::atMost("Nd"), "Ine", true}}},
+              onlyFinite);
+        field("bc", self.bc, SizedBy{"rn", "Ine", true}, onlyFinite);
+        field("order", self.order, SizedBy{1, "rn", true}, onlyFinite);
+        field("barycenter", self.barycenter, SizedBy{"rn", "Ine", true}, onlyFinite);
     }
 };
 
@@ -80,35 +81,35 @@ struct EcmcNetwork {
     arma::vec OriTeach;      ///< as Teach
 
     static void fields(auto& self, auto&& field) {
-        field("MaxField", self.MaxField, finite);
-        field("MinField", self.MinField, finite);
-        field("MofN", self.MofN, finite);
-        field("DispMode", self.DispMode, finite);
+        field("MaxField", self.MaxField, onlyFinite);
+        field("MinField", self.MinField, onlyFinite);
+        field("MofN", self.MofN, onlyFinite);
+        field("DispMode", self.DispMode, onlyFinite);
         field("Norm", self.Norm);
-        field("RangeExt", self.RangeExt, finite);
+        field("RangeExt", self.RangeExt, onlyFinite);
         field("Model", self.Model);
         field("Module", self.Module);
-        field("TrainTime", self.TrainTime, finite);
-        field("TrainSap", self.TrainSap, finite);
-        field("Time0", self.Time0, finite);
+        field("TrainTime", self.TrainTime, onlyFinite);
+        field("TrainSap", self.TrainSap, onlyFinite);
+        field("Time0", self.Time0, onlyFinite);
         field("Nd", self.Nd);
         field("Nx", self.Nx);
         field("Ine", self.Ine);
         field("NumC", self.NumC);
-        field("Wvs", self.Wvs, SizedBy{1, Size::atMost("Nx"), true}, finite);
-        field("WThr", self.WThr, finite);
-        field("Input", self.Input, SizedBy{"Nd", "Ine"}, finite);
-        field("Maxi", self.Maxi, SizedBy{1, "Ine"}, finite);
-        field("Mini", self.Mini, SizedBy{1, "Ine"}, finite);
-        field("Teach", self.Teach, SizedBy{"Nd", 1}, finite);
-        field("MinOutput", self.MinOutput, finite);
+        field("Wvs", self.Wvs, SizedBy{1, Size::atMost("Nx"), true}, onlyFinite);
+        field("WThr", self.WThr, onlyFinite);
+        field("Input", self.Input, SizedBy{"Nd", "Ine"}, onlyFinite);
+        field("Maxi", self.Maxi, SizedBy{1, "Ine"}, onlyFinite);
+        field("Mini", self.Mini, SizedBy{1, "Ine"}, onlyFinite);
+        field("Teach", self.Teach, SizedBy{"Nd", 1}, onlyFinite);
+        field("MinOutput", self.MinOutput, onlyFinite);
         field("w", self.w, SizedBy{1, "NumC"});
         field("rn", self.rn);
-        field("Error", self.Error, SizedBy{Size::atMost("Nd"), 3, true}, finite);
-        field("Out", self.Out, SizedBy{"Nd", "NumC"}, finite);
+        field("Error", self.Error, SizedBy{Size::atMost("Nd"), 3, true}, onlyFinite);
+        field("Out", self.Out, SizedBy{"Nd", "NumC"}, onlyFinite);
         field("NumErr", self.NumErr);
-        field("CorrectRate", self.CorrectRate, finite);
-        field("OriTeach", self.OriTeach, SizedBy{Size::atMost("Nd"), 1, true}, finite);
+        field("CorrectRate", self.CorrectRate, onlyFinite);
+        field("OriTeach", self.OriTeach, SizedBy{Size::atMost("Nd"), 1, true}, onlyFinite);
     }
 
     /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded

@@ -186,6 +186,8 @@ Wanted recordWanted(Wanted::Shape shape) {
     Wanted wanted{.kind = Wanted::Kind::Records, .shape = shape};
     T item{};
     T::fields(item, [&]<class Field, class... Options>(const char* name, Field&, const Options&... options) {
+        static_assert(((std::is_same_v<Options, SizedBy> || std::is_same_v<Options, Finite>)&&...),
+                      "a field's options are its SizedBy and `onlyFinite`");
         wanted.fields.push_back({name, stored::wanted<Field>(), isOptional<Field>});
         if constexpr (sizedAmong<Options...>) wanted.fields.back().sized = sizesAmong(options...);
         wanted.fields.back().finite = finiteAmong<Options...>;
