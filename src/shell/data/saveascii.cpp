@@ -37,8 +37,9 @@ void writeRows(std::ostream& file, const arma::mat& data) {
 
 }  // namespace
 
-void saveascii(const std::filesystem::path& filename, const arma::mat& data) {
-    streamWholeFile(filename, [&](std::ostream& file) { writeRows(file, data); });
+void saveascii(const std::filesystem::path& filename, const arma::mat& data, Progress& progress) {
+    streamWholeFile(
+        filename, [&](std::ostream& file) { writeRows(file, data); }, progress);
 }
 
 }  // namespace brevak
