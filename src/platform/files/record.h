@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -248,62 +249,62 @@ void checkSizes(const T& record) {
 }
 
 template <TypedRecord T>
-bool holdsFinite(const T& record);
+std::optional<std::string> firstNotFinite(const T& record);
 
-/// Whether every number of `part` is finite: of its items and records too.
+template <class T>
+constexpr bool isRecordArray = false;
+template <class T>
+constexpr bool isRecordArray<std::vector<T>> = TypedRecord<T>;
+
+/// Where within `part` a number lies that is not finite, as a file names it from `part` on: "" for the part
+/// itself, "{3}" for an item of a list, "(2).r" for a field of an element of a record array. Of any number
+/// when `all`, else of those of the fields that the records within it declare `onlyFinite`.
 template <class Part>
-bool allFinite(const Part& part) {
+std::optional<std::string> notFiniteWithin(const Part& part, bool all) {
     if constexpr (isOptional<Part>) {
-        return !part || allFinite(*part);
+        return part ? notFiniteWithin(*part, all) : std::nullopt;
+    } else if constexpr (TypedRecord<Part>) {
+        const std::optional<std::string> inner = firstNotFinite(part);
+        return inner ? std::optional("." + *inner) : std::nullopt;
     } else if constexpr (std::is_arithmetic_v<Part>) {
-        return std::isfinite(static_cast<double>(part));
+        if (all && !std::isfinite(static_cast<double>(part))) return "";
     } else if constexpr (requires { part.is_finite(); }) {
-        return part.is_finite();
+        if (all && !part.is_finite()) return "";
+    } else if constexpr (isRecordArray<Part>) {
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            if (const std::optional<std::string> inner = firstNotFinite(part[i]))
+                return "(" + std::to_string(i + 1) + ")." + *inner;
+        }
     } else if constexpr (requires {
                              part.size();
                              part[0];
                          }) {
-        for (std::size_t i = 0; i < part.size(); ++i) {
-            if (!allFinite(part[i])) return false;
+        for (std::size_t i = 0; all && i < part.size(); ++i) {
+            if (const std::optional<std::string> inner = notFiniteWithin(part[i], true))
+                return "{" + std::to_string(i + 1) + "}" + *inner;
         }
-        return true;
-    } else if constexpr (TypedRecord<Part>) {
-        return holdsFinite(part);
-    } else {
-        return true;
     }
+    return std::nullopt;
 }
 
-/// Whether the numbers of `part` are finite wherever a field within it is declared so.
-template <class Part>
-bool declaredFinite(const Part& part) {
-    if constexpr (isOptional<Part>) {
-        return !part || declaredFinite(*part);
-    } else if constexpr (TypedRecord<Part>) {
-        return holdsFinite(part);
-    } else if constexpr (isVector<Part>) {
-        if constexpr (TypedRecord<typename Part::value_type>)
-            return std::ranges::all_of(part, [](const auto& item) { return holdsFinite(item); });
-        return true;
-    } else {
-        return true;
-    }
+/// The first field of `record`, or item or record within it, that holds a number that is not finite where its
+/// field is declared `onlyFinite`, named as a file names it ("P{14}", "w(2).r"); nothing when there is none,
+/// as a reader takes the record.
+template <TypedRecord T>
+std::optional<std::string> firstNotFinite(const T& record) {
+    std::optional<std::string> found;
+    T::fields(
+        record, [&]<class Field, class... Options>(const char* name, const Field& field, const Options&...) {
+            if (found) return;
+            if (const std::optional<std::string> inner = notFiniteWithin(field, finiteAmong<Options...>))
+                found = name + *inner;
+        });
+    return found;
 }
 
-/// Whether every field of `record` that is declared `onlyFinite` holds finite numbers only, as a reader takes
-/// it, in the records within it too.
 template <TypedRecord T>
 bool holdsFinite(const T& record) {
-    bool finite = true;
-    T::fields(record, [&]<class Field, class... Options>(const char*, const Field& field, const Options&...) {
-        if (!finite) return;
-        if constexpr (finiteAmong<Options...>) {
-            finite = allFinite(field);
-        } else {
-            finite = declaredFinite(field);
-        }
-    });
-    return finite;
+    return !firstNotFinite(record);
 }
 
 template <TypedRecord T>

@@ -105,7 +105,10 @@ TEST(TypedRecords, RefuseANumberThatIsNotFiniteWhereTheFieldSaysSoNamingTheItem)
     for (const auto& [spoil, refusal] : cases) {
         Rules rules;
         spoil(rules);
-        EXPECT_EQ(stored::holdsFinite(rules), refusal.empty()) << refusal;
+        // As a training's result is judged, naming the same field.
+        const std::optional<std::string> field = stored::firstNotFinite(rules);
+        EXPECT_EQ(field ? refusal.starts_with("the field " + *field + " holds") : refusal.empty(), true)
+            << refusal;
         if (refusal.empty()) {
             EXPECT_NO_THROW(fromValue<Rules>(toValue(rules)));
         } else {
