@@ -75,7 +75,9 @@ struct Where {
     std::string_view field;         ///< of a record; empty for an item of a list
     std::optional<std::size_t> at;  ///< from 1: of an element of a record array, or of an item
 
+    /// Empty for the whole value.
     std::string spelt() const {
+        if (field.empty() && !at) return {};
         std::string outside = outer ? outer->spelt() : std::string();
         if (field.empty()) return fmt::format("{}{{{}}}", outside, *at);
         if (at) outside += fmt::format("({})", *at);
