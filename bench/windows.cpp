@@ -160,6 +160,7 @@ void startOnFreeCores(benchmark::State& state, const JoinedWindow& run, OtherWor
     state.counters["slowdown"] = withCores / oneThread;
     state.counters["one_thread_s"] = oneThread;
     state.counters["cores_s"] = withCores;
+    state.counters["cores"] = static_cast<double>(cores.size());
     state.counters["budget"] = run.budget;
 }
 
@@ -196,6 +197,12 @@ void startOnFreeCores(benchmark::State& state, const JoinedWindow& run, OtherWor
     for (const JoinedWindow& run : runs) {
         registerTimedOnce(run.name, startWithOtherWorkJoining, run);
     }
+    // Budgets of the slowest run on the cores.
+    static const std::vector<JoinedWindow> idle{
+        {"pca_window_5000x1000_on_free_cores", "PCA_visualisation", 5000, 1001, 900},
+        {"lda_window_5000x1000_on_free_cores", "mLDA", 5000, 1001, 3000},
+    };
+    for (const JoinedWindow& run : idle) registerTimedOnce(run.name, startOnFreeCores, run, OtherWork::None);
     return true;
 }();
 
