@@ -182,6 +182,7 @@ struct MainCommand {
     const char* tag;
     std::vector<std::size_t> lines;  ///< of data (1 GB), eigen (10 x 10) and row (1 x 10)
     std::function<void(test::ScriptedUser&, const std::filesystem::path& folder)> answer;
+    bool stopped = false;  ///< its progress window closed after a second, for "stop_ms"
 };
 
 /// The longest pause of one command of the main window on 12,500,000 x 10 (1 GB); "seconds" is the time of
@@ -204,13 +205,50 @@ void longestPauseOfMainCommand(benchmark::State& state, const MainCommand& comma
         QElapsedTimer whole;
         whole.start();
         const Pauses pauses =
-            meter(window, std::numeric_limits<qint64>::max(), 600'000, [&] { window.press(command.tag); });
+            meter(window, command.stopped ? stoppedAfter : std::numeric_limits<qint64>::max(), 600'000,
+                  [&] { window.press(command.tag); });
         state.counters["seconds"] = static_cast<double>(whole.elapsed()) / 1000;
         state.counters["bar"] = pauses.barShown ? 1 : 0;
+        if (command.stopped)
+            state.counters["stop_ms"] = pauses.stopDelay ? static_cast<double>(*pauses.stopDelay) : -1;
         state.counters["datasets"] = static_cast<double>(workspace.brevakdata.size());
         state.SetIterationTime(static_cast<double>(pauses.longest) / 1000);
         user.messages();
         std::filesystem::remove(folder / "project.mat");
+    }
+    state.counters["budget"] = 200;
+}
+
+/// A command of a module window after a Start on random rows of 10 columns.
+struct AfterStart {
+    const char* module;
+    arma::uword rows;
+    const char* tag;
+};
+
+/// The longest pause of a command after a Start, such as Save Output, which writes the outputs of every
+/// sample as text, or the export of a model as XML.
+void longestPauseAfterStart(benchmark::State& state, const AfterStart& command) {
+    const test::ScratchFolder folder;
+    test::ScriptedUser user;
+    user.otherwise(test::obliging(folder.path()));
+    Workspace workspace{Random(1)};
+    workspace.brevakdata.append({"data", arma::randu(command.rows, 10)});
+    const std::vector<Module> all = modules();
+    const Module& module =
+        *std::ranges::find_if(all, [&](const Module& m) { return m.tag == std::string(command.module); });
+    const test::AnyModule window(workspace, module);
+    window.prepare();
+    window.start(0);
+    user.messages();
+    for (auto _ : state) {
+        QElapsedTimer whole;
+        whole.start();
+        const Pauses pauses =
+            meter(window, std::numeric_limits<qint64>::max(), 600'000, [&] { window.press(command.tag); });
+        state.counters["seconds"] = static_cast<double>(whole.elapsed()) / 1000;
+        state.counters["bar"] = pauses.barShown ? 1 : 0;
+        state.SetIterationTime(static_cast<double>(pauses.longest) / 1000);
     }
     state.counters["budget"] = 200;
 }
@@ -245,6 +283,11 @@ void longestPauseOfMainCommand(benchmark::State& state, const MainCommand& comma
          {"btn_save", {0}, [](User& user, const Folder& folder) { user.answerFile(folder / "data.txt"); }}},
         {"load_data",
          {"FileLoad", {}, [](User& user, const Folder& folder) { user.answerFile(folder / "data.txt"); }}},
+        {"save_data_stopped",
+         {"btn_save",
+          {0},
+          [](User& user, const Folder& folder) { user.answerFile(folder / "stopped.txt"); },
+          true}},
         {"save_project",
          {"FileSaveProject",
           {},
@@ -294,6 +337,13 @@ void longestPauseOfMainCommand(benchmark::State& state, const MainCommand& comma
     };
     for (const auto& [name, command] : commands) {
         registerTimedOnce("longest_pause_of_main_window_1GB_" + name, longestPauseOfMainCommand, command);
+    }
+    // The linear regression's Start on 400 MB.
+    for (const auto& [name, command] : std::vector<std::pair<std::string, AfterStart>>{
+             {"save_output_of_linear_regression_5000000x10", {"MLRReg", 5'000'000, "mSaveOutput"}},
+             {"export_of_rbf_20000x10", {"RBFReg", 20'000, "mExportNetwork"}},
+         }) {
+        registerTimedOnce("longest_pause_of_" + name, longestPauseAfterStart, command);
     }
     return true;
 }();

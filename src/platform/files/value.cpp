@@ -61,7 +61,7 @@ void Value::holdSmall(const arma::mat& matrix) {
 
 void Value::holdMatrix(arma::mat* box) {
     release();
-    if (box->n_elem <= mostInBlock) {
+    if (box->n_elem <= mostInBlock && box->mem_state == 0) {
         const std::unique_ptr<arma::mat> freed(box);
         holdSmall(*box);
         return;

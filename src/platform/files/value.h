@@ -93,7 +93,8 @@ public:
         using Kind = decltype(value_kinds::kindFrom(std::forward<Content>(content)));
         if constexpr (std::same_as<Kind, arma::mat>) {
             if constexpr (std::is_base_of_v<arma::mat, std::remove_cvref_t<Content>>) {
-                if (content.n_elem <= mostInBlock) {
+                // One that shows numbers lying elsewhere keeps showing them: it lends them, never copies.
+                if (content.n_elem <= mostInBlock && content.mem_state == 0) {
                     holdSmall(content);
                     return;
                 }
@@ -204,7 +205,7 @@ private:
     static const arma::mat& emptyMatrix() noexcept;
     /// Holds a matrix of at most mostInBlock numbers: nothing for 0 x 0, else a block.
     void holdSmall(const arma::mat& matrix);
-    /// Holds the matrix of `box`, which it takes, or frees for a small one.
+    /// Holds the matrix of `box`, which it takes, or frees for a small one of its own numbers.
     void holdMatrix(arma::mat* box);
     /// Moves a small matrix from its block into a box.
     void boxSmall();

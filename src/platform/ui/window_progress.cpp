@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -74,7 +75,8 @@ void WindowProgress::throwIfEnded() const {
 
 void WindowProgress::runLong(const std::function<void()>& call) {
     throwIfEnded();
-    bool stop = false;
+    enum class Ending { None, Cancelled, Stopped };
+    Ending ending = Ending::None;
     {
         // Outside any bar, or in one that has not moved, the progress window shows only that the call goes
         // on.
@@ -87,8 +89,10 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         std::condition_variable ended;
         bool done = false;
         std::exception_ptr error;
+        std::atomic<bool> abandoned = false;
         std::jthread worker([&] {
             try {
+                const AbandonableCall marked(abandoned);
                 call();
             } catch (const std::exception&) {
                 error = std::current_exception();
@@ -103,16 +107,25 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         while (!ended.wait_until(lock, nextPulse_, [&] { return done; })) {
             lock.unlock();
             handleEvents();
+            // The run unwinds once the call returns, so a call that can end early may.
+            if (cancelled() || stopping()) abandoned = true;
             lock.lock();
         }
         lock.unlock();
         worker.join();
         if (error) std::rethrow_exception(error);
-        stop = stopping();
+        // A call that was given up may have ended early, so nothing may take its result, even where a quit
+        // that came since would let the run go on.
+        if (abandoned)
+            ending = window_.dismissed() ? Ending::Cancelled : Ending::Stopped;
+        else if (cancelled())
+            ending = Ending::Cancelled;
+        else if (stopping())
+            ending = Ending::Stopped;
     }
     restart();
-    if (cancelled()) throw Cancelled{};
-    if (stop) throw Stopped{};
+    if (ending == Ending::Cancelled) throw Cancelled{};
+    if (ending == Ending::Stopped) throw Stopped{};
 }
 
 void WindowProgress::open(std::string_view message) {
