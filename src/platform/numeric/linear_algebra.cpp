@@ -282,6 +282,30 @@ double cube(arma::uword size) {
     return value * value * value;
 }
 
+/// The matrix of a system: `a`, or [1 a] where `ones` says, which is then never formed whole: each block of
+/// its rows is made where it is factored, on that block's thread.
+struct SystemMatrix {
+    // NOLINTNEXTLINE(google-explicit-constructor): a matrix stands for itself
+    SystemMatrix(const arma::mat& matrix, bool onesBefore = false) : a(matrix), ones(onesBefore) {}
+
+    arma::uword rows() const { return a.n_rows; }
+    arma::uword columns() const { return a.n_cols + (ones ? 1 : 0); }
+    double elements() const { return static_cast<double>(rows()) * static_cast<double>(columns()); }
+
+    /// The rows `first` to `last`, a matrix of their own.
+    arma::mat rowsOf(arma::uword first, arma::uword last) const {
+        if (!ones) return a.rows(first, last);
+        arma::mat block(last - first + 1, columns());
+        block.col(0).ones();
+        block.tail_cols(a.n_cols) = a.rows(first, last);
+        return block;
+    }
+    arma::mat whole() const { return ones ? arma::join_rows(arma::ones(a.n_rows), a) : a; }
+
+    const arma::mat& a;
+    bool ones;
+};
+
 arma::mat solveSquare(const arma::mat& a, const arma::mat& b, Progress& progress) {
     auto order = static_cast<arma::blas_int>(a.n_rows);
     arma::blas_int factored = 0;
@@ -405,6 +429,53 @@ arma::vec transposedTimes(const arma::mat& matrix, const arma::vec& vector, Prog
     return matrixTimesVector("T", matrix, vector, outputGrain, progress);
 }
 
+void inBlocksOnFreeCores(arma::uword extent, double multiplyAdds, Progress& progress,
+                         const std::function<void(arma::uword first, arma::uword count)>& block) {
+    inOutputBlocks(extent, multiplyAdds, 1, progress, block);
+}
+
+arma::mat timesAfterOnes(const arma::mat& a, const arma::mat& b, Progress& progress) {
+    const SystemMatrix system(a, true);
+    if (system.columns() != b.n_rows) throw std::logic_error("Matrix dimensions must agree.");
+    const double work = system.elements() * static_cast<double>(b.n_cols);
+    // Blocks of rows of at least a page of each column, as for a matrix times a vector.
+    const arma::uword blocks = outputBlocks(a.n_rows, work, 32 * outputGrain);
+    if (blocks == 1 || b.n_cols == 0) return system.whole() * b;
+    arma::mat product(a.n_rows, b.n_cols);
+    // Each block is made with its ones in pieces that stay in the cache, of 2^15 values or a grain of rows,
+    // each piece one call of the library as the whole product would make it, of rows from a multiple of the
+    // grain: the same bits.
+    const arma::uword pieceRows = std::max<arma::uword>(
+        outputGrain, (arma::uword{1} << 15) / system.columns() / outputGrain * outputGrain);
+    inBlocks(a.n_rows, blocks, work, progress, [&](std::size_t, arma::uword first, arma::uword count) {
+        arma::mat piece;
+        for (arma::uword done = 0; done < count; done += pieceRows) {
+            const arma::uword rows = std::min(pieceRows, count - done);
+            const arma::uword from = first + done;
+            if (piece.n_rows != rows) {
+                piece.set_size(rows, system.columns());
+                piece.col(0).ones();
+            }
+            piece.tail_cols(a.n_cols) = a.rows(from, from + rows - 1);
+            const auto pieceOrder = static_cast<arma::blas_int>(rows);
+            const auto order = static_cast<arma::blas_int>(a.n_rows);
+            const auto depth = static_cast<arma::blas_int>(system.columns());
+            const double one = 1;
+            const double none = 0;
+            if (b.n_cols == 1) {
+                const arma::blas_int step = 1;
+                arma::blas::gemv("N", &pieceOrder, &depth, &one, piece.memptr(), &pieceOrder, b.memptr(),
+                                 &step, &none, product.memptr() + from, &step);
+            } else {
+                const auto sides = static_cast<arma::blas_int>(b.n_cols);
+                arma::blas::gemm("N", "N", &pieceOrder, &sides, &depth, &one, piece.memptr(), &pieceOrder,
+                                 b.memptr(), &depth, &none, product.memptr() + from, &order);
+            }
+        }
+    });
+    return product;
+}
+
 double sumOfProducts(const arma::vec& a, const arma::vec& b) {
     const OneLibraryThread oneThread;
     return arma::dot(a, b);
@@ -460,8 +531,8 @@ struct RowTriangle {
 };
 
 /// The triangle of the rows `first` to `last` of the system, by plain Householder QR, on the calling thread.
-RowTriangle blockTriangle(const arma::mat& a, const arma::mat& b, arma::uword first, arma::uword last) {
-    arma::mat block = a.rows(first, last);
+RowTriangle blockTriangle(const SystemMatrix& a, const arma::mat& b, arma::uword first, arma::uword last) {
+    arma::mat block = a.rowsOf(first, last);
     arma::mat sides = b.rows(first, last);
     int rows = static_cast<int>(block.n_rows);
     int columns = static_cast<int>(block.n_cols);
@@ -516,7 +587,7 @@ arma::uword rowBlocks(arma::uword rows, arma::uword columns) {
 /// figures do not depend on which thread took which, nor on how many there were. Each thread calls the
 /// library on one thread of its own; none touches anything but the system and its own triangles. Gives the
 /// triangle of the whole system.
-RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword blocks, int threads) {
+RowTriangle triangleInBlocks(const SystemMatrix& a, const arma::mat& b, arma::uword blocks, int threads) {
     struct Node {
         arma::uword first = 0;  ///< of a leaf, its rows
         arma::uword last = 0;
@@ -529,8 +600,8 @@ RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword
     std::vector<Node> nodes(blocks);
     std::vector<std::size_t> level(blocks);
     for (arma::uword block = 0; block < blocks; ++block) {
-        nodes[block].first = a.n_rows * block / blocks;
-        nodes[block].last = a.n_rows * (block + 1) / blocks - 1;
+        nodes[block].first = a.rows() * block / blocks;
+        nodes[block].last = a.rows() * (block + 1) / blocks - 1;
         level[block] = block;
     }
     while (level.size() > 1) {
@@ -569,10 +640,10 @@ RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword
 
 /// The basic least-squares solution, with the rows of a tall system split into blocks that up to `threads`
 /// threads factor.
-arma::mat basicSolution(const arma::mat& a, arma::mat b, int threads, Progress& progress) {
-    const arma::uword steps = std::min(a.n_rows, a.n_cols);
-    const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(steps + b.n_cols);
-    const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols);
+arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progress& progress) {
+    const arma::uword steps = std::min(a.rows(), a.columns());
+    const double multiplyAdds = a.elements() * static_cast<double>(steps + b.n_cols);
+    const arma::uword blocks = rowBlocks(a.rows(), a.columns());
     arma::mat factored;
     std::vector<int> pivots;
     // Each block's thread calls the library on one thread of its own, and so does every step after them,
@@ -586,30 +657,29 @@ arma::mat basicSolution(const arma::mat& a, arma::mat b, int threads, Progress& 
             factored = std::move(triangle.r);
             b = std::move(triangle.reflectedSides);
         } else {
-            factored = a;  // a copy of a large system takes a while of its own
+            factored = a.whole();  // a copy of a large system takes a while of its own
         }
         pivots = pivotedFactors(factored, b);
     });
-    return basicFromPivoted(factored, pivots, b, a.n_rows);
+    return basicFromPivoted(factored, pivots, b, a.rows());
 }
 
 /// The threads that a least-squares solve of `a` splits its blocks of rows among (`threadsForBlocks`). A
 /// decomposition whose threads OpenBLAS shares meets them at every column, so OpenBLAS keeps to one thread in
 /// each of them; the blocks meet once.
-int leastSquaresThreads(const arma::mat& a, const arma::mat& b) {
+int leastSquaresThreads(const SystemMatrix& a, const arma::mat& b) {
     // One thread walks the blocks of a small system about as fast as threads that must begin and meet: on
     // three idle cores 20,000 x 20 (2^23 multiply-adds) took 2.0 to 2.4 ms against 2.0 to 2.8 ms on one
     // thread, 50,000 x 20 (2^24.3) 4.3 against 6.2 ms.
     constexpr double leastWork = 1 << 24;
-    const double work =
-        static_cast<double>(a.n_rows) * static_cast<double>(a.n_cols) * static_cast<double>(a.n_cols);
+    const double work = a.elements() * static_cast<double>(a.columns());
     if (work < leastWork) return 1;
     // A wait of 15 ms to watch the cores is repaid from about a tenth of a second of work on one core: of a
     // pivoted QR, which does about 3 billion multiply-adds a second (20,000 x 201 in 0.28 s), some 2^28, an
     // eighth of a product's (`UsingCores::worthWatching`).
     constexpr double worthWatching = 1 << 28;
-    const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
-    return threadsForBlocks(rowBlocks(a.n_rows, a.n_cols), multiplyAdds, worthWatching);
+    const double multiplyAdds = a.elements() * static_cast<double>(a.columns() + b.n_cols);
+    return threadsForBlocks(rowBlocks(a.rows(), a.columns()), multiplyAdds, worthWatching);
 }
 
 }  // namespace
@@ -627,6 +697,15 @@ arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (!a.is_finite()) return notANumber(a.n_cols, b.n_cols);
     return a.is_square() ? solveSquare(a, b, progress)
                          : basicSolution(a, b, leastSquaresThreads(a, b), progress);
+}
+
+arma::mat mldivideAfterOnes(const arma::mat& a, const arma::mat& b, Progress& progress) {
+    if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
+    const SystemMatrix system(a, true);
+    if (a.n_rows == 0 || b.is_empty()) return arma::zeros(system.columns(), b.n_cols);
+    if (!a.is_finite()) return notANumber(system.columns(), b.n_cols);
+    if (system.rows() == system.columns()) return solveSquare(system.whole(), b, progress);
+    return basicSolution(system, b, leastSquaresThreads(system, b), progress);
 }
 
 namespace {

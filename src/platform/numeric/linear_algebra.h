@@ -15,6 +15,11 @@ namespace brevak {
 /// are exactly 0. Either kind of deficiency prints a warning.
 arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
 
+/// `mldivide` of [1 A], a column of ones before A, without forming that matrix: the rows of a large system
+/// are copied into its blocks with their ones as each is factored. The same bits as the left division of the
+/// matrix formed.
+arma::mat mldivideAfterOnes(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
+
 /// The basic least-squares solution of A X = B, as `mldivide` gives it for a system that is not square, with
 /// the rows of a large tall system split into blocks that at most `threads` threads factor; they meet once,
 /// and the column pivoting and the rank are those of the combined triangle. The blocks and the order of their
@@ -52,8 +57,20 @@ arma::mat timesTransposed(const arma::mat& a, const arma::mat& b, Progress& prog
 arma::vec times(const arma::mat& matrix, const arma::vec& vector, Progress& progress = Progress::none());
 arma::vec transposedTimes(const arma::mat& matrix, const arma::vec& vector,
                           Progress& progress = Progress::none());
+/// [1 A] B, a column of ones before A, without forming that matrix: each block of rows is made with its
+/// ones in pieces where it is multiplied. The same bits as the product of the matrix formed, which Armadillo
+/// makes by one call of the library.
+arma::mat timesAfterOnes(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
 /// The dot product, summed on one thread however long, in one call: a single entry has no blocks.
 double sumOfProducts(const arma::vec& a, const arma::vec& b);
+
+/// Calls `block(first, count)` for blocks of `extent` columns, rows or values, chosen from the extent alone
+/// as the products above choose theirs, on up to a thread per free core where the whole does about as much as
+/// `multiplyAdds` (from 2^22; the cores are watched from 2^31), each block on one thread of the library.
+/// Each block writes only its own part of the result, so that the figures are the same on any count of
+/// threads, one included; it runs apart from the windows when long, as `largeCall` runs a call.
+void inBlocksOnFreeCores(arma::uword extent, double multiplyAdds, Progress& progress,
+                         const std::function<void(arma::uword first, arma::uword count)>& block);
 
 /// The inverse, or the pseudo-inverse of a matrix that is singular to working precision.
 arma::mat invOrPinv(const arma::mat& square, Progress& progress = Progress::none());
