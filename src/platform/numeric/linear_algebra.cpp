@@ -1,6 +1,7 @@
 #include "platform/numeric/linear_algebra.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -530,9 +531,12 @@ struct RowTriangle {
     arma::mat reflectedSides;
 };
 
-/// The triangle of the rows `first` to `last` of the system, by plain Householder QR, on the calling thread.
-RowTriangle blockTriangle(const SystemMatrix& a, const arma::mat& b, arma::uword first, arma::uword last) {
+/// The triangle of the rows `first` to `last` of the system, by plain Householder QR, on the calling thread;
+/// nothing where they hold a value that is not finite, which each block looks for in its own rows.
+std::optional<RowTriangle> blockTriangle(const SystemMatrix& a, const arma::mat& b, arma::uword first,
+                                         arma::uword last) {
     arma::mat block = a.rowsOf(first, last);
+    if (!block.is_finite()) return std::nullopt;
     arma::mat sides = b.rows(first, last);
     int rows = static_cast<int>(block.n_rows);
     int columns = static_cast<int>(block.n_cols);
@@ -542,7 +546,7 @@ RowTriangle blockTriangle(const SystemMatrix& a, const arma::mat& b, arma::uword
     int info = 0;
     arma::lapack::geqrf(&rows, &columns, block.memptr(), &rows, tau.memptr(), work.data(), &workSize, &info);
     reflect("L", "T", block, tau, sides);
-    return {arma::trimatu(block.head_rows(block.n_cols)), sides.head_rows(block.n_cols)};
+    return RowTriangle{arma::trimatu(block.head_rows(block.n_cols)), sides.head_rows(block.n_cols)};
 }
 
 /// Meets two triangles into `upper`: the QR factors of the one stacked on the other, which keeps the second's
@@ -586,8 +590,9 @@ arma::uword rowBlocks(arma::uword rows, arma::uword columns) {
 /// turn and meet their triangles in pairs, in a tree whose shape follows the blocks alone, so that the
 /// figures do not depend on which thread took which, nor on how many there were. Each thread calls the
 /// library on one thread of its own; none touches anything but the system and its own triangles. Gives the
-/// triangle of the whole system.
-RowTriangle triangleInBlocks(const SystemMatrix& a, const arma::mat& b, arma::uword blocks, int threads) {
+/// triangle of the whole system, or nothing where it holds a value that is not finite.
+std::optional<RowTriangle> triangleInBlocks(const SystemMatrix& a, const arma::mat& b, arma::uword blocks,
+                                            int threads) {
     struct Node {
         arma::uword first = 0;  ///< of a leaf, its rows
         arma::uword last = 0;
@@ -615,6 +620,7 @@ RowTriangle triangleInBlocks(const SystemMatrix& a, const arma::mat& b, arma::uw
         level = std::move(next);
     }
     const std::size_t root = nodes.size() - 1;
+    std::atomic<bool> finite = true;
 
     std::deque<std::size_t> ready(blocks);
     std::iota(ready.begin(), ready.end(), std::size_t{0});
@@ -623,7 +629,14 @@ RowTriangle triangleInBlocks(const SystemMatrix& a, const arma::mat& b, arma::uw
         [&](std::size_t index) {
             Node& node = nodes[index];
             if (index < blocks) {
-                node.triangle = blockTriangle(a, b, node.first, node.last);
+                std::optional<RowTriangle> triangle;
+                if (finite) triangle = blockTriangle(a, b, node.first, node.last);
+                if (!triangle) {
+                    // The others meet it as a triangle of zeros, and the result is not a number.
+                    finite = false;
+                    triangle = {arma::zeros(a.columns(), a.columns()), arma::zeros(a.columns(), b.n_cols)};
+                }
+                node.triangle = std::move(*triangle);
             } else {
                 meetTriangles(nodes[node.upper].triangle, nodes[node.lower].triangle);
                 node.triangle = std::move(nodes[node.upper].triangle);
@@ -635,6 +648,7 @@ RowTriangle triangleInBlocks(const SystemMatrix& a, const arma::mat& b, arma::uw
             if (index == root || --nodes[nodes[index].parent].waiting > 0) return std::nullopt;
             return nodes[index].parent;
         });
+    if (!finite) return std::nullopt;
     return std::move(nodes[root].triangle);
 }
 
@@ -646,6 +660,7 @@ arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progres
     const arma::uword blocks = rowBlocks(a.rows(), a.columns());
     arma::mat factored;
     std::vector<int> pivots;
+    bool finite = true;
     // Each block's thread calls the library on one thread of its own, and so does every step after them,
     // whose sums would otherwise follow the library's count of threads, and with them the ties of the pivots.
     const OneLibraryThread oneThread;
@@ -653,14 +668,21 @@ arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progres
         if (blocks > 1) {
             // The blocks meet once, in one triangle of the columns' order, which is then pivoted: R' R is
             // the system's A' A, whose norms decide the pivots.
-            RowTriangle triangle = triangleInBlocks(a, b, blocks, threads);
-            factored = std::move(triangle.r);
-            b = std::move(triangle.reflectedSides);
+            std::optional<RowTriangle> triangle = triangleInBlocks(a, b, blocks, threads);
+            if (!triangle) {
+                finite = false;
+                return;
+            }
+            factored = std::move(triangle->r);
+            b = std::move(triangle->reflectedSides);
         } else {
+            finite = a.a.is_finite();
+            if (!finite) return;
             factored = a.whole();  // a copy of a large system takes a while of its own
         }
         pivots = pivotedFactors(factored, b);
     });
+    if (!finite) return notANumber(a.columns(), b.n_cols);
     return basicFromPivoted(factored, pivots, b, a.rows());
 }
 
@@ -687,25 +709,23 @@ int leastSquaresThreads(const SystemMatrix& a, const arma::mat& b) {
 arma::mat leastSquares(const arma::mat& a, const arma::mat& b, int threads, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
     if (a.is_empty() || b.is_empty()) return arma::zeros(a.n_cols, b.n_cols);
-    if (!a.is_finite()) return notANumber(a.n_cols, b.n_cols);
     return basicSolution(a, b, threads, progress);
 }
 
 arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
     if (a.is_empty() || b.is_empty()) return arma::zeros(a.n_cols, b.n_cols);
-    if (!a.is_finite()) return notANumber(a.n_cols, b.n_cols);
-    return a.is_square() ? solveSquare(a, b, progress)
-                         : basicSolution(a, b, leastSquaresThreads(a, b), progress);
+    if (!a.is_square()) return basicSolution(a, b, leastSquaresThreads(a, b), progress);
+    return a.is_finite() ? solveSquare(a, b, progress) : notANumber(a.n_cols, b.n_cols);
 }
 
 arma::mat mldivideAfterOnes(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
     const SystemMatrix system(a, true);
     if (a.n_rows == 0 || b.is_empty()) return arma::zeros(system.columns(), b.n_cols);
-    if (!a.is_finite()) return notANumber(system.columns(), b.n_cols);
-    if (system.rows() == system.columns()) return solveSquare(system.whole(), b, progress);
-    return basicSolution(system, b, leastSquaresThreads(system, b), progress);
+    if (system.rows() != system.columns())
+        return basicSolution(system, b, leastSquaresThreads(system, b), progress);
+    return a.is_finite() ? solveSquare(system.whole(), b, progress) : notANumber(system.columns(), b.n_cols);
 }
 
 namespace {
@@ -745,7 +765,7 @@ arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, int threads, Progres
         const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
         RowTriangle triangle;
         largeCall({multiplyAdds, CallKind::Factorisation}, progress,
-                  [&] { triangle = triangleInBlocks(a, b, blocks, threads); });
+                  [&] { triangle = *triangleInBlocks(a, b, blocks, threads); });
         // A = Q R with orthonormal columns in Q, so that pinv(A) = pinv(R) Q', and R has A's singular values.
         return pseudoInverse(triangle.r, a.n_rows, progress) * triangle.reflectedSides;
     }
