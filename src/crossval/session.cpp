@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "features/snr.h"
+#include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "shell/data/class_coding.h"
@@ -37,6 +38,23 @@ arma::uvec rowsOutside(const std::vector<arma::uvec>& parts, std::size_t fold) {
     return rows;
 }
 
+/// The `rows` of `whole`, a block of its columns on each free core. A value gathered, most of it from memory
+/// that is not in the cache, costs about as much as 64 multiply-adds of a product: 45,000 rows of 201 columns
+/// took 30 ms on one core, on which a 1000 x 1000 product took 45 ms.
+arma::mat rowsOf(const arma::mat& whole, const arma::uvec& rows) {
+    arma::mat gathered(rows.n_elem, whole.n_cols);
+    constexpr double multiplyAddsPerValue = 64;
+    inBlocksOnFreeCores(whole.n_cols, static_cast<double>(gathered.n_elem) * multiplyAddsPerValue,
+                        Progress::none(), [&](arma::uword first, arma::uword count) {
+                            for (arma::uword column = first; column < first + count; ++column) {
+                                const double* from = whole.colptr(column);
+                                double* to = gathered.colptr(column);
+                                for (arma::uword row = 0; row < rows.n_elem; ++row) to[row] = from[rows[row]];
+                            }
+                        });
+    return gathered;
+}
+
 /// The columns, from 0, of the `count` best inputs.
 arma::uvec feature_id(const arma::mat& traindata, double count) {
     return features::snr(traindata, traindata.n_cols - 1).geneout.head(static_cast<arma::uword>(count)) - 1;
@@ -46,7 +64,7 @@ arma::uvec feature_id(const arma::mat& traindata, double count) {
 
 SessionData CvSession::data() const {
     const arma::mat& whole = plan->cdata.matrix();
-    SessionData cut{whole.rows(rowsOutside(plan->parts, fold)), whole.rows(plan->parts.at(fold))};
+    SessionData cut{rowsOf(whole, rowsOutside(plan->parts, fold)), rowsOf(whole, plan->parts.at(fold))};
     if (plan->feature_selection != choice::signalNoiseRatio) return cut;
     const arma::uvec columns =
         arma::join_cols(feature_id(cut.traindata, plan->feature_num), arma::uvec{whole.n_cols - 1});

@@ -75,8 +75,9 @@ arma::vec renumberClasses(arma::mat& data) {
 /// classifier, learns each class apart and in the order of the labels, so it comes back the same, its classes
 /// numbered as the dataset numbers them: saved, it answers what the session answered in a window that knows
 /// no other labels.
-arma::mat learned(const arma::mat& traindata, const std::optional<arma::uvec>& neighbours) {
-    return neighbours ? traindata.rows(*neighbours) : traindata;
+arma::mat learned(arma::mat traindata, const std::optional<arma::uvec>& neighbours) {
+    if (neighbours) return traindata.rows(*neighbours);
+    return traindata;
 }
 
 /// Predicts `sample` by a model of its neighbours, which becomes the latest model.
@@ -117,14 +118,14 @@ Outcome validate(const CvSession& session, const Run& run) {
     const CvPlan& plan = *session.plan;
     const Method& method = *plan.method;
     const Fit fit = method.prepare(Answers(method.items, plan.param));
-    const SessionData data = session.data();
+    SessionData data = session.data();
     if (method.needsTwoClasses && oneClass(data.traindata)) {
         return {arma::vec(data.testdata.n_rows, arma::fill::value(data.traindata.back()))};
     }
     Outcome outcome = plan.inductive() || method.alreadyLocal ? inductive(fit, data, run)
                                                               : transductive(plan, fit, data, run);
     if (outcome.model && !method.variable.empty())
-        outcome.learned = learned(data.traindata, outcome.neighbours);
+        outcome.learned = learned(std::move(data.traindata), outcome.neighbours);
     return outcome;
 }
 
