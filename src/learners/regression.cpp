@@ -47,17 +47,24 @@ arma::mat logDesign(const arma::mat& inputs, const LogRegModel& model, Progress&
     return design;
 }
 
-/// Each column's extreme, a block of columns on each free core.
-arma::rowvec columnExtremes(const arma::mat& values, arma::rowvec (*extremes)(const arma::mat&),
-                            Progress& progress) {
-    arma::rowvec found(values.n_cols);
-    inBlocksOnFreeCores(values.n_cols, static_cast<double>(values.n_elem), progress,
+struct ColumnRanges {
+    arma::rowvec highest, lowest;
+};
+
+/// The extremes of each column, a block of columns on each free core.
+ColumnRanges columnRanges(const arma::mat& values, Progress& progress) {
+    ColumnRanges ranges{arma::rowvec(values.n_cols), arma::rowvec(values.n_cols)};
+    inBlocksOnFreeCores(values.n_cols, 2 * static_cast<double>(values.n_elem), progress,
                         [&](arma::uword first, arma::uword count) {
-                            const arma::mat block(const_cast<double*>(values.colptr(first)), values.n_rows,
-                                                  count, false, true);
-                            found.cols(first, first + count - 1) = extremes(block);
+                            for (arma::uword column = first; column < first + count; ++column) {
+                                // A column at a time, which the second look finds in the cache.
+                                const arma::mat one(const_cast<double*>(values.colptr(column)), values.n_rows,
+                                                    1, false, true);
+                                ranges.highest[column] = columnMaxima(one)[0];
+                                ranges.lowest[column] = columnMinima(one)[0];
+                            }
                         });
-    return found;
+    return ranges;
 }
 
 /// The law's outputs and, where there are targets, its errors, from its design.
@@ -111,12 +118,13 @@ LogRegModel logres1(const arma::mat& data, Progress& progress) {
 
 LogRegModel logres1(const arma::mat& inputs, const arma::vec& targets, Progress& progress) {
     if (inputs.is_empty()) throw Refusal("The dataset has no inputs.");
+    ColumnRanges ranges = columnRanges(inputs, progress);
     LogRegModel model{.MaxInput = arma::rowvec(inputs.n_cols, arma::fill::value(scaledHighest)),
                       .MinInput = arma::rowvec(inputs.n_cols, arma::fill::value(scaledLowest)),
                       .MaxTeach = scaledHighest,
                       .MinTeach = scaledLowest,
-                      .Maxi = columnExtremes(inputs, columnMaxima, progress),
-                      .Mini = columnExtremes(inputs, columnMinima, progress),
+                      .Maxi = std::move(ranges.highest),
+                      .Mini = std::move(ranges.lowest),
                       .Maxt = maximum(targets).value,
                       .Mint = minimum(targets).value};
     // The outputs come from the design that the law was fitted on.
