@@ -38,12 +38,13 @@ arma::uvec rowsOutside(const std::vector<arma::uvec>& parts, std::size_t fold) {
     return rows;
 }
 
-/// The `rows` of `whole`, a block of its columns on each free core. A value gathered, most of it from memory
-/// that is not in the cache, costs about as much as 64 multiply-adds of a product: 45,000 rows of 201 columns
-/// took 30 ms on one core, on which a 1000 x 1000 product took 45 ms.
+/// The `rows` of `whole`, a block of its columns on each free core. A value gathered into fresh pages, as a
+/// session's are, costs about as much as 256 multiply-adds of a product, so that the first gather of a run
+/// waits to count the free cores: on one core, on which a 1000 x 1000 product took 45 ms, 45,000 rows of 201
+/// columns took 100 to 170 ms as a run's first, and 30 ms once their pages had been faulted in before.
 arma::mat rowsOf(const arma::mat& whole, const arma::uvec& rows) {
     arma::mat gathered(rows.n_elem, whole.n_cols);
-    constexpr double multiplyAddsPerValue = 64;
+    constexpr double multiplyAddsPerValue = 256;
     inBlocksOnFreeCores(whole.n_cols, static_cast<double>(gathered.n_elem) * multiplyAddsPerValue,
                         Progress::none(), [&](arma::uword first, arma::uword count) {
                             for (arma::uword column = first; column < first + count; ++column) {
