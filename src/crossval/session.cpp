@@ -45,14 +45,14 @@ arma::uvec rowsOutside(const std::vector<arma::uvec>& parts, std::size_t fold) {
 arma::mat rowsOf(const arma::mat& whole, const arma::uvec& rows) {
     arma::mat gathered(rows.n_elem, whole.n_cols);
     constexpr double multiplyAddsPerValue = 256;
-    inBlocksOnFreeCores(whole.n_cols, static_cast<double>(gathered.n_elem) * multiplyAddsPerValue,
-                        Progress::none(), [&](arma::uword first, arma::uword count) {
-                            for (arma::uword column = first; column < first + count; ++column) {
-                                const double* from = whole.colptr(column);
-                                double* to = gathered.colptr(column);
-                                for (arma::uword row = 0; row < rows.n_elem; ++row) to[row] = from[rows[row]];
-                            }
-                        });
+    inBlocksOfItems(whole.n_cols, static_cast<double>(gathered.n_elem) * multiplyAddsPerValue, 16,
+                    Progress::none(), [&](arma::uword first, arma::uword count) {
+                        for (arma::uword column = first; column < first + count; ++column) {
+                            const double* from = whole.colptr(column);
+                            double* to = gathered.colptr(column);
+                            for (arma::uword row = 0; row < rows.n_elem; ++row) to[row] = from[rows[row]];
+                        }
+                    });
     return gathered;
 }
 

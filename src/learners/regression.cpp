@@ -36,14 +36,14 @@ arma::mat logDesign(const arma::mat& inputs, const LogRegModel& model, Progress&
     requireInputs(inputs.n_cols, model.Mini.n_elem);
     arma::mat design(inputs.n_rows, inputs.n_cols + 1);
     design.col(0).ones();
-    inBlocksOnFreeCores(inputs.n_cols, static_cast<double>(inputs.n_elem) * multiplyAddsPerLogarithm,
-                        progress, [&](arma::uword first, arma::uword count) {
-                            for (arma::uword i = first; i < first + count; ++i) {
-                                design.col(i + 1) =
-                                    arma::log(rescaled(inputs.col(i), model.Mini(i), model.Maxi(i),
-                                                       model.MinInput(i), model.MaxInput(i)));
-                            }
-                        });
+    inBlocksOfItems(inputs.n_cols, static_cast<double>(inputs.n_elem) * multiplyAddsPerLogarithm, 16,
+                    progress, [&](arma::uword first, arma::uword count) {
+                        for (arma::uword i = first; i < first + count; ++i) {
+                            design.col(i + 1) =
+                                arma::log(rescaled(inputs.col(i), model.Mini(i), model.Maxi(i),
+                                                   model.MinInput(i), model.MaxInput(i)));
+                        }
+                    });
     return design;
 }
 
@@ -54,16 +54,16 @@ struct ColumnRanges {
 /// The extremes of each column, a block of columns on each free core.
 ColumnRanges columnRanges(const arma::mat& values, Progress& progress) {
     ColumnRanges ranges{arma::rowvec(values.n_cols), arma::rowvec(values.n_cols)};
-    inBlocksOnFreeCores(values.n_cols, 2 * static_cast<double>(values.n_elem), progress,
-                        [&](arma::uword first, arma::uword count) {
-                            for (arma::uword column = first; column < first + count; ++column) {
-                                // A column at a time, which the second look finds in the cache.
-                                const arma::mat one(const_cast<double*>(values.colptr(column)), values.n_rows,
-                                                    1, false, true);
-                                ranges.highest[column] = columnMaxima(one)[0];
-                                ranges.lowest[column] = columnMinima(one)[0];
-                            }
-                        });
+    inBlocksOfItems(values.n_cols, 2 * static_cast<double>(values.n_elem), 16, progress,
+                    [&](arma::uword first, arma::uword count) {
+                        for (arma::uword column = first; column < first + count; ++column) {
+                            // A column at a time, which the second look finds in the cache.
+                            const arma::mat one(const_cast<double*>(values.colptr(column)), values.n_rows, 1,
+                                                false, true);
+                            ranges.highest[column] = columnMaxima(one)[0];
+                            ranges.lowest[column] = columnMinima(one)[0];
+                        }
+                    });
     return ranges;
 }
 
