@@ -878,6 +878,8 @@ bool ascendingEigenpairs(const arma::mat& symmetric, arma::vec& values, arma::ma
                   [&] { decomposed = arma::eig_sym(values, vectors, symmetric); });
         return decomposed;
     }
+    // One progress window over the three steps, which shows as soon as one long call would.
+    const Waitbar bar(progress, {});
     const int n = static_cast<int>(symmetric.n_rows);
     arma::mat reduced = symmetric;
     values.set_size(symmetric.n_rows);
