@@ -828,7 +828,7 @@ arma::mat pinv(const arma::mat& a, Progress& progress) {
 arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
     const int threads = leastSquaresThreads(a, b);
-    // As in `leastSquares`, every step on one thread of the library.
+    // As in `mldivide`, every step on one thread of the library.
     const OneLibraryThread oneThread;
     const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols);
     if (blocks > 1 && !b.is_empty() && a.is_finite()) {
