@@ -161,7 +161,7 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
         {"DENFIS P", denfisLoaded(with(denfis, "P", toValue(oneRuleMore))),
          fmt::format("the field P has {} columns, and should have {}", rules + 1, rules)},
         {"DENFIS Fun", denfisLoaded(with(denfis, "Fun", toValue(longFunctions))),
-         "in Fun, each item has 6 rows, and should have 5"},
+         "Fun{1} has 6 rows, and should have 5"},
         // Every command takes each rule's P and function.
         {"DENFIS Fun empty", denfisLoaded(with(denfis, "Fun", toValue(std::vector<arma::vec>()))),
          fmt::format("the field Fun is 0 x 0, and should have 1 row and {} columns", rules)},
@@ -248,9 +248,10 @@ TEST(ModelBounds, ACountThatNoFieldFitsIsBlamedWhateverTheOrderOfTheFields) {
         {"MF", with(ecf, "MF", toValue(0x1p31)), ecfRefusal, "the field MF is 2147483648, where EX"},
         {"Nd", with(ecf, "Nd", toValue(0)), ecfRefusal, "the field Nd is 0, where "},
         // A count of the network that sizes the fields of its classes' node sets names where they lie.
-        {"TrainSap", with(ecf, "TrainSap", toValue(0)), ecfRefusal, "the field TrainSap is 0, where in w, "},
+        {"TrainSap", with(ecf, "TrainSap", toValue(0)), ecfRefusal,
+         "the field TrainSap is 0, where in w(1), "},
         {"MF", with(with(ecf, "MF", toValue(0)), "EX", toValue(arma::mat())), ecfRefusal,
-         "the field MF is 0, where in w, w and barycenter, which it sizes, have 8 columns"},
+         "the field MF is 0, where in w(1), w and barycenter, which it sizes, have 8 columns"},
         {"Nd", with(ecmc, "Nd", toValue(0x1p31)), ecmcRefusal, "the field Nd is 2147483648, where "},
         {"NumC", with(ecmc, "NumC", toValue(0)), ecmcRefusal, "the field NumC is 0, where "},
         {"Nx", with(ecmc, "Nx", toValue(0)), ecmcRefusal, "the field Nx is 0, where "},

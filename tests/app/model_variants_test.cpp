@@ -10,6 +10,7 @@
 #include "networks/windows/network_windows.h"
 #include "optimise/classifier/windows/classifier_optimisers.h"
 #include "optimise/general/windows/general_windows.h"
+#include "platform/files/judge.h"
 #include "platform/files/mat_file.h"
 #include "support/windows/any_module.h"
 #include "support/windows/window_test.h"
@@ -156,8 +157,8 @@ const std::vector<Taker>& takers() {
     return table;
 }
 
-/// A changed model, and the path of the field that it changes, outermost first; an item of a list or of a
-/// record array is "#1".
+/// A changed model, and the parts of the path of the field that it changes, outermost first: the names of
+/// fields, and an item of a list or of a record array as a path addresses it, "{1}" or "(1)".
 struct Variant {
     std::vector<std::string> path;
     std::string change;
@@ -222,7 +223,7 @@ std::vector<std::pair<std::string, Value>> changesOf(const Value& value) {
 }
 
 /// Each variant of `value` at `path`: its own changes, and those of each field or item within it (of a list,
-/// or of a record array, the first item).
+/// or of a record array, the first, a middle and the last item).
 void addVariants(const Value& value, const std::vector<std::string>& path,
                  const std::function<void(Variant)>& add) {
     for (auto& [change, changed] : changesOf(value)) add({path, change, std::move(changed)});
@@ -241,23 +242,35 @@ void addVariants(const Value& value, const std::vector<std::string>& path,
             add(std::move(variant));
         });
     };
+    const auto picks = [](std::size_t count) {
+        std::vector<std::size_t> picked;
+        for (const std::size_t at : {std::size_t{0}, count / 2, count - 1})
+            if (count > 0 && std::ranges::find(picked, at) == picked.end()) picked.push_back(at);
+        return picked;
+    };
     if (const auto* record = value.as<Record>()) {
         const std::size_t fields = record->names.size();
-        for (std::size_t i = 0; i < std::min(fields, record->values.size()); ++i) {
-            within(fields == record->values.size() ? std::vector{record->names[i]}
-                                                   : std::vector<std::string>{"#1", record->names[i]},
-                   record->values[i], [&](Value changed) {
-                       Record whole = *record;
-                       whole.values[i] = std::move(changed);
-                       return Value(std::move(whole));
-                   });
+        const std::size_t elements = fields == 0 ? 0 : record->values.size() / fields;
+        const bool single = record->rows * record->columns == 1;
+        for (const std::size_t element : picks(elements)) {
+            for (std::size_t i = 0; i < fields; ++i) {
+                within(single ? std::vector{record->names[i]}
+                              : std::vector<std::string>{elementPart(element), record->names[i]},
+                       record->values[element * fields + i], [&](Value changed) {
+                           Record whole = *record;
+                           whole.values[element * fields + i] = std::move(changed);
+                           return Value(std::move(whole));
+                       });
+            }
         }
     } else if (const auto* list = value.as<List>(); list && !list->items.empty()) {
-        within({"#1"}, list->items.front(), [&](Value changed) {
-            List whole = *list;
-            whole.items.front() = std::move(changed);
-            return Value(std::move(whole));
-        });
+        for (const std::size_t item : picks(list->items.size())) {
+            within({itemPart(item)}, list->items[item], [&](Value changed) {
+                List whole = *list;
+                whole.items[item] = std::move(changed);
+                return Value(std::move(whole));
+            });
+        }
     }
 }
 
@@ -404,9 +417,9 @@ TEST_P(ModelVariants, EachIsRefusedNamingTheFieldOrRunsEveryCommand) {
     addVariants(model.value, {}, [&](Variant variant) { variants.push_back(std::move(variant)); });
     std::vector<std::string> faults;
     for (const Variant& variant : variants) {
-        std::string field = model.name;
-        for (const std::string& part : variant.path) field += "." + part;
-        const std::string what = fmt::format("{} {}", field, variant.change);
+        std::vector<std::string> parts{model.name};
+        parts.insert(parts.end(), variant.path.begin(), variant.path.end());
+        const std::string what = fmt::format("{} {}", pathOf(parts), variant.change);
         std::vector<std::string> shown[2];
         for (const bool turned : {false, true}) {
             writeMatFile(file, {{model.name, turned ? reversed(variant.model) : variant.model}});
@@ -424,13 +437,22 @@ TEST_P(ModelVariants, EachIsRefusedNamingTheFieldOrRunsEveryCommand) {
             continue;
         }
         // A message names the field, or the list that holds it; a count of 0 or 2^31 is named too, not
-        // only the fields that it sizes. A file whose model is emptied holds none.
+        // only the fields that it sizes. A file whose model is emptied holds none. Within a list or a record
+        // array, it names the item: "w(2).exc{1}".
         std::string named;
-        for (const std::string& part : variant.path)
-            if (!part.starts_with("#")) named = part;
+        std::vector<std::string> item;
+        for (std::size_t i = 0; i < variant.path.size(); ++i) {
+            const std::string& part = variant.path[i];
+            if (part.starts_with('(') || part.starts_with('{')) {
+                item.assign(variant.path.begin(), variant.path.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            } else {
+                named = part;
+            }
+        }
         for (const std::vector<std::string>& messages : shown) {
             const std::string& message = messages.front();
-            const bool right = named.empty() || names(message, named) ||
+            const bool right = ((named.empty() || names(message, named)) &&
+                                (item.empty() || message.find(pathOf(item)) != std::string::npos)) ||
                                (variant.change == "empty" && message.ends_with(": it holds no model."));
             if (messages.size() != 1 || !right)
                 faults.push_back(fmt::format("{}: {}", what, fmt::join(messages, " / ")));

@@ -34,24 +34,26 @@ void judgeFields(const Wanted& wanted, const Record& record, Pass& pass, const F
         record.rows* record.columns, enclosing);
     for (std::size_t element = 0; element * count < record.values.size(); ++element) {
         fields.nextElement();
-        for (std::size_t i = 0; i < count; ++i) {
-            const Wanted* field = fields.wantedAt(i);
-            if (!field) continue;
-            const Value& value = record.values[element * count + i];
-            const bool judged = fields.judge(i, outlineOf(value));
-            if (fields.refused()) continue;
-            if (!judged && pass.defer && !fields.sizes(i)) {
-                pass.deferred = true;
-                continue;
+        judgedAt(fields.elementPart(), [&] {
+            for (std::size_t i = 0; i < count; ++i) {
+                const Wanted* field = fields.wantedAt(i);
+                if (!field) continue;
+                const Value& value = record.values[element * count + i];
+                const bool judged = fields.judge(i, outlineOf(value));
+                if (fields.refused()) continue;
+                if (!judged && pass.defer && !fields.sizes(i)) {
+                    pass.deferred = true;
+                    continue;
+                }
+                try {
+                    judgeWithin(fields.contentAt(i), value, pass, &fields);
+                } catch (const Misfit& misfit) {
+                    fields.refuseWithin(record.names[i], misfit);
+                }
+                if (fields.sizes(i)) fields.take(i, value);
             }
-            try {
-                judgeWithin(fields.contentAt(i), value, pass, &fields);
-            } catch (const Misfit& misfit) {
-                fields.refuseWithin(record.names[i], misfit);
-            }
-            if (fields.sizes(i)) fields.take(i, value);
-        }
-        fields.endElement();
+            fields.endElement();
+        });
     }
 }
 
@@ -60,9 +62,11 @@ void judgeWithin(const Wanted& wanted, const Value& value, Pass& pass, const Fie
     if (wanted.kind == Wanted::Kind::Anything) return;
     if (const auto* record = value.as<Record>()) judgeFields(wanted, *record, pass, enclosing);
     if (const auto* list = value.as<List>()) {
-        for (const Value& item : list->items) {
-            judgeItem(wanted, outlineOf(item), enclosing);
-            judgeWithin(wanted.item(), item, pass, enclosing);
+        for (std::size_t i = 0; i < list->items.size(); ++i) {
+            judgedAt(itemPart(i), [&] {
+                judgeItem(wanted, outlineOf(list->items[i]), i, enclosing);
+                judgeWithin(wanted.item(), list->items[i], pass, enclosing);
+            });
         }
     }
 }
@@ -148,9 +152,9 @@ void judgeKind(const Wanted& wanted, const Outline& outline) {
 
 }  // namespace
 
-void judgeItem(const Wanted& list, const Outline& outline, const FieldJudge* enclosing) {
+void judgeItem(const Wanted& list, const Outline& outline, std::size_t index, const FieldJudge* enclosing) {
     judge(list.item(), outline);
-    if (enclosing) enclosing->item(list, outline);
+    if (enclosing) enclosing->item(list, outline, index);
 }
 
 void judgeValue(const Wanted& wanted, const Value& value) {
@@ -166,7 +170,16 @@ MissingPart missingField(std::string_view field) {
 }
 
 Misfit withinField(std::string_view field, const Misfit& misfit) {
-    return Misfit(fmt::format("in {}, {}", field, misfit.what()));
+    return misfit.within(field);
+}
+
+std::string pathOf(const std::vector<std::string>& parts) {
+    std::string path;
+    for (const std::string& part : parts) {
+        const bool indexed = part.starts_with('(') || part.starts_with('{');
+        path += fmt::format("{}{}", path.empty() || indexed ? "" : ".", part);
+    }
+    return path;
 }
 
 namespace {
@@ -179,24 +192,25 @@ Misfit misfitOf(std::string_view field, const Bound& bound, std::uint64_t rows, 
     };
     const bool rowsBroken = !bound.rowsFit(rows);
     const bool columnsBroken = !bound.columnsFit(columns);
-    const std::string subject = field.empty() ? "each item" : fmt::format("the field {}", field);
     std::string misfit;
     if (bound.eitherWay) {
-        misfit = fmt::format("{} is {} x {}, and should be {} x {} or {} x {}", subject, rows, columns,
-                             bound.rows, bound.columns, bound.columns, bound.rows);
+        misfit = fmt::format("is {} x {}, and should be {} x {} or {} x {}", rows, columns, bound.rows,
+                             bound.columns, bound.columns, bound.rows);
     } else if (rowsBroken && columnsBroken) {
-        misfit = fmt::format("{} is {} x {}, and should have {} and {}", subject, rows, columns,
+        misfit = fmt::format("is {} x {}, and should have {} and {}", rows, columns,
                              dimension(bound.rows, bound.rowsAtMost, "row"),
                              dimension(bound.columns, bound.columnsAtMost, "column"));
     } else if (rowsBroken) {
-        misfit = fmt::format("{} has {}, and should have {}{}", subject, counted(rows, "row"),
+        misfit = fmt::format("has {}, and should have {}{}", counted(rows, "row"),
                              bound.rowsAtMost ? "at most " : "", bound.rows);
     } else {
-        misfit = fmt::format("{} has {}, and should have {}{}", subject, counted(columns, columnUnit),
+        misfit = fmt::format("has {}, and should have {}{}", counted(columns, columnUnit),
                              bound.columnsAtMost ? "at most " : "", bound.columns);
     }
     if (bound.orEmpty) misfit += ", or be empty";
-    return Misfit(misfit);
+    // An item's place is its index, which the list around it adds.
+    const Misfit ofValue = Misfit::ofValue(misfit);
+    return field.empty() ? ofValue : ofValue.within(field);
 }
 
 }  // namespace
@@ -213,7 +227,10 @@ Misfit shapeMisfit(std::string_view field, const Bound& bound, const Outline& ou
 FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
                        const std::function<std::string_view(std::size_t)>& nameOf, std::uint64_t elements,
                        const FieldJudge* enclosing)
-    : wanted_(wanted), enclosing_(enclosing), records_(wanted.kind == Wanted::Kind::Records) {
+    : wanted_(wanted),
+      enclosing_(enclosing),
+      records_(wanted.kind == Wanted::Kind::Records),
+      array_(records_ && (wanted.shape != Wanted::Shape::Single || elements != 1)) {
     if (!records_) return;
     // Only the fields that are read take memory here, however many the record holds.
     for (std::size_t i = 0; i < count; ++i) {
@@ -263,6 +280,10 @@ const Wanted* FieldJudge::wantedAt(std::size_t i) const {
     return field ? &field->wanted : nullptr;
 }
 
+std::string FieldJudge::elementPart() const {
+    return array_ && element_ != 0 ? brevak::elementPart(element_ - 1) : std::string();
+}
+
 bool FieldJudge::sizes(std::size_t i) const {
     const std::optional<std::size_t> k = readAs(i);
     return k && (sizes_[*k] || (sums_[*k] && summable_[*k]));
@@ -290,6 +311,7 @@ bool FieldJudge::namedBySizes(const std::function<bool(const std::string& factor
 }
 
 void FieldJudge::nextElement() {
+    ++element_;
     taken_.clear();
     waiting_.clear();
     suspect_.reset();
@@ -302,12 +324,17 @@ void FieldJudge::endElement() {
     if (!enclosing_) return;
     // Every size of this record has come, so what still waits, here or handed over from within, waits for a
     // record around it: a bound holds whatever the order of the fields.
+    const std::string element = elementPart();
     for (const Waiting& waiting : waiting_) {
         const Wanted::Field& field = *fieldAt(waiting.index);
-        enclosing_->hand({{}, {.name = field.name, .sized = field.sized}, {waiting.outline}, taken_});
+        enclosing_->hand({element.empty() ? std::vector<std::string>{} : std::vector{element},
+                          {.name = field.name, .sized = field.sized},
+                          {Placed{waiting.outline, {}}},
+                          taken_});
     }
     for (Handed& handed : handed_) {
         handed.taken.insert(handed.taken.end(), taken_.begin(), taken_.end());
+        if (!element.empty()) handed.within.insert(handed.within.begin(), element);
         enclosing_->hand(std::move(handed));
     }
     handed_.clear();
@@ -318,21 +345,21 @@ void FieldJudge::hand(Handed handed) const {
     handed_.push_back(std::move(handed));
 }
 
-void FieldJudge::item(const Wanted& list, const Outline& outline) const {
+void FieldJudge::item(const Wanted& list, const Outline& outline, std::size_t index) const {
     if (!itemsWait_ || &list != wantedAt(judgingAt_)) return;
     if (handed_.empty() || !handed_.back().field.name.empty() || handed_.back().within.size() != 1 ||
         handed_.back().within.front() != judging_) {
         handed_.push_back({{judging_},
                            {.sized = *fieldAt(judgingAt_)->sized->item()},
-                           std::vector<std::optional<Outline>>(8),
+                           std::vector<std::optional<Placed>>(8),
                            {}});
     }
-    std::vector<std::optional<Outline>>& extremes = handed_.back().outlines;
+    std::vector<std::optional<Placed>>& extremes = handed_.back().outlines;
     const auto keep = [&](std::size_t slot, std::uint64_t (Outline::*dimension)() const, bool fewest) {
-        std::optional<Outline>& kept = extremes[slot];
-        if (!kept || (fewest ? (outline.*dimension)() < ((*kept).*dimension)()
-                             : (outline.*dimension)() > ((*kept).*dimension)()))
-            kept = outline;
+        std::optional<Placed>& kept = extremes[slot];
+        if (!kept || (fewest ? (outline.*dimension)() < (kept->outline.*dimension)()
+                             : (outline.*dimension)() > (kept->outline.*dimension)()))
+            kept = Placed{outline, itemPart(index)};
     };
     for (const std::size_t all : {std::size_t{0}, std::size_t{4}}) {
         if (all == 0 && outline.count() == 0) continue;
@@ -351,11 +378,12 @@ void FieldJudge::judgeHanded() {
     for (auto handed = handed_.begin(); handed != handed_.end();) {
         const Sizes sizes{handedSizes_ = &handed->taken};
         bool judged = true;
-        for (const std::optional<Outline>& outline : handed->outlines) {
+        for (const std::optional<Placed>& placed : handed->outlines) {
+            const Outline* outline = placed ? &placed->outline : nullptr;
             try {
                 judged = judged && (!outline || judgeSized(handed->field, *outline));
             } catch (const Misfit& misfit) {
-                Misfit within = misfit;
+                Misfit within = placed->item.empty() ? misfit : misfit.within(placed->item);
                 for (const std::string& field : handed->within | std::views::reverse)
                     within = withinField(field, within);
                 // A size of the field's own record has been judged there; one of this record, or of one
@@ -511,13 +539,15 @@ Misfit FieldJudge::blamed(const std::string& size, const std::vector<Witness>& w
     // from that one to this one, then those that hold a field handed over.
     const FieldJudge* holder = holderOf(size);
     std::vector<std::string> around;
-    for (const FieldJudge* judge = this; judge != holder; judge = judge->enclosing_)
+    for (const FieldJudge* judge = this; judge != holder; judge = judge->enclosing_) {
+        if (std::string element = judge->elementPart(); !element.empty())
+            around.insert(around.begin(), std::move(element));
         around.insert(around.begin(), judge->enclosing_->judging_);
+    }
     const auto place = [&](const Witness& witness) {
-        std::string place;
-        for (const std::string& field : around) place += fmt::format("in {}, ", field);
-        for (const std::string& field : witness.within) place += fmt::format("in {}, ", field);
-        return place;
+        std::vector<std::string> parts = around;
+        parts.insert(parts.end(), witness.within.begin(), witness.within.end());
+        return parts.empty() ? std::string() : fmt::format("in {}, ", pathOf(parts));
     };
     const Witness& first = witnesses.front();
     Misfit misfit("");
@@ -559,7 +589,7 @@ bool FieldJudge::awaitSum(const Wanted::Field& field, const Outline& outline, co
                     .first = misfit,
                     .summed = Summed{
                         .expected = bound->columns,
-                        .own = shapeMisfit(field.name, *bound, outline).what(),
+                        .own = shapeMisfit(field.name, *bound, outline),
                         .sizing = fmt::format("{}, where {} has {}, and the items of {} add up to {}", sizing,
                                               field.name, counted(columns, "column"), adding, columns)}};
     if (const std::optional<std::uint64_t> sum = taken(waiting.size)) settle(waiting, *sum);
@@ -569,7 +599,7 @@ bool FieldJudge::awaitSum(const Wanted::Field& field, const Outline& outline, co
 
 void FieldJudge::settle(const Suspect& suspect, std::uint64_t sum) {
     if (sum == suspect.witness.measured) throw Misfit(suspect.summed->sizing);
-    if (sum == suspect.summed->expected) throw Misfit(suspect.summed->own);
+    if (sum == suspect.summed->expected) throw suspect.summed->own;
     throw suspect.misfit;
 }
 

@@ -52,8 +52,22 @@ Outline outlineOf(const Value& value);
 /// Without `stated`, it takes more than the most of Wanted::most, for a field whose sizes bound it instead.
 void judge(const Wanted& wanted, const Outline& outline, bool stated = true);
 
-/// Judges an item of the list `list`, of this outline, within a field of the record that `enclosing` judges.
-void judgeItem(const Wanted& list, const Outline& outline, const FieldJudge* enclosing);
+/// Judges item `index` (from 0) of the list `list`, of this outline, within a field of the record that
+/// `enclosing` judges.
+void judgeItem(const Wanted& list, const Outline& outline, std::size_t index, const FieldJudge* enclosing);
+
+/// Runs `judge`, a judging of the part of a value that `part` addresses, and names that part in the place of
+/// a misfit that it throws. A misfit that blames a size of a record around says itself where its fields lie.
+template <class Judge>
+void judgedAt(const std::string& part, const Judge& judge) {
+    if (part.empty()) return judge();
+    try {
+        judge();
+    } catch (const Misfit& misfit) {
+        if (misfit.heldBy) throw;
+        throw misfit.within(part);
+    }
+}
 
 /// Judges a whole value as a reader does from the headers of its arrays, in the same order.
 void judgeValue(const Wanted& wanted, const Value& value);
@@ -61,6 +75,8 @@ void judgeValue(const Wanted& wanted, const Value& value);
 /// The Misfits of a record that lacks a field, and of a fault within a field.
 MissingPart missingField(std::string_view field);
 Misfit withinField(std::string_view field, const Misfit& misfit);
+/// The path of a value within others, from the parts that address it, outermost first: "w(2).exc{1}".
+std::string pathOf(const std::vector<std::string>& parts);
 /// The Misfit of a field whose dimensions, `rows` by `columns`, break the bound that its sizes give; it names
 /// each dimension that breaks it.
 Misfit shapeMisfit(std::string_view field, const Bound& bound, std::uint64_t rows, std::uint64_t columns);
@@ -93,6 +109,9 @@ public:
 
     /// Begins the next element.
     void nextElement();
+    /// The part of a path that addresses the element being judged, of a record array; empty for a single
+    /// record.
+    std::string elementPart() const;
     /// Ends the element: refuses a field whose misfit waits to be told apart from a fault of its size. A
     /// field that still waits then waits for a size of a record around this one, which judges it when that
     /// comes.
@@ -116,9 +135,9 @@ public:
     bool refused() const { return refused_; }
     /// Takes the value of field `i`, a size, and judges what waits for it.
     void take(std::size_t i, const Value& value);
-    /// Judges an item of the list `list`, of this outline, where that is the field last judged and the sizes
-    /// of its items are still to come: it is judged when they come.
-    void item(const Wanted& list, const Outline& outline) const;
+    /// Judges item `index` of the list `list`, of this outline, where that is the field last judged and the
+    /// sizes of its items are still to come: it is judged when they come.
+    void item(const Wanted& list, const Outline& outline, std::size_t index) const;
     /// Refuses `misfit` within the content of the field named `field`, unless a field that waits is refused
     /// first.
     [[noreturn]] void refuseWithin(std::string_view field, const Misfit& misfit) const;
@@ -128,22 +147,30 @@ private:
         std::size_t index;
         Outline outline;
     };
+    /// An outline of a field handed over, and of an item of a list the part that addresses it.
+    struct Placed {
+        Outline outline;
+        std::string item;
+    };
     /// A field of a record within a field of this one, handed over by that record's judge because its
     /// dimensions follow from a size of this record, or of one around it, that comes after the field.
     struct Handed {
-        std::vector<std::string> within;  ///< the fields that hold it, the outermost first
-        Wanted::Field field;              ///< its name and sizes; unnamed for the items of a list
+        /// The parts of the path of the record that holds it, the outermost first: the fields, and the
+        /// elements of record arrays.
+        std::vector<std::string> within;
+        Wanted::Field field;  ///< its name and sizes; unnamed for the items of a list
         /// Its outline. Of the items of a list, those that break a bound if any item does: the fewest and the
         /// most rows and columns, of the items that are not empty and of all.
-        std::vector<std::optional<Outline>> outlines;
+        std::vector<std::optional<Placed>> outlines;
         std::vector<std::pair<std::string, std::uint64_t>> taken;  ///< the sizes of its own record
     };
     /// A dimension of a field as a misfit names it.
     struct Witness {
         std::string field;
-        std::vector<std::string> within;  ///< the fields of this record that hold it, the outermost first
-        std::uint64_t measured;           ///< the dimension that the field has
-        std::string unit;                 ///< of that dimension
+        std::vector<std::string>
+            within;              ///< the parts of the path within this record of the record that holds it
+        std::uint64_t measured;  ///< the dimension that the field has
+        std::string unit;        ///< of that dimension
     };
     /// The size that the one broken dimension of a field may blame.
     struct Blame {
@@ -156,7 +183,7 @@ private:
     /// them too may tell.
     struct Summed {
         std::uint64_t expected;  ///< the columns that the dimensions give
-        std::string own;         ///< the misfit of the field, where the sum gives those columns
+        Misfit own;              ///< the misfit of the field, where the sum gives those columns
         std::string sizing;      ///< the misfit of the fields that give them, where the sum gives the field's
     };
     /// A field that breaks the one size of one of its dimensions, whose fault may be that size's.
@@ -224,7 +251,9 @@ private:
 
     const Wanted& wanted_;
     const FieldJudge* enclosing_;
-    bool records_;  ///< otherwise every field is read, as anything
+    bool records_;             ///< otherwise every field is read, as anything
+    bool array_;               ///< a record array, whose elements a path counts
+    std::size_t element_ = 0;  ///< the elements begun
     /// Per field of the record that is read, in its order: its index there and in `wanted_`. Empty unless
     /// `records_`.
     std::vector<std::pair<std::size_t, std::size_t>> read_;

@@ -504,9 +504,11 @@ private:
         for (std::uint64_t i = 0; i < shape.count(); ++i) {
             Element nested = array.takeElement(MAT_T_MATRIX);
             Value value;
-            const std::optional<ArrayHeader> header = nestedHeader(nested.content);
-            judgeItem(wanted, header ? outlineOf(*header) : Outline{}, enclosing);
-            if (header) value = content(nested.content, *header, depth + 1, item, enclosing);
+            judgedAt(itemPart(i), [&] {
+                const std::optional<ArrayHeader> header = nestedHeader(nested.content);
+                judgeItem(wanted, header ? outlineOf(*header) : Outline{}, i, enclosing);
+                if (header) value = content(nested.content, *header, depth + 1, item, enclosing);
+            });
             if (keep_) list.items.push_back(std::move(value));
             nested.skipRest();
             progress_.pulse();
@@ -541,16 +543,18 @@ private:
         requireNested(array, shape.count() * fields, depth);
         for (std::uint64_t element = 0; element < shape.count(); ++element) {
             judge.nextElement();
-            for (std::size_t i = 0; i < fields; ++i) {
-                Element nested = array.takeElement(MAT_T_MATRIX);
-                if (judge.wantedAt(i)) {
-                    Value value = field(nested.content, judge, i, nameOf(i), depth);
-                    if (keep_) record.values.push_back(std::move(value));
+            judgedAt(judge.elementPart(), [&] {
+                for (std::size_t i = 0; i < fields; ++i) {
+                    Element nested = array.takeElement(MAT_T_MATRIX);
+                    if (judge.wantedAt(i)) {
+                        Value value = field(nested.content, judge, i, nameOf(i), depth);
+                        if (keep_) record.values.push_back(std::move(value));
+                    }
+                    nested.skipRest();
+                    progress_.pulse();
                 }
-                nested.skipRest();
-                progress_.pulse();
-            }
-            judge.endElement();
+                judge.endElement();
+            });
         }
         return record;
     }

@@ -327,8 +327,8 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         {model(manyFields, node, rules), "in count, a numeric value is expected"},
         {model(column, node, rules), "in count, a single number is expected"},
         {model(two, two, rules), "in nodes, a record is expected"},
-        {model(two, record("", {{"centre", column}}), rules), "in nodes, in centre, a row is expected"},
-        {model(two, node, array(1, {1, 1}, two, "")), "in rules, a text is expected"},
+        {model(two, record("", {{"centre", column}}), rules), "in nodes(1).centre, a row is expected"},
+        {model(two, node, array(1, {1, 1}, two, "")), "in rules{1}, a text is expected"},
         {model(two, node, array(4, {1, 2}, element(16, "ab"), "")), "in rules, a list is expected"},
         {record("res", otherFields), "the field count is missing"},
         {model(two, node, rules, manyRows), "count 2"},
@@ -366,7 +366,7 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         {record("res", {{"labels", twoCells}, {"count", two}, {"nodes", two}}),
          "in nodes, a record is expected"},
         {record("res", {{"labels", twoCells}, {"count", two}, {"nodes", node}}),
-         "in labels, a text is expected"},
+         "in labels{2}, a text is expected"},
         {record("res", {{"labels", twoRows}, {"count", two}, {"nodes", node}}), "count 2, labels ab cd"},
     };
     for (const auto& [variable, expected] : cases) {
@@ -486,12 +486,12 @@ TEST_F(MatFile, EveryFieldIsBoundedFromItsHeader) {
         {{{"items", claim(1, 1, many)}},
          "the field items has 100000 columns, and should have 2, or be empty"},
         {{{"items", array(1, {1, 2}, zeros(1, 2) + claim(6, many, 2), "")}},
-         "in items, each item has 100000 rows, and should have 1"},
+         "items{2} has 100000 rows, and should have 1"},
         {{{"inner", record("", {{"cells", claim(6, many, 2)}})}},
-         "in inner, the field cells has 100000 rows, and should have 2"},
+         "the field inner(1).cells has 100000 rows, and should have 2"},
         // Bounded by a count that comes after the record that holds it.
         {{{"inner", record("", {{"cells", claim(6, many, 2)}})}, {"inner", ""}},
-         "in inner, the field cells has 100000 rows, and should have 2"},
+         "the field inner(1).cells has 100000 rows, and should have 2"},
         {{{"name", claim(4, 1, 5'000'000)}}, "in name, a text of at most 4194304 characters is expected"},
         // A text longer than one of no bound of its own may be, within the bound of its counts.
         {{{"note", array(4, {1, 5'000'000}, element(16, std::string(5'000'000, 'a')), "")}}, "loaded"},
