@@ -368,6 +368,18 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         {record("res", {{"labels", twoCells}, {"count", two}, {"nodes", node}}),
          "in labels{2}, a text is expected"},
         {record("res", {{"labels", twoRows}, {"count", two}, {"nodes", node}}), "count 2, labels ab cd"},
+        // What the program cannot hold is named where it lies.
+        {model(array(0x806, {1, 1},
+                     element(9, fourNumbers.substr(0, 8)) + element(9, fourNumbers.substr(8, 8)), ""),
+               node, rules),
+         "the field count holds complex numbers, which cannot be loaded"},
+        {model(two, node,
+               array(1, {1, 2}, array(4, {1, 1}, element(16, "a"), "") + array(5, {1, 1}, "", ""), "")),
+         "rules{2} holds a sparse matrix, which cannot be loaded"},
+        {record("res", {{"count", two},
+                        {"nodes", node},
+                        {"weights", array(6, {2, 2, 1}, element(9, fourNumbers), "")}}),
+         "the field weights holds an array of more than two dimensions, which cannot be loaded"},
     };
     for (const auto& [variable, expected] : cases) {
         const std::filesystem::path path = fileOf(variable);
