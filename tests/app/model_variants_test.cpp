@@ -17,8 +17,8 @@
 
 // A model that a window takes runs every command of it. Each kind of model file, as its window saves it, is
 // changed one field at a time, within its records and lists too: the field empty, a row or a column short or
-// long, of another kind, NaN, or a count of 0 or 2^31. Each is written in the writer's order of fields and in
-// the reverse, in every record. Either both are refused, each naming the field, or both load, and then the
+// long, of another kind, NaN, or a count of 0, 1 or 2^31. Each is written in the writer's order of fields and
+// in the reverse, in every record. Either both are refused, each naming the field, or both load, and then the
 // model tests, shows its rules, trains further, learns incrementally and saves, and the saved file loads
 // again. A problem is searched instead. A window that loads the models of another kind's window takes each
 // variant that that window takes, and runs its commands on it too.
@@ -231,6 +231,7 @@ void addVariants(const Value& value, const std::vector<std::string>& path,
         const double number = (*matrix)(0);
         if (number >= 0 && number == std::floor(number)) {
             add({path, "0", arma::mat{0.0}});
+            if (number != 1) add({path, "1", arma::mat{1.0}});
             add({path, "2^31", arma::mat{0x1p31}});
         }
     }
@@ -436,7 +437,7 @@ TEST_P(ModelVariants, EachIsRefusedNamingTheFieldOrRunsEveryCommand) {
             for (const std::string& fault : useModel(window, kind)) faults.push_back(what + ": " + fault);
             continue;
         }
-        // A message names the field, or the list that holds it; a count of 0 or 2^31 is named too, not
+        // A message names the field, or the list that holds it; a count of 0, 1 or 2^31 is named too, not
         // only the fields that it sizes. A file whose model is emptied holds none. Within a list or a record
         // array, it names the item: "w(2).exc{1}".
         std::string named;

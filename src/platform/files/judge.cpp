@@ -320,7 +320,7 @@ void FieldJudge::nextElement() {
 }
 
 void FieldJudge::endElement() {
-    if (suspect_) throw suspect_->first;
+    if (suspect_) throw firstOf(*suspect_);
     if (!enclosing_) return;
     // Every size of this record has come, so what still waits, here or handed over from within, waits for a
     // record around it: a bound holds whatever the order of the fields.
@@ -381,7 +381,9 @@ void FieldJudge::judgeHanded() {
         for (const std::optional<Placed>& placed : handed->outlines) {
             const Outline* outline = placed ? &placed->outline : nullptr;
             try {
-                judged = judged && (!outline || judgeSized(handed->field, *outline));
+                const bool fits = !outline || judgeSized(handed->field, *outline);
+                if (fits && outline && !handed->field.name.empty()) confirm(handed->field, *outline);
+                judged = judged && fits;
             } catch (const Misfit& misfit) {
                 Misfit within = placed->item.empty() ? misfit : misfit.within(placed->item);
                 for (const std::string& field : handed->within | std::views::reverse)
@@ -448,12 +450,36 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
 }
 
 void FieldJudge::refuseFirst(const Misfit& later) const {
-    if (suspect_) throw suspect_->first;
+    if (suspect_) throw firstOf(*suspect_);
     throw later;
+}
+
+bool FieldJudge::agreed(const std::string& size) const {
+    const std::vector<std::string>& agreed = holderOf(size)->agreed_;
+    return std::ranges::find(agreed, size) != agreed.end();
+}
+
+const Misfit& FieldJudge::firstOf(const Suspect& suspect) const {
+    // A field within this record may have fitted the size since, where it lies within a record of its own.
+    return agreed(suspect.size) ? suspect.misfit : suspect.first;
+}
+
+std::optional<std::string> FieldJudge::openCount(const Size& size) const {
+    if (size.isAny()) return std::nullopt;
+    std::optional<std::string> open;
+    for (const std::string& factor : size.factors()) {
+        if (factor.find('.') != std::string::npos) return std::nullopt;
+        if (agreed(factor)) continue;
+        if (open) return std::nullopt;
+        open = factor;
+    }
+    return open;
 }
 
 void FieldJudge::refuseWithin(std::string_view field, const Misfit& misfit) const {
     // A misfit that blames a size of this record, or of one around it, already says where its fields lie.
+    // One that blames the size that a field of this record waits on names it as that field would.
+    if (misfit.heldBy == this && suspect_ && misfit.blames == suspect_->size) throw Misfit(misfit.what());
     if (misfit.heldBy == this) refuseFirst(Misfit(misfit.what()));
     if (misfit.heldBy) refuseFirst(misfit);
     refuseFirst(withinField(field, misfit));
@@ -461,18 +487,11 @@ void FieldJudge::refuseWithin(std::string_view field, const Misfit& misfit) cons
 
 namespace {
 
-/// The dimension of a field that a single size gives: whether rows or columns, and that size.
-struct SingleSize {
-    bool rows;
-    std::string size;
-};
-
-std::vector<SingleSize> singleSizes(const Wanted::Field& field) {
-    std::vector<SingleSize> sizes;
-    if (!field.sized || field.sized->eitherWay) return sizes;
-    if (std::string size = field.sized->rows.single(); !size.empty()) sizes.push_back({true, size});
-    if (std::string size = field.sized->columns.single(); !size.empty()) sizes.push_back({false, size});
-    return sizes;
+/// What a dimension should be, as a misfit that names its size says it: nothing where it is that count
+/// itself.
+std::string expectedOf(const Size& size, std::uint64_t dimension, bool orEmpty) {
+    if (!size.single().empty() && !size.isBound() && !orEmpty) return {};
+    return fmt::format("{}{}{}", size.isBound() ? "at most " : "", dimension, orEmpty ? ", or be empty" : "");
 }
 
 bool isCount(const std::string& size) {
@@ -500,11 +519,13 @@ std::optional<FieldJudge::Blame> FieldJudge::blameOf(const Wanted::Field& field,
     }
     if (!broken) return std::nullopt;
     const bool text = outline.holds == Outline::Holds::Text;
-    const Witness witness{.field = field.name,
-                          .measured = broken->measured,
-                          .unit = broken->rows ? "row"
-                                  : text       ? "character"
-                                               : "column"};
+    const Witness witness{
+        .field = field.name,
+        .measured = broken->measured,
+        .unit = broken->rows ? "row"
+                : text       ? "character"
+                             : "column",
+        .expected = expectedOf(*broken->size, *dimension(*broken->size), field.sized->orEmpty)};
     const std::vector<std::string> factors = broken->size->factors();
     for (const std::string& factor : factors) {
         if (isCount(factor) && *taken(factor) > mostDimension) return Blame{factor, witness, true, false};
@@ -515,6 +536,8 @@ std::optional<FieldJudge::Blame> FieldJudge::blameOf(const Wanted::Field& field,
     for (const std::string& factor : factors) {
         if (isCount(factor) && *taken(factor) == 0) return Blame{factor, witness, false, none};
     }
+    // Of counts that give the dimension together, the one that no field has fitted on its own.
+    if (std::optional<std::string> open = openCount(*broken->size)) return Blame{*open, witness, false, none};
     return std::nullopt;
 }
 
@@ -525,6 +548,16 @@ const FieldJudge* FieldJudge::holderOf(const std::string& factor) const {
                holder->taken_.end())
         holder = holder->enclosing_;
     return holder;
+}
+
+std::vector<std::string> FieldJudge::pathFrom(const FieldJudge* holder) const {
+    std::vector<std::string> path;
+    for (const FieldJudge* judge = this; judge != holder; judge = judge->enclosing_) {
+        if (std::string element = judge->elementPart(); !element.empty())
+            path.insert(path.begin(), std::move(element));
+        path.insert(path.begin(), judge->enclosing_->judging_);
+    }
+    return path;
 }
 
 Misfit FieldJudge::blamed(const std::string& size, const std::vector<Witness>& witnesses) const {
@@ -538,12 +571,7 @@ Misfit FieldJudge::blamed(const std::string& size, const std::vector<Witness>& w
     // Where the witnesses lie, seen from the record that holds the size: the fields that hold each record
     // from that one to this one, then those that hold a field handed over.
     const FieldJudge* holder = holderOf(size);
-    std::vector<std::string> around;
-    for (const FieldJudge* judge = this; judge != holder; judge = judge->enclosing_) {
-        if (std::string element = judge->elementPart(); !element.empty())
-            around.insert(around.begin(), std::move(element));
-        around.insert(around.begin(), judge->enclosing_->judging_);
-    }
+    const std::vector<std::string> around = pathFrom(holder);
     const auto place = [&](const Witness& witness) {
         std::vector<std::string> parts = around;
         parts.insert(parts.end(), witness.within.begin(), witness.within.end());
@@ -569,6 +597,21 @@ Misfit FieldJudge::blamed(const std::string& size, const std::vector<Witness>& w
         }
     }
     if (holder != this) misfit.heldBy = holder;
+    misfit.blames = size;
+    return misfit;
+}
+
+Misfit FieldJudge::undecided(const std::string& size, const Witness& witness) const {
+    const FieldJudge* holder = holderOf(size);
+    std::vector<std::string> parts = pathFrom(holder);
+    parts.insert(parts.end(), witness.within.begin(), witness.within.end());
+    parts.push_back(witness.field);
+    const std::string field = pathOf(parts);
+    Misfit misfit(fmt::format("the fields {} and {} do not agree: {} is {}, and {} has {}{}", size, field,
+                              size, *taken(size), field, counted(witness.measured, witness.unit),
+                              witness.expected.empty() ? "" : ", where it should have " + witness.expected));
+    if (holder != this) misfit.heldBy = holder;
+    misfit.blames = size;
     return misfit;
 }
 
@@ -611,14 +654,27 @@ void FieldJudge::suspect(const Wanted::Field& field, const Outline& outline, con
     blame->witness.within = within;
     // No array of a file has a dimension beyond the largest, whatever the other fields hold.
     if (blame->beyond) refuseFirst(blamed(blame->size, {blame->witness}));
+    // A field of the record that holds the size, around this one, that breaks it too.
+    if (const FieldJudge* holder = holderOf(blame->size);
+        holder != this && holder->suspect_ && holder->suspect_->size == blame->size) {
+        Witness seen = blame->witness;
+        std::vector<std::string> place = pathFrom(holder);
+        seen.within.insert(seen.within.begin(), place.begin(), place.end());
+        Misfit misfit = holder->blamed(blame->size, {holder->suspect_->witness, seen});
+        misfit.heldBy = holder;
+        throw misfit;
+    }
     if (!suspect_) {
         // A field before it fits the size, in the record that holds the size or in one within it.
-        const std::vector<std::string>& agreed = holderOf(blame->size)->agreed_;
-        if (std::ranges::find(agreed, blame->size) != agreed.end()) refuseFirst(misfit);
+        if (agreed(blame->size)) refuseFirst(misfit);
+        // Where no other field tells which is wrong, a count is named with the field, as either may be; a
+        // dimension of another field already is.
         suspect_ = Suspect{.size = blame->size,
                            .witness = blame->witness,
                            .misfit = misfit,
-                           .first = blame->zero ? blamed(blame->size, {blame->witness}) : misfit};
+                           .first = blame->zero            ? blamed(blame->size, {blame->witness})
+                                    : isCount(blame->size) ? undecided(blame->size, blame->witness)
+                                                           : misfit};
         return;
     }
     if (blame->size != suspect_->size) refuseFirst(misfit);
@@ -629,13 +685,21 @@ void FieldJudge::suspect(const Wanted::Field& field, const Outline& outline, con
 }
 
 void FieldJudge::confirm(const Wanted::Field& field, const Outline& outline) {
-    if (field.sized && field.sized->orEmpty && outline.count() == 0) return;
-    for (const SingleSize& single : singleSizes(field)) {
-        const std::uint64_t measured = single.rows ? outline.boundRows() : outline.boundColumns();
-        if (taken(single.size) != measured) continue;
-        holderOf(single.size)->agreed_.push_back(single.size);
+    if (!field.sized || field.sized->eitherWay || (field.sized->orEmpty && outline.count() == 0)) return;
+    for (const auto& [size, measured] : {std::pair{&field.sized->rows, outline.boundRows()},
+                                         {&field.sized->columns, outline.boundColumns()}}) {
+        // A single size that the dimension is, or is at most; or counts that give it together, of which
+        // the others have been fitted.
+        std::string fitted = size->single();
+        if (fitted.empty() && !size->isBound()) fitted = openCount(*size).value_or("");
+        if (fitted.empty() || dimension(*size) != measured) continue;
+        if (handedSizes_ &&
+            std::ranges::find(*handedSizes_, fitted, &std::pair<std::string, std::uint64_t>::first) !=
+                handedSizes_->end())
+            continue;
+        holderOf(fitted)->agreed_.push_back(fitted);
         // A field that fits the size refuses the one that breaks it.
-        if (suspect_ && single.size == suspect_->size) throw suspect_->misfit;
+        if (suspect_ && fitted == suspect_->size) throw suspect_->misfit;
     }
 }
 

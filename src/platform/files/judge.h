@@ -123,7 +123,9 @@ public:
     /// is refused once another field that the size gives tells which is wrong: one that fits it blames the
     /// first field, one that breaks it too blames the size, naming both fields, as then at most one of the
     /// three is right, and nothing tells which. Meanwhile the field is `refused`, and its content is passed
-    /// over; the end of the element, or any other fault, refuses the first field. A count that no field of
+    /// over; the end of the element, or any other fault, refuses the first field, named with a count that it
+    /// breaks, as nothing tells which of the two is wrong. Of a dimension that counts give together, the one
+    /// count that no field has fitted is such a size. A count that no field of
     /// a file could fit is blamed without a second field: one beyond mostDimension at once, and one of 0,
     /// where a field that it sizes is not empty, unless another field fits it. A field that waits for its
     /// sizes, here or in a record within this one, is judged alike once they come, so the order of the
@@ -167,10 +169,11 @@ private:
     /// A dimension of a field as a misfit names it.
     struct Witness {
         std::string field;
-        std::vector<std::string>
-            within;              ///< the parts of the path within this record of the record that holds it
-        std::uint64_t measured;  ///< the dimension that the field has
-        std::string unit;        ///< of that dimension
+        /// The parts of the path, within this record, of the record that holds it.
+        std::vector<std::string> within;
+        std::uint64_t measured;     ///< the dimension that the field has
+        std::string unit;           ///< of that dimension
+        std::string expected = {};  ///< what its sizes give it, "4" or "at most 4"
     };
     /// The size that the one broken dimension of a field may blame.
     struct Blame {
@@ -191,17 +194,32 @@ private:
         std::string size;
         Witness witness;
         Misfit misfit;  ///< the field's own
-        Misfit first;  ///< what the end of the element, or another fault, refuses: the field's, or the size's
+        /// What the end of the element, or another fault, refuses, unless a field has fitted the size since:
+        /// the size's, named with the field, of a count; else the field's.
+        Misfit first;
         std::optional<Summed> summed = {};  ///< where `size` is a sum of values
     };
     /// The misfit of a field that waits, or else `later`.
     [[noreturn]] void refuseFirst(const Misfit& later) const;
+    /// What a field that waits is refused with: its own misfit, once a field has fitted its size, else
+    /// the size's.
+    const Misfit& firstOf(const Suspect& suspect) const;
+    /// Whether a field has fitted `size` exactly, in the record that holds it or in one within.
+    bool agreed(const std::string& size) const;
+    /// Of a dimension that counts give, the one count that no field has fitted on its own, where the
+    /// others have been; nothing where it takes a dimension of a field, or no count or several are open.
+    std::optional<std::string> openCount(const Size& size) const;
     /// What the broken dimension of `field` may blame, when it is one and its size is a single size, or
     /// takes a count of 0 or beyond mostDimension.
     std::optional<Blame> blameOf(const Wanted::Field& field, const Outline& outline) const;
     /// The misfit that blames `size`, which gives the dimensions of `witnesses`. Of a size of a record around
     /// this one, it says where in that record the witnesses lie, and is `heldBy` its judge.
     Misfit blamed(const std::string& size, const std::vector<Witness>& witnesses) const;
+    /// The parts of the path from the record that `holder` judges, around this one, to this one.
+    std::vector<std::string> pathFrom(const FieldJudge* holder) const;
+    /// The misfit of a count and the one field that it sizes, which disagree, where nothing tells which is
+    /// wrong: it names both, the field as a path from the record that holds the count.
+    Misfit undecided(const std::string& size, const Witness& witness) const;
     /// The judge whose element holds the size `factor`: this one, or one around it.
     const FieldJudge* holderOf(const std::string& factor) const;
     /// Keeps `misfit` of `field` waiting when its broken dimension may blame a size, and blames that size

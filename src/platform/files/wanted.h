@@ -33,6 +33,8 @@ public:
     /// misfit tells itself where, within that record, the fields lie that the size gives, so the records
     /// in between do not say that it lies within them.
     const FieldJudge* heldBy = nullptr;
+    /// Of a misfit that blames a size: that size.
+    std::string blames;
 
 private:
     Misfit(std::string fault, std::string place, bool subject);

@@ -333,17 +333,18 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         {record("res", otherFields), "the field count is missing"},
         {model(two, node, rules, manyRows), "count 2"},
         {model(two, node, rules, manyCells), "count 2"},
+        // Where a count sizes one field alone, nothing tells which of the two is wrong.
         {record("res", {{"count", two}, {"nodes", node}, {"weights", manyWeights}}),
-         "the field weights has 100000 rows, and should have 2"},
+         "the fields count and weights do not agree: count is 2, and weights has 100000 rows"},
         {record("res", {{"weights", manyWeights}, {"count", two}, {"nodes", node}}),
-         "the field weights has 100000 rows, and should have 2"},
+         "the fields count and weights do not agree: count is 2, and weights has 100000 rows"},
         {record("res", {{"weights", weights}, {"nodes", node}, {"count", two}}),
          "count 2, weights summing to 10"},
         {record("res", {{"count", number(-1)}, {"nodes", node}, {"weights", weights}}),
          "in count, the number is out of range"},
         {record("res", {{"count", two}, {"rules", two}, {"nodes", two}}), "in rules, a list is expected"},
         {record("res", {{"weights", weights}, {"nodes", node}, {"count", number(3)}, {"rules", two}}),
-         "the field weights has 2 rows, and should have 3"},
+         "the fields count and weights do not agree: count is 3, and weights has 2 rows"},
         // Two fields that a count sizes tell which is wrong, before the content of either is read: one that
         // fits it blames the other; where both break it, the count is named with both, as nothing tells
         // which two of the three are wrong.
@@ -358,11 +359,11 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         // A field of any kind before its sizes is passed over until they have judged it, and its content is
         // judged after every other fault of the record.
         {record("res", {{"labels", manyRows}, {"count", two}, {"nodes", node}}),
-         "the field labels has 100000 rows, and should have 2"},
+         "the fields count and labels do not agree: count is 2, and labels has 100000 rows"},
         {record("res", {{"labels", manyCells}, {"count", two}, {"nodes", node}}),
-         "the field labels has 100000 rows, and should have 2"},
+         "the fields count and labels do not agree: count is 2, and labels has 100000 rows"},
         {record("res", {{"labels", twoCells}, {"count", number(3)}, {"nodes", node}}),
-         "the field labels has 2 rows, and should have 3"},
+         "the fields count and labels do not agree: count is 3, and labels has 2 rows"},
         {record("res", {{"labels", twoCells}, {"count", two}, {"nodes", two}}),
          "in nodes, a record is expected"},
         {record("res", {{"labels", twoCells}, {"count", two}, {"nodes", node}}),
