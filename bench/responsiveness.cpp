@@ -8,6 +8,7 @@
 #include "app/modules.h"
 #include "budget.h"
 #include "crossval/windows/crossval_window.h"
+#include "shell/main_window/main_window.h"
 #include "support/fixtures.h"
 #include "support/windows/any_module.h"
 #include "support/windows/scripted_user.h"
@@ -175,6 +176,83 @@ void longestPauseOfSavingDenfisSession(benchmark::State& state) {
     state.counters["budget"] = 200;
 }
 
+/// A command of the main window on a dataset of 1 GB: the lines chosen before it is given, and the answers
+/// to its questions.
+struct MainCommand {
+    const char* tag;
+    std::vector<std::size_t> lines;  ///< of data (1 GB), eigen (10 x 10) and row (1 x 10)
+    std::function<void(test::ScriptedUser&, const std::filesystem::path& folder)> answer;
+    bool stopped = false;  ///< its progress window closed after a second, for "stop_ms"
+};
+
+/// The longest pause of one command of the main window on 12,500,000 x 10 (1 GB); "seconds" is the time of
+/// the whole command. Save Data leaves its text for Load Data in one folder for all.
+void longestPauseOfMainCommand(benchmark::State& state, const MainCommand& command) {
+    static const test::ScratchFolder folder;
+    test::ScriptedUser user;
+    Workspace workspace{Random(1)};
+    for (auto _ : state) {
+        workspace.brevakdata.clear();
+        // The list holds the only copy, so that Delete frees it.
+        workspace.brevakdata.append({"data", arma::randu(12'500'000, 10)});
+        workspace.brevakdata.append({"eigen", arma::eye(10, 10)});
+        workspace.brevakdata.append({"row", arma::randu(1, 10)});
+        MainWindow& main = workspace.create<MainWindow>(std::vector<Module>{});
+        const test::Driver window(main);
+        centrefig(&main);
+        window.chooseLines("availabledatasets", command.lines);
+        command.answer(user, folder.path());
+        QElapsedTimer whole;
+        whole.start();
+        const Pauses pauses =
+            meter(window, command.stopped ? stoppedAfter : std::numeric_limits<qint64>::max(), 600'000,
+                  [&] { window.press(command.tag); });
+        state.counters["seconds"] = static_cast<double>(whole.elapsed()) / 1000;
+        state.counters["bar"] = pauses.barShown ? 1 : 0;
+        if (command.stopped)
+            state.counters["stop_ms"] = pauses.stopDelay ? static_cast<double>(*pauses.stopDelay) : -1;
+        state.counters["datasets"] = static_cast<double>(workspace.brevakdata.size());
+        state.SetIterationTime(static_cast<double>(pauses.longest) / 1000);
+        user.messages();
+        std::filesystem::remove(folder / "project.mat");
+    }
+    state.counters["budget"] = 200;
+}
+
+/// A command of a module window after a Start on random rows of 10 columns.
+struct AfterStart {
+    const char* module;
+    arma::uword rows;
+    const char* tag;
+};
+
+/// The longest pause of a command after a Start, such as Save Output, which writes the outputs of every
+/// sample as text, or the export of a model as XML.
+void longestPauseAfterStart(benchmark::State& state, const AfterStart& command) {
+    const test::ScratchFolder folder;
+    test::ScriptedUser user;
+    user.otherwise(test::obliging(folder.path()));
+    Workspace workspace{Random(1)};
+    workspace.brevakdata.append({"data", arma::randu(command.rows, 10)});
+    const std::vector<Module> all = modules();
+    const Module& module =
+        *std::ranges::find_if(all, [&](const Module& m) { return m.tag == std::string(command.module); });
+    const test::AnyModule window(workspace, module);
+    window.prepare();
+    window.start(0);
+    user.messages();
+    for (auto _ : state) {
+        QElapsedTimer whole;
+        whole.start();
+        const Pauses pauses =
+            meter(window, std::numeric_limits<qint64>::max(), 600'000, [&] { window.press(command.tag); });
+        state.counters["seconds"] = static_cast<double>(whole.elapsed()) / 1000;
+        state.counters["bar"] = pauses.barShown ? 1 : 0;
+        state.SetIterationTime(static_cast<double>(pauses.longest) / 1000);
+    }
+    state.counters["budget"] = 200;
+}
+
 [[maybe_unused]] const bool registered = [] {
     const std::vector<std::pair<std::string, LongRun>> runs{
         {"denfis_batch_100x10000", {"DENFIS", 100, 10'001, {}, {}}},
@@ -196,6 +274,77 @@ void longestPauseOfSavingDenfisSession(benchmark::State& state) {
         registerTimedOnce("longest_pause_of_" + name, longestPause, run);
     }
     registerTimedOnce("longest_pause_of_saving_denfis_session_320x300", longestPauseOfSavingDenfisSession);
+
+    using User = test::ScriptedUser;
+    using Folder = std::filesystem::path;
+    const auto nothing = [](User&, const Folder&) {};
+    const std::vector<std::pair<std::string, MainCommand>> commands{
+        {"save_data",
+         {"btn_save", {0}, [](User& user, const Folder& folder) { user.answerFile(folder / "data.txt"); }}},
+        {"load_data",
+         {"FileLoad", {}, [](User& user, const Folder& folder) { user.answerFile(folder / "data.txt"); }}},
+        {"save_data_stopped",
+         {"btn_save",
+          {0},
+          [](User& user, const Folder& folder) { user.answerFile(folder / "stopped.txt"); },
+          true}},
+        {"save_project",
+         {"FileSaveProject",
+          {},
+          [](User& user, const Folder& folder) { user.answerFile(folder / "project.mat"); }}},
+        {"split",
+         {"btn_split",
+          {0},
+          [](User& user, const Folder&) {
+              user.answerItems({"Hold-Out with specified ratio", "Random"});
+          }}},
+        {"normalise",
+         {"btn_normalise",
+          {0},
+          [](User& user, const Folder&) {
+              user.answer("No");
+              user.answer("Linear");
+          }}},
+        {"transpose", {"btn_transpose", {0}, nothing}},
+        {"join",
+         {"btn_join",
+          {0, 2},
+          [](User& user, const Folder&) {
+              user.answer("samples");
+              user.answerText("joined");
+          }}},
+        {"extract",
+         {"btn_extract",
+          {0},
+          [](User& user, const Folder&) {
+              user.answerText("1-5");
+              user.answer("Variables");
+              user.answer("Yes");
+              user.answerText("extracted");
+          }}},
+        {"transform",
+         {"btn_multiply",
+          {0, 1},
+          [](User& user, const Folder&) {
+              user.answer("eigen");
+              user.answer("No");
+              user.answerText("transformed");
+          }}},
+        {"delete", {"btn_deletedata", {0}, nothing}},
+        {"delete_all", {"btn_deleteall", {0}, nothing}},
+        {"rename", {"btn_rename", {0}, [](User& user, const Folder&) { user.answerText("renamed"); }}},
+        {"view", {"btn_view", {0}, nothing}},
+    };
+    for (const auto& [name, command] : commands) {
+        registerTimedOnce("longest_pause_of_main_window_1GB_" + name, longestPauseOfMainCommand, command);
+    }
+    // The linear regression's Start on 400 MB.
+    for (const auto& [name, command] : std::vector<std::pair<std::string, AfterStart>>{
+             {"save_output_of_linear_regression_5000000x10", {"MLRReg", 5'000'000, "mSaveOutput"}},
+             {"export_of_rbf_20000x10", {"RBFReg", 20'000, "mExportNetwork"}},
+         }) {
+        registerTimedOnce("longest_pause_of_" + name, longestPauseAfterStart, command);
+    }
     return true;
 }();
 

@@ -50,6 +50,51 @@ struct JoinedWindow {
     const char* module;
     arma::uword rows, columns;  ///< of normal values, the last column a class of three
     double budget;              ///< ms of the slowest run with the threads, on the reference machine
+    /// Edit boxes typed before the runs, by tag, and their text.
+    std::vector<std::pair<const char*, const char*>> edits = {};
+    /// Where not null, the button pressed before each Start, so that every run trains a new model.
+    const char* reset = nullptr;
+};
+
+/// A window of `run`'s module on its data, its edit boxes typed, that starts every run from the same draws.
+class StartingWindow {
+public:
+    explicit StartingWindow(const JoinedWindow& run)
+        : workspace_(Random(1)),
+          withData_(appendData(run)),
+          window_(workspace_, moduleOf(run.module)),
+          reset_(run.reset) {
+        window_.prepare();
+        for (const auto& [tag, text] : run.edits) window_.type(tag, text);
+    }
+
+    void start() {
+        if (reset_ != nullptr && window_.enabled(reset_)) window_.press(reset_);
+        workspace_.random = Random(1);
+        window_.start(0);
+    }
+
+private:
+    bool appendData(const JoinedWindow& run) {
+        user_.otherwise(test::obliging(folder_.path()));
+        Random random(1);
+        arma::mat data = random.normalMatrix(run.rows, run.columns);
+        data.col(run.columns - 1) = arma::ceil(3 * random.uniformMatrix(run.rows, 1));
+        workspace_.brevakdata.append({"data", std::move(data)});
+        return true;
+    }
+
+    static const Module& moduleOf(std::string_view tag) {
+        static const std::vector<Module> all = modules();
+        return *std::ranges::find_if(all, [&](const Module& module) { return module.tag == tag; });
+    }
+
+    const test::ScratchFolder folder_;
+    test::ScriptedUser user_;
+    Workspace workspace_;
+    bool withData_;
+    test::AnyModule window_;
+    const char* reset_;
 };
 
 /// Start in a module's window, with other work taking two of three cores at eight moments of each run: every
@@ -73,7 +118,75 @@ void startWithOtherWorkJoining(benchmark::State& state, const JoinedWindow& run)
     state.counters["budget"] = run.budget;
 }
 
+/// How other work meets a run: not at all, on two of three cores throughout, or on two of three cores from
+/// 0.3 s into each run.
+enum class OtherWork { None, Throughout, FromAThirdOfASecond };
+
+/// Start in a module's window as the program runs it, with a thread per free core of those that the benchmark
+/// program may use, in turn with Start on one thread, three runs of each, every one from the same draws. With
+/// other work, the program runs on the last three cores, and busy processes take the last two as `other`
+/// says. The counter "slowdown" reports how many times as long the slowest run with the threads took as the
+/// fastest on one thread, "one_thread_s" and "cores_s" those runs in seconds.
+void startOnFreeCores(benchmark::State& state, const JoinedWindow& run, OtherWork other) {
+    std::vector<int> cores = test::allowedCores();
+    if (other != OtherWork::None) cores = lastThreeCores();
+    if (cores.empty()) return state.SkipWithError("This needs three cores.");
+    const test::AllowedCores allowed(cores);
+    std::optional<BusyCores> throughout;
+    if (other == OtherWork::Throughout) throughout.emplace(std::vector<int>{cores[1], cores[2]});
+    StartingWindow window(run);
+    arma::wall_clock clock;
+    double oneThread = arma::datum::inf;
+    double withCores = 0;
+    const auto timed = [&](int threads) {
+        const CoreCount count(threads);
+        std::optional<test::Spinners> joining;
+        if (other == OtherWork::FromAThirdOfASecond) {
+            // Long enough for the threads of the run before to fall asleep.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            joining.emplace(std::vector<int>{cores[1], cores[2]}, std::chrono::milliseconds(300));
+        }
+        clock.tic();
+        window.start();
+        return clock.toc();
+    };
+    for (auto _ : state) {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            oneThread = std::min(oneThread, timed(1));
+            withCores = std::max(withCores, timed(static_cast<int>(cores.size())));
+        }
+        state.SetIterationTime(withCores);
+    }
+    state.counters["slowdown"] = withCores / oneThread;
+    state.counters["one_thread_s"] = oneThread;
+    state.counters["cores_s"] = withCores;
+    state.counters["cores"] = static_cast<double>(cores.size());
+    state.counters["budget"] = run.budget;
+}
+
 [[maybe_unused]] const bool registered = [] {
+    // Prediction by 800 centres placed in 20 cycles of the mixture: the products of the distances and of the
+    // centres, and the output layer's least squares of 20,000 x 801. Support vector classification of
+    // 2,000 x 10 with its kernel products and Hessian sums, DENFIS on 120 x 219 with its rules' cross
+    // products and pseudo-inverses, and linear regression of 200,000 x 50 with its least squares in blocks.
+    static const std::vector<JoinedWindow> started{
+        {"rbf_window_20000x20_800_centres",
+         "RBFReg",
+         20'000,
+         21,
+         6000,
+         {{"edit_hidden", "800"}, {"edit_cycle", "20"}}},
+        {"svm_window_2000x10", "mSVMClass", 2000, 11, 1500},
+        {"denfis_window_120x220_2_epochs", "DENFIS", 120, 220, 1500, {{"edit_epochs", "2"}}, "btn_reset"},
+        {"linear_regression_window_200000x50", "MLRReg", 200'000, 51, 1000},
+    };
+    for (const JoinedWindow& run : started) {
+        registerTimedOnce(std::string(run.name) + "_on_free_cores", startOnFreeCores, run, OtherWork::None);
+        registerTimedOnce(std::string(run.name) + "_two_of_three_cores_busy", startOnFreeCores, run,
+                          OtherWork::Throughout);
+        registerTimedOnce(std::string(run.name) + "_two_of_three_cores_taken_at_0.3s", startOnFreeCores, run,
+                          OtherWork::FromAThirdOfASecond);
+    }
     static const std::vector<JoinedWindow> runs{
         {"pca_window_5000x1000_other_work_joining", "PCA_visualisation", 5000, 1001, 900},
         {"lda_window_5000x1000_other_work_joining", "mLDA", 5000, 1001, 3000},
@@ -84,6 +197,12 @@ void startWithOtherWorkJoining(benchmark::State& state, const JoinedWindow& run)
     for (const JoinedWindow& run : runs) {
         registerTimedOnce(run.name, startWithOtherWorkJoining, run);
     }
+    // Budgets of the slowest run on the cores.
+    static const std::vector<JoinedWindow> idle{
+        {"pca_window_5000x1000_on_free_cores", "PCA_visualisation", 5000, 1001, 900},
+        {"lda_window_5000x1000_on_free_cores", "mLDA", 5000, 1001, 3000},
+    };
+    for (const JoinedWindow& run : idle) registerTimedOnce(run.name, startOnFreeCores, run, OtherWork::None);
     return true;
 }();
 

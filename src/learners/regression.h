@@ -38,18 +38,19 @@ struct LogRegModel {
     double MAE = 0, RMSE = 0;
 
     static void fields(auto& self, auto&& field) {
-        // The inputs, and the samples of the last results, are those of the data, which nothing counts.
+        // The inputs, and the samples of the last results, are those of the data, which nothing counts. A
+        // test of an input far below the training range gives NaN in Out and the errors.
         const Size inputs = Size::columnsOf("MaxInput");
         field("Nume", self.Nume);
-        field("MaxInput", self.MaxInput, SizedBy{1, Size::any()});
-        field("MinInput", self.MinInput, SizedBy{1, inputs});
-        field("MaxTeach", self.MaxTeach);
-        field("MinTeach", self.MinTeach);
-        field("Maxi", self.Maxi, SizedBy{1, inputs});
-        field("Mini", self.Mini, SizedBy{1, inputs});
-        field("Maxt", self.Maxt);
-        field("Mint", self.Mint);
-        field("LogB", self.LogB, SizedBy{inputs + 1, 1});
+        field("MaxInput", self.MaxInput, SizedBy{1, Size::any()}, onlyFinite);
+        field("MinInput", self.MinInput, SizedBy{1, inputs}, onlyFinite);
+        field("MaxTeach", self.MaxTeach, onlyFinite);
+        field("MinTeach", self.MinTeach, onlyFinite);
+        field("Maxi", self.Maxi, SizedBy{1, inputs}, onlyFinite);
+        field("Mini", self.Mini, SizedBy{1, inputs}, onlyFinite);
+        field("Maxt", self.Maxt, onlyFinite);
+        field("Mint", self.Mint, onlyFinite);
+        field("LogB", self.LogB, SizedBy{inputs + 1, 1}, onlyFinite);
         field("Out", self.Out, SizedBy{Size::any(), 1, true});
         field("Errs", self.Errs, SizedBy{Size::rowsOf("Out"), 1, true});
         field("MAE", self.MAE);

@@ -25,8 +25,8 @@ struct SvmModel {
     /// the record counts.
     static void fields(auto& self, auto&& field) {
         const Size classifiers = Size::columnsOf("w");
-        field("w", self.w, SizedBy{Size::any(), Size::atMost("noclass")});
-        field("gamma", self.gamma, SizedBy{1, classifiers});
+        field("w", self.w, SizedBy{Size::any(), Size::atMost("noclass")}, onlyFinite);
+        field("gamma", self.gamma, SizedBy{1, classifiers}, onlyFinite);
         field("SVs", self.SVs,
               SizedBy{.rows = Size::any(),
                       .columns = Size::rowsOf("w") * classifiers,

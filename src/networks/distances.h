@@ -19,6 +19,9 @@ public:
     /// `x` must outlive this object.
     explicit SquaredDistances(const arma::mat& x) : x_(x), squaredNorms_(arma::sum(arma::square(x), 1)) {}
     arma::mat to(const arma::mat& c) const;
+    /// The columns `first` to `first + count - 1` of `to(c)`, written into `out` (points x count), as `to`
+    /// gives them.
+    void toBlock(const arma::mat& c, arma::uword first, arma::uword count, double* out) const;
 
 private:
     const arma::mat& x_;
@@ -30,5 +33,7 @@ arma::rowvec nearestCentreDistances(const arma::mat& centres);
 
 /// exp(-d2 / (2 variance)) with one variance per column. It is 1 at distance 0, whatever the variance.
 arma::mat gaussianKernel(arma::mat d2, const arma::rowvec& variances);
+/// The same, each column then times its factor, in the same pass.
+arma::mat gaussianKernel(arma::mat d2, const arma::rowvec& variances, const arma::rowvec& factors);
 
 }  // namespace brevak::networks

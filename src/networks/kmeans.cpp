@@ -1,6 +1,7 @@
 #include "networks/kmeans.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "networks/distances.h"
 #include "platform/numeric/ordering.h"
@@ -10,21 +11,23 @@ namespace brevak::networks {
 namespace {
 
 /// Assigns the points in `post`, moves each centre to the mean of its points and gives the error before the
-/// move.
-double runCycle(arma::mat& centres, arma::mat& post, const arma::mat& data, const arma::mat& d2,
-                Steps& steps) {
-    const arma::uvec nearest = rowMaximumIndices(-d2);
+/// move. `nearest` holds each point's centre, which `post` marks, or is empty where `post` is all zeros.
+double runCycle(arma::mat& centres, arma::mat& post, arma::uvec& nearest, const arma::mat& data,
+                const arma::mat& d2, Steps& steps) {
+    const arma::uvec previous = std::exchange(nearest, rowMinimumIndices(d2));
     arma::mat sums(arma::size(centres), arma::fill::zeros);
+    // Whole numbers, as the sums of the ones in `post` are.
+    arma::rowvec counts(centres.n_rows, arma::fill::zeros);
     double error = 0;
-    post.zeros();
     for (arma::uword point = 0; point < data.n_rows; ++point) {
         steps.pulse();
+        if (!previous.is_empty()) post(point, previous[point]) = 0;
         post(point, nearest[point]) = 1;
+        ++counts[nearest[point]];
         error += d2(point, nearest[point]);
         for (arma::uword i = 0; i < data.n_cols; ++i) sums(nearest[point], i) += data(point, i);
     }
 
-    const arma::rowvec counts = arma::sum(post, 0);
     for (arma::uword j = 0; j < centres.n_rows; ++j) {
         if (counts[j] > 0) centres.row(j) = sums.row(j) / counts[j];
     }
@@ -48,12 +51,13 @@ KMeansResult kmeans1(arma::mat centres, const arma::mat& data, TrainingOptions o
 
     const SquaredDistances distances(data);
     arma::mat post(data.n_rows, centres.n_rows, arma::fill::zeros);
+    arma::uvec nearest;
     std::vector<double> errlog;
     bool converged = false;
     for (std::int64_t cycle = 1; !converged && options.allowsCycle(cycle); ++cycle) {
         steps.advance();
         const arma::mat previous = centres;
-        const double error = runCycle(centres, post, data, distances.to(centres), steps);
+        const double error = runCycle(centres, post, nearest, data, distances.to(centres), steps);
         options.printCycle(cycle, error);
         converged = cycle > 1 && options.converged(centres - previous, error - errlog.back());
         errlog.push_back(error);

@@ -6,6 +6,7 @@
 #include "networks/distances.h"
 #include "platform/neural/consist.h"
 #include "platform/neural/enum_names.h"
+#include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/refusal.h"
 
 namespace brevak::networks {
@@ -93,12 +94,12 @@ arma::mat sphericalActivations(const GaussianMixture& mix, arma::mat d2) {
     arma::rowvec variances(mix.ncentres);
     for (arma::uword j = 0; j < mix.ncentres; ++j) variances[j] = mix.covars[j](0);
 
-    arma::mat activations = gaussianKernel(std::move(d2), variances);
+    arma::rowvec factors(mix.ncentres);
     for (arma::uword j = 0; j < mix.ncentres; ++j) {
         const double normaliser = std::pow(twoPi * variances[j], static_cast<double>(mix.nin) / 2);
-        activations.col(j) *= 1 / std::max(normaliser, smallestSphericalNormaliser);
+        factors[j] = 1 / std::max(normaliser, smallestSphericalNormaliser);
     }
-    return activations;
+    return gaussianKernel(std::move(d2), variances, factors);
 }
 
 arma::vec gmmprob(const GaussianMixture& mix, const arma::mat& x) {
@@ -110,12 +111,15 @@ Posteriors gmmpost(const GaussianMixture& mix, const arma::mat& x) {
 }
 
 Posteriors posteriorsOf(const GaussianMixture& mix, arma::mat activations) {
-    arma::vec prob = activations * mix.priors.t();
+    arma::vec prob = times(activations, arma::vec(mix.priors.t()));
     const arma::vec divisors = arma::vec(prob).replace(0, 1);
-    for (arma::uword j = 0; j < mix.ncentres; ++j) {
-        arma::vec column = activations.unsafe_col(j);
-        column = mix.priors[j] * column / divisors;
-    }
+    inBlocksOfItems(mix.ncentres, 2 * static_cast<double>(activations.n_elem), 16, Progress::none(),
+                    [&](arma::uword first, arma::uword count) {
+                        for (arma::uword j = first; j < first + count; ++j) {
+                            arma::vec column = activations.unsafe_col(j);
+                            column = mix.priors[j] * column / divisors;
+                        }
+                    });
     return {std::move(activations), std::move(prob)};
 }
 

@@ -92,9 +92,16 @@ public:
 
     /// Some unit vector orthogonal to them all: the free part of the axis that they cover least.
     arma::vec anyFreeDirection() const {
+        const arma::uword least = arma::index_min(coverage_);
         arma::vec axis(vectors_.n_rows);
-        axis(arma::index_min(coverage_)) = 1;
-        return arma::normalise(freePartOf(axis));
+        axis(least) = 1;
+        if (count_ == 0) return axis;
+        // The first pass as `freePartOf` makes it, but for the vectors' products with the axis, which are
+        // their row.
+        const arma::mat basis(const_cast<double*>(vectors_.memptr()), vectors_.n_rows, count_, false, true);
+        axis -= basis * basis.row(least).t();
+        axis -= basis * (basis.t() * axis);
+        return arma::normalise(axis);
     }
 
     /// Adds the direction that is new in `vector`, and returns it.

@@ -31,11 +31,9 @@ Projection principalProjection(const arma::mat& data, bool hasOutput, Progress& 
 Projection discriminantProjection(const arma::mat& data, Progress& progress) {
     const auto [values, vectors] = nlda(data, std::nullopt, progress);
     const arma::mat inputs = inputsOf(data);
-    arma::mat projected;
-    // Only shown, as the principal projection.
-    largeCall(static_cast<double>(inputs.n_elem) * static_cast<double>(vectors.n_cols), progress,
-              [&] { projected = inputs * vectors; });
-    return {arma::join_rows(projected, targetsOf(data)), values.t(), OrthonormalBasis(vectors)};
+    // Saved as data, so in blocks that follow the shape alone, as the principal projection.
+    return {arma::join_rows(product(inputs, vectors, progress), targetsOf(data)), values.t(),
+            OrthonormalBasis(vectors)};
 }
 
 }  // namespace brevak::projection

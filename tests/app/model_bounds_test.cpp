@@ -292,6 +292,16 @@ TEST(ModelBounds, ACountThatNoFieldFitsIsBlamedWhateverTheOrderOfTheFields) {
                 << field << (reverse ? " after the fields it sizes" : "");
         }
     }
+    // DENFIS's Nx sizes no field, but is always one more than its inputs, Ine.
+    for (const double columns : {0.0, 1.0, 2.0, 0x1p31, 0x1p32 + 1, 0x1p53}) {
+        for (const bool reverse : {false, true}) {
+            const Value model = with(denfis, "Nx", toValue(columns));
+            EXPECT_EQ(denfisRefusal(reverse ? reversed(model) : model),
+                      fmt::format("model.mat does not fit this window: the field Nx is {}, and should be one "
+                                  "more than Ine, which is 4.",
+                                  static_cast<std::uint64_t>(columns)));
+        }
+    }
     // The texts in full. In the writer's order the node sets' centres break MF as EX does; in the reverse
     // they come before it, and are read only once the rest has been judged.
     EXPECT_EQ(

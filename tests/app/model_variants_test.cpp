@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <fmt/format.h>
 #include <random>
 #include <regex>
@@ -15,13 +16,18 @@
 #include "support/windows/any_module.h"
 #include "support/windows/window_test.h"
 
-// A model that a window takes runs every command of it. Each kind of model file, as its window saves it, is
-// changed one field at a time, within its records and lists too: the field empty, a row or a column short or
-// long, of another kind, NaN, or a count of 0, 1 or 2^31. Each is written in the writer's order of fields and
-// in the reverse, in every record. Either both are refused, each naming the field, or both load, and then the
-// model tests, shows its rules, trains further, learns incrementally and saves, and the saved file loads
-// again. A problem is searched instead. A window that loads the models of another kind's window takes each
-// variant that that window takes, and runs its commands on it too.
+// A model that a window takes runs every command of it as the model that the window saved does. Each kind
+// of model file, as its window saves it, is changed one field at a time, within its records and lists too:
+// the field empty, a row or a column short or long, of another kind, NaN or Inf in one entry, or a count of
+// 0, 1 or 2^31; each goes into the first, a middle and the last item of a list or a record array. Each is
+// written in the writer's order of fields and in the reverse, in every record. Either both are refused, each
+// naming the field, or both load and run every command. A variant of NaN or Inf that is taken then tests as
+// the saved model does, showing the same labels, and its rules, further training, incremental learning, a
+// save and a load of what that saved show the same messages as the saved model's: no command refuses it, nor
+// blames itself for it. Another variant's commands may refuse what its changed model does not fit, but
+// none fails on an internal error or blames a training for a number that is not finite. A
+// problem is searched instead. A window that loads the models of another kind's window takes each variant
+// that that window takes, and runs its commands on it too.
 
 namespace brevak {
 namespace {
@@ -175,8 +181,18 @@ Value numbers(arma::uword rows, arma::uword columns, const arma::mat& like) {
     return changed;
 }
 
+/// A matrix with NaN in its middle entry, and one with Inf in its last.
+std::vector<std::pair<std::string, Value>> notFinite(const arma::mat& matrix) {
+    if (matrix.is_empty()) return {};
+    arma::mat nan = matrix;
+    nan(matrix.n_elem / 2) = arma::datum::nan;
+    arma::mat inf = matrix;
+    inf(matrix.n_elem - 1) = arma::datum::inf;
+    return {{"NaN", std::move(nan)}, {"Inf", std::move(inf)}};
+}
+
 /// The changes of one value, whatever it is: each replaces the whole value. A single number is made empty,
-/// two, a text or NaN; a matrix a row or a column short or long too, and a record in place of a text.
+/// two, a text, NaN or Inf; a matrix a row or a column short or long too, and a record in place of a text.
 std::vector<std::pair<std::string, Value>> changesOf(const Value& value) {
     std::vector<std::pair<std::string, Value>> changes;
     if (const auto* matrix = value.as<arma::mat>()) {
@@ -185,8 +201,8 @@ std::vector<std::pair<std::string, Value>> changesOf(const Value& value) {
         if (matrix->is_empty()) return {{"a text", std::string("a")}, {"a number", arma::mat{1.0}}};
         changes = {{"a text", std::string("a")},
                    {"empty", arma::mat()},
-                   {"a column long", numbers(rows, columns + 1, *matrix)},
-                   {"NaN", arma::mat(rows, columns, arma::fill::value(arma::datum::nan))}};
+                   {"a column long", numbers(rows, columns + 1, *matrix)}};
+        for (auto& change : notFinite(*matrix)) changes.push_back(std::move(change));
         if (matrix->n_elem > 1) {
             Record record;
             record.add("a", arma::mat{1.0});
@@ -243,20 +259,21 @@ void addVariants(const Value& value, const std::vector<std::string>& path,
             add(std::move(variant));
         });
     };
-    const auto picks = [](std::size_t count) {
-        std::vector<std::size_t> picked;
-        for (const std::size_t at : {std::size_t{0}, count / 2, count - 1})
-            if (count > 0 && std::ranges::find(picked, at) == picked.end()) picked.push_back(at);
-        return picked;
+    // The first item, a middle one and the last, each once.
+    const auto itemsOf = [](std::size_t count) {
+        std::vector<std::size_t> items{0};
+        for (const std::size_t item : {count / 2, count - 1}) {
+            if (item != items.back()) items.push_back(item);
+        }
+        return items;
     };
     if (const auto* record = value.as<Record>()) {
         const std::size_t fields = record->names.size();
         const std::size_t elements = fields == 0 ? 0 : record->values.size() / fields;
-        const bool single = record->rows * record->columns == 1;
-        for (const std::size_t element : picks(elements)) {
+        for (const std::size_t element : elements == 0 ? std::vector<std::size_t>{} : itemsOf(elements)) {
             for (std::size_t i = 0; i < fields; ++i) {
-                within(single ? std::vector{record->names[i]}
-                              : std::vector<std::string>{elementPart(element), record->names[i]},
+                within(elements == 1 ? std::vector{record->names[i]}
+                                     : std::vector<std::string>{elementPart(element), record->names[i]},
                        record->values[element * fields + i], [&](Value changed) {
                            Record whole = *record;
                            whole.values[element * fields + i] = std::move(changed);
@@ -265,7 +282,7 @@ void addVariants(const Value& value, const std::vector<std::string>& path,
             }
         }
     } else if (const auto* list = value.as<List>(); list && !list->items.empty()) {
-        for (const std::size_t item : picks(list->items.size())) {
+        for (const std::size_t item : itemsOf(list->items.size())) {
             within({itemPart(item)}, list->items[item], [&](Value changed) {
                 List whole = *list;
                 whole.items[item] = std::move(changed);
@@ -307,6 +324,24 @@ arma::mat randomData(std::mt19937& draw, arma::uword rows, Task task) {
     return data;
 }
 
+/// What the commands on a loaded model show: the labels of its window after a test, and every message of
+/// each command, of a save and of loading what that saved, in their order.
+struct Use {
+    std::string tested;
+    std::vector<std::string> messages;
+};
+
+/// Every label of the window, by its tag: what a test shows there.
+std::string labels(const Driver& window) {
+    std::vector<std::string> texts;
+    for (const QLabel* label : window.window().findChildren<QLabel*>()) {
+        if (!label->objectName().isEmpty())
+            texts.push_back(label->objectName().toStdString() + " " + label->text().toStdString());
+    }
+    std::ranges::sort(texts);
+    return fmt::format("{}", fmt::join(texts, " | "));
+}
+
 class ModelVariants : public test::WindowTest, public testing::WithParamInterface<std::string> {
 protected:
     ModelVariants() { user.otherwise(test::obliging(folder.path())); }
@@ -328,33 +363,31 @@ protected:
         return user.messages();
     }
 
-    /// Every command that takes the model loaded, then a save: the faults that they show. A run may refuse
-    /// the data or the settings, but fails on no internal error.
-    std::vector<std::string> useModel(const Driver& window, const Kind& kind) {
-        std::vector<std::string> faults;
-        const auto failed = [&](const std::string& command, const std::vector<std::string>& messages) {
-            for (const std::string& message : messages) {
-                if (message.find("internal error") != std::string::npos)
-                    faults.push_back(command + ": " + message);
-            }
+    /// What every command that takes the model loaded shows, then a save and a load of what it saved.
+    Use useModel(const Driver& window, const Kind& kind) {
+        Use use;
+        const auto shown = [&](const std::string& command, const std::vector<std::string>& messages) {
+            for (const std::string& message : messages) use.messages.push_back(command + ": " + message);
         };
         if (kind.task == Task::Problem) {
             window.press(kind.start);
-            failed("search", user.messages());
+            shown("search", user.messages());
         } else {
-            failed("test", run(window, kind, "Test", "test"));
+            shown("test", run(window, kind, "Test", "test"));
+            use.tested = labels(window);
             if (!kind.rules.empty() && window.enabled(kind.rules)) {
                 window.press(kind.rules);
                 for (const Driver& rules : test::windowsTitled("Brevak - Rules")) rules.close();
-                failed("rules", user.messages());
+                shown("rules", user.messages());
             }
-            failed("train", run(window, kind, "Train", "more"));
-            if (kind.incremental) failed("incremental", run(window, kind, "Incremental learning", "few"));
+            shown("train", run(window, kind, "Train", "more"));
+            if (kind.incremental) shown("incremental", run(window, kind, "Incremental learning", "few"));
         }
+        std::vector<std::string> faults;
         const std::filesystem::path saved = saveBy(window, user, kind.save, folder / "saved.mat", faults);
-        if (!std::filesystem::exists(saved)) return faults;
-        for (const std::string& message : load(window, kind, saved)) faults.push_back("saved: " + message);
-        return faults;
+        for (const std::string& fault : faults) use.messages.push_back(fault);
+        if (std::filesystem::exists(saved)) shown("saved", load(window, kind, saved));
+        return use;
     }
 
     /// What the windows that take models of `kind` show, each loading `file`, using the model and loading the
@@ -413,10 +446,17 @@ TEST_P(ModelVariants, EachIsRefusedNamingTheFieldOrRunsEveryCommand) {
     window.press(kind.save);
     ASSERT_THAT(user.messages(), testing::IsEmpty());
     const Variable model = readMatFile(file).at(0);
+    // What the model as it was saved does: what a variant that is taken must do too, but for the messages of
+    // an internal error, which no model may give.
+    ASSERT_THAT(load(window, kind, file), testing::IsEmpty());
+    const Use unchanged = useModel(window, kind);
+    for (const std::string& message : unchanged.messages)
+        ASSERT_EQ(message.find("internal error"), std::string::npos) << message;
 
     std::vector<Variant> variants;
     addVariants(model.value, {}, [&](Variant variant) { variants.push_back(std::move(variant)); });
     std::vector<std::string> faults;
+    std::size_t taken = 0, refused = 0, takenNotFinite = 0, refusedNotFinite = 0;
     for (const Variant& variant : variants) {
         std::vector<std::string> parts{model.name};
         parts.insert(parts.end(), variant.path.begin(), variant.path.end());
@@ -433,10 +473,32 @@ TEST_P(ModelVariants, EachIsRefusedNamingTheFieldOrRunsEveryCommand) {
             continue;
         }
         if (shown[0].empty()) {
+            ++taken;
             for (const std::string& fault : useElsewhere(kind, file)) faults.push_back(what + ": " + fault);
-            for (const std::string& fault : useModel(window, kind)) faults.push_back(what + ": " + fault);
+            const Use use = useModel(window, kind);
+            // Of another variant, a command may refuse what the changed model does not fit, as it would for
+            // any model of that kind, but it may not fail, nor blame a training for the file.
+            if (variant.change != "NaN" && variant.change != "Inf") {
+                for (const std::string& message : use.messages) {
+                    if (message.find("internal error") != std::string::npos ||
+                        message.find("finite") != std::string::npos)
+                        faults.push_back(fmt::format("{}: {}", what, message));
+                }
+                continue;
+            }
+            ++takenNotFinite;
+            if (use.tested != unchanged.tested)
+                faults.push_back(fmt::format("{}: tests as {}, where the model saved tests as {}", what,
+                                             use.tested, unchanged.tested));
+            if (use.messages != unchanged.messages) {
+                faults.push_back(fmt::format("{}: shows {}, where the model saved shows {}", what,
+                                             fmt::join(use.messages, " / "),
+                                             fmt::join(unchanged.messages, " / ")));
+            }
             continue;
         }
+        ++refused;
+        if (variant.change == "NaN" || variant.change == "Inf") ++refusedNotFinite;
         // A message names the field, or the list that holds it; a count of 0, 1 or 2^31 is named too, not
         // only the fields that it sizes. A file whose model is emptied holds none. Within a list or a record
         // array, it names the item: "w(2).exc{1}".
@@ -460,6 +522,11 @@ TEST_P(ModelVariants, EachIsRefusedNamingTheFieldOrRunsEveryCommand) {
         }
     }
     EXPECT_THAT(faults, testing::IsEmpty()) << variants.size() << " variants";
+    RecordProperty("variants", static_cast<int>(variants.size()));
+    RecordProperty("refused", static_cast<int>(refused));
+    RecordProperty("refusedNotFinite", static_cast<int>(refusedNotFinite));
+    RecordProperty("taken", static_cast<int>(taken));
+    RecordProperty("takenNotFinite", static_cast<int>(takenNotFinite));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ModelVariants,

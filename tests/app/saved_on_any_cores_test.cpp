@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <iostream>
 
 #include "crossval/windows/crossval_window.h"
@@ -9,7 +10,10 @@
 #include "networks/windows/network_windows.h"
 #include "optimise/classifier/windows/classifier_optimisers.h"
 #include "platform/files/mat_file.h"
+#include "platform/numeric/free_cores.h"
 #include "platform/numeric/linear_algebra.h"
+#include "projection/windows/lda_window.h"
+#include "projection/windows/pca_window.h"
 #include "support/busy_cores.h"
 #include "support/windows/any_module.h"
 #include "support/windows/window_test.h"
@@ -129,7 +133,8 @@ struct Row {
     std::string window;
     std::string size;
     std::function<arma::mat()> data;
-    std::function<void(const Driver&, test::ScriptedUser&, const std::filesystem::path&)> trainAndSave;
+    std::function<void(const Driver&, test::ScriptedUser&, Workspace&, const std::filesystem::path&)>
+        trainAndSave;
 };
 
 /// Random inputs in [0, 1] times `scale`, and a last column of `classes` classes from 1, as many rows of each
@@ -152,20 +157,21 @@ arma::mat randomData(arma::uword rows, arma::uword inputs, arma::uword classes, 
 /// Sets the boxes, chooses the mode and the data, starts, and saves with `save`.
 auto trained(std::vector<std::pair<std::string, std::string>> boxes, std::string modes, std::string start,
              std::string save) {
-    return [=](const Driver& window, test::ScriptedUser& user, const std::filesystem::path& file) {
-        for (const auto& [tag, value] : boxes) {
-            if (tag.starts_with("menu_")) {
-                window.choose(tag, value);
-            } else {
-                window.type(tag, value);
+    return
+        [=](const Driver& window, test::ScriptedUser& user, Workspace&, const std::filesystem::path& file) {
+            for (const auto& [tag, value] : boxes) {
+                if (tag.starts_with("menu_")) {
+                    window.choose(tag, value);
+                } else {
+                    window.type(tag, value);
+                }
             }
-        }
-        if (!modes.empty()) window.choose(modes, "Train");
-        window.choose("availabledatasets", "data");
-        window.press(start);
-        user.answerFile(file);
-        window.press(save);
-    };
+            if (!modes.empty()) window.choose(modes, "Train");
+            window.choose("availabledatasets", "data");
+            window.press(start);
+            user.answerFile(file);
+            window.press(save);
+        };
 }
 
 auto evolvingClassifier(std::vector<std::pair<std::string, std::string>> boxes = {}) {
@@ -182,30 +188,49 @@ auto network(std::vector<std::pair<std::string, std::string>> boxes = {}) {
 
 /// A tuning window's run of a few generations on "data", then its best network saved.
 auto tuned(std::string generations) {
-    return [=](const Driver& window, test::ScriptedUser& user, const std::filesystem::path& file) {
-        window.type(generations, "2");
-        window.press("pushbutton1");
-        user.answerFile(file);
-        window.press("SaveN");
-    };
+    return
+        [=](const Driver& window, test::ScriptedUser& user, Workspace&, const std::filesystem::path& file) {
+            window.type(generations, "2");
+            window.press("pushbutton1");
+            user.answerFile(file);
+            window.press("SaveN");
+        };
 }
 
 /// Three folds of a method of cross-validation, then the network of the first session saved.
 auto crossValidated(std::string task, std::string method, bool parameters) {
-    return [=](const Driver& window, test::ScriptedUser& user, const std::filesystem::path& file) {
+    return
+        [=](const Driver& window, test::ScriptedUser& user, Workspace&, const std::filesystem::path& file) {
+            window.choose("availabledatasets", "data");
+            user.answerItems({task});
+            user.answerItems({method});
+            if (parameters) user.answer("Okay");
+            user.answerItems({"K-Fold", "Interleave"});
+            user.answerItems({"3"});
+            user.answerItems({"Inductive"});
+            if (task == "Classification") user.answerItems({"No Feature Selection"});
+            window.press("btn_CreateSession");
+            window.press("btn_Start");
+            window.chooseLines("listbox_sessions", {0});
+            user.answerFile(file);
+            window.press("btn_SaveNetwork");
+        };
+}
+
+/// The projection on the first `vectors` added to the datasets by "Save PCA data", then the project saved, as
+/// the main window's Save Project writes it.
+auto projected(std::string vectors) {
+    return [=](const Driver& window, test::ScriptedUser& user, Workspace& workspace,
+               const std::filesystem::path& file) {
         window.choose("availabledatasets", "data");
-        user.answerItems({task});
-        user.answerItems({method});
-        if (parameters) user.answer("Okay");
-        user.answerItems({"K-Fold", "Interleave"});
-        user.answerItems({"3"});
-        user.answerItems({"Inductive"});
-        if (task == "Classification") user.answerItems({"No Feature Selection"});
-        window.press("btn_CreateSession");
-        window.press("btn_Start");
-        window.chooseLines("listbox_sessions", {0});
-        user.answerFile(file);
-        window.press("btn_SaveNetwork");
+        window.press("btn_start");
+        window.type("edit_nvector", vectors);
+        user.answerText("projection");
+        window.press("mSave_PCA");
+        if (workspace.brevakdata.find("projection")) {
+            const std::vector<Dataset> datasets(workspace.brevakdata.begin(), workspace.brevakdata.end());
+            writeMatFile(file, {{"brevakdata", projectTable(datasets)}});
+        }
     };
 }
 
@@ -263,6 +288,10 @@ std::vector<Opened> rows() {
         {{"SVM, Gaussian", "300 x 200", wide,
           network({{"menu_kernal", "Gaussian"}, {"edit_parameter", "1"}})},
          learners::svmclassgui},
+        // Newton systems of order 585 and more, whose Cholesky factors are large enough for threads.
+        {{"SVM, Gaussian, large systems", "2000 x 50", [] { return randomData(2000, 50, 2); },
+          network({{"menu_kernal", "Gaussian"}, {"edit_parameter", "1"}})},
+         learners::svmclassgui},
         {{"SVM, polynomial, unscaled", "300 x 200", wideUnscaled,
           network({{"menu_kernal", "Polynomial"}, {"edit_parameter", "2"}})},
          learners::svmclassgui},
@@ -276,6 +305,11 @@ std::vector<Opened> rows() {
          crossval::cvgui},
         {{"ES tuning of ECF", "178 x 13", wine, tuned("edit2")}, optimise::es},
         {{"GA tuning of ECF", "178 x 13", wine, tuned("edit1")}, optimise::ga},
+        // Projections on every vector, 4000 x 300 by 300, whose products take the threads.
+        {{"PCA projection saved", "4000 x 300", [] { return randomData(4000, 300, 0); }, projected("300")},
+         [](Workspace& workspace) -> Window& { return workspace.open<projection::PcaWindow>(); }},
+        {{"LDA projection saved", "4000 x 300", [] { return randomData(4000, 300, 3); }, projected("300")},
+         [](Workspace& workspace) -> Window& { return workspace.open<projection::LdaWindow>(); }},
     };
 }
 
@@ -295,19 +329,26 @@ protected:
         setCoreLimit(previousLimit_);
     }
 
-    /// Trains the row's window in a new workspace on `cores` and saves its model to `file`.
-    void saveOn(const Opened& opened, const Cores& cores, const std::filesystem::path& file) {
+    /// Trains the row's window in a new workspace on `cores` and saves its model to `file`; gives the most
+    /// threads that its calls took.
+    int saveOn(const Opened& opened, const Cores& cores, const std::filesystem::path& file) {
         setCoreCount(cores.count);
         setCoreLimit(cores.limit);
         Workspace own{Random(1)};
         own.brevakdata.append({"data", opened.row.data()});
         const Driver window(opened.open(own));
         test::settle();
-        opened.row.trainAndSave(window, user, file);
+        // As in a session, where the work before a Start has read the cores lately: a reading older than
+        // half a second leaves a call too short to watch them on one thread.
+        if (cores.limit == LimitedBy::FreeCores) freeCores();
+        forgetThreadsTaken();
+        opened.row.trainAndSave(window, user, own, file);
+        const int threads = mostThreadsTaken();
         user.dropUnusedAnswers();
         user.messages();
         window.close();
         test::settle();
+        return threads;
     }
 
 private:
@@ -321,24 +362,34 @@ TEST_F(SavedOnAnyCores, EveryComputingWindowSavesTheSameModelOnOneCoreAndOnThree
     std::vector<Cores> others{{"3 threads given", 3, LimitedBy::Nothing}};
     if (allowed.size() >= 3) {
         three.emplace(std::vector<int>(allowed.end() - 3, allowed.end()));
-        others.insert(others.begin(), {"3 free cores", 3, LimitedBy::FreeCores});
+        others.push_back({"3 free cores", 3, LimitedBy::FreeCores});
     }
-    std::string table =
-        "| window | data | cores | same bits, or largest relative difference | discrete outcomes |\n";
+    std::string table = "| window | data | cores | threads taken | same bits, or largest relative difference "
+                        "| discrete outcomes |\n";
+    std::vector<std::string> skipped;
     for (const Opened& opened : rows()) {
         SCOPED_TRACE(opened.row.window);
         const std::filesystem::path one = folder / "one.mat";
         saveOn(opened, {"1 core", 1, LimitedBy::FreeCores}, one);
         ASSERT_TRUE(std::filesystem::exists(one));
+        // The threads given come first: a window whose calls take threads from them tests the free cores
+        // only where it took two or more of them too.
+        int threadsGiven = 1;
         for (const Cores& cores : others) {
             const std::filesystem::path more = folder / "more.mat";
-            saveOn(opened, cores, more);
+            const int threads = saveOn(opened, cores, more);
             ASSERT_TRUE(std::filesystem::exists(more)) << cores.name;
+            if (cores.limit == LimitedBy::Nothing) threadsGiven = threads;
             const Difference difference = compareFiles(one, more);
-            table += fmt::format(
-                "| {} | {} | {} | {} | {} |\n", opened.row.window, opened.row.size, cores.name,
-                difference.sameBits ? "same bits" : fmt::format("{:.1e}", difference.largestRelative),
-                difference.sameOutcomes ? "equal" : "differ in " + difference.firstOutcome);
+            // Other work on the machine left one core free, so that the run compared one thread with one.
+            const bool untested = cores.limit == LimitedBy::FreeCores && threadsGiven > 1 && threads < 2;
+            if (untested) skipped.push_back(opened.row.window);
+            table += fmt::format("| {} | {} | {} | {} | {} | {} |\n", opened.row.window, opened.row.size,
+                                 cores.name, threads,
+                                 untested              ? "skipped: one thread"
+                                 : difference.sameBits ? "same bits"
+                                                       : fmt::format("{:.1e}", difference.largestRelative),
+                                 difference.sameOutcomes ? "equal" : "differ in " + difference.firstOutcome);
             EXPECT_TRUE(difference.sameOutcomes) << cores.name << ": " << difference.firstOutcome;
             EXPECT_TRUE(difference.sameBits)
                 << cores.name << ": " << difference.largestRelative << " in " << difference.largestField;
@@ -347,6 +398,9 @@ TEST_F(SavedOnAnyCores, EveryComputingWindowSavesTheSameModelOnOneCoreAndOnThree
         std::filesystem::remove(one);
     }
     std::cout << table;
+    if (!skipped.empty()) {
+        std::cout << fmt::format("Skipped on free cores, as they found one: {}.\n", fmt::join(skipped, "; "));
+    }
 }
 
 }  // namespace

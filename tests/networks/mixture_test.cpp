@@ -1,5 +1,9 @@
+#include <cstring>
+
+#include "networks/distances.h"
 #include "networks/kmeans.h"
 #include "networks/mixture_training.h"
+#include "platform/numeric/linear_algebra.h"
 #include "support/fixtures.h"
 
 namespace brevak::networks {
@@ -85,6 +89,64 @@ TEST(MixtureTraining, KeepsTheMixtureWhenEveryDensityUnderflows) {
     const GaussianMixture start = gmminit(gmm(500, 3, "spherical", random), wide, silent, random);
     ASSERT_FALSE(arma::any(gmmprob(start, wide)));
     EXPECT_TRUE(near(gmmem(start, wide, silent).mix.centres, start.centres, 0));
+}
+
+bool bitsEqual(const arma::mat& a, const arma::mat& b) {
+    return arma::size(a) == arma::size(b) &&
+           std::memcmp(a.memptr(), b.memptr(), a.n_elem * sizeof(double)) == 0;
+}
+
+/// The training on `threads` threads, as OPENBLAS_NUM_THREADS would give them.
+FittedMixture onThreads(int threads, const GaussianMixture& start, const arma::mat& x,
+                        const TrainingOptions& options) {
+    const int previous = coreCount();
+    const LimitedBy previousLimit = coreLimit();
+    setCoreCount(threads);
+    setCoreLimit(LimitedBy::Nothing);
+    FittedMixture fitted = gmmem(start, x, options);
+    setCoreCount(previous);
+    setCoreLimit(previousLimit);
+    return fitted;
+}
+
+TEST(MixtureTraining, ASphericalStepInBlocksOfComponentsIsOneOverAllOnAnyCores) {
+    computeOnOneThread();
+    Random random(7);
+    // Enough components for many blocks, the last one short, and two far ones that get no samples.
+    const arma::mat x = random.normalMatrix(6000, 8);
+    GaussianMixture start = gmminit(gmm(8, 171, "spherical", random), x, silent, random);
+    start.centres.row(0).fill(1e3);
+    start.centres.row(170).fill(-1e3);
+
+    // One step as the textbook writes it, over all components at once.
+    GaussianMixture expected = start;
+    const Posteriors posteriors = gmmpost(start, x);
+    const arma::rowvec weights = arma::sum(posteriors.post, 0);
+    expected.priors = weights / 6000.0;
+    expected.centres = posteriors.post.t() * x;
+    expected.centres.each_col() /= arma::clamp(weights.t(), 1e-10, arma::datum::inf);
+    const arma::mat d2 = dist2(x, expected.centres);
+    for (arma::uword j = 0; j < 171; ++j) {
+        if (weights[j] > 0)
+            expected.covars[j].fill(arma::dot(posteriors.post.col(j), d2.col(j)) / weights[j] / 8);
+    }
+    const TrainingOptions oneStep{.display = Display::Silent, .cycles = 1};
+    const GaussianMixture one = onThreads(1, start, x, oneStep).mix;
+    EXPECT_TRUE(near(one.centres, expected.centres, 1e-12));
+    EXPECT_TRUE(near(one.priors, expected.priors, 1e-15));
+    EXPECT_DOUBLE_EQ(one.covars[0](0), start.covars[0](0));
+    for (arma::uword j = 1; j < 170; ++j) EXPECT_NEAR(one.covars[j](0), expected.covars[j](0), 1e-12) << j;
+
+    const TrainingOptions fiveSteps{.display = Display::Silent, .cycles = 5};
+    const FittedMixture alone = onThreads(1, start, x, fiveSteps);
+    for (const int threads : {3, 8}) {
+        const FittedMixture more = onThreads(threads, start, x, fiveSteps);
+        EXPECT_TRUE(bitsEqual(more.mix.centres, alone.mix.centres)) << threads;
+        EXPECT_TRUE(bitsEqual(more.mix.priors, alone.mix.priors)) << threads;
+        for (arma::uword j = 0; j < 171; ++j)
+            EXPECT_TRUE(bitsEqual(more.mix.covars[j], alone.mix.covars[j])) << threads << " " << j;
+        EXPECT_EQ(more.errlog, alone.errlog) << threads;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "ecos/classifiers/distances.h"
 
 #include <array>
+#include <cmath>
 #include <numeric>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace brevak::ecos {
 namespace {
@@ -10,6 +15,27 @@ constexpr std::size_t blockPoints = PointBlocks::width;
 
 double squaredLength(std::span<const double> point) {
     return std::inner_product(point.begin(), point.end(), point.begin(), 0.0);
+}
+
+/// sqrt|a.a + b.b - 2 a.b| / divisor in place of a.b, for a block of points. The roots and quotients are
+/// correctly rounded whether taken one or two at a time, so the bits are the same either way; two at a time,
+/// they take half as long, and a root taken alone must also check the sign for the library's error number.
+[[gnu::always_inline]] inline void finishBlock(double* sums, const double* squaredLengths, double own,
+                                               double divisor) {
+#ifdef __SSE2__
+    const __m128d ownLength = _mm_set1_pd(own);
+    const __m128d two = _mm_set1_pd(2);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d divisors = _mm_set1_pd(divisor);
+    for (std::size_t i = 0; i < blockPoints; i += 2) {
+        const __m128d squared = _mm_sub_pd(_mm_add_pd(_mm_loadu_pd(squaredLengths + i), ownLength),
+                                           _mm_mul_pd(two, _mm_loadu_pd(sums + i)));
+        _mm_storeu_pd(sums + i, _mm_div_pd(_mm_sqrt_pd(_mm_andnot_pd(sign, squared)), divisors));
+    }
+#else
+    for (std::size_t i = 0; i < blockPoints; ++i)
+        sums[i] = std::sqrt(std::abs(squaredLengths[i] + own - 2 * sums[i])) / divisor;
+#endif
 }
 
 [[gnu::target_clones("avx2", "default")]] void measureBlocks(const double* blocks,
@@ -24,9 +50,7 @@ double squaredLength(std::span<const double> point) {
             for (std::size_t i = 0; i < blockPoints; ++i) sums[i] += blocks[i] * value;
             blocks += blockPoints;
         }
-        for (std::size_t i = 0; i < blockPoints; ++i) {
-            sums[i] = std::sqrt(std::abs(squaredLengths[first + i] + own - 2 * sums[i])) / divisor;
-        }
+        finishBlock(sums.data(), squaredLengths + first, own, divisor);
         std::ranges::copy(sums, &distances[first]);
     }
 }

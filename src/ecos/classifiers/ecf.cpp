@@ -177,6 +177,9 @@ void EcfNetwork::check() const {
     requireFit(MF > 0 && MF <= 11 && Ine > 0 && NumEles == Ine * MF && Epochs <= 20,
                "the fields MF, Ine, NumEles and Epochs do not agree");
     requireFit(isint(MinOutput), "the field MinOutput is not a whole number");
+    // Every distance is divided by it.
+    requireFit(SqrtNumEles == std::sqrt(static_cast<double>(NumEles)),
+               "the field SqrtNumEles is not the root of NumEles");
     arma::uword nodes = 0;
     for (std::size_t k = 0; k < w.size(); ++k) {
         const EcfNodeSet& set = w[k];
@@ -202,7 +205,6 @@ void EcfNetwork::check() const {
     requireFit(rn > 0 && rn == nodes, "the field rn is not the number of rule nodes");
     requireFit(!Out.is_empty() && Input.n_rows == Out.n_rows && Teach.n_elem == Out.n_rows,
                "the fields Input, Teach and Out do not have a row for each sample");
-    requireFit(Teach.is_finite(), "the field Teach holds a class that is not a number");
     // A training or a recall leaves a row of Out for each sample, with the class scores; incremental learning
     // one for each sample but the first, with only the class, and Error without the case.
     if (Out.n_rows != Nd && Out.n_rows + 1 != Nd) {

@@ -54,16 +54,16 @@ struct EcfNodeSet {
     static void fields(auto& self, auto&& field) {
         const Size centre = Size("Ine") * "MF";
         const Size made = Size::atMost(Size("TrainSap") * 20);
-        field("w", self.w, SizedBy{made, centre, true});
-        field("order", self.order, SizedBy{1, made, true});
-        field("r", self.r, SizedBy{made, 1, true});
-        field("maxr", self.maxr, SizedBy{made, 1, true});
+        field("w", self.w, SizedBy{made, centre, true}, onlyFinite);
+        field("order", self.order, SizedBy{1, made, true}, onlyFinite);
+        field("r", self.r, SizedBy{made, 1, true}, onlyFinite);
+        field("maxr", self.maxr, SizedBy{made, 1, true}, onlyFinite);
         field("rn", self.rn);
-        field("barycenter", self.barycenter, SizedBy{"rn", centre, true});
-        field("exc", self.exc, SizedBy{1, "rn", true, false, {{Size::any(), centre + 1, true}}});
-        field("w2", self.w2, SizedBy{"rn", 2, true});
-        field("exAccomBy", self.exAccomBy, SizedBy{1, "rn", true});
-        field("w1", self.w1, SizedBy{"rn", centre, true});
+        field("barycenter", self.barycenter, SizedBy{"rn", centre, true}, onlyFinite);
+        field("exc", self.exc, SizedBy{1, "rn", true, false, {{Size::any(), centre + 1, true}}}, onlyFinite);
+        field("w2", self.w2, SizedBy{"rn", 2, true}, onlyFinite);
+        field("exAccomBy", self.exAccomBy, SizedBy{1, "rn", true}, onlyFinite);
+        field("w1", self.w1, SizedBy{"rn", centre, true}, onlyFinite);
     }
 };
 
@@ -106,40 +106,41 @@ struct EcfNetwork {
     arma::vec OriTeach;      ///< Teach of the last training, or of incremental learning
 
     static void fields(auto& self, auto&& field) {
-        field("MaxField", self.MaxField);
-        field("MinField", self.MinField);
-        field("Epochs", self.Epochs);
+        field("MaxField", self.MaxField, onlyFinite);
+        field("MinField", self.MinField, onlyFinite);
+        field("Epochs", self.Epochs, onlyFinite);
         field("MF", self.MF);
-        field("MofN", self.MofN);
-        field("DistType", self.DistType);
-        field("RangeExt", self.RangeExt);
-        field("DispMode", self.DispMode);
+        field("MofN", self.MofN, onlyFinite);
+        field("DistType", self.DistType, onlyFinite);
+        field("RangeExt", self.RangeExt, onlyFinite);
+        field("DispMode", self.DispMode, onlyFinite);
         field("Model", self.Model);
         field("Module", self.Module);
-        field("TrainTime", self.TrainTime);
+        field("TrainTime", self.TrainTime, onlyFinite);
         field("TrainSap", self.TrainSap);
-        field("Time0", self.Time0);
+        field("Time0", self.Time0, onlyFinite);
         field("Nd", self.Nd);
         field("Nx", self.Nx);
         field("Ine", self.Ine);
         field("NumC", self.NumC);
-        field("Wvs", self.Wvs, SizedBy{1, "Ine"});
-        field("Maxi", self.Maxi, SizedBy{1, "Ine"});
-        field("Mini", self.Mini, SizedBy{1, "Ine"});
-        field("Input", self.Input, SizedBy{Size::atMost("Nd"), "Ine"});
+        field("Wvs", self.Wvs, SizedBy{1, "Ine"}, onlyFinite);
+        field("Maxi", self.Maxi, SizedBy{1, "Ine"}, onlyFinite);
+        field("Mini", self.Mini, SizedBy{1, "Ine"}, onlyFinite);
+        field("Input", self.Input, SizedBy{Size::atMost("Nd"), "Ine"}, onlyFinite);
         // Continued training keeps the EX of an earlier run, of other data, and a recall makes its own.
-        field("EX", self.EX, SizedBy{Size::atMost(Size("TrainSap") + "Nd"), Size("Ine") * "MF", true});
-        field("Teach", self.Teach, SizedBy{Size::atMost("Nd"), 1});
-        field("MinOutput", self.MinOutput);
+        field("EX", self.EX, SizedBy{Size::atMost(Size("TrainSap") + "Nd"), Size("Ine") * "MF", true},
+              onlyFinite);
+        field("Teach", self.Teach, SizedBy{Size::atMost("Nd"), 1}, onlyFinite);
+        field("MinOutput", self.MinOutput, onlyFinite);
         field("w", self.w, SizedBy{1, "NumC"});
         field("NumEles", self.NumEles);
-        field("SqrtNumEles", self.SqrtNumEles);
+        field("SqrtNumEles", self.SqrtNumEles, onlyFinite);
         field("rn", self.rn);
-        field("Error", self.Error, SizedBy{Size::atMost("Nd"), Size::atMost(4), true});
-        field("Out", self.Out, SizedBy{Size::atMost("Nd"), Size::atMost(Size("NumC") + 1)});
+        field("Error", self.Error, SizedBy{Size::atMost("Nd"), Size::atMost(4), true}, onlyFinite);
+        field("Out", self.Out, SizedBy{Size::atMost("Nd"), Size::atMost(Size("NumC") + 1)}, onlyFinite);
         field("NumErr", self.NumErr);
-        field("CorrectRate", self.CorrectRate);
-        field("OriTeach", self.OriTeach, SizedBy{Size::atMost(Size("TrainSap") + "Nd"), 1, true});
+        field("CorrectRate", self.CorrectRate, onlyFinite);
+        field("OriTeach", self.OriTeach, SizedBy{Size::atMost(Size("TrainSap") + "Nd"), 1, true}, onlyFinite);
     }
 
     /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded

@@ -284,7 +284,6 @@ void EcmcNetwork::check() const {
             fmt::format("the field Wvs has {} weights, and should have one for each of Ine = {} inputs",
                         Wvs.n_elem, Ine));
     }
-    requireFit(Teach.is_finite(), "the field Teach holds a class that is not a number");
 }
 
 arma::vec EcmcNetwork::predictedClasses() const {

@@ -43,13 +43,14 @@ struct EcmcNodeSet {
 
     /// Within a network, whose Ine and Nd bound the node set's fields: each node grew from a sample.
     static void fields(auto& self, auto&& field) {
-        field("w", self.w, SizedBy{Size::atMost("Nd"), "Ine", true});
-        field("r", self.r, SizedBy{Size::atMost("Nd"), 1, true});
+        field("w", self.w, SizedBy{Size::atMost("Nd"), "Ine", true}, onlyFinite);
+        field("r", self.r, SizedBy{Size::atMost("Nd"), 1, true}, onlyFinite);
         field("rn", self.rn);
-        field("exc", self.exc, SizedBy{1, "rn", true, false, {{Size::atMost("Nd"), "Ine", true}}});
-        field("bc", self.bc, SizedBy{"rn", "Ine", true});
-        field("order", self.order, SizedBy{1, "rn", true});
-        field("barycenter", self.barycenter, SizedBy{"rn", "Ine", true});
+        field("exc", self.exc, SizedBy{1, "rn", true, false, {{Size::atMost("Nd"), "Ine", true}}},
+              onlyFinite);
+        field("bc", self.bc, SizedBy{"rn", "Ine", true}, onlyFinite);
+        field("order", self.order, SizedBy{1, "rn", true}, onlyFinite);
+        field("barycenter", self.barycenter, SizedBy{"rn", "Ine", true}, onlyFinite);
     }
 };
 
@@ -80,35 +81,35 @@ struct EcmcNetwork {
     arma::vec OriTeach;      ///< as Teach
 
     static void fields(auto& self, auto&& field) {
-        field("MaxField", self.MaxField);
-        field("MinField", self.MinField);
-        field("MofN", self.MofN);
-        field("DispMode", self.DispMode);
+        field("MaxField", self.MaxField, onlyFinite);
+        field("MinField", self.MinField, onlyFinite);
+        field("MofN", self.MofN, onlyFinite);
+        field("DispMode", self.DispMode, onlyFinite);
         field("Norm", self.Norm);
-        field("RangeExt", self.RangeExt);
+        field("RangeExt", self.RangeExt, onlyFinite);
         field("Model", self.Model);
         field("Module", self.Module);
-        field("TrainTime", self.TrainTime);
-        field("TrainSap", self.TrainSap);
-        field("Time0", self.Time0);
+        field("TrainTime", self.TrainTime, onlyFinite);
+        field("TrainSap", self.TrainSap, onlyFinite);
+        field("Time0", self.Time0, onlyFinite);
         field("Nd", self.Nd);
         field("Nx", self.Nx);
         field("Ine", self.Ine);
         field("NumC", self.NumC);
-        field("Wvs", self.Wvs, SizedBy{1, Size::atMost("Nx"), true});
-        field("WThr", self.WThr);
-        field("Input", self.Input, SizedBy{"Nd", "Ine"});
-        field("Maxi", self.Maxi, SizedBy{1, "Ine"});
-        field("Mini", self.Mini, SizedBy{1, "Ine"});
-        field("Teach", self.Teach, SizedBy{"Nd", 1});
-        field("MinOutput", self.MinOutput);
+        field("Wvs", self.Wvs, SizedBy{1, Size::atMost("Nx"), true}, onlyFinite);
+        field("WThr", self.WThr, onlyFinite);
+        field("Input", self.Input, SizedBy{"Nd", "Ine"}, onlyFinite);
+        field("Maxi", self.Maxi, SizedBy{1, "Ine"}, onlyFinite);
+        field("Mini", self.Mini, SizedBy{1, "Ine"}, onlyFinite);
+        field("Teach", self.Teach, SizedBy{"Nd", 1}, onlyFinite);
+        field("MinOutput", self.MinOutput, onlyFinite);
         field("w", self.w, SizedBy{1, "NumC"});
         field("rn", self.rn);
-        field("Error", self.Error, SizedBy{Size::atMost("Nd"), 3, true});
-        field("Out", self.Out, SizedBy{"Nd", "NumC"});
+        field("Error", self.Error, SizedBy{Size::atMost("Nd"), 3, true}, onlyFinite);
+        field("Out", self.Out, SizedBy{"Nd", "NumC"}, onlyFinite);
         field("NumErr", self.NumErr);
-        field("CorrectRate", self.CorrectRate);
-        field("OriTeach", self.OriTeach, SizedBy{Size::atMost("Nd"), 1, true});
+        field("CorrectRate", self.CorrectRate, onlyFinite);
+        field("OriTeach", self.OriTeach, SizedBy{Size::atMost("Nd"), 1, true}, onlyFinite);
     }
 
     /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded

@@ -13,7 +13,6 @@ namespace brevak::ecos {
 void Clusters::check() const {
     // The headers tie the centres' columns and the indices and distances to the samples.
     if (Input.is_empty()) throw Misfit("the field Input holds no samples");
-    if (!Input.is_finite() || !Cent.is_finite()) throw Misfit("the fields Input and Cent should be finite");
     if (!isint(Index) || Index.min() < 1 || Index.max() > static_cast<double>(Cent.n_rows)) {
         throw Misfit(
             fmt::format("the field Index should number clusters from 1 to the {} of Cent", Cent.n_rows));

@@ -17,8 +17,8 @@ struct Clusters {
     /// The samples are the data, which nothing else counts; the rest follows from them, and the clusters from
     /// `clusters`.
     static void fields(auto& self, auto&& field, const Size& clusters = Size::any()) {
-        field("Input", self.Input, SizedBy{Size::any(), Size::any()});
-        field("Cent", self.Cent, SizedBy{clusters, Size::columnsOf("Input")});
+        field("Input", self.Input, SizedBy{Size::any(), Size::any()}, onlyFinite);
+        field("Cent", self.Cent, SizedBy{clusters, Size::columnsOf("Input")}, onlyFinite);
         field("Index", self.Index, SizedBy{Size::rowsOf("Input"), 1});
         field("Dist", self.Dist, SizedBy{Size::rowsOf("Input"), 1});
     }

@@ -40,10 +40,7 @@ void EcmModel::check() const {
                         "centres",
                         Radius.n_elem, clusters.Cent.n_rows));
     }
-    if (!Radius.is_finite() || (!Radius.is_empty() && Radius.min() < 0))
-        throw Misfit("the field Radius holds a radius below 0 or not finite");
-    if (!std::isfinite(MaxField) || !std::isfinite(MinField))
-        throw Misfit("the fields MaxField and MinField should be finite");
+    if (!Radius.is_empty() && Radius.min() < 0) throw Misfit("the field Radius holds a radius below 0");
 }
 
 EcmModel ecm1(const arma::mat& data, const EcmParameters& parameters, EcmModel model, Progress& progress) {

@@ -22,10 +22,10 @@ struct EcmModel {
     Clusters clusters;       ///< all centres, with the samples of the last run
 
     static void fields(auto& self, auto&& field) {
-        field("MaxField", self.MaxField);
-        field("MinField", self.MinField);
+        field("MaxField", self.MaxField, onlyFinite);
+        field("MinField", self.MinField, onlyFinite);
         // The clusters of every run, which nothing counts.
-        field("Radius", self.Radius, SizedBy{Size::any(), 1, true});
+        field("Radius", self.Radius, SizedBy{Size::any(), 1, true}, onlyFinite);
         Clusters::fields(self.clusters, field, Size::rowsOf("Radius"));
     }
 

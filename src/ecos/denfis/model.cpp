@@ -1,6 +1,7 @@
 #include "ecos/denfis/model.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 
 #include "platform/files/record.h"
 #include "shell/data/samples.h"
@@ -12,6 +13,11 @@ void DenfisModel::check() const {
     // included; a file's are judged from them before its content is read.
     stored::checkSizes(*this);
     requireFit(rn > 0 && Nd > 0 && Ine > 0, "the fields rn, Nd and Ine should each be 1 or more");
+    // Every run takes samples of the inputs and the target.
+    if (Nx != Ine + 1) {
+        throw Misfit(
+            fmt::format("the field Nx is {}, and should be one more than Ine, which is {}", Nx, Ine));
+    }
     const auto isInputNumber = [this](double number) {
         return isint(number) && number >= 1 && number <= static_cast<double>(Ine);
     };
@@ -22,11 +28,7 @@ void DenfisModel::check() const {
 }
 
 bool DenfisModel::finite() const {
-    if (!Rm.is_finite() || !Sigma.is_finite() || !Oriy.is_finite()) return false;
-    for (std::size_t rule = 0; rule < Fun.size(); ++rule) {
-        if (!Fun[rule].is_finite()) return false;
-    }
-    return true;
+    return stored::holdsFinite(*this);
 }
 
 }  // namespace brevak::ecos

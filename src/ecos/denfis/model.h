@@ -86,82 +86,85 @@ struct DenfisModel {
     static constexpr std::uint64_t mostRuleLineCharacters = 1024;
 
     static void fields(auto& self, auto&& field) {
-        field("Ha", self.Ha);
-        field("Hm", self.Hm);
-        field("Hsig", self.Hsig);
-        field("Epochs", self.Epochs);
-        field("Dthr", self.Dthr);
-        field("MofN", self.MofN);
-        field("MinNumS", self.MinNumS);
-        field("ForgetFact", self.ForgetFact);
-        field("FindBinary", self.FindBinary);
-        field("OnLine", self.OnLine);
-        field("ReEpochs", self.ReEpochs);
-        field("ReEpochs1", self.ReEpochs1);
-        field("TrainTime", self.TrainTime);
-        field("Time0", self.Time0);
+        field("Ha", self.Ha, onlyFinite);
+        field("Hm", self.Hm, onlyFinite);
+        field("Hsig", self.Hsig, onlyFinite);
+        field("Epochs", self.Epochs, onlyFinite);
+        field("Dthr", self.Dthr, onlyFinite);
+        field("MofN", self.MofN, onlyFinite);
+        field("MinNumS", self.MinNumS, onlyFinite);
+        field("ForgetFact", self.ForgetFact, onlyFinite);
+        field("FindBinary", self.FindBinary, onlyFinite);
+        field("OnLine", self.OnLine, onlyFinite);
+        field("ReEpochs", self.ReEpochs, onlyFinite);
+        field("ReEpochs1", self.ReEpochs1, onlyFinite);
+        field("TrainTime", self.TrainTime, onlyFinite);
+        field("Time0", self.Time0, onlyFinite);
         field("Nd", self.Nd);
         field("Nx", self.Nx);
         field("Ine", self.Ine);
         field("TrainSap", self.TrainSap);
         field("Model", self.Model);
         field("Module", self.Module);
-        field("MaxInput", self.MaxInput, SizedBy{1, "Ine"});
-        field("MinInput", self.MinInput, SizedBy{1, "Ine"});
-        field("MaxTeach", self.MaxTeach);
-        field("MinTeach", self.MinTeach);
-        field("DistType", self.DistType);
-        field("DispMode", self.DispMode);
-        field("RangeExti", self.RangeExti);
-        field("RangeExtt", self.RangeExtt);
-        field("NdeiDisp", self.NdeiDisp);
-        field("Sigma0", self.Sigma0);
-        field("Ra0", self.Ra0);
-        field("MaxRa", self.MaxRa);
-        field("MinRa", self.MinRa);
-        field("OriInput", self.OriInput, SizedBy{"Nd", "Ine"});
-        field("OriTeach", self.OriTeach, SizedBy{"Nd", 1});
-        field("BinaryV", self.BinaryV, SizedBy{1, Size::atMost("Ine"), true});
-        field("Maxi", self.Maxi, SizedBy{1, "Ine"});
-        field("Mini", self.Mini, SizedBy{1, "Ine"});
-        field("Input", self.Input, SizedBy{"Nd", "Ine"});
-        field("Teach", self.Teach, SizedBy{.rows = "Nd", .columns = 1, .orEmpty = true, .eitherWay = true});
-        field("Maxt", self.Maxt);
-        field("Mint", self.Mint);
+        field("MaxInput", self.MaxInput, SizedBy{1, "Ine"}, onlyFinite);
+        field("MinInput", self.MinInput, SizedBy{1, "Ine"}, onlyFinite);
+        field("MaxTeach", self.MaxTeach, onlyFinite);
+        field("MinTeach", self.MinTeach, onlyFinite);
+        field("DistType", self.DistType, onlyFinite);
+        field("DispMode", self.DispMode, onlyFinite);
+        field("RangeExti", self.RangeExti, onlyFinite);
+        field("RangeExtt", self.RangeExtt, onlyFinite);
+        field("NdeiDisp", self.NdeiDisp, onlyFinite);
+        field("Sigma0", self.Sigma0, onlyFinite);
+        field("Ra0", self.Ra0, onlyFinite);
+        field("MaxRa", self.MaxRa, onlyFinite);
+        field("MinRa", self.MinRa, onlyFinite);
+        field("OriInput", self.OriInput, SizedBy{"Nd", "Ine"}, onlyFinite);
+        field("OriTeach", self.OriTeach, SizedBy{"Nd", 1}, onlyFinite);
+        field("BinaryV", self.BinaryV, SizedBy{1, Size::atMost("Ine"), true}, onlyFinite);
+        field("Maxi", self.Maxi, SizedBy{1, "Ine"}, onlyFinite);
+        field("Mini", self.Mini, SizedBy{1, "Ine"}, onlyFinite);
+        field("Input", self.Input, SizedBy{"Nd", "Ine"}, onlyFinite);
+        field("Teach", self.Teach, SizedBy{.rows = "Nd", .columns = 1, .orEmpty = true, .eitherWay = true},
+              onlyFinite);
+        field("Maxt", self.Maxt, onlyFinite);
+        field("Mint", self.Mint, onlyFinite);
         field("rn", self.rn);
-        field("Rm0", self.Rm0, SizedBy{"rn", "Ine"});
-        field("Rm", self.Rm, SizedBy{"rn", "Ine"});
-        field("Ra", self.Ra, SizedBy{"rn", "Ine"});
-        field("Sigma", self.Sigma, SizedBy{"rn", "Ine"});
+        field("Rm0", self.Rm0, SizedBy{"rn", "Ine"}, onlyFinite);
+        field("Rm", self.Rm, SizedBy{"rn", "Ine"}, onlyFinite);
+        field("Ra", self.Ra, SizedBy{"rn", "Ine"}, onlyFinite);
+        field("Sigma", self.Sigma, SizedBy{"rn", "Ine"}, onlyFinite);
         const Size terms = Size("Ine") + 1;
         // Every command takes each rule's P and function, so neither may be empty.
-        field("P", self.P, SizedBy{1, "rn", false, false, {{terms, terms}}});
-        field("Fun", self.Fun, SizedBy{1, "rn", false, false, {{terms, 1}}});
-        field("Forget", self.Forget, SizedBy{1, "rn"});
+        field("P", self.P, SizedBy{1, "rn", false, false, {{terms, terms}}}, onlyFinite);
+        field("Fun", self.Fun, SizedBy{1, "rn", false, false, {{terms, 1}}}, onlyFinite);
+        field("Forget", self.Forget, SizedBy{1, "rn"}, onlyFinite);
         // A pass of the last training in passes, and one more for each training on line since, however many:
         // the history of the model, which no count follows.
-        field("LearnRmse", self.LearnRmse, SizedBy{1, Size::any(), true});
-        field("OriSigma0", self.OriSigma0, SizedBy{"rn", "Ine"});
-        field("OriSigma", self.OriSigma, SizedBy{"rn", "Ine"});
-        field("OriRm0", self.OriRm0, SizedBy{"rn", "Ine"});
-        field("OriRm", self.OriRm, SizedBy{"rn", "Ine"});
-        field("y", self.y, SizedBy{1, "Nd", true});
-        field("Oriy", self.Oriy, SizedBy{1, "Nd"});
-        field("Abse", self.Abse, SizedBy{1, "Nd"});
-        field("Rmse", self.Rmse);
+        field("LearnRmse", self.LearnRmse, SizedBy{1, Size::any(), true}, onlyFinite);
+        field("OriSigma0", self.OriSigma0, SizedBy{"rn", "Ine"}, onlyFinite);
+        field("OriSigma", self.OriSigma, SizedBy{"rn", "Ine"}, onlyFinite);
+        field("OriRm0", self.OriRm0, SizedBy{"rn", "Ine"}, onlyFinite);
+        field("OriRm", self.OriRm, SizedBy{"rn", "Ine"}, onlyFinite);
+        field("y", self.y, SizedBy{1, "Nd", true}, onlyFinite);
+        field("Oriy", self.Oriy, SizedBy{1, "Nd"}, onlyFinite);
+        field("Abse", self.Abse, SizedBy{1, "Nd"}, onlyFinite);
+        field("Rmse", self.Rmse, onlyFinite);
         field("Ndei", self.Ndei);
         field("ExtractedRules", self.ExtractedRules, mostRuleCharacters());
         field("ExtRn", self.ExtRn, SizedBy{mostRuleLines(), 1, true});
         field("DispRules", self.DispRules, mostRuleCharacters());
         // Later trainings keep these, of a recall and of incremental learning: the rules only grow, and the
         // predictions are those of any data.
-        field("Ry", self.Ry, SizedBy{Size::atMost("rn"), 1, true});
-        field("Out", self.Out, SizedBy{Size::any(), 1, true});
+        field("Ry", self.Ry, SizedBy{Size::atMost("rn"), 1, true}, onlyFinite);
+        field("Out", self.Out, SizedBy{Size::any(), 1, true}, onlyFinite);
     }
 
     /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded
     /// model must not.
     void check() const;
+    /// Whether every field that is declared finite is, as a training must leave the model for a reader to
+    /// take it.
     bool finite() const;
 };
 

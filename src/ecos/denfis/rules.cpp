@@ -36,7 +36,8 @@ void denfis1_LinearFun(DenfisModel& model, Progress& progress) {
     largeCall(static_cast<double>(design.n_elem) * static_cast<double>(design.n_cols), progress,
               [&] { normal = design.t() * design; });
     model.P.push_back(invOrPinv(normal, progress));
-    model.Fun.push_back(model.P.back() * (design.t() * model.Teach(taken)));
+    const arma::mat& inverse = model.P.back();
+    model.Fun.push_back(inverse * (design.t() * model.Teach(taken)));
 }
 
 void updateFunction(DenfisModel& model, arma::uword rule, arma::uword sample, double weight) {
@@ -66,8 +67,8 @@ void denfis1_partition(DenfisModel& model, Steps& steps) {
     // Each rule keeps its P; the fit of the last one holds its normal matrix, the inverse and, should that
     // be singular, the two factors of a pseudo-inverse beside them.
     requireMemory(ruleBytes(model) * static_cast<double>(model.rn + 3));
-    // A matrix's move may throw, so a vector that grows copies every matrix it holds: of hundreds of rules of
-    // hundreds of inputs, a pause of a tenth of a second.
+    // The lists hold a pointer a rule, which they move as they grow; room for all at once spares only those
+    // moves.
     model.P.reserve(model.rn);
     model.Fun.reserve(model.rn);
     const double stepsPerRule = static_cast<double>(model.Nd) / static_cast<double>(model.rn);

@@ -8,6 +8,10 @@
 
 namespace brevak::ecos {
 
+bool EfunnNetwork::finite() const {
+    return stored::holdsFinite(*this);
+}
+
 void EfunnNetwork::check() const {
     // The dimensions that follow from the counts are those that `fields` declares; a file's are judged from
     // them before its content is read.

@@ -73,70 +73,72 @@ struct EfunnNetwork {
     static Size mostRuleLines() { return Size::atMost(Size("nrn") * "Ine" + Size("nrn") * 3 + 1); }
 
     static void fields(auto& self, auto&& field) {
-        field("Sthr", self.Sthr);
-        field("Errthr", self.Errthr);
+        field("Sthr", self.Sthr, onlyFinite);
+        field("Errthr", self.Errthr, onlyFinite);
         field("MF", self.MF);
-        field("Lr1", self.Lr1);
-        field("Lr2", self.Lr2);
-        field("Pruning", self.Pruning);
-        field("NodeAge", self.NodeAge);
-        field("MaxField", self.MaxField);
+        field("Lr1", self.Lr1, onlyFinite);
+        field("Lr2", self.Lr2, onlyFinite);
+        field("Pruning", self.Pruning, onlyFinite);
+        field("NodeAge", self.NodeAge, onlyFinite);
+        field("MaxField", self.MaxField, onlyFinite);
         field("MofN", self.MofN);
         field("Epochs", self.Epochs);
-        field("Recurrent", self.Recurrent);
-        field("DispMode", self.DispMode);
-        field("NdeiDisp", self.NdeiDisp);
+        field("Recurrent", self.Recurrent, onlyFinite);
+        field("DispMode", self.DispMode, onlyFinite);
+        field("NdeiDisp", self.NdeiDisp, onlyFinite);
         field("Version", self.Version);
-        field("RangeExt", self.RangeExt);
-        field("Counter", self.Counter);
-        field("TrainTime", self.TrainTime);
-        field("Time0", self.Time0);
+        field("RangeExt", self.RangeExt, onlyFinite);
+        field("Counter", self.Counter, onlyFinite);
+        field("TrainTime", self.TrainTime, onlyFinite);
+        field("Time0", self.Time0, onlyFinite);
         field("TrainSap", self.TrainSap);
         field("Nd", self.Nd);
         field("Nx", self.Nx);
         field("Ine", self.Ine);
-        field("Maxi", self.Maxi, SizedBy{1, "Ine"});
-        field("Mini", self.Mini, SizedBy{1, "Ine"});
-        field("Maxt", self.Maxt);
-        field("Mint", self.Mint);
-        field("Input", self.Input, SizedBy{"Nd", "Ine"});
-        field("Teach", self.Teach, SizedBy{"Nd", 1, true});
-        field("OriTeach", self.OriTeach, SizedBy{"Nd", 1});
+        field("Maxi", self.Maxi, SizedBy{1, "Ine"}, onlyFinite);
+        field("Mini", self.Mini, SizedBy{1, "Ine"}, onlyFinite);
+        field("Maxt", self.Maxt, onlyFinite);
+        field("Mint", self.Mint, onlyFinite);
+        field("Input", self.Input, SizedBy{"Nd", "Ine"}, onlyFinite);
+        field("Teach", self.Teach, SizedBy{"Nd", 1, true}, onlyFinite);
+        field("OriTeach", self.OriTeach, SizedBy{"Nd", 1}, onlyFinite);
         field("rn", self.rn);
         field("nrn", self.nrn);
-        field("crn", self.crn, SizedBy{"rn", 3});
-        field("prn", self.prn, SizedBy{Size::atMost("nrn"), 2, true});
+        field("crn", self.crn, SizedBy{"rn", 3}, onlyFinite);
+        field("prn", self.prn, SizedBy{Size::atMost("nrn"), 2, true}, onlyFinite);
         // Nothing aggregates nodes.
-        field("arn", self.arn, SizedBy{std::uint64_t{0}, std::uint64_t{0}, true});
-        field("taa1", self.taa1, SizedBy{1, "rn"});
-        field("age", self.age, SizedBy{1, "rn"});
+        field("arn", self.arn, SizedBy{std::uint64_t{0}, std::uint64_t{0}, true}, onlyFinite);
+        field("taa1", self.taa1, SizedBy{1, "rn"}, onlyFinite);
+        field("age", self.age, SizedBy{1, "rn"}, onlyFinite);
         // Pruning keeps these only for the nodes that a self-tuning network keeps.
         const SizedBy perNodeEver{1, Size::atMost("nrn"), true};
-        field("lrate", self.lrate, perNodeEver);
-        field("exAccomBy", self.exAccomBy, perNodeEver);
-        field("sthr", self.sthr, perNodeEver);
-        field("maxRadius", self.maxRadius, perNodeEver);
+        field("lrate", self.lrate, perNodeEver, onlyFinite);
+        field("exAccomBy", self.exAccomBy, perNodeEver, onlyFinite);
+        field("sthr", self.sthr, perNodeEver, onlyFinite);
+        field("maxRadius", self.maxRadius, perNodeEver, onlyFinite);
         // A recurrent network's centres have one more variable, its previous output.
-        field("w1", self.w1, SizedBy{"rn", Size::atMost((Size("Ine") + 1) * "MF")});
-        field("w2", self.w2, SizedBy{"rn", "MF"});
-        field("w3", self.w3, SizedBy{1, "MF"});
-        field("cw1", self.cw1, SizedBy{"rn", "Ine"});
-        field("ExtRn", self.ExtRn, SizedBy{1, Size::atMost("rn"), true});
-        field("abserr", self.abserr, SizedBy{"Nd", 1, true});
-        field("rmse", self.rmse, SizedBy{"Nd", 1, true});
+        field("w1", self.w1, SizedBy{"rn", Size::atMost((Size("Ine") + 1) * "MF")}, onlyFinite);
+        field("w2", self.w2, SizedBy{"rn", "MF"}, onlyFinite);
+        field("w3", self.w3, SizedBy{1, "MF"}, onlyFinite);
+        field("cw1", self.cw1, SizedBy{"rn", "Ine"}, onlyFinite);
+        field("ExtRn", self.ExtRn, SizedBy{1, Size::atMost("rn"), true}, onlyFinite);
+        field("abserr", self.abserr, SizedBy{"Nd", 1, true}, onlyFinite);
+        field("rmse", self.rmse, SizedBy{"Nd", 1, true}, onlyFinite);
         field("ndei", self.ndei, SizedBy{"Nd", 1, true});
-        field("Out", self.Out, SizedBy{"Nd", 1});
-        field("Rmse", self.Rmse);
+        field("Out", self.Out, SizedBy{"Nd", 1}, onlyFinite);
+        field("Rmse", self.Rmse, onlyFinite);
         field("Ndei", self.Ndei);
-        field("Abse", self.Abse, SizedBy{"Nd", 1, true});
-        field("Oriy", self.Oriy, SizedBy{"Nd", 1});
+        field("Abse", self.Abse, SizedBy{"Nd", 1, true}, onlyFinite);
+        field("Oriy", self.Oriy, SizedBy{"Nd", 1}, onlyFinite);
     }
 
     bool feedsBack() const { return Recurrent == 1 && Version == EfunnVersion::Basic; }
     /// Throws the Misfit of the first part that disagrees with the counts or with the others, as a loaded
     /// network must not.
     void check() const;
-    bool finite() const { return w1.is_finite() && w2.is_finite() && Out.is_finite(); }
+    /// Whether every field that is declared finite is, as a training must leave the network for a reader to
+    /// take it.
+    bool finite() const;
 };
 
 /// A recall. Its fields mean what the network's do.

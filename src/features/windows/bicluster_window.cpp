@@ -114,7 +114,7 @@ bool BiclusterWindow::saveNumbers(const QString& kind, const arma::uvec& numbers
     const std::optional<QString> failure =
         failedWrite("Unable to Save Cluster " + kind +
                         ". Please make sure the file is not currently in use or write protected.",
-                    [&] { saveascii(*file, arma::conv_to<arma::vec>::from(numbers)); });
+                    [&] { saveascii(*file, arma::conv_to<arma::vec>::from(numbers), progress()); });
     if (failure) {
         uiwait(warndlg(*this, *failure, "Data Not Saved"));
     } else {

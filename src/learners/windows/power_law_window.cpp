@@ -46,22 +46,12 @@ private:
                                 "have one exponent for each and the factor, where it has {} rows",
                                 field, field, range->n_elem, model.LogB.n_elem));
             }
-            requireFinite(*range, fmt::format("the field {}", field));
         }
         if (model.Out.n_elem != model.Errs.n_elem) {
             throw Misfit(
                 fmt::format("the fields Out and Errs should be of one length, where they have {} and {} rows",
                             model.Out.n_elem, model.Errs.n_elem));
         }
-        const std::pair<const char*, double> limits[] = {{"MaxTeach", model.MaxTeach},
-                                                         {"MinTeach", model.MinTeach},
-                                                         {"Maxt", model.Maxt},
-                                                         {"Mint", model.Mint}};
-        for (const auto& [field, limit] : limits) {
-            if (!std::isfinite(limit))
-                throw Misfit(fmt::format("the field {} is not a finite number", field));
-        }
-        requireFinite(model.LogB, "the field LogB");
     }
 
     void modelChanged(ModelChange change) override {

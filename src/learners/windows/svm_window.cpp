@@ -73,11 +73,7 @@ private:
         return decisions.labels;
     }
 
-    void check(const SvmModel& model) const override {
-        model.check();
-        requireFinite(model.w, "the field w");
-        requireFinite(model.gamma, "the field gamma");
-    }
+    void check(const SvmModel& model) const override { model.check(); }
 
     /// A test may lack some of the model's classes, or have more; a one-class model can still answer class 2.
     arma::uword noclass(const arma::vec& labels) const override {

@@ -32,7 +32,7 @@ struct ProblemFile {
     static void fields(auto& self, auto&& field) {
         field("total_var", self.total_var);
         field("info", self.info, SizedBy{"total_var", Size::any()});
-        field("range", self.range, SizedBy{"total_var", 2});
+        field("range", self.range, SizedBy{"total_var", 2}, onlyFinite);
         field("bits", self.bits, SizedBy{1, "total_var"});
         field("var_type", self.var_type, SizedBy{1, "total_var"});
         field("FitFunc", self.FitFunc);
@@ -83,7 +83,6 @@ void check(const ProblemFile& file) {
         file.var_type->n_elem != count) {
         throw Misfit("its ranges, bits and types are not one for each variable");
     }
-    requireFinite(*file.range, "the field range");
     if (!allWholeWithin(*file.bits, 0, mostBits))
         throw Misfit(fmt::format("the field bits holds a number of bits that is not 0 to {}", mostBits));
     if (!allWholeWithin(*file.var_type, 1, 3))

@@ -71,6 +71,72 @@ void judgeWithin(const Wanted& wanted, const Value& value, Pass& pass, const Fie
     }
 }
 
+/// Where a part of a value lies, as a file names it: a field of a record, an element of a record array or an
+/// item of a list within the part `outer`. It is spelt out only for a refusal, as a value of a million
+/// records is walked part by part.
+struct Where {
+    const Where* outer = nullptr;
+    std::string_view field;         ///< of a record; empty for an item of a list
+    std::optional<std::size_t> at;  ///< from 1: of an element of a record array, or of an item
+
+    /// Empty for the whole value.
+    std::string spelt() const {
+        if (field.empty() && !at) return {};
+        std::string outside = outer ? outer->spelt() : std::string();
+        if (field.empty()) return fmt::format("{}{{{}}}", outside, *at);
+        if (at) outside += fmt::format("({})", *at);
+        return outside.empty() ? std::string(field) : fmt::format("{}.{}", outside, field);
+    }
+};
+
+/// Whether a part that `wanted` reads may hold a number declared finite: a record or a list of them may.
+bool holdsFiniteFields(const Wanted& wanted) {
+    if (wanted.kind == Wanted::Kind::List) return holdsFiniteFields(wanted.item());
+    return wanted.kind == Wanted::Kind::Records &&
+           std::ranges::any_of(wanted.fields, [](const Wanted::Field& field) {
+               return field.finite || holdsFiniteFields(field.wanted);
+           });
+}
+
+/// Refuses a number that is not finite within a part declared `finite`, or within a field so declared of a
+/// record inside it. `where` is the part; an element of a record array is named whenever the array may hold
+/// several.
+void judgeFinite(const Wanted& wanted, const Value& value, const Where& where, bool finite) {
+    if (const auto* matrix = value.as<arma::mat>()) {
+        if (!finite || matrix->is_finite()) return;
+        const double first =
+            *std::ranges::find_if(*matrix, [](double number) { return !std::isfinite(number); });
+        throw Misfit(fmt::format("the field {} holds {}, and should hold finite numbers only", where.spelt(),
+                                 std::isnan(first) ? "NaN"
+                                 : first > 0       ? "Inf"
+                                                   : "-Inf"));
+    }
+    if (const auto* list = value.as<List>()) {
+        if (!finite && !holdsFiniteFields(wanted.item())) return;
+        for (std::size_t i = 0; i < list->items.size(); ++i)
+            judgeFinite(wanted.item(), list->items[i], {&where, {}, i + 1}, finite);
+        return;
+    }
+    const auto* record = value.as<Record>();
+    if (!record || wanted.kind != Wanted::Kind::Records || !holdsFiniteFields(wanted)) return;
+    const std::size_t count = record->names.size();
+    std::vector<const Wanted::Field*> read(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto field = std::ranges::find(wanted.fields, record->names[i], &Wanted::Field::name);
+        if (field != wanted.fields.end() && (field->finite || holdsFiniteFields(field->wanted)))
+            read[i] = &*field;
+    }
+    const bool several = wanted.shape != Wanted::Shape::Single;
+    for (std::size_t element = 0; element * count < record->values.size(); ++element) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!read[i]) continue;
+            const Where part{where.field.empty() && !where.at ? where.outer : &where, record->names[i],
+                             several ? std::optional(element + 1) : std::nullopt};
+            judgeFinite(read[i]->wanted, record->values[element * count + i], part, read[i]->finite);
+        }
+    }
+}
+
 /// The UTF-16 units of a text in UTF-8: one for each character, two for one beyond the first plane.
 std::uint64_t utf16Length(const std::string& text) {
     std::uint64_t length = 0;
@@ -160,9 +226,12 @@ void judgeItem(const Wanted& list, const Outline& outline, std::size_t index, co
 void judgeValue(const Wanted& wanted, const Value& value) {
     Pass first{.defer = true};
     judgeWhole(wanted, value, first, nullptr);
-    if (!first.deferred) return;
-    Pass second{.defer = false};
-    judgeWhole(wanted, value, second, nullptr);
+    if (first.deferred) {
+        Pass second{.defer = false};
+        judgeWhole(wanted, value, second, nullptr);
+    }
+    // Content last, as a file reader meets it only after every header.
+    judgeFinite(wanted, value, {}, false);
 }
 
 MissingPart missingField(std::string_view field) {

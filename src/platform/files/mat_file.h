@@ -35,9 +35,13 @@ std::optional<Value> readMatVariable(const std::filesystem::path& path, std::str
                                      Progress& progress = Progress::none());
 
 /// Writes the file whole or not at all. A column of texts of one length is stored as a text of several rows.
-/// The writing is one long call of `progress` (`runLong`), which a window's Progress runs on a worker while
-/// the windows repaint; when the window or its progress window is closed meanwhile, no file is left.
+/// The writing is one long call of `progress`, as every write is (whole_file.h): the variables borrow nothing
+/// that changes before it returns, and when the window or its progress window is closed meanwhile, no file
+/// is left.
 void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>& variables,
+                  Progress& progress = Progress::none());
+/// The same for one variable, which is written as it is, never copied.
+void writeMatFile(const std::filesystem::path& path, const std::string& name, const Value& value,
                   Progress& progress = Progress::none());
 
 }  // namespace brevak

@@ -107,25 +107,37 @@ void requireWritten(const std::filesystem::path& file, std::size_t variables) {
     throw std::runtime_error("The MAT-file is damaged or incomplete");
 }
 
-}  // namespace
-
-void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>& variables,
-                  Progress& progress) {
-    replaceFile(path, [&](const std::filesystem::path& temporary) {
-        // Touches only the temporary file and the variables, which nothing else changes meanwhile. The
-        // temporary file takes the target's place only after the call has returned, and not at all when
-        // runLong throws for a closing.
-        progress.runLong([&] {
+/// Writes the variables, each a name and the value that it borrows.
+void writeVariables(const std::filesystem::path& path,
+                    const std::vector<std::pair<const std::string*, const Value*>>& variables,
+                    Progress& progress) {
+    replaceFile(
+        path,
+        [&](const std::filesystem::path& temporary) {
             MatioFile file(Mat_CreateVer(temporary.c_str(), nullptr, MAT_FT_MAT5));
             require(file != nullptr);
             for (const auto& [name, value] : variables) {
-                require(Mat_VarWrite(file.get(), arrayFrom(value, name.c_str()).get(),
+                require(Mat_VarWrite(file.get(), arrayFrom(*value, name->c_str()).get(),
                                      MAT_COMPRESSION_NONE) == 0);
             }
             file.reset();
             requireWritten(temporary, variables.size());
-        });
-    });
+        },
+        progress);
+}
+
+}  // namespace
+
+void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>& variables,
+                  Progress& progress) {
+    std::vector<std::pair<const std::string*, const Value*>> borrowed;
+    for (const auto& [name, value] : variables) borrowed.emplace_back(&name, &value);
+    writeVariables(path, borrowed, progress);
+}
+
+void writeMatFile(const std::filesystem::path& path, const std::string& name, const Value& value,
+                  Progress& progress) {
+    writeVariables(path, {{&name, &value}}, progress);
 }
 
 }  // namespace brevak

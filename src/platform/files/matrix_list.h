@@ -14,9 +14,21 @@ namespace brevak {
 /// bytes whatever it holds, so a million nodes without samples cost 192 MB where their file costs 8, and
 /// a million fits of 2 x 2 cost 192 MB where their file costs 88; here they cost 8 and 88.
 ///
-/// An item is seen through a matrix that reads and writes the list's own numbers, and keeps its shape: it
-/// stays valid until that item is replaced or removed, or the list is destroyed. A matrix initialised from
-/// it is that view too; `copy` gives a matrix of its own.
+/// An item read through `operator[]` or `back` is a `ReadOnlyItem`: a matrix that reads the list's own
+/// numbers, of which a matrix initialised or assigned is a copy of its own, as is what `copy` gives, so that
+/// writing to that changes nothing in the list; a reference to const binds to it for as long as the
+/// reference lives. `item` gives a matrix that writes into the list's numbers, and keeps its shape. Either
+/// stays valid until that item is replaced or removed, the list is assigned a whole list (`list = other`
+/// frees every block, as a move into it does) or is destroyed; `resize` to fewer items ends the views of
+/// those removed, and adding items ends none.
+template <class Matrix>
+class ReadOnlyItem : public Matrix {
+public:
+    using Matrix::Matrix;
+    // Declared `auto`, such an item is still a view: its numbers are the list's, to read. Armadillo's
+    // expressions take it once bound to a `const Matrix&`.
+};
+
 template <class Matrix>
 class MatrixListOf {
 public:
@@ -43,11 +55,13 @@ public:
     /// Adds empty items, or removes the last ones.
     void resize(std::size_t count) { items_.resize(count); }
 
-    /// Item `i`.
-    const Matrix operator[](std::size_t i) const { return view(items_[i].get()); }
-    const Matrix back() const { return (*this)[size() - 1]; }
+    /// Item `i`, to read.
+    const ReadOnlyItem<Matrix> operator[](std::size_t i) const {
+        return view<ReadOnlyItem<Matrix>>(items_[i].get());
+    }
+    const ReadOnlyItem<Matrix> back() const { return (*this)[size() - 1]; }
     /// Item `i`, to change in place: a matrix of its shape, which takes no other.
-    Matrix item(std::size_t i) { return view(items_[i].get()); }
+    Matrix item(std::size_t i) { return view<Matrix>(items_[i].get()); }
     Matrix copy(std::size_t i) const {
         Matrix own;
         own = (*this)[i];
@@ -79,15 +93,16 @@ private:
         return block;
     }
 
-    static Matrix view(double* block) {
-        if (!block) return Matrix();
+    template <class View>
+    static View view(double* block) {
+        if (!block) return View();
         const auto rows = static_cast<arma::uword>(block[0]);
         const auto columns = static_cast<arma::uword>(block[1]);
-        if (rows == 0 || columns == 0) return Matrix(rows, columns);
+        if (rows == 0 || columns == 0) return View(rows, columns);
         if constexpr (Matrix::is_col) {
-            return Matrix(block + front, rows, /*copy_aux_mem=*/false, /*strict=*/true);
+            return View(block + front, rows, /*copy_aux_mem=*/false, /*strict=*/true);
         } else {
-            return Matrix(block + front, rows, columns, /*copy_aux_mem=*/false, /*strict=*/true);
+            return View(block + front, rows, columns, /*copy_aux_mem=*/false, /*strict=*/true);
         }
     }
 
@@ -108,7 +123,7 @@ struct Stored<MatrixListOf<Matrix>> {
     static Value write(const MatrixListOf<Matrix>& list) {
         List items{.rows = list.empty() ? 0U : 1U, .columns = list.size()};
         items.items.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) items.items.push_back(toValue(list[i]));
+        for (std::size_t i = 0; i < list.size(); ++i) items.items.push_back(toValue<Matrix>(list[i]));
         return items;
     }
     // Judged already, as a whole and by the sizes of the record that holds it.

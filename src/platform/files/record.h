@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <concepts>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -24,7 +27,9 @@
 // record, a std::vector of records (a 1 x n record array), a std::vector of anything else (a 1 x n list), a
 // std::optional (left out when absent) or a Value. For any other form, specialise Stored. A field whose
 // dimensions follow from whole numbers before it says so, and a reader refuses other dimensions from the
-// array's header, before its content is read.
+// array's header, before its content is read. A field whose numbers are all finite says so too, after its
+// sizes (`onlyFinite`, wanted.h), and a reader refuses one that holds another once every header has been
+// judged.
 //
 // What a type reads is also told as a Wanted, so that a file reader refuses a misfit before it reads its
 // content: a Stored may give it as `static Wanted wanted()`, and one that does not takes anything. Reading
@@ -140,6 +145,22 @@ std::optional<Vector> takenVector(Value& value) {
     return vector;
 }
 
+/// What the options of a field declare: its sizes, a SizedBy, and whether it is `Finite`.
+template <class... Options>
+constexpr bool sizedAmong = (std::is_same_v<std::remove_cvref_t<Options>, SizedBy> || ...);
+template <class... Options>
+constexpr bool finiteAmong = (std::is_same_v<std::remove_cvref_t<Options>, Finite> || ...);
+template <class... Options>
+std::optional<SizedBy> sizesAmong(const Options&... options) {
+    std::optional<SizedBy> sized;
+    (
+        [&] {
+            if constexpr (std::is_same_v<Options, SizedBy>) sized = options;
+        }(),
+        ...);
+    return sized;
+}
+
 /// Joins single records into a 1 x n array. A field that an element lacks is empty there.
 Record recordArray(std::vector<Record> elements);
 
@@ -165,9 +186,12 @@ template <TypedRecord T>
 Wanted recordWanted(Wanted::Shape shape) {
     Wanted wanted{.kind = Wanted::Kind::Records, .shape = shape};
     T item{};
-    T::fields(item, [&]<class Field>(const char* name, Field&, const auto&... sized) {
+    T::fields(item, [&]<class Field, class... Options>(const char* name, Field&, const Options&... options) {
+        static_assert(((std::is_same_v<Options, SizedBy> || std::is_same_v<Options, Finite>)&&...),
+                      "a field's options are its SizedBy and `onlyFinite`");
         wanted.fields.push_back({name, stored::wanted<Field>(), isOptional<Field>});
-        if constexpr (sizeof...(sized) != 0) wanted.fields.back().sized = SizedBy(sized...);
+        if constexpr (sizedAmong<Options...>) wanted.fields.back().sized = sizesAmong(options...);
+        wanted.fields.back().finite = finiteAmong<Options...>;
     });
     requireBounds(wanted);
     return wanted;
@@ -211,10 +235,10 @@ void checkSizes(const T& record) {
         stored::wanted<T>(), names.size(), [&](std::size_t i) { return names[i]; }, 1);
     judge.nextElement();
     std::size_t i = 0;
-    T::fields(record, [&](const char*, const auto& field, const auto&... sized) {
+    T::fields(record, [&]<class... Options>(const char*, const auto& field, const Options&... /*options*/) {
         if (!present(field)) return;
         bool refused = false;
-        if (sizeof...(sized) != 0 || judge.measures(i)) {
+        if (sizedAmong<Options...> || judge.measures(i)) {
             judge.judge(i, outlineOfField(field));
             refused = judge.refused();
         }
@@ -222,6 +246,65 @@ void checkSizes(const T& record) {
         ++i;
     });
     judge.endElement();
+}
+
+template <TypedRecord T>
+std::optional<std::string> firstNotFinite(const T& record);
+
+template <class T>
+constexpr bool isRecordArray = false;
+template <class T>
+constexpr bool isRecordArray<std::vector<T>> = TypedRecord<T>;
+
+/// Where within `part` a number lies that is not finite, as a file names it from `part` on: "" for the part
+/// itself, "{3}" for an item of a list, "(2).r" for a field of an element of a record array. Of any number
+/// when `all`, else of those of the fields that the records within it declare `onlyFinite`.
+template <class Part>
+std::optional<std::string> notFiniteWithin(const Part& part, bool all) {
+    if constexpr (isOptional<Part>) {
+        return part ? notFiniteWithin(*part, all) : std::nullopt;
+    } else if constexpr (TypedRecord<Part>) {
+        const std::optional<std::string> inner = firstNotFinite(part);
+        return inner ? std::optional("." + *inner) : std::nullopt;
+    } else if constexpr (std::is_arithmetic_v<Part>) {
+        if (all && !std::isfinite(static_cast<double>(part))) return "";
+    } else if constexpr (requires { part.is_finite(); }) {
+        if (all && !part.is_finite()) return "";
+    } else if constexpr (isRecordArray<Part>) {
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            if (const std::optional<std::string> inner = firstNotFinite(part[i]))
+                return "(" + std::to_string(i + 1) + ")." + *inner;
+        }
+    } else if constexpr (requires {
+                             part.size();
+                             part[0];
+                         }) {
+        for (std::size_t i = 0; all && i < part.size(); ++i) {
+            if (const std::optional<std::string> inner = notFiniteWithin(part[i], true))
+                return "{" + std::to_string(i + 1) + "}" + *inner;
+        }
+    }
+    return std::nullopt;
+}
+
+/// The first field of `record`, or item or record within it, that holds a number that is not finite where its
+/// field is declared `onlyFinite`, named as a file names it ("P{14}", "w(2).r"); nothing when there is none,
+/// as a reader takes the record.
+template <TypedRecord T>
+std::optional<std::string> firstNotFinite(const T& record) {
+    std::optional<std::string> found;
+    T::fields(
+        record, [&]<class Field, class... Options>(const char* name, const Field& field, const Options&...) {
+            if (found) return;
+            if (const std::optional<std::string> inner = notFiniteWithin(field, finiteAmong<Options...>))
+                found = name + *inner;
+        });
+    return found;
+}
+
+template <TypedRecord T>
+bool holdsFinite(const T& record) {
+    return !firstNotFinite(record);
 }
 
 template <TypedRecord T>

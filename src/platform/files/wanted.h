@@ -59,6 +59,13 @@ void requireFinite(const Numbers& numbers, std::string_view named) {
     if (!numbers.is_finite()) throw Misfit(std::string(named) + " holds a number that is not finite");
 }
 
+/// Declares of a field of a record that every number within it is finite, in each of its items too, as
+/// every writer of the record leaves it: `field("P", self.P, SizedBy{...}, onlyFinite)`. A reader refuses one
+/// that holds NaN or Inf, naming the field and the item. A field that some run writes NaN or Inf into, such
+/// as an error measure of a single sample, leaves it out.
+struct Finite {};
+inline constexpr Finite onlyFinite{};
+
 /// A record that lacks a field that is read, or a file that lacks the variable: what a model of another kind
 /// gives, which its reader may name instead.
 class MissingPart : public Misfit {
@@ -186,6 +193,8 @@ struct Wanted::Field {
     /// Dimensions that follow from whole numbers among the fields of the record or of a record around it,
     /// which may not be optional, or from the dimensions of its other fields.
     std::optional<SizedBy> sized;
+    /// Every number that it holds, within its items too, is finite (`Finite`).
+    bool finite = false;
 };
 
 }  // namespace brevak

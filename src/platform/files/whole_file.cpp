@@ -94,7 +94,8 @@ private:
     fs::path path_;
 };
 
-void replaceTarget(const fs::path& target, const std::function<void(const fs::path&)>& fill) {
+void replaceTarget(const fs::path& target, const std::function<void(const fs::path&)>& fill,
+                   Progress& progress, std::string_view shownName) {
     const fs::file_status old = fs::status(target);
     if (fs::exists(old)) {
         // A rename would replace a device or a protected file without complaint.
@@ -102,7 +103,11 @@ void replaceTarget(const fs::path& target, const std::function<void(const fs::pa
         if (access(target.c_str(), W_OK) != 0) throwLastError();
     }
     const TemporaryFile temporary(target.parent_path());
-    fill(temporary.path());
+    {
+        const Waitbar bar(progress, fmt::format("Writing the file {}...", shownName));
+        // runLong throws for a closing, so the temporary file is then removed, not renamed.
+        progress.runLong([&] { fill(temporary.path()); });
+    }
     if (fs::exists(old)) {
         std::error_code ignored;  // some file systems have no permissions
         fs::permissions(temporary.path(), old.permissions(), ignored);
@@ -162,25 +167,30 @@ std::string readWholeFile(const fs::path& path) {
     return bytes;
 }
 
-void writeWholeFile(const fs::path& path, std::string_view bytes) {
-    streamWholeFile(path, [&](std::ostream& file) { file << bytes; });
+void writeWholeFile(const fs::path& path, std::string_view bytes, Progress& progress) {
+    streamWholeFile(
+        path, [&](std::ostream& file) { file << bytes; }, progress);
 }
 
-void streamWholeFile(const fs::path& path, const std::function<void(std::ostream&)>& write) {
-    replaceFile(path, [&](const fs::path& temporary) {
-        errno = 0;
-        std::ofstream file(temporary, std::ios::binary);
-        write(file);
-        file.close();
-        if (!file) throwLastError();
-    });
+void streamWholeFile(const fs::path& path, const std::function<void(std::ostream&)>& write,
+                     Progress& progress) {
+    replaceFile(
+        path,
+        [&](const fs::path& temporary) {
+            errno = 0;
+            std::ofstream file(temporary, std::ios::binary);
+            write(file);
+            file.close();
+            if (!file) throwLastError();
+        },
+        progress);
 }
 
-void replaceFile(const fs::path& path, const std::function<void(const fs::path&)>& fill) {
+void replaceFile(const fs::path& path, const std::function<void(const fs::path&)>& fill, Progress& progress) {
     const WriteUnderWay write;
     try {
         try {
-            replaceTarget(fs::weakly_canonical(path), fill);
+            replaceTarget(fs::weakly_canonical(path), fill, progress, path.filename().string());
         } catch (const std::system_error& error) {
             throw writingError(path, error.code().message());
         } catch (const std::runtime_error& error) {

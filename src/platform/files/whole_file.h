@@ -8,9 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/numeric/progress.h"
+
 // Files are written whole or not at all: the content goes into a temporary file, which then
 // takes the place of the target. Every failure to write throws a WriteError. Ending the process waits for
 // the write under way (endProcess).
+//
+// Every write fills its temporary file in one long call of the Progress that it is given (`runLong`), under a
+// progress window that names the file: a window's Progress runs it on a worker while the windows repaint, so
+// that no write holds a window however large its file. The temporary file takes the target's place on the
+// owning thread once the call has returned, and not at all when the window or its progress window was closed
+// meanwhile. So the content that a write is handed must stay as it is until the write returns, and the code
+// that fills the file touches nothing else: no Progress, no window.
 
 namespace brevak {
 
@@ -43,15 +52,18 @@ private:
 
 std::string readWholeFile(const std::filesystem::path& path);
 
-void writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
+void writeWholeFile(const std::filesystem::path& path, std::string_view bytes,
+                    Progress& progress = Progress::none());
 
 /// For content that is too large to build in memory first.
-void streamWholeFile(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write);
+void streamWholeFile(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write,
+                     Progress& progress = Progress::none());
 
 /// For writers that open the file themselves: `fill` is given an empty file, and throws if it fails.
 /// A write-protected target is refused; one that is replaced keeps its permissions and symbolic links.
 void replaceFile(const std::filesystem::path& path,
-                 const std::function<void(const std::filesystem::path& temporary)>& fill);
+                 const std::function<void(const std::filesystem::path& temporary)>& fill,
+                 Progress& progress = Progress::none());
 
 /// Ends the process without unwinding, as when the program quits while a call that nothing can stop runs on
 /// a worker thread: at once, or, while a file is being written, as soon as that write has ended, so that the

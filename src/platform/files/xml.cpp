@@ -111,13 +111,21 @@ std::string xml_format(const Value& value, std::string_view label) {
     return writer.take();
 }
 
-void writeXmlFile(const std::filesystem::path& path, const Value& value, std::string_view label) {
-    std::string bytes;
-    for (const char c : xml_format(value, label)) {
-        if (c == '\n') bytes += '\r';
-        bytes += c;
-    }
-    writeWholeFile(path, bytes);
+void writeXmlFile(const std::filesystem::path& path, const Value& value, std::string_view label,
+                  Progress& progress) {
+    streamWholeFile(
+        path,
+        [&](std::ostream& file) {
+            const std::string text = xml_format(value, label);
+            std::string bytes;
+            bytes.reserve(text.size() + static_cast<std::size_t>(std::ranges::count(text, '\n')));
+            for (const char c : text) {
+                if (c == '\n') bytes += '\r';
+                bytes += c;
+            }
+            file << bytes;
+        },
+        progress);
 }
 
 }  // namespace brevak

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/files/value.h"
+#include "platform/numeric/progress.h"
 
 namespace brevak {
 
@@ -12,7 +13,9 @@ namespace brevak {
 /// for whatever a name cannot hold, or "root" when the label is empty.
 std::string xml_format(const Value& value, std::string_view label);
 
-/// Writes that text with CR LF line ends, whole or not at all. Throws std::runtime_error.
-void writeXmlFile(const std::filesystem::path& path, const Value& value, std::string_view label);
+/// Writes that text with CR LF line ends, whole or not at all, the text made within the long call of the
+/// write (whole_file.h). Throws std::runtime_error.
+void writeXmlFile(const std::filesystem::path& path, const Value& value, std::string_view label,
+                  Progress& progress = Progress::none());
 
 }  // namespace brevak

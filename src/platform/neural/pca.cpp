@@ -87,10 +87,8 @@ arma::vec OrthonormalBasis::column(arma::uword index) const {
 
 arma::mat OrthonormalBasis::project(const arma::mat& rows, Progress& progress) const {
     if (rows.n_cols != size_) throw std::logic_error("Matrix dimensions must agree.");
-    arma::mat projected;
-    // The projections are only shown, so the threads may move their last digits.
-    largeCall(static_cast<double>(rows.n_elem) * static_cast<double>(leading_.n_cols), progress,
-              [&] { projected = rows * leading_; });
+    // Saved as data, so in blocks that follow the shape alone.
+    arma::mat projected = product(rows, leading_, progress);
     if (leading_.n_cols == size_) return projected;
     // The leading columns of Q span those given, so its others are the completion.
     arma::mat completed = rows;

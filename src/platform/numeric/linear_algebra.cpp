@@ -1,11 +1,15 @@
 #include "platform/numeric/linear_algebra.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -28,6 +32,21 @@ int blas_thread_shutdown_();
 void dormqr_(const char* side, const char* transpose, const int* m, const int* n, const int* k,
              const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
              const int* workSize, int* info, std::size_t sideLength, std::size_t transposeLength);
+// The reduction of a symmetric matrix to a tridiagonal one, the eigenpairs of that by divide and conquer, and
+// the application of the reduction's orthogonal factor, as the symmetric eigensolver makes them.
+void dsytrd_(const char* uplo, const int* n, double* a, const int* lda, double* d, double* e, double* tau,
+             double* work, const int* workSize, int* info, std::size_t uploLength);
+void dstedc_(const char* compz, const int* n, double* d, double* e, double* z, const int* ldz, double* work,
+             const int* workSize, int* iwork, const int* iworkSize, int* info, std::size_t compzLength);
+void dormtr_(const char* side, const char* uplo, const char* transpose, const int* m, const int* n,
+             const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
+             const int* workSize, int* info, std::size_t sideLength, std::size_t uploLength,
+             std::size_t transposeLength);
+// A Householder reflector, its application, and a column's norm.
+void dlarfg_(const int* n, double* alpha, double* x, const int* step, double* tau);
+void dlarf_(const char* side, const int* m, const int* n, const double* v, const int* step, const double* tau,
+            double* c, const int* ldc, double* work, std::size_t sideLength);
+double dnrm2_(const int* n, const double* x, const int* step);
 // The QR factors of a triangle stacked on a pentagon (here another triangle), and the application of their Q.
 void dtpqrt_(const int* m, const int* n, const int* l, const int* blockSize, double* a, const int* lda,
              double* b, const int* ldb, double* t, const int* ldt, double* work, int* info);
@@ -61,6 +80,13 @@ LimitedBy& limit() {
 
 /// The scopes whose threads are in force.
 int engagedScopes = 0;
+/// Of the scopes and the calls in blocks, as `mostThreadsTaken` gives it.
+int threadsTaken = 1;
+
+int taken(int threads) {
+    threadsTaken = std::max(threadsTaken, threads);
+    return threads;
+}
 /// The calls that run on workers, which the owning thread counts.
 int callsOnWorkers = 0;
 /// The `OneLibraryThread` scopes in force on each thread.
@@ -147,6 +173,62 @@ void runTasks(std::size_t count, std::deque<std::size_t> ready, int threads,
     if (failure) std::rethrow_exception(failure);
 }
 
+/// Whether a product of a middling size gains from threads on this machine, as measured on the calls made:
+/// from `UsingCores::leastWork` up to `UsingCores::longWork`, a few milliseconds on one core, the threads'
+/// start and meeting can cost more than they save, by how fast the cores and their caches are (a DENFIS
+/// rule's pseudo-inverse, of 220^3 multiply-adds, took longer on three threads than on one). Each size,
+/// to a power of two, keeps the time per multiply-add of its calls on one thread and with threads, as a
+/// running mean, and takes threads only while they are the faster; its first calls try each, and one call
+/// in 32 tries the other way again, as the machine's load changes. A call made meanwhile off the owning
+/// thread, or with a count that OPENBLAS_NUM_THREADS gives, is not measured. The products that take threads
+/// give the same figures on any count, so the choice moves no result.
+class MeasuredThreads {
+public:
+    static constexpr int firstSize = 22;          ///< log2 of UsingCores::leastWork(CallKind::Product)
+    static constexpr int sizes = 26 - firstSize;  ///< up to UsingCores::longWork
+
+    /// The size of a call of `work`, or -1 where the threads are not measured.
+    static int sizeOf(double work) {
+        if (work < UsingCores::leastWork(CallKind::Product) || work >= UsingCores::longWork) return -1;
+        return std::clamp(std::ilogb(work) - firstSize, 0, sizes - 1);
+    }
+
+    bool threadsPay(int size) {
+        Size& measured = sizes_[static_cast<std::size_t>(size)];
+        constexpr int tries = 3;
+        if (measured.alone.calls < tries) return false;
+        if (measured.threaded.calls < tries) return true;
+        const bool faster = measured.threaded.secondsPerWork < measured.alone.secondsPerWork;
+        constexpr int retryEvery = 32;
+        return ++measured.sinceRetry % retryEvery == 0 ? !faster : faster;
+    }
+
+    void note(int size, bool threaded, double secondsPerWork) {
+        Size& measured = sizes_[static_cast<std::size_t>(size)];
+        Mean& mean = threaded ? measured.threaded : measured.alone;
+        constexpr double weight = 0.25;
+        mean.secondsPerWork =
+            mean.calls++ == 0 ? secondsPerWork : (1 - weight) * mean.secondsPerWork + weight * secondsPerWork;
+    }
+
+private:
+    struct Mean {
+        int calls = 0;
+        double secondsPerWork = 0;
+    };
+    struct Size {
+        Mean alone;
+        Mean threaded;
+        int sinceRetry = 0;
+    };
+    std::array<Size, sizes> sizes_{};
+};
+
+/// Of the owning thread, the only one whose calls take threads: the products whose threads are OpenBLAS's
+/// (`UsingCores`), and those in blocks on threads of our own.
+MeasuredThreads libraryThreads;
+MeasuredThreads blockThreads;
+
 /// The threads that a call split into `blocks` that meet once runs them on: the count that
 /// OPENBLAS_NUM_THREADS gives, or else one per core free for it as it begins, where it has blocks; one off
 /// the owning thread, or while a call runs on a worker. A count of the cores is worth waiting for from
@@ -155,8 +237,8 @@ int threadsForBlocks(arma::uword blocks, double multiplyAdds, double worthWatchi
     if (blocks < 2 || threadsForCores() == 1 || std::this_thread::get_id() != owningThread() ||
         callsOnWorkers > 0)
         return 1;
-    if (limit() != LimitedBy::FreeCores) return threadsForCores();
-    return std::min(threadsForCores(), freeCores(multiplyAdds >= worthWatching));
+    if (limit() != LimitedBy::FreeCores) return taken(threadsForCores());
+    return taken(std::min(threadsForCores(), freeCores(multiplyAdds >= worthWatching)));
 }
 
 /// The count of blocks that balances up to 8 threads: they take four each, and a thread that other work slows
@@ -187,7 +269,14 @@ constexpr arma::uword outputGrain = 16;
 void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progress& progress,
               const std::function<void(std::size_t index, arma::uword first, arma::uword count)>& block) {
     if (extent == 0) return;
-    const int threads = threadsForBlocks(blocks, multiplyAdds, UsingCores::worthWatching);
+    const int size = blocks > 1 && limit() == LimitedBy::FreeCores && threadsForCores() > 1 &&
+                             std::this_thread::get_id() == owningThread() && callsOnWorkers == 0
+                         ? MeasuredThreads::sizeOf(multiplyAdds)
+                         : -1;
+    const int threads = size < 0 || blockThreads.threadsPay(size)
+                            ? threadsForBlocks(blocks, multiplyAdds, UsingCores::worthWatching)
+                            : 1;
+    const auto begun = std::chrono::steady_clock::now();
     // The grains shared out evenly, the last one cut short where the extent ends within it.
     const arma::uword grains = (extent + outputGrain - 1) / outputGrain;
     const auto bound = [&](std::size_t index) {
@@ -202,6 +291,10 @@ void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progr
             [&](std::size_t index) { block(index, bound(index), bound(index + 1) - bound(index)); },
             [](std::size_t) { return std::nullopt; });
     });
+    if (size >= 0) {
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begun;
+        blockThreads.note(size, threads > 1, seconds.count() / multiplyAdds);
+    }
 }
 
 /// `inBlocks` for blocks of the `outputs` of a product, at least `leastOutputs` of them a block, a multiple
@@ -339,6 +432,11 @@ void reflect(const char* side, const char* transpose, const arma::mat& reflector
 
 }  // namespace
 
+void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
+                     const std::function<void(arma::uword first, arma::uword count)>& block) {
+    inOutputBlocks(extent, multiplyAdds, std::max(leastItems, outputGrain), progress, block);
+}
+
 void applyReflectors(const char* side, const char* transpose, const arma::mat& reflectors,
                      const arma::vec& scales, arma::mat& matrix) {
     // The reflectors are applied a block at a time, and each block is formed column by column.
@@ -354,6 +452,16 @@ void addProduct(arma::mat& sum, double factor, const arma::mat& a, const arma::m
     if (a.n_cols == 0) return;  // nothing to add, and BLAS refuses empty strides
     productInBlocks("N", a.n_rows, count, a.n_cols, factor, a.memptr(), b.memptr() + first * b.n_rows,
                     b.n_rows, 1, sum.memptr() + first * sum.n_rows, progress);
+}
+
+arma::mat product(const arma::mat& a, const arma::mat& b, Progress& progress) {
+    if (a.n_cols != b.n_rows) throw std::logic_error("Matrix dimensions must agree.");
+    // Every block writes its part whole, so the result is not filled first.
+    arma::mat result(a.n_rows, b.n_cols);
+    if (a.n_cols == 0) return result.zeros();
+    productInBlocks("N", a.n_rows, b.n_cols, a.n_cols, 1, a.memptr(), b.memptr(), b.n_rows, 0,
+                    result.memptr(), progress);
+    return result;
 }
 
 arma::mat timesTransposed(const arma::mat& a, const arma::mat& b, Progress& progress) {
@@ -433,6 +541,74 @@ arma::mat basicFromPivoted(const arma::mat& triangle, const std::vector<int>& pi
         }
     }
     return x;
+}
+
+/// The QR factors with column pivoting of a square triangle, in place, as the library's own pivoted QR
+/// leaves them (dgeqp3, unblocked): the reflectors below the diagonal, their `scales`, and the columns in
+/// their order (from 1). Each step takes the column of the largest remaining norm, but where several are as
+/// large within `tiedWithin` of it, the first of them in the system's order: a copied column, or one that is
+/// a sum of others, ties with its source, and the last bits that the library's kernels leave in the norms
+/// differ from one processor to another, so that the library's own choice among them follows the processor.
+std::vector<int> pivotedTriangleFactors(arma::mat& factored, arma::vec& scales) {
+    const double tiedWithin = 64 * arma::datum::eps;
+    const int order = static_cast<int>(factored.n_rows);
+    const int columns = static_cast<int>(factored.n_cols);
+    const int steps = std::min(order, columns);
+    const int one = 1;
+    std::vector<int> pivots(static_cast<std::size_t>(columns));
+    std::iota(pivots.begin(), pivots.end(), 1);
+    std::vector<double> norms(static_cast<std::size_t>(columns));
+    for (int j = 0; j < columns; ++j) norms[j] = dnrm2_(&order, factored.colptr(j), &one);
+    std::vector<double> initial = norms;
+    std::vector<double> work(static_cast<std::size_t>(columns));
+    scales.set_size(static_cast<arma::uword>(steps));
+    // Below this share of a norm left, it is computed again rather than downdated, as the library does.
+    const double recompute = std::sqrt(arma::datum::eps);
+    for (int i = 0; i < steps; ++i) {
+        int chosen = i;
+        for (int j = i + 1; j < columns; ++j) {
+            if (norms[j] > norms[chosen]) chosen = j;
+        }
+        const double least = norms[chosen] * (1 - tiedWithin);
+        for (int j = i; j < columns; ++j) {
+            if (norms[j] >= least && pivots[j] < pivots[chosen]) chosen = j;
+        }
+        if (chosen != i) {
+            factored.swap_cols(static_cast<arma::uword>(i), static_cast<arma::uword>(chosen));
+            std::swap(pivots[i], pivots[chosen]);
+            std::swap(norms[i], norms[chosen]);
+            std::swap(initial[i], initial[chosen]);
+        }
+        const int length = order - i;
+        double* diagonal = factored.colptr(i) + i;
+        if (length > 1) {
+            dlarfg_(&length, diagonal, diagonal + 1, &one, &scales[i]);
+        } else {
+            scales[i] = 0;
+        }
+        if (i + 1 < columns) {
+            const double kept = *diagonal;
+            *diagonal = 1;
+            const int rest = columns - i - 1;
+            dlarf_("L", &length, &rest, diagonal, &one, &scales[i], factored.colptr(i + 1) + i, &order,
+                   work.data(), 1);
+            *diagonal = kept;
+        }
+        for (int j = i + 1; j < columns; ++j) {
+            if (norms[j] == 0) continue;
+            const double share = std::abs(factored(i, j)) / norms[j];
+            const double left = std::max(0.0, (1 - share) * (1 + share));
+            const double ratio = norms[j] / initial[j];
+            if (left * ratio * ratio <= recompute) {
+                const int below = order - i - 1;
+                norms[j] = below > 0 ? dnrm2_(&below, factored.colptr(j) + i + 1, &one) : 0;
+                initial[j] = norms[j];
+            } else {
+                norms[j] *= std::sqrt(left);
+            }
+        }
+    }
+    return pivots;
 }
 
 /// Factors `factored` in place with column pivoting and applies its Q' to `sides`; gives the pivots.
@@ -585,10 +761,13 @@ arma::mat basicSolution(const arma::mat& a, arma::mat b, int threads, Progress& 
             RowTriangle triangle = triangleInBlocks(a, b, blocks, threads);
             factored = std::move(triangle.r);
             b = std::move(triangle.reflectedSides);
+            arma::vec scales;
+            pivots = pivotedTriangleFactors(factored, scales);
+            reflect("L", "T", factored, scales, b);
         } else {
             factored = a;  // a copy of a large system takes a while of its own
+            pivots = pivotedFactors(factored, b);
         }
-        pivots = pivotedFactors(factored, b);
     });
     return basicFromPivoted(factored, pivots, b, a.n_rows);
 }
@@ -613,13 +792,6 @@ int leastSquaresThreads(const arma::mat& a, const arma::mat& b) {
 }
 
 }  // namespace
-
-arma::mat leastSquares(const arma::mat& a, const arma::mat& b, int threads, Progress& progress) {
-    if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
-    if (a.is_empty() || b.is_empty()) return arma::zeros(a.n_cols, b.n_cols);
-    if (!a.is_finite()) return notANumber(a.n_cols, b.n_cols);
-    return basicSolution(a, b, threads, progress);
-}
 
 arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
@@ -654,11 +826,8 @@ arma::mat pinv(const arma::mat& a, Progress& progress) {
 }
 
 arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress) {
-    return pinvTimes(a, b, leastSquaresThreads(a, b), progress);
-}
-
-arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, int threads, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
+    const int threads = leastSquaresThreads(a, b);
     // As in `leastSquares`, every step on one thread of the library.
     const OneLibraryThread oneThread;
     const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols);
@@ -687,13 +856,75 @@ arma::mat invOrPinv(const arma::mat& square, Progress& progress) {
     return brevak::pinv(square, progress);
 }
 
+namespace {
+
+/// The eigenpairs in ascending order, as the library's divide and conquer gives them (dsyevd), in its three
+/// steps: the reduction to a tridiagonal matrix and that matrix's eigenpairs, each one call on one thread,
+/// and then the reduction's orthogonal factor applied to those vectors in blocks of columns, which the free
+/// cores share (`inOutputBlocks`). A column's figures follow only its own numbers and the reduction's
+/// reflectors, and the blocks are bounded at multiples of the library's groups, so the figures are those of
+/// the one call, on any count of threads. A matrix whose largest entry the library would scale first, and a
+/// small one, are that one call.
+bool ascendingEigenpairs(const arma::mat& symmetric, arma::vec& values, arma::mat& vectors,
+                         Progress& progress) {
+    const double order = static_cast<double>(symmetric.n_rows);
+    const double largest = arma::abs(arma::trimatu(symmetric)).max();
+    // As the library's own bounds, sqrt(smallest normalised / eps) and its reciprocal.
+    const double least = std::sqrt(std::numeric_limits<double>::min() / (arma::datum::eps / 2));
+    const bool scaled = largest > 0 && (largest < least || largest > 1 / least);
+    if (scaled || order * order * order < UsingCores::leastWork(CallKind::Product)) {
+        bool decomposed = false;
+        largeCall({order * order * order / 3, CallKind::Factorisation}, progress,
+                  [&] { decomposed = arma::eig_sym(values, vectors, symmetric); });
+        return decomposed;
+    }
+    const int n = static_cast<int>(symmetric.n_rows);
+    arma::mat reduced = symmetric;
+    values.set_size(symmetric.n_rows);
+    arma::vec offDiagonal(symmetric.n_rows);
+    arma::vec scales(symmetric.n_rows);
+    int info = 0;
+    largeCall({2 * order * order * order / 3, CallKind::Factorisation}, progress, [&] {
+        int workSize = -1;
+        double best = 0;
+        dsytrd_("U", &n, reduced.memptr(), &n, values.memptr(), offDiagonal.memptr(), scales.memptr(), &best,
+                &workSize, &info, 1);
+        workSize = std::max(static_cast<int>(best), n * 64);
+        std::vector<double> work(static_cast<std::size_t>(workSize));
+        dsytrd_("U", &n, reduced.memptr(), &n, values.memptr(), offDiagonal.memptr(), scales.memptr(),
+                work.data(), &workSize, &info, 1);
+    });
+    if (info != 0) return false;
+    vectors.set_size(symmetric.n_rows, symmetric.n_cols);
+    largeCall({order * order * order / 3, CallKind::Factorisation}, progress, [&] {
+        int workSize = 1 + 4 * n + n * n;
+        int iworkSize = 3 + 5 * n;
+        std::vector<double> work(static_cast<std::size_t>(workSize));
+        std::vector<int> iwork(static_cast<std::size_t>(iworkSize));
+        dstedc_("I", &n, values.memptr(), offDiagonal.memptr(), vectors.memptr(), &n, work.data(), &workSize,
+                iwork.data(), &iworkSize, &info, 1);
+    });
+    if (info != 0) return false;
+    // Each block of columns reads the reflectors again, so 64 columns at least.
+    inOutputBlocks(symmetric.n_cols, order * order * order, 4 * outputGrain, progress,
+                   [&](arma::uword first, arma::uword count) {
+                       const int columns = static_cast<int>(count);
+                       int workSize = 64 * std::max(columns, 1) + 64 * 65;
+                       std::vector<double> work(static_cast<std::size_t>(workSize));
+                       int blockInfo = 0;
+                       dormtr_("L", "U", "N", &n, &columns, reduced.memptr(), &n, scales.memptr(),
+                               vectors.colptr(first), &n, work.data(), &workSize, &blockInfo, 1, 1, 1);
+                   });
+    return true;
+}
+
+}  // namespace
+
 Eigenpairs eig(const arma::mat& symmetric, Progress& progress) {
     Eigenpairs pairs;
     bool decomposed = false;
-    if (symmetric.is_finite()) {
-        largeCall({cube(symmetric.n_rows) / 3, CallKind::Factorisation}, progress,
-                  [&] { decomposed = arma::eig_sym(pairs.values, pairs.vectors, symmetric); });
-    }
+    if (symmetric.is_finite())
+        decomposed = ascendingEigenpairs(symmetric, pairs.values, pairs.vectors, progress);
     if (!decomposed) return {notANumber(symmetric.n_rows, 1), notANumber(symmetric.n_rows, symmetric.n_rows)};
     pairs.values = arma::reverse(pairs.values);
     pairs.vectors = arma::fliplr(pairs.vectors);
@@ -720,6 +951,14 @@ int coreCount() {
 
 void setCoreCount(int count) {
     threadsForCores() = std::max(count, 1);
+}
+
+int mostThreadsTaken() {
+    return threadsTaken;
+}
+
+void forgetThreadsTaken() {
+    threadsTaken = 1;
 }
 
 LimitedBy coreLimit() {
@@ -758,9 +997,10 @@ UsingCores::UsingCores(CallWork work) {
     if (threadsForCores() == 1 || std::this_thread::get_id() != owningThread() || callsOnWorkers > 0 ||
         oneThreadScopes > 0)
         return;
-    if (work.kind != CallKind::Product && limit() == LimitedBy::FreeCores) {
-        // A decomposition keeps to one thread, even inside a scope that took threads: those come back after
-        // it.
+    if (work.kind != CallKind::Product) {
+        // A decomposition keeps to one thread, even inside a scope that took threads, which come back after
+        // it: its last digits, and the ranks and pivots that follow from them, would follow the count, and
+        // it would meet its threads at every column.
         if (engagedScopes == 0) return;
         threadsAfter_ = openblas_get_num_threads();
         scopesAfter_ = std::exchange(engagedScopes, 0);
@@ -769,18 +1009,29 @@ UsingCores::UsingCores(CallWork work) {
     }
     if (work.work < leastWork(work.kind)) return;
     if (engagedScopes == 0) {
+        const int size = limit() == LimitedBy::FreeCores ? MeasuredThreads::sizeOf(work.work) : -1;
+        if (size >= 0) {
+            measuredSize_ = size;
+            work_ = work.work;
+            begun_ = std::chrono::steady_clock::now();
+            if (!libraryThreads.threadsPay(size)) return;
+        }
         const int threads = limit() == LimitedBy::Nothing
                                 ? threadsForCores()
                                 : std::min(threadsForCores(), freeCores(work.work >= worthWatching));
         if (limit() == LimitedBy::FreeCores) endSpinningThreadsWhenCoresAreTaken(threads);
         if (threads == 1) return;
-        openblas_set_num_threads(threads);
+        openblas_set_num_threads(taken(threads));
     }
     engaged_ = true;
     ++engagedScopes;
 }
 
 UsingCores::~UsingCores() {
+    if (measuredSize_ >= 0) {
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begun_;
+        libraryThreads.note(measuredSize_, engaged_, seconds.count() / work_);
+    }
     if (threadsAfter_ > 0) {
         openblas_set_num_threads(threadsAfter_);
         engagedScopes = scopesAfter_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <armadillo>
+#include <chrono>
 #include <functional>
 
 #include "platform/numeric/progress.h"
@@ -12,27 +13,21 @@ namespace brevak {
 /// Left division: X of A X = B. A square system is solved by LU, its right-hand sides in blocks of sides as
 /// the products below split their results, and an exactly singular one gives NaN. Any other gets the basic
 /// least-squares solution, by QR with column pivoting: the coefficients of the columns that depend on others
-/// are exactly 0. Either kind of deficiency prints a warning.
+/// are exactly 0. Either kind of deficiency prints a warning. The rows of a large tall system are split into
+/// blocks that a thread per core free for it as it begins factors (or as many as OPENBLAS_NUM_THREADS
+/// gives); they meet once, and the column pivoting and the rank are those of the combined triangle. The
+/// blocks and the order of their meetings follow the system's shape alone, and every step keeps the library
+/// on one thread, so that the figures, and the columns kept where two tie, are the same to the bit on any
+/// count of threads, one included.
 arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
-
-/// The basic least-squares solution of A X = B, as `mldivide` gives it for a system that is not square, with
-/// the rows of a large tall system split into blocks that at most `threads` threads factor; they meet once,
-/// and the column pivoting and the rank are those of the combined triangle. The blocks and the order of their
-/// meetings follow the system's shape alone, and every step keeps the library on one thread, so that the
-/// figures, and the columns kept where two tie, are the same to the bit on any count of threads, one
-/// included. `mldivide` takes a thread per core free for it as it begins, where the system has blocks.
-arma::mat leastSquares(const arma::mat& a, const arma::mat& b, int threads,
-                       Progress& progress = Progress::none());
 
 /// The pseudo-inverse, by SVD with the tolerance max(m, n) * eps * largest singular value.
 arma::mat pinv(const arma::mat& a, Progress& progress = Progress::none());
 
-/// pinv(A) B. The rows of a tall A are split into blocks as in `leastSquares`, and the pseudo-inverse is then
+/// pinv(A) B. The rows of a tall A are split into blocks as in `mldivide`, and the pseudo-inverse is then
 /// that of their combined triangle, with the tolerance of A's own size; else it is pinv(A) times B. Its
 /// figures, too, are the same on any count of threads.
 arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
-arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, int threads,
-                    Progress& progress = Progress::none());
 
 // The products below split their work into blocks chosen from its shape alone, each block one call of the
 // library on one thread: so their figures are the same to the bit on any count of threads, one included, and
@@ -46,6 +41,8 @@ arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, int threads,
 /// `sum` += factor * A * B, in the columns of `sum` and of B from `first`, `count` of them.
 void addProduct(arma::mat& sum, double factor, const arma::mat& a, const arma::mat& b, arma::uword first,
                 arma::uword count, Progress& progress = Progress::none());
+/// A * B.
+arma::mat product(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
 /// A * B'.
 arma::mat timesTransposed(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
 /// A * x, and A' * x, each entry of the result summed whole on one thread however long the sum.
@@ -54,6 +51,15 @@ arma::vec transposedTimes(const arma::mat& matrix, const arma::vec& vector,
                           Progress& progress = Progress::none());
 /// The dot product, summed on one thread however long, in one call: a single entry has no blocks.
 double sumOfProducts(const arma::vec& a, const arma::vec& b);
+
+/// Calls `block(first, count)` for blocks of the `extent` rows or columns of a piece of work of about
+/// `multiplyAdds` in all, each block of which reads what it likes but writes only its own rows or columns.
+/// The blocks are chosen from the extent and the work alone, as a product's blocks are, of at least
+/// `leastItems` (a multiple of 16) each but the last, and run as those do, on a thread per free core, the
+/// library on one thread in each: so the figures are the same on any count of threads, one included. A block
+/// begins no Progress of its own and never touches `progress`.
+void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
+                     const std::function<void(arma::uword first, arma::uword count)>& block);
 
 /// The inverse, or the pseudo-inverse of a matrix that is singular to working precision.
 arma::mat invOrPinv(const arma::mat& square, Progress& progress = Progress::none());
@@ -86,6 +92,11 @@ int coreCount();
 /// Sets that count; 1 keeps every call on the calling thread.
 void setCoreCount(int count);
 
+/// The most threads that a `UsingCores` scope or a call in blocks of its own took since the last
+/// `forgetThreadsTaken`, 1 where none took more: what a run had of the cores.
+int mostThreadsTaken();
+void forgetThreadsTaken();
+
 /// What bounds the threads of a scope besides the count: the cores that nothing else runs on, or nothing,
 /// which is the rule when OPENBLAS_NUM_THREADS gives the count.
 enum class LimitedBy { FreeCores, Nothing };
@@ -94,15 +105,15 @@ void setCoreLimit(LimitedBy limit);
 
 /// The kinds of library call. A product meets its threads once. A factorisation meets them at every panel
 /// or block, a singular value decomposition at every step of its reduction too, so that one thread that
-/// shares its core with other work holds up each meeting: they keep to one thread unless OPENBLAS_NUM_THREADS
-/// gives the count, and then gain from threads from different sizes on.
+/// shares its core with other work holds up each meeting, and their last digits, with the ranks and pivots
+/// that follow from them, would follow the count: they keep to one thread whatever the count, given or free.
 ///
 /// The symmetric products A'A (syrk) split only their entries among the threads, each entry summed whole by
 /// one, so that their figures are those of one thread whatever the count. The library splits the sums of a
 /// general product, of a matrix times a vector, of a dot product and of the solves of many sides by thread,
 /// so that their last digits follow the count: where anything saved or decided follows from them, they go
-/// through `addProduct`, `timesTransposed`, `times`, `transposedTimes` or a left division instead, and only a
-/// product whose figures are only shown (a projection) is a `Product` in a scope of its own.
+/// through `product`, `addProduct`, `timesTransposed`, `times`, `transposedTimes` or a left division
+/// instead.
 enum class CallKind { Product, Factorisation, SingularValues };
 
 /// How much a single library call does: about so many multiply-adds, of a kind.
@@ -120,11 +131,11 @@ struct CallWork {
 /// decide a result. Its figures can then differ in the last digits from those of one thread, but not from run
 /// to run with the same count. Scopes may nest. Unless the limit is lifted, a scope takes no more threads
 /// than there are cores free for it as it begins (`freeCores`): threads that wait for a busy core would hold
-/// up the others at each of their meetings. For the same reason a decomposition keeps to one thread then,
-/// even inside a scope that took threads, since other work may take a core at any time during the call and no
-/// count can take back the threads of a call that has begun. A scope begun on a thread other than the owning
-/// one, inside a call that `runLong` moved there, changes nothing, and so does one that the owning thread
-/// begins while such a call runs (`CallOnWorkerThread`).
+/// up the others at each of their meetings. A decomposition keeps to one thread, even inside a scope that
+/// took threads, whatever the count: other work may take a core at any time during the call, no count can
+/// take back the threads of a call that has begun, and its figures would follow the count. A scope begun on a
+/// thread other than the owning one, inside a call that `runLong` moved there, changes nothing, and so does
+/// one that the owning thread begins while such a call runs (`CallOnWorkerThread`).
 class UsingCores {
 public:
     explicit UsingCores(CallWork work);
@@ -132,18 +143,11 @@ public:
     UsingCores(const UsingCores&) = delete;
     UsingCores& operator=(const UsingCores&) = delete;
 
-    /// Below this much work of its kind, a call's threads cost more than they save: measured on a 15-core
-    /// machine, on one thread against 2 to 14, with the threads asleep or still spinning
-    /// (docs/performance.md). A decomposition goes by it only when OPENBLAS_NUM_THREADS gives the count.
-    static constexpr double leastWork(CallKind kind) {
-        switch (kind) {
-            case CallKind::Factorisation: return 1 << 26;
-            case CallKind::SingularValues: return 1 << 27;
-            case CallKind::Product: break;
-        }
-        // A product of a matrix and a vector this large already gains from their memory bandwidth.
-        return 1 << 22;
-    }
+    /// Below this much work, a product's threads cost more than they save: measured on a 15-core machine, on
+    /// one thread against 2 to 14, with the threads asleep or still spinning (docs/performance.md). A
+    /// product of a matrix and a vector this large already gains from their memory bandwidth. A
+    /// decomposition takes no threads at any size.
+    static constexpr double leastWork(CallKind = CallKind::Product) { return 1 << 22; }
     /// From this much work on, a call can take long enough (a few milliseconds on one core) to be worth
     /// moving to a worker thread, so that windows repaint while it runs.
     static constexpr double longWork = 1 << 26;
@@ -155,6 +159,10 @@ private:
     bool engaged_ = false;
     int threadsAfter_ = 0;  ///< of the scopes around a decomposition that held threads, which it gives back
     int scopesAfter_ = 0;
+    /// Of a product whose threads are measured (docs/performance.md): its size, work and beginning.
+    int measuredSize_ = -1;
+    double work_ = 0;
+    std::chrono::steady_clock::time_point begun_;
 };
 
 /// For as long as one lives, a library call runs on a worker thread, with OpenBLAS's threads as the scopes

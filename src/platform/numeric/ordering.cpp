@@ -1,10 +1,13 @@
 #include "platform/numeric/ordering.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/numeric/linear_algebra.h"
 
 namespace brevak {
 namespace {
@@ -77,12 +80,43 @@ arma::rowvec columnMaxima(const arma::mat& values) {
     return columnBest(values, std::greater{});
 }
 
-arma::uvec rowMaximumIndices(const arma::mat& values) {
-    arma::uvec indices(values.n_rows);
-    for (arma::uword row = 0; row < values.n_rows; ++row) {
-        indices[row] = firstBest(values.memptr() + row, values.n_cols, values.n_rows, std::greater{}).index;
-    }
+namespace {
+
+/// For each row, the column of its first best value, skipping NaN, as `firstBest` finds it along the row;
+/// the columns are taken one after another, as they lie in memory, in blocks of rows on the free cores.
+template <class Better>
+arma::uvec rowBestIndices(const arma::mat& values, Better better) {
+    arma::uvec indices(values.n_rows, arma::fill::zeros);
+    if (values.n_rows == 0) return indices;
+    if (values.n_cols == 0) throw std::logic_error("There are no values to compare.");
+    // Blocks of at least a page of each column.
+    constexpr arma::uword leastRows = 512;
+    inBlocksOfItems(values.n_rows, static_cast<double>(values.n_elem), leastRows, Progress::none(),
+                    [&](arma::uword first, arma::uword count) {
+                        std::vector<double> best(values.colptr(0) + first, values.colptr(0) + first + count);
+                        arma::uword* chosen = indices.memptr() + first;
+                        for (arma::uword column = 1; column < values.n_cols; ++column) {
+                            const double* entries = values.colptr(column) + first;
+                            for (arma::uword row = 0; row < count; ++row) {
+                                const double value = entries[row];
+                                if (std::isnan(best[row]) ? !std::isnan(value) : better(value, best[row])) {
+                                    best[row] = value;
+                                    chosen[row] = column;
+                                }
+                            }
+                        }
+                    });
     return indices;
+}
+
+}  // namespace
+
+arma::uvec rowMaximumIndices(const arma::mat& values) {
+    return rowBestIndices(values, std::greater{});
+}
+
+arma::uvec rowMinimumIndices(const arma::mat& values) {
+    return rowBestIndices(values, std::less{});
 }
 
 }  // namespace brevak

@@ -36,5 +36,7 @@ arma::rowvec columnMaxima(const arma::mat& values);
 
 /// For each row, the column (from 0) of its first largest value, skipping NaN.
 arma::uvec rowMaximumIndices(const arma::mat& values);
+/// For each row, the column (from 0) of its first smallest value, skipping NaN.
+arma::uvec rowMinimumIndices(const arma::mat& values);
 
 }  // namespace brevak

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,24 @@ private:
     virtual void open(std::string_view /*message*/) {}
     virtual void move(double /*fraction*/, std::string_view /*message*/) {}
     virtual void close() noexcept {}
+};
+
+/// Whether the long call that runs on this thread (Progress::runLong) is no longer wanted, its window or its
+/// progress window having been closed. A call that can end early, such as the writing of a text, may then
+/// return at once: its caller unwinds with Cancelled or Stopped and takes nothing from it. Always false
+/// outside such a call. Costs a load of a flag.
+bool longCallAbandoned();
+
+/// Marks the calling thread, for as long as this lives, as running a long call that `abandoned` gives up.
+class AbandonableCall {
+public:
+    explicit AbandonableCall(const std::atomic<bool>& abandoned);
+    ~AbandonableCall();
+    AbandonableCall(const AbandonableCall&) = delete;
+    AbandonableCall& operator=(const AbandonableCall&) = delete;
+
+private:
+    const std::atomic<bool>* outer_;
 };
 
 /// A progress window that lasts as long as this object. Only the outermost of nested bars is shown, and only

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -24,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto pulseInterval = 50ms;
 constexpr auto barDelay = 400ms;
+constexpr const char* endsOnceWritten = "The file is being written: the program ends when it is done.";
 
 /// The progress window. Closing it, by its close box or Escape, asks the run to stop; it stays until the run
 /// has unwound, which a long library call delays until it returns.
@@ -49,7 +51,10 @@ void WindowProgress::pulse() {
 }
 
 void WindowProgress::handleEvents() {
-    if (openBars_ > 0 && Clock::now() >= showBarAt_ && !window_.dismissed() && !stopAsked_) showBar();
+    // A quit that waits for this run's write has closed its window: its progress window then shows at once,
+    // so that the program does not seem to have ended.
+    const bool due = endsAfterWrite() || (Clock::now() >= showBarAt_ && !window_.dismissed() && !stopAsked_);
+    if (openBars_ > 0 && due) showBar();
     QCoreApplication::processEvents();
     restart();
 }
@@ -70,11 +75,13 @@ void WindowProgress::throwIfEnded() const {
 
 void WindowProgress::runLong(const std::function<void()>& call) {
     throwIfEnded();
-    bool stop = false;
+    enum class Ending { None, Cancelled, Stopped };
+    Ending ending = Ending::None;
     {
-        // Outside any bar, the progress window shows only that the call goes on.
+        // Outside any bar, or in one that has not moved, the progress window shows only that the call goes
+        // on.
         const Waitbar bar(*this, {});
-        if (openBars_ == 1) fraction_ = -1;
+        if (openBars_ == 1 || fraction_ == 0) fraction_ = -1;
         const Window::CallOnWorker held;
         const CallOnWorkerThread threadsHeld;
 
@@ -82,8 +89,10 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         std::condition_variable ended;
         bool done = false;
         std::exception_ptr error;
+        std::atomic<bool> abandoned = false;
         std::jthread worker([&] {
             try {
+                const AbandonableCall marked(abandoned);
                 call();
             } catch (const std::exception&) {
                 error = std::current_exception();
@@ -98,16 +107,25 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         while (!ended.wait_until(lock, nextPulse_, [&] { return done; })) {
             lock.unlock();
             handleEvents();
+            // The run unwinds once the call returns, so a call that can end early may.
+            if (cancelled() || stopping()) abandoned = true;
             lock.lock();
         }
         lock.unlock();
         worker.join();
         if (error) std::rethrow_exception(error);
-        stop = stopping();
+        // A call that was given up may have ended early, so nothing may take its result, even where a quit
+        // that came since would let the run go on.
+        if (abandoned)
+            ending = window_.dismissed() ? Ending::Cancelled : Ending::Stopped;
+        else if (cancelled())
+            ending = Ending::Cancelled;
+        else if (stopping())
+            ending = Ending::Stopped;
     }
     restart();
-    if (cancelled()) throw Cancelled{};
-    if (stop) throw Stopped{};
+    if (ending == Ending::Cancelled) throw Cancelled{};
+    if (ending == Ending::Stopped) throw Stopped{};
 }
 
 void WindowProgress::open(std::string_view message) {
@@ -137,8 +155,7 @@ void WindowProgress::askToStop() {
 }
 
 void WindowProgress::sayHowTheRunEnds() {
-    label_->setText(endsAfterWrite() ? "The file is being written: the program ends when it is done."
-                                     : "The run stops when the current step ends.");
+    label_->setText(endsAfterWrite() ? endsOnceWritten : "The run stops when the current step ends.");
     label_->show();
     dialog_->resize(dialog_->size().expandedTo(dialog_->sizeHint()));  // the whole text shows at once
 }
@@ -150,21 +167,26 @@ void WindowProgress::showBar() {
         dialog_->setWindowTitle("Progress");
         dialog_->setAttribute(Qt::WA_ShowWithoutActivating);
         dialog_->setMinimumWidth(360);
-        label_ = new QLabel(message_);
+        label_ = new QLabel;
         bar_ = new QProgressBar;
         auto* layout = new QVBoxLayout(dialog_);
         layout->addWidget(label_);
         layout->addWidget(bar_);
-        dialog_->show();
     }
-    label_->setText(message_);
-    label_->setVisible(!message_.isEmpty());
+    if (endsAfterWrite()) {
+        sayHowTheRunEnds();
+    } else if (!stopAsked_) {
+        label_->setText(message_);
+        label_->setVisible(!message_.isEmpty());
+    }
     if (fraction_ < 0) {
         bar_->setRange(0, 0);
     } else {
         bar_->setRange(0, 100);
         bar_->setValue(static_cast<int>(100 * fraction_));
     }
+    // Also once the quit has closed the window, which hides the dialogs that it owns.
+    if (!dialog_->isVisible()) dialog_->show();
 }
 
 }  // namespace brevak

@@ -35,11 +35,17 @@ void DatasetList::clear() {
     changed_();
 }
 
-Value DatasetList::table() const {
-    if (entries_.empty()) return {};
-    List table{.rows = entries_.size(), .columns = 2};
-    for (const Dataset& entry : entries_) table.items.emplace_back(entry.name);
-    for (const Dataset& entry : entries_) table.items.emplace_back(entry.matrix());
+Value projectTable(const std::vector<Dataset>& datasets) {
+    if (datasets.empty()) return {};
+    List table{.rows = datasets.size(), .columns = 2};
+    table.items.reserve(2 * datasets.size());
+    for (const Dataset& dataset : datasets) table.items.emplace_back(dataset.name);
+    for (const Dataset& dataset : datasets) {
+        const arma::mat& matrix = dataset.matrix();
+        // The writers only read it, so the constant matrix may be lent as it is.
+        table.items.emplace_back(arma::mat(const_cast<double*>(matrix.memptr()), matrix.n_rows, matrix.n_cols,
+                                           /*copy_aux_mem=*/false, /*strict=*/true));
+    }
     return table;
 }
 

@@ -46,12 +46,14 @@ public:
     void remove(std::size_t position);
     void clear();
 
-    /// The table of a project file: a row of name and matrix per entry, or the empty matrix.
-    Value table() const;
-
 private:
     std::vector<Dataset> entries_;
     std::function<void()> changed_;
 };
+
+/// The table of a project file: a row of name and matrix per dataset, or the empty matrix. Its matrices
+/// borrow those of `datasets`, which must outlive it, so that a project costs no copy of its data; a copy of
+/// the table owns its matrices.
+Value projectTable(const std::vector<Dataset>& datasets);
 
 }  // namespace brevak

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/files/whole_file.h"
+#include "platform/numeric/progress.h"
 #include "platform/text/numbers.h"
 
 namespace brevak {
@@ -27,7 +28,8 @@ char* putValue(char* next, double value) {
 void writeRows(std::ostream& file, const arma::mat& data) {
     const arma::uword rows = data.n_cols == 0 ? 1 : data.n_rows;
     std::vector<char> line(data.n_cols * widestValue + 1);
-    for (arma::uword row = 0; row < rows && file; ++row) {
+    // A write whose run has been given up writes no further line: the file is then removed unread.
+    for (arma::uword row = 0; row < rows && file && !longCallAbandoned(); ++row) {
         char* next = line.data();
         for (arma::uword column = 0; column < data.n_cols; ++column) next = putValue(next, data(row, column));
         *next++ = '\n';
@@ -37,8 +39,9 @@ void writeRows(std::ostream& file, const arma::mat& data) {
 
 }  // namespace
 
-void saveascii(const std::filesystem::path& filename, const arma::mat& data) {
-    streamWholeFile(filename, [&](std::ostream& file) { writeRows(file, data); });
+void saveascii(const std::filesystem::path& filename, const arma::mat& data, Progress& progress) {
+    streamWholeFile(
+        filename, [&](std::ostream& file) { writeRows(file, data); }, progress);
 }
 
 }  // namespace brevak

@@ -228,7 +228,8 @@ void EvolvingWindow::SaveOutput_Callback() {
     if (outputs.is_empty()) return uiwait(warndlg(*this, "There is no output of the chosen mode to save."));
     const auto file = uiputfile(*this, "Save Output", ".txt");
     if (!file) return;
-    if (const auto failure = failedWrite(SaveOutputTexts{}.failed, [&] { saveascii(*file, outputs); }))
+    if (const auto failure =
+            failedWrite(SaveOutputTexts{}.failed, [&] { saveascii(*file, outputs, progress()); }))
         warndlg(*this, *failure);
 }
 

@@ -35,7 +35,8 @@ FileData readDataFile(Window& owner, const std::filesystem::path& file) {
 
 /// Offers to remove the columns of zero range, and gives the numbers of those removed.
 arma::rowvec cleandata(Window& owner, arma::mat& matrix) {
-    const arma::uvec constant = zeroRangeColumns(matrix);
+    arma::uvec constant;
+    owner.progress().runLong([&] { constant = zeroRangeColumns(matrix); });
     if (constant.is_empty()) return {};
     const QString answer =
         brevakquestdlg(owner,
@@ -43,7 +44,7 @@ arma::rowvec cleandata(Window& owner, arma::mat& matrix) {
                        "behave incorrectly. Would you like to have these variables removed?",
                        "Zero range variable detected", {"Yes", "No"}, "Yes");
     if (answer != "Yes") return {};
-    matrix.shed_cols(constant);
+    owner.progress().runLong([&] { matrix.shed_cols(constant); });
     return arma::conv_to<arma::rowvec>::from(constant) + 1;
 }
 
@@ -69,28 +70,29 @@ void addLoaded(Window& owner, DatasetList& list, Dataset dataset) {
 void load(Window& owner, DatasetList& list, const std::filesystem::path& file) {
     FileData data = readDataFile(owner, file);
     const arma::rowvec removedColumns = cleandata(owner, data.matrix);
-    TreatedData treated = [&] {
-        try {
-            return treatMissingValues(std::move(data.matrix), data.marker);
-        } catch (const Refusal& refusal) {
-            throw Refusal(fmt::format("{}: {}", file.string(), refusal.what()));
-        }
-    }();
+    // The steps over the whole matrix run off the window's thread, as its reading pulses.
+    std::optional<TreatedData> treated;
+    try {
+        owner.progress().runLong(
+            [&] { treated.emplace(treatMissingValues(std::move(data.matrix), data.marker)); });
+    } catch (const Refusal& refusal) {
+        throw Refusal(fmt::format("{}: {}", file.string(), refusal.what()));
+    }
 
     // Nothing can fail from here on, so a failed load leaves the list as it was.
     if (!removedColumns.is_empty()) list.append({"features_removed.txt", removedColumns});
-    addLoaded(owner, list, {file.filename().string(), std::move(treated.data)});
-    if (treated.removed.is_empty() && treated.filled == 0) return;
+    addLoaded(owner, list, {file.filename().string(), std::move(treated->data)});
+    if (treated->removed.is_empty() && treated->filled == 0) return;
     brevakquestdlg(
         owner,
         "Missing Values detected, treatment applied. One or more samples are removed because they "
         "contain multiple missing values." +
-            toText(treated.filled) +
+            toText(treated->filled) +
             " samples with single missing value have been treated by approximate its value using the "
             "closest 5 samples.",
         "Missing Value", {"OK"}, "OK");
     list.append(
-        {"samples_removed.txt", treated.removed.is_empty() ? arma::mat() : arma::mat(treated.removed)});
+        {"samples_removed.txt", treated->removed.is_empty() ? arma::mat() : arma::mat(treated->removed)});
 }
 
 /// Whether a folder lies in one of the file systems in which the kernel shows itself as files: its processes

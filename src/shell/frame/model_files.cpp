@@ -9,13 +9,14 @@ namespace brevak {
 
 void saveModel(Window& owner, const QString& title, const std::string& variable, const Value& model,
                const SaveOptions& options) {
-    saveModel(owner, title, variable, std::function<Value()>([&model] { return model; }), options);
+    if (const auto file = uiputfile(owner, title, ".mat", options))
+        writeMatFile(*file, variable, model, owner.progress());
 }
 
 void saveModel(Window& owner, const QString& title, const std::string& variable,
                const std::function<Value()>& build, const SaveOptions& options) {
     if (const auto file = uiputfile(owner, title, ".mat", options))
-        writeMatFile(*file, {{variable, build()}}, owner.progress());
+        writeMatFile(*file, variable, build(), owner.progress());
 }
 
 Value readVariable(const std::filesystem::path& file, std::string_view variable, const Wanted& wanted,
@@ -114,7 +115,7 @@ std::optional<std::optional<QString>> savexml(Window& owner, std::string_view la
                                               const QString& failed) {
     const auto file = uiputfile(owner, "Save As", ".xml");
     if (!file) return std::nullopt;
-    return failedWrite(failed, [&] { writeXmlFile(*file, data, label); });
+    return failedWrite(failed, [&] { writeXmlFile(*file, data, label, owner.progress()); });
 }
 
 }  // namespace brevak

@@ -57,6 +57,10 @@ private:
         Model trained = train(inputs, targets, typed);
         try {
             check(trained);
+            if constexpr (stored::TypedRecord<Model>) {
+                if (const std::optional<std::string> field = stored::firstNotFinite(trained))
+                    throw Misfit("the field " + *field + " holds a number that is not finite");
+            }
         } catch (const Misfit& misfit) {
             throw Refusal(std::string("The training gave a model that cannot be kept: ") + misfit.what() +
                           ".");

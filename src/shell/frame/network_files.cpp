@@ -41,7 +41,8 @@ void saveOutputs(Window& owner, const arma::vec& outputs, const SaveOutputTexts&
     if (outputs.is_empty()) {
         box = warndlg(owner, texts.missing);
     } else if (const auto file = uiputfile(owner, texts.title, ".txt")) {
-        const std::optional<QString> failure = failedWrite(texts.failed, [&] { saveascii(*file, outputs); });
+        const std::optional<QString> failure =
+            failedWrite(texts.failed, [&] { saveascii(*file, outputs, owner.progress()); });
         box = msgbox(owner, failure.value_or("Output data has been saved."));
     }
     if (box && texts.waits) uiwait(box);

@@ -37,7 +37,7 @@ private:
         const std::optional<QString> failure =
             failedWrite("Failed to save text. The filename may be incorrect or the file may be opened by "
                         "another programme.",
-                        [&] { writeWholeFile(*file, text); });
+                        [&] { writeWholeFile(*file, text, progress()); });
         uiwait(msgbox(*this, failure.value_or("Text saved.")));
     }
 

@@ -27,12 +27,14 @@ std::optional<arma::mat> joined(Window& window, const std::vector<Dataset>& sele
                                         "Join Method", {"samples", "variables"}, "samples");
     if (what.isEmpty()) return std::nullopt;
     if (what == "samples") {
-        if (first.n_cols == second.n_cols) return arma::join_cols(first, second);
+        if (first.n_cols == second.n_cols)
+            return computed(window, [&] { return arma::mat(arma::join_cols(first, second)); });
         return refuse(
             window,
             "The two selected datasets has different number of variables and therefore can not be joined");
     }
-    if (first.n_rows == second.n_rows) return arma::join_rows(first, second);
+    if (first.n_rows == second.n_rows)
+        return computed(window, [&] { return arma::mat(arma::join_rows(first, second)); });
     return refuse(
         window, "The two selected datasets has different number of samples and therefore can not be joined");
 }
@@ -79,7 +81,7 @@ std::optional<arma::mat> extractedVariables(Window& window, const NumberList& la
         if (answer.isEmpty()) return std::nullopt;
         if (answer == "Yes") columns = arma::join_cols(columns, arma::uvec{output});
     }
-    return data.cols(columns);
+    return computed(window, [&] { return arma::mat(data.cols(columns)); });
 }
 
 std::optional<arma::mat> extractedSamples(Window& window, const NumberList& labels, const arma::mat& data) {
@@ -87,7 +89,8 @@ std::optional<arma::mat> extractedSamples(Window& window, const NumberList& labe
     if (!labels.within(data.n_rows)) {
         return refuse(window, "One or more sample label is invalid, please check the label and try again");
     }
-    return data.rows(labels.indices());
+    const arma::uvec rows = labels.indices();
+    return computed(window, [&] { return arma::mat(data.rows(rows)); });
 }
 
 std::optional<arma::mat> extracted(Window& window, const std::vector<Dataset>& selected) {
@@ -140,8 +143,10 @@ std::optional<arma::mat> eigenTransformed(Window& window, const std::vector<Data
     if (data.n_cols != eigenMatrix.n_rows + (hasOutput ? 1 : 0)) {
         return refuse(window, "Eigen Matrix size mismatch, transformation can not be carried out");
     }
-    if (hasOutput) return arma::join_rows(inputsOf(data) * eigenMatrix, targetsOf(data));
-    return data * eigenMatrix;
+    return computed(window, [&] {
+        if (hasOutput) return arma::mat(arma::join_rows(inputsOf(data) * eigenMatrix, targetsOf(data)));
+        return arma::mat(data * eigenMatrix);
+    });
 }
 
 }  // namespace

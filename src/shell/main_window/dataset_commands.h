@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QLineEdit>
+#include <optional>
+#include <type_traits>
 
 #include "shell/frame/dataset_selector.h"
 #include "shell/frame/workspace.h"
@@ -24,6 +26,17 @@ struct CommandContext {
         return datasets;
     }
 };
+
+/// Runs `compute`, which makes a command's result from its datasets, as one long call of the window's
+/// Progress: on a worker, while the windows repaint and no command begins, so that no command holds the
+/// window however large its data. `compute` touches only the matrices and the values that it captures, which
+/// the command holds until it returns.
+template <class Compute>
+auto computed(Window& window, Compute&& compute) {
+    std::optional<std::invoke_result_t<Compute&>> result;
+    window.progress().runLong([&] { result.emplace(compute()); });
+    return std::move(*result);
+}
 
 inline constexpr const char* noDatasetsText = "There are no dataset in the available dataset list.";
 inline constexpr const char* noDatasetsTitle = "Dataset Not Available";

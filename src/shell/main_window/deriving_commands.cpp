@@ -74,8 +74,9 @@ void btn_split_Callback(const CommandContext& context, const QLineEdit* percenta
     const bool holdOut = method == holdOutItem;
     const double nfold = holdOut ? holdOutRatio(percentage) : method.section(' ', 0, 0).toDouble();
     for (const Dataset& source : context.selected()) {
-        std::vector<arma::mat> parts =
-            cvsplit(source.matrix(), nfold, splitModeNamed(sampling), workspace.random);
+        std::vector<arma::mat> parts = computed(context.window, [&] {
+            return cvsplit(source.matrix(), nfold, splitModeNamed(sampling), workspace.random);
+        });
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const std::string part = holdOut ? num2str((i == 0 ? nfold : 1 - nfold) * 100) + '%'
                                              : fmt::format("{}-{}_fold", i + 1, parts.size());
@@ -104,10 +105,13 @@ void btn_normalise_Callback(const CommandContext& context) {
     const bool keepClasses = hasClasses == "Yes";
     const arma::uword width = sources.front().matrix().n_cols;
     std::vector<arma::mat> scaled;
-    scaled.reserve(sources.size());
-    for (const Dataset& source : sources) scaled.push_back(source.matrix());
-    showNormalisationMessages(window, normaliseTogether(scaled, keepClasses && width > 0 ? width - 1 : width,
-                                                        normalisationNamed(method)));
+    const auto messages = computed(window, [&] {
+        scaled.reserve(sources.size());
+        for (const Dataset& source : sources) scaled.push_back(source.matrix());
+        return normaliseTogether(scaled, keepClasses && width > 0 ? width - 1 : width,
+                                 normalisationNamed(method));
+    });
+    showNormalisationMessages(window, messages);
 
     const std::string done = keepClasses ? method.toStdString() + "_Normalised" : "Normalised";
     for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -123,7 +127,8 @@ void btn_transpose_Callback(const CommandContext& context) {
         return uiwait(warning);
     }
     for (const Dataset& source : context.selected()) {
-        appendDerived(context.workspace, source, "Transposed", extensionOf(source.name), source.matrix().t());
+        appendDerived(context.workspace, source, "Transposed", extensionOf(source.name),
+                      computed(context.window, [&] { return arma::mat(source.matrix().t()); }));
     }
 }
 

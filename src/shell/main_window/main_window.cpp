@@ -161,7 +161,7 @@ void MainWindow::btn_save_Callback() {
         if (!file) return;
         if (const auto failure = failedWrite("Unable to Save File. Please make sure the selected destination "
                                              "file is not currently in use or write protected.",
-                                             [&] { saveascii(*file, dataset.matrix()); })) {
+                                             [&] { saveascii(*file, dataset.matrix(), progress()); })) {
             uiwait(warndlg(*this, *failure, "Data Not Saved"));
         } else {
             uiwait(warndlg(*this, name + " is now saved in " + toText(*file) + ".", "Data Saved"));
@@ -170,10 +170,12 @@ void MainWindow::btn_save_Callback() {
 }
 
 void MainWindow::FileSaveProject_Callback() {
-    if (const auto failure = failedWrite(
-            "Unable to save the project. Please make sure the selected destination "
-            "file is not currently in use or write protected.",
-            [this] { saveModel(*this, "Save Project", "brevakdata", workspace_.brevakdata.table()); }))
+    // The table borrows their matrices, which a change of the list meanwhile cannot free.
+    const std::vector<Dataset> datasets(workspace_.brevakdata.begin(), workspace_.brevakdata.end());
+    if (const auto failure =
+            failedWrite("Unable to save the project. Please make sure the selected destination "
+                        "file is not currently in use or write protected.",
+                        [&] { saveModel(*this, "Save Project", "brevakdata", projectTable(datasets)); }))
         warndlg(*this, *failure, "Project Not Saved");
 }
 

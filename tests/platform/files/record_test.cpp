@@ -1,6 +1,7 @@
 #include "platform/files/record.h"
 
 #include <cstring>
+#include <functional>
 
 #include "platform/files/matrix_list.h"
 #include "support/fixtures.h"
@@ -63,6 +64,67 @@ TEST(Values, CopyDeeplyAndMoveTheirContentWhole) {
     EXPECT_TRUE(Value(Logical{arma::mat{1.0}}).as<Logical>());
 }
 
+/// A record whose numbers are finite but for its errors, which a run may leave NaN: a rate, a function per
+/// rule, and rules of their own centres.
+struct Rule {
+    arma::rowvec centre;
+    arma::rowvec errors;
+    static void fields(auto& self, auto&& field) {
+        field("centre", self.centre, SizedBy{1, "inputs"}, onlyFinite);
+        field("errors", self.errors, SizedBy{1, Size::any()});
+    }
+};
+
+struct Rules {
+    arma::uword inputs = 2;
+    double rate = 0.5;
+    VectorList functions{arma::vec{1, 2}, arma::vec{3, 4}, arma::vec{5, 6}};
+    std::vector<Rule> rules{{{0, 1}, {}}, {{1, 0}, {0.5}}, {{1, 1}, {}}};
+    arma::vec errors{0.25};
+    static void fields(auto& self, auto&& field) {
+        field("inputs", self.inputs);
+        field("rate", self.rate, onlyFinite);
+        field("functions", self.functions, SizedBy{1, Size::any(), true, false, {{"inputs", 1}}}, onlyFinite);
+        field("rules", self.rules, SizedBy{1, Size::any()});
+        field("errors", self.errors, SizedBy{Size::any(), 1});
+    }
+};
+
+TEST(TypedRecords, RefuseANumberThatIsNotFiniteWhereTheFieldSaysSoNamingTheItem) {
+    const double nan = arma::datum::nan;
+    const double inf = arma::datum::inf;
+    const std::vector<std::pair<std::function<void(Rules&)>, std::string>> cases{
+        {[&](Rules& rules) { rules.rate = nan; }, "the field rate holds NaN"},
+        {[&](Rules& rules) { rules.functions.item(1)(0) = inf; }, "the field functions{2} holds Inf"},
+        {[&](Rules& rules) { rules.functions.item(2)(1) = -inf; }, "the field functions{3} holds -Inf"},
+        {[&](Rules& rules) { rules.rules[2].centre(1) = nan; }, "the field rules(3).centre holds NaN"},
+        // Where the numbers may be anything, NaN and Inf are taken.
+        {[&](Rules& rules) { rules.rules[1].errors(0) = nan; }, ""},
+        {[&](Rules& rules) { rules.errors(0) = inf; }, ""},
+    };
+    for (const auto& [spoil, refusal] : cases) {
+        Rules rules;
+        spoil(rules);
+        // As a training's result is judged, naming the same field.
+        const std::optional<std::string> field = stored::firstNotFinite(rules);
+        EXPECT_EQ(field ? refusal.starts_with("the field " + *field + " holds") : refusal.empty(), true)
+            << refusal;
+        if (refusal.empty()) {
+            EXPECT_NO_THROW(fromValue<Rules>(toValue(rules)));
+        } else {
+            EXPECT_THAT([&] { fromValue<Rules>(toValue(rules)); },
+                        testing::ThrowsMessage<Misfit>(testing::StartsWith(refusal)));
+        }
+    }
+
+    // A fault that the headers tell comes first, wherever it lies, as a file reader meets the content last.
+    Rules rules;
+    rules.rate = nan;
+    rules.rules[0].centre = arma::rowvec{1, 2, 3};
+    EXPECT_THAT([&] { fromValue<Rules>(toValue(rules)); },
+                testing::ThrowsMessage<Misfit>(testing::HasSubstr("centre has 3 columns")));
+}
+
 /// Whether `a` and `b` have one shape and the same bits, NaN and the sign of 0 included.
 bool sameBits(const arma::mat& a, const arma::mat& b) {
     return arma::size(a) == arma::size(b) &&
@@ -91,9 +153,15 @@ TEST(MatrixLists, KeepEveryItemsShapeAndBitsAndChangeOnlyTheItemAsked) {
     copy.replace(3, own);
     EXPECT_TRUE(sameBits(copy[3], own));
     EXPECT_TRUE(sameBits(list[3], large));
+    // A matrix initialised or assigned from an item read is its own.
+    arma::mat initialised = list[2];
+    initialised(0, 0) = 99;
+    own = list[2];
+    own(1, 0) = 99;
+    EXPECT_TRUE(sameBits(list[2], small));
 
     // An item's view holds while the list grows, as an item that copies another does.
-    const arma::mat seen = list[3];
+    const arma::mat& seen = list[3];
     for (int i = 0; i < 100; ++i) list.push_back(list[3]);
     EXPECT_TRUE(sameBits(seen, large));
     EXPECT_TRUE(sameBits(list.back(), large));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/files/mat_file.h"
+#include "platform/files/xml.h"
 #include "support/fixtures.h"
 
 namespace brevak {
@@ -58,16 +59,39 @@ public:
     int calls = 0;
 };
 
-TEST(WholeFile, AMatFileWriteEndedDuringItsCallLeavesNoFile) {
-    const test::ScratchFolder folder;
-    const fs::path path = folder.write("kept.mat", "old");
-    ClosedDuringTheCall<Stopped> stopped;
-    EXPECT_THROW(writeMatFile(folder / "new.mat", {{"x", arma::mat(10, 10)}}, stopped), Stopped);
-    ClosedDuringTheCall<Cancelled> closed;
-    EXPECT_THROW(writeMatFile(path, {{"x", arma::mat(10, 10)}}, closed), Cancelled);
-    EXPECT_EQ(stopped.calls + closed.calls, 2);  // each wrote its whole file, on the worker
-    EXPECT_EQ(readWholeFile(path), "old");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1);
+// Every writer fills its file within the one long call, and a closing during it leaves no file.
+TEST(WholeFile, EveryWriteIsOneLongCallAndOneEndedDuringItLeavesNoFile) {
+    const Value matrix = arma::mat(10, 10, arma::fill::ones);
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&, Progress&)> write;
+    } writers[] = {
+        {"whole", [](const fs::path& path, Progress& progress) { writeWholeFile(path, "new", progress); }},
+        {"stream",
+         [](const fs::path& path, Progress& progress) {
+             streamWholeFile(
+                 path, [](std::ostream& file) { file << "new"; }, progress);
+         }},
+        {"MAT",
+         [&](const fs::path& path, Progress& progress) {
+             writeMatFile(path, {{"x", matrix}}, progress);
+         }},
+        {"MAT, one variable",
+         [&](const fs::path& path, Progress& progress) { writeMatFile(path, "x", matrix, progress); }},
+        {"XML", [&](const fs::path& path, Progress& progress) { writeXmlFile(path, matrix, "x", progress); }},
+    };
+    for (const auto& [what, write] : writers) {
+        SCOPED_TRACE(what);
+        const test::ScratchFolder folder;
+        const fs::path path = folder.write("kept", "old");
+        ClosedDuringTheCall<Stopped> stopped;
+        EXPECT_THROW(write(folder / "new", stopped), Stopped);
+        ClosedDuringTheCall<Cancelled> closed;
+        EXPECT_THROW(write(path, closed), Cancelled);
+        EXPECT_EQ(stopped.calls + closed.calls, 2);  // each wrote its whole file, on the worker
+        EXPECT_EQ(readWholeFile(path), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1);
+    }
 }
 
 // Another thread of the process may wait inside a read of a stream, as a library's or a plugin's does, and

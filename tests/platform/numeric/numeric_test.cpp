@@ -46,6 +46,19 @@ TEST(Ordering, ExtremesSkipNaNAndTakeTheFirstTie) {
     EXPECT_EQ(maximum(values).index, 3U);
     EXPECT_TRUE(std::isnan(minimum(values.row(2)).value));
     EXPECT_THROW(minimum({}), std::logic_error);
+
+    // Large enough to be taken in blocks of rows, with ties, signed zeros and NaN.
+    arma::mat many = arma::floor(3 * Random(8).uniformMatrix(3000, 1500)) - 1;
+    many.elem(arma::regspace<arma::uvec>(0, 7, many.n_elem - 1)).fill(nan);
+    many.elem(arma::regspace<arma::uvec>(3, 11, many.n_elem - 1)).fill(-0.0);
+    many.col(0).fill(nan);
+    many.row(5).fill(nan);
+    const arma::uvec lowest = rowMinimumIndices(many);
+    const arma::uvec highest = rowMaximumIndices(many);
+    for (arma::uword row = 0; row < many.n_rows; ++row) {
+        ASSERT_EQ(lowest[row], minimum(many.row(row)).index) << row;
+        ASSERT_EQ(highest[row], maximum(many.row(row)).index) << row;
+    }
 }
 
 TEST(LeftDivision, GivesTheBasicSolutionOfAnUnderdeterminedSystem) {
@@ -100,9 +113,22 @@ struct Solved {
     std::string printed;
 };
 
+/// `call` with `threads` threads for the calls in blocks, as OPENBLAS_NUM_THREADS gives them whatever runs on
+/// the cores.
+arma::mat onGivenThreads(int threads, const std::function<arma::mat()>& call) {
+    const int previous = coreCount();
+    const LimitedBy previousLimit = coreLimit();
+    setCoreCount(threads);
+    setCoreLimit(LimitedBy::Nothing);
+    arma::mat result = call();
+    setCoreCount(previous);
+    setCoreLimit(previousLimit);
+    return result;
+}
+
 Solved solvedOn(int threads, const arma::mat& a, const arma::mat& b) {
     testing::internal::CaptureStdout();
-    arma::mat x = leastSquares(a, b, threads);
+    arma::mat x = onGivenThreads(threads, [&] { return mldivide(a, b); });
     return {std::move(x), testing::internal::GetCapturedStdout()};
 }
 
@@ -153,7 +179,9 @@ TEST(LeastSquares, GivesTheSameBitsOnAnyCountOfThreads) {
         {"infinity in the system", tallWithInfinity, sides.head_rows(3000), ""},
         {"too few rows to split", tallSystem(1000, 100), sides.head_rows(1000), ""},
         {"tiny", {{1, 2}, {2, 4.5}, {3, 6}}, arma::vec{2, 4, 6}, ""},
-        {"square", tallSystem(100, 100, 1), sides.head_rows(100), "Warning: Rank deficient, rank = 99.\n"},
+        // Solved by LU.
+        {"square", tallSystem(100, 100, 1), sides.head_rows(100),
+         "Warning: Matrix is singular to working precision.\n"},
         {"wide", tallSystem(50, 100), sides.head_rows(50), ""},
         {"no columns", arma::mat(3000, 0), sides.head_rows(3000), ""},
         {"no sides", tallSystem(3000, 100), arma::mat(3000, 0), ""},
@@ -164,23 +192,22 @@ TEST(LeastSquares, GivesTheSameBitsOnAnyCountOfThreads) {
         setCoreLimit(LimitedBy::FreeCores);
         const Solved one = solvedOn(1, a, b);
         EXPECT_EQ(one.printed, warning);
-        const arma::mat leastNorm = pinvTimes(a, b, 1);
+        const arma::mat leastNorm = onGivenThreads(1, [&] { return pinvTimes(a, b); });
         for (const int threads : {2, 3, 8}) {
             const Solved split = solvedOn(threads, a, b);
             EXPECT_EQ(split.printed, warning) << threads;
             EXPECT_TRUE(sameBits(split.x, one.x)) << threads;
-            EXPECT_TRUE(sameBits(pinvTimes(a, b, threads), leastNorm)) << threads;
+            EXPECT_TRUE(sameBits(onGivenThreads(threads, [&] { return pinvTimes(a, b); }), leastNorm))
+                << threads;
         }
-        // As OPENBLAS_NUM_THREADS=4 gives it, whose scopes around a decomposition take the library's threads.
+        // Inside a scope of a product that took the library's threads.
         setCoreCount(4);
         setCoreLimit(LimitedBy::Nothing);
-        EXPECT_TRUE(sameBits(solvedOn(3, a, b).x, one.x));
-        if (!a.is_square()) {
-            testing::internal::CaptureStdout();
+        {
+            const UsingCores product(1e12);
             EXPECT_TRUE(sameBits(mldivide(a, b), one.x));
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), warning);
+            EXPECT_TRUE(sameBits(pinvTimes(a, b), leastNorm));
         }
-        EXPECT_TRUE(sameBits(pinvTimes(a, b), leastNorm));
 
         // The figures are those of a factorisation of the whole system, but for their last digits, and the
         // dropped columns are exactly 0.
@@ -193,6 +220,19 @@ TEST(LeastSquares, GivesTheSameBitsOnAnyCountOfThreads) {
     }
     setCoreCount(cores);
     setCoreLimit(limitedBy);
+}
+
+// Where two columns tie within their last bits, the first of them is kept, whatever the library's kernels
+// leave in those bits: here the copy's norm is the larger by a few units in the last place, which alone would
+// keep the copy.
+TEST(LeastSquares, KeepsTheFirstOfColumnsThatTieWithinTheirLastBits) {
+    arma::mat a = tallSystem(6000, 40);
+    a.col(39) = a.col(5) * (1 + 4 * arma::datum::eps);
+    ASSERT_GT(arma::norm(a.col(39)), arma::norm(a.col(5)));
+    const Solved solved = solvedOn(1, a, Random(6).normalMatrix(6000, 1));
+    EXPECT_EQ(solved.printed, "Warning: Rank deficient, rank = 39.\n");
+    EXPECT_NE(solved.x(5, 0), 0);
+    EXPECT_EQ(solved.x(39, 0), 0);
 }
 
 TEST(LinearAlgebra, PseudoInverseAndEigenpairs) {
@@ -232,11 +272,11 @@ TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
     }
     EXPECT_EQ(openblas_get_num_threads(), 1);
 
-    // Unless the count is given, a decomposition keeps to one thread, even inside a product that took
-    // threads.
-    {
+    // A decomposition keeps to one thread, even inside a product that took threads, whether the count is
+    // given or free: so its figures are those of one thread.
+    for (const LimitedBy limitedBy : {LimitedBy::Nothing, LimitedBy::FreeCores}) {
         const UsingCores product(productWork);
-        setCoreLimit(LimitedBy::FreeCores);
+        setCoreLimit(limitedBy);
         for (const CallKind kind : {CallKind::Factorisation, CallKind::SingularValues}) {
             {
                 const UsingCores decomposition({1e12, kind});
@@ -247,16 +287,10 @@ TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
         setCoreLimit(LimitedBy::Nothing);
     }
     EXPECT_EQ(openblas_get_num_threads(), 1);
-
-    // The figures differ from those of one thread at most in their last digits.
-    const arma::mat factor = Random(1).normalMatrix(600, 600);
-    const Eigenpairs onOne = eig(factor.t() * factor);
-    Eigenpairs onFour;
     {
-        const UsingCores cores({1e9, CallKind::Factorisation});
-        onFour = eig(factor.t() * factor);
+        const UsingCores decomposition({1e12, CallKind::Factorisation});
+        EXPECT_EQ(openblas_get_num_threads(), 1);
     }
-    EXPECT_TRUE(near(onFour.values, onOne.values, 1e-12 * onOne.values[0]));
     setCoreCount(previous);
     setCoreLimit(previousLimit);
 }
@@ -323,11 +357,22 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         addProduct(sum, 3, wide, deep, 0, 90);
         return sum;
     };
+    // The eigenvectors of 400 x 400, whose reduction's factor is applied in blocks of columns, are those of
+    // the library's one call to the bit.
+    const arma::mat factor = random.normalMatrix(400, 400);
+    const arma::mat symmetric = factor.t() * factor;
+    arma::vec libraryValues;
+    arma::mat libraryVectors;
+    ASSERT_TRUE(arma::eig_sym(libraryValues, libraryVectors, symmetric));
+    libraryVectors = arma::fliplr(libraryVectors);
+    makeLargestEntriesPositive(libraryVectors);
     const struct {
         const char* name;
         std::function<arma::mat()> call;
         arma::mat expected;  ///< where not empty, the library's own call, which the blocks agree with
     } cases[] = {
+        {"eigenvectors", [&] { return eig(symmetric).vectors; }, libraryVectors},
+        {"eigenvalues", [&] { return arma::mat(eig(symmetric).values); }, arma::reverse(libraryValues)},
         // The library splits the entries of A'A among its threads, never a sum.
         {"a covariance, in blocks of rows", [&] { return covariance(tall); }, {}},
         {"A'A in a product's scope",
@@ -343,6 +388,8 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         {"a pseudo-inverse's product", [&] { return pinv(narrow); }, arma::pinv(narrow)},
         {"a kernel's product", kernelProduct, kernelExpected},
         {"a product of many terms", deepProduct, 1 + 3 * wide * deep},
+        {"a plain product, as a projection", [&] { return product(rows, columns.head_rows(100)); },
+         rows * columns.head_rows(100)},
         {"a product with a transpose", [&] { return timesTransposed(samples, columns.t()); },
          samples * columns},
         {"rows times a vector", [&] { return arma::mat(times(rows, across)); }, rows * across},
@@ -360,6 +407,9 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         const arma::mat one = call();
         if (!expected.is_empty()) {
             EXPECT_TRUE(near(one, expected, 1e-12 * arma::abs(expected).max())) << name;
+        }
+        if (std::string_view(name).starts_with("eigen")) {
+            EXPECT_TRUE(sameBits(one, expected)) << name;
         }
         for (const int threads : {2, 3, 8}) {
             for (const arma::mat& more : {onThreads(threads, call), onOwnThreads(threads, call)}) {
@@ -392,11 +442,11 @@ TEST(LinearAlgebra, OnlyLongCallsGoThroughTheProgressWhichRunsThemInPlace) {
     const arma::mat symmetric = factor.t() * factor;
     CountedCalls progress;
     const Eigenpairs pairs = eig(symmetric, progress);
-    EXPECT_EQ(progress.calls, 1);
+    EXPECT_EQ(progress.calls, 3);  // the reduction, the tridiagonal eigenpairs, and the vectors
     EXPECT_TRUE(near(pairs.values, eig(symmetric).values, 0));
     eig(symmetric.submat(0, 0, 99, 99), progress);
     mldivide(symmetric, factor.col(0), progress);
-    EXPECT_EQ(progress.calls, 2);  // the small one ran without
+    EXPECT_EQ(progress.calls, 4);  // the small one ran without
 }
 
 TEST(Measures, NdeiUsesTheSampleDeviation) {

@@ -11,6 +11,7 @@
 #include "platform/files/xml.h"
 #include "platform/numeric/random.h"
 #include "platform/numeric/refusal.h"
+#include "shell/data/dataset_list.h"
 #include "shell/data/readers.h"
 #include "shell/data/saveascii.h"
 #include "support/fixtures.h"
@@ -427,6 +428,48 @@ TEST_F(DataFiles, SavedTextIsInExponentFormAndReadsBack) {
 
     saveascii(folder / "out.txt", arma::mat(3, 0));
     EXPECT_EQ(folder.read("out.txt"), "\n");
+}
+
+// A project lends the datasets' matrices to the writer, empty ones too, and its file holds them all.
+TEST_F(DataFiles, AProjectBorrowsTheMatricesOfItsDatasets) {
+    const std::vector<Dataset> datasets{
+        {"full", arma::mat{{1, 2}, {3, nan}}}, {"none", arma::mat()}, {"no columns", arma::mat(3, 0)}};
+    const Value table = projectTable(datasets);
+    EXPECT_EQ(table.get<List>().items.at(3).get<arma::mat>().memptr(), datasets[0].matrix().memptr());
+
+    writeMatFile(folder / "project.mat", "brevakdata", table);
+    const List read = readMatFile(folder / "project.mat").at(0).value.get<List>();
+    ASSERT_EQ(read.items.size(), 6U);
+    for (std::size_t i = 0; i < datasets.size(); ++i) {
+        EXPECT_EQ(*read.items[i].as<std::string>(), datasets[i].name);
+        EXPECT_TRUE(near(read.items[3 + i].get<arma::mat>(), datasets[i].matrix(), 0)) << datasets[i].name;
+    }
+}
+
+// A text write whose long call has been given up, its window or progress window closed, writes no further
+// line, and leaves no file.
+TEST_F(DataFiles, ATextWriteGivenUpWritesNoFurtherLine) {
+    class GivenUp : public Progress {
+    public:
+        explicit GivenUp(std::filesystem::path folder) : folder_(std::move(folder)) {}
+        void runLong(const std::function<void()>& call) override {
+            const std::atomic<bool> abandoned = true;
+            const AbandonableCall marked(abandoned);
+            call();
+            for (const auto& entry : std::filesystem::directory_iterator(folder_))
+                written += entry.file_size();
+            throw Stopped{};
+        }
+        std::uintmax_t written = 0;  ///< bytes in the folder as the call returned
+
+    private:
+        std::filesystem::path folder_;
+    };
+    GivenUp progress(folder.path());
+    EXPECT_THROW(saveascii(folder / "out.txt", arma::ones(1000, 10), progress), Stopped);
+    EXPECT_EQ(progress.written, 0U);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    EXPECT_FALSE(longCallAbandoned());
 }
 
 TEST_F(DataFiles, EveryWriterGivesTheFileAndTheSystemsReason) {

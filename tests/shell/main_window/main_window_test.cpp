@@ -6,10 +6,12 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "platform/files/mat_file.h"
 #include "platform/files/whole_file.h"
 #include "platform/ui/slider.h"
+#include "shell/data/saveascii.h"
 #include "shell/frame/model_files.h"
 #include "support/windows/window_test.h"
 
@@ -401,6 +403,11 @@ protected:
     bool eventFilter(QObject* target, QEvent* event) override {
         if (auto* box = qobject_cast<QMessageBox*>(target); box && event->type() == QEvent::Show)
             std::cerr << "Shown: " << box->text().toStdString() << '\n';
+        if (target->objectName() == "waitbar" && event->type() == QEvent::Show) {
+            std::cerr << "Progress window: " << target->findChild<QLabel*>()->text().toStdString() << '\n';
+            test::Driver(*qobject_cast<QWidget*>(target))
+                .screenshot("progress_window_of_a_quit_during_a_write");
+        }
         return false;
     }
 };
@@ -471,6 +478,144 @@ TEST_F(DuringACall, QuittingDuringAWriteEndsTheProcessOnceTheFileIsWhole) {
         }
     }
 }
+
+// A write's progress window says which file it writes.
+TEST_F(DuringACall, TheProgressWindowOfAWriteNamesItsFile) {
+    std::atomic<bool> released = false;
+    QTimer look;
+    look.callOnTimeout([&] {
+        auto* bar = holder.findChild<QDialog*>("waitbar");
+        if (released || !bar || !bar->isVisible()) return;
+        EXPECT_EQ(bar->findChild<QLabel*>()->text(), "Writing the file project.mat...");
+        test::Driver(*bar).screenshot("progress_window_of_a_write");
+        released = true;
+    });
+    look.start(10);
+    holder.guard([&] {
+        replaceFile(
+            folder / "project.mat",
+            [&](const std::filesystem::path&) {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!released && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            holder.progress());
+    });
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(std::filesystem::exists(folder / "project.mat"));
+}
+
+/// Save Data and Save Project of a dataset whose write lasts a while, with gestures during the write.
+class DuringASave : public Shell, public testing::WithParamInterface<std::string> {
+protected:
+    DuringASave() {
+        start();
+        add("large", data);
+        window.chooseLines("availabledatasets", {0});
+    }
+
+    /// Works `act` as soon as the command's write runs on the worker; `answers` are for the questions that it
+    /// asks.
+    void duringTheWrite(const std::function<void()>& act, const std::vector<std::string>& answers = {}) {
+        bool acted = false;
+        QTimer poll;
+        poll.callOnTimeout([&] {
+            if (acted || !Window::callRunsOnWorker()) return;
+            acted = true;
+            act();
+        });
+        poll.start(1);
+        const bool project = GetParam() == "FileSaveProject";
+        user.answerFile(folder / (project ? "project.mat" : "large.txt"));
+        for (const std::string& answer : answers) user.answer(answer);
+        window.press(GetParam());
+        EXPECT_TRUE(acted) << "The write ended before the window handled its events.";
+    }
+
+    /// Whether `file` holds the whole of what the command writes.
+    testing::AssertionResult holdsTheWhole(const std::filesystem::path& file) const {
+        if (GetParam() == "FileSaveProject") {
+            const List table = readMatFile(file).at(0).value.get<List>();
+            if (table.items.size() == 2 &&
+                arma::approx_equal(table.items[1].get<arma::mat>(), data, "absdiff", 0))
+                return testing::AssertionSuccess();
+            return testing::AssertionFailure() << file << " does not hold the project";
+        }
+        saveascii(folder / "expected.txt", data);
+        if (readWholeFile(file) == readWholeFile(folder / "expected.txt")) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << file << " does not hold the dataset";
+    }
+
+    // About 80 MB of text: long enough to outlast the first handling of events.
+    const arma::mat data = arma::reshape(arma::regspace(1, 6'000'000) / 7, 600'000, 10);
+};
+
+TEST_P(DuringASave, TheWindowAnswersTakesNoCommandAndTheFileIsWhole) {
+    auto& main = this->main;
+    const auto click = [&](const char* tag) {
+        return [&main, tag] { QTest::mouseClick(main.findChild<QPushButton*>(tag), Qt::LeftButton); };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::vector<const char*> asked;
+    } cases[] = {
+        {"a click on Delete, of the dataset being saved", click("btn_deletedata"), {}},
+        {"a click on Delete All", click("btn_deleteall"), {}},
+        {"Save again, by Ctrl+S",
+         [&main] {
+             main.activateWindow();
+             QTest::keyClick(&main, Qt::Key_S, Qt::ControlModifier);
+         },
+         {}},
+        {"the close box, answered No",
+         [&main] { main.windowHandle()->close(); },
+         {"Are you sure you want to quit"}},
+    };
+    for (const auto& [what, act, asked] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(folder / "large.txt");
+        std::filesystem::remove(folder / "project.mat");
+        duringTheWrite(act, asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{"No"});
+        // The chooser of the one save, and the quit's question where the close box asked it.
+        const std::vector<std::string> questions = user.questions();
+        EXPECT_EQ(questions.size(), 1 + asked.size());
+        EXPECT_EQ(std::ranges::count_if(questions,
+                                        [](const std::string& question) {
+                                            return question.find("Are you sure you want to quit") !=
+                                                   std::string::npos;
+                                        }),
+                  std::ssize(asked));
+        const std::vector<std::string> messages = user.messages();
+        EXPECT_EQ(messages.size(), GetParam() == "FileSave" ? 1U : 0U);
+        for (const std::string& message : messages) EXPECT_THAT(message, HasSubstr("is now saved in"));
+        EXPECT_THAT(datasetNames(), ElementsAre("large"));
+        EXPECT_TRUE(window.isOpen());
+        EXPECT_TRUE(holdsTheWhole(folder / (GetParam() == "FileSaveProject" ? "project.mat" : "large.txt")));
+    }
+}
+
+// A quit answered Yes during the write ends the program once the file is whole, and says so meanwhile in
+// the write's progress window, which shows at once although the quit has closed its window.
+TEST_P(DuringASave, AQuitEndsTheProgramOnceTheFileIsWholeAndSaysSo) {
+    const test::ScratchFolder children;
+    const test::ChildInFolder child(children);
+    EXPECT_EXIT(
+        {
+            const ToldBoxes boxes;
+            duringTheWrite([this] { main.windowHandle()->close(); }, {"Yes"});
+        },
+        testing::ExitedWithCode(EXIT_SUCCESS),
+        testing::HasSubstr(
+            "Progress window: The file is being written: the program ends when it is done.\n"));
+    const std::string name = GetParam() == "FileSaveProject" ? "project.mat" : "large.txt";
+    // No temporary file is left beside it.
+    EXPECT_THAT(child.files(),
+                testing::AllOf(testing::Contains(name), testing::Each(Not(HasSubstr(".tmp")))));
+    EXPECT_TRUE(holdsTheWhole(folder.write(name, child.read(name))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DuringASave, testing::Values("FileSave", "FileSaveProject"));
 
 }  // namespace
 }  // namespace brevak

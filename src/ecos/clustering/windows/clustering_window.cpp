@@ -83,7 +83,7 @@ void ClusteringWindow::onSaveText(const QString& tag, const QString& what,
         if (!file) return;
         if (const auto failure =
                 failedWrite("Unable to save the file. Please make sure it is not in use or write protected.",
-                            [&] { saveascii(*file, part(*clusters())); })) {
+                            [&] { saveascii(*file, part(*clusters()), progress()); })) {
             warndlg(*this, *failure, "Data Not Saved");
             return;
         }

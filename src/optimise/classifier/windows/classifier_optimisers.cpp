@@ -80,8 +80,8 @@ private:
         const arma::rowvec mask = requiredBest().candidate.mask.value_or(arma::ones<arma::rowvec>(1));
         const auto file = uiputfile(*this, "Save Network", ".txt");
         if (!file) return;
-        if (const auto failure =
-                failedWrite("Saving the selected features has failed.", [&] { saveascii(*file, mask); }))
+        if (const auto failure = failedWrite("Saving the selected features has failed.",
+                                             [&] { saveascii(*file, mask, progress()); }))
             warndlg(*this, *failure);
     }
 
