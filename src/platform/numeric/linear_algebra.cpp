@@ -828,7 +828,7 @@ arma::mat pinv(const arma::mat& a, Progress& progress) {
 arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
     const int threads = leastSquaresThreads(a, b);
-    // As in `leastSquares`, every step on one thread of the library.
+    // As in `mldivide`, every step on one thread of the library.
     const OneLibraryThread oneThread;
     const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols);
     if (blocks > 1 && !b.is_empty() && a.is_finite()) {
@@ -878,6 +878,8 @@ bool ascendingEigenpairs(const arma::mat& symmetric, arma::vec& values, arma::ma
                   [&] { decomposed = arma::eig_sym(values, vectors, symmetric); });
         return decomposed;
     }
+    // One progress window over the three steps, which shows as soon as one long call would.
+    const Waitbar bar(progress, {});
     const int n = static_cast<int>(symmetric.n_rows);
     arma::mat reduced = symmetric;
     values.set_size(symmetric.n_rows);

@@ -52,7 +52,7 @@ arma::vec transposedTimes(const arma::mat& matrix, const arma::vec& vector,
 /// The dot product, summed on one thread however long, in one call: a single entry has no blocks.
 double sumOfProducts(const arma::vec& a, const arma::vec& b);
 
-/// Calls `block(first, count)` for blocks of the `extent` rows or columns of a piece of work of about
+/// Calls `block(first, count)` for blocks of the `extent` rows or columns of a task of about
 /// `multiplyAdds` in all, each block of which reads what it likes but writes only its own rows or columns.
 /// The blocks are chosen from the extent and the work alone, as a product's blocks are, of at least
 /// `leastItems` (a multiple of 16) each but the last, and run as those do, on a thread per free core, the
