@@ -84,16 +84,17 @@ Fit retrained(auto train, auto finite, auto predict) {
     };
 }
 
-// Least squares and the two networks learn a matrix of targets, and so serve both tasks.
+// Least squares and the two networks learn a matrix of targets, and so serve both tasks. They read the inputs
+// where the session's data hold them.
 
 arma::mat outputsOf(const learners::MlrCoefficients& coefficients, const arma::mat& data) {
-    return learners::mlrout(coefficients, inputsOf(data));
+    return learners::mlrout(coefficients, InputColumns(data));
 }
 arma::mat outputsOf(const MlpNetwork& net, const arma::mat& data) {
-    return mlpfwd(net, inputsOf(data));
+    return mlpfwd(net, InputColumns(data));
 }
 arma::mat outputsOf(const networks::RbfNetwork& net, const arma::mat& data) {
-    return networks::rbffwd(net, inputsOf(data));
+    return networks::rbffwd(net, InputColumns(data));
 }
 
 arma::mat weightsOf(const learners::MlrCoefficients& coefficients) {
@@ -105,7 +106,7 @@ arma::mat weightsOf(const auto& net) {
 
 Fit asPredictor(auto train) {
     return [train](const arma::mat& training, const Run& run) {
-        auto net = train(inputsOf(training), targetsOf(training), run);
+        auto net = train(InputColumns(training), targetsOf(training), run);
         const bool finite = weightsOf(net).is_finite();
         return modelOf(std::move(net), finite, [](const auto& own, const arma::mat& data, const Run&) {
             return outputsOf(own, data);
@@ -116,7 +117,7 @@ Fit asPredictor(auto train) {
 Fit asClassifier(auto train) {
     return [train](const arma::mat& training, const Run& run) {
         const arma::mat targets = onetom(targetsOf(training), run.classes);
-        auto net = train(inputsOf(training), targets, run);
+        auto net = train(InputColumns(training), targets, run);
         const bool finite = weightsOf(net).is_finite();
         return modelOf(ClassifierRecord<decltype(net)>{targets.n_cols, std::move(net)}, finite,
                        [](const auto& record, const arma::mat& data, const Run&) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "features/snr.h"
+#include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/refusal.h"
 #include "platform/text/numbers.h"
 #include "shell/data/class_coding.h"
@@ -37,6 +38,24 @@ arma::uvec rowsOutside(const std::vector<arma::uvec>& parts, std::size_t fold) {
     return rows;
 }
 
+/// The `rows` of `whole`, a block of its columns on each free core. A value gathered into fresh pages, as a
+/// session's are, costs about as much as 256 multiply-adds of a product, so that the first gather of a run
+/// waits to count the free cores: on one core, on which a 1000 x 1000 product took 45 ms, 45,000 rows of 201
+/// columns took 100 to 170 ms as a run's first, and 30 ms once their pages had been faulted in before.
+arma::mat rowsOf(const arma::mat& whole, const arma::uvec& rows) {
+    arma::mat gathered(rows.n_elem, whole.n_cols);
+    constexpr double multiplyAddsPerValue = 256;
+    inBlocksOfItems(whole.n_cols, static_cast<double>(gathered.n_elem) * multiplyAddsPerValue, 16,
+                    Progress::none(), [&](arma::uword first, arma::uword count) {
+                        for (arma::uword column = first; column < first + count; ++column) {
+                            const double* from = whole.colptr(column);
+                            double* to = gathered.colptr(column);
+                            for (arma::uword row = 0; row < rows.n_elem; ++row) to[row] = from[rows[row]];
+                        }
+                    });
+    return gathered;
+}
+
 /// The columns, from 0, of the `count` best inputs.
 arma::uvec feature_id(const arma::mat& traindata, double count) {
     return features::snr(traindata, traindata.n_cols - 1).geneout.head(static_cast<arma::uword>(count)) - 1;
@@ -46,7 +65,7 @@ arma::uvec feature_id(const arma::mat& traindata, double count) {
 
 SessionData CvSession::data() const {
     const arma::mat& whole = plan->cdata.matrix();
-    SessionData cut{whole.rows(rowsOutside(plan->parts, fold)), whole.rows(plan->parts.at(fold))};
+    SessionData cut{rowsOf(whole, rowsOutside(plan->parts, fold)), rowsOf(whole, plan->parts.at(fold))};
     if (plan->feature_selection != choice::signalNoiseRatio) return cut;
     const arma::uvec columns =
         arma::join_cols(feature_id(cut.traindata, plan->feature_num), arma::uvec{whole.n_cols - 1});

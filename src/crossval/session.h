@@ -67,6 +67,9 @@ struct CvSession {
     std::size_t fold = 0;
     std::optional<KeptModel> model;    ///< of a transductive run, the last local one
     std::optional<arma::vec> poutput;  ///< one per test sample; absent unless the last run finished
+    /// Of a run that finished without a model to keep: why, in the terms of the session's own samples, as in
+    /// "its training samples are all of class 2, which answers every test sample without a model".
+    std::string noModel;
 
     /// With feature selection, the best inputs by the training rows alone, in rank order.
     SessionData data() const;

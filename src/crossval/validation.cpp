@@ -17,6 +17,7 @@ struct Outcome {
     std::optional<Model> model;
     std::optional<arma::uvec> neighbours;  ///< of a local model, as KeptModel has them
     arma::mat learned;                     ///< what the model learned, if it is kept
+    std::string noModel = {};              ///< without a model: why, as CvSession says it
 };
 
 bool oneClass(const arma::mat& data) {
@@ -75,11 +76,13 @@ arma::vec renumberClasses(arma::mat& data) {
 /// classifier, learns each class apart and in the order of the labels, so it comes back the same, its classes
 /// numbered as the dataset numbers them: saved, it answers what the session answered in a window that knows
 /// no other labels.
-arma::mat learned(const arma::mat& traindata, const std::optional<arma::uvec>& neighbours) {
-    return neighbours ? traindata.rows(*neighbours) : traindata;
+arma::mat learned(arma::mat traindata, const std::optional<arma::uvec>& neighbours) {
+    if (neighbours) return traindata.rows(*neighbours);
+    return traindata;
 }
 
-/// Predicts `sample` by a model of its neighbours, which becomes the latest model.
+/// Predicts `sample` by a model of its neighbours, which becomes the latest model. Neighbours of one class
+/// answer with it, and leave the latest model as it was.
 double localOutput(const Method& method, const Fit& fit, const arma::mat& traindata, const arma::uvec& rows,
                    const arma::mat& sample, const Run& run, Outcome& latest) {
     const bool classifies = method.task == Task::Classification;
@@ -95,6 +98,10 @@ double localOutput(const Method& method, const Fit& fit, const arma::mat& traind
         // One poor neighbourhood does not end the session. As among any NaN outputs, the first class wins.
         latest.model.reset();
         latest.neighbours.reset();
+        latest.noModel = fmt::format("the model that it trained last, on the {} training samples nearest to "
+                                     "a test sample, has weights "
+                                     "that are not finite",
+                                     rows.n_elem);
         return classifies ? 1 : arma::datum::nan;
     }
     const double output = arma::as_scalar(latest.model->predict(sample, run));
@@ -103,7 +110,17 @@ double localOutput(const Method& method, const Fit& fit, const arma::mat& traind
 
 Outcome transductive(const CvPlan& plan, const Fit& fit, const SessionData& data, const Run& run) {
     Neighbourhood neighbourhood(data.traindata, plan);
-    Outcome outcome{arma::vec(data.testdata.n_rows)};
+    // Until a neighbourhood of two classes or more trains a model.
+    Outcome outcome{
+        arma::vec(data.testdata.n_rows),
+        {},
+        {},
+        {},
+        fmt::format("the {} training samples nearest to {} are all of one class, which answers {} without a "
+                    "model",
+                    static_cast<arma::uword>(plan.trainsize),
+                    data.testdata.n_rows == 1 ? "its test sample" : "each of its test samples",
+                    data.testdata.n_rows == 1 ? "it" : "each")};
     for (arma::uword row = 0; row < data.testdata.n_rows; ++row) {
         run.progress.pulse();
         const arma::mat sample = data.testdata.row(row);
@@ -117,14 +134,20 @@ Outcome validate(const CvSession& session, const Run& run) {
     const CvPlan& plan = *session.plan;
     const Method& method = *plan.method;
     const Fit fit = method.prepare(Answers(method.items, plan.param));
-    const SessionData data = session.data();
+    SessionData data = session.data();
     if (method.needsTwoClasses && oneClass(data.traindata)) {
-        return {arma::vec(data.testdata.n_rows, arma::fill::value(data.traindata.back()))};
+        return {arma::vec(data.testdata.n_rows, arma::fill::value(data.traindata.back())),
+                {},
+                {},
+                {},
+                fmt::format("its training samples are all of class {}, which answers every test sample "
+                            "without a model",
+                            num2str(data.traindata.back()))};
     }
     Outcome outcome = plan.inductive() || method.alreadyLocal ? inductive(fit, data, run)
                                                               : transductive(plan, fit, data, run);
     if (outcome.model && !method.variable.empty())
-        outcome.learned = learned(data.traindata, outcome.neighbours);
+        outcome.learned = learned(std::move(data.traindata), outcome.neighbours);
     return outcome;
 }
 
@@ -133,9 +156,14 @@ Outcome validate(const CvSession& session, const Run& run) {
 void validatenetwork(CvSession& session, Random& random, Progress& progress) {
     session.model.reset();
     session.poutput.reset();
+    session.noModel.clear();
     Outcome outcome = validate(session, {session.classes(), random, progress});
     if (outcome.model && outcome.model->finite && !session.plan->method->variable.empty()) {
         session.model = {outcome.model->keep(outcome.learned), std::move(outcome.neighbours)};
+    } else if (outcome.model) {
+        session.noModel = "the model that it trained last has weights that are not finite";
+    } else {
+        session.noModel = std::move(outcome.noModel);
     }
     session.poutput = std::move(outcome.outputs);
 }

@@ -21,38 +21,75 @@ void requireInputs(arma::uword given, arma::uword expected) {
     throw Refusal(fmt::format("The dataset has {} inputs, the model {}.", given, expected));
 }
 
-arma::mat designMatrix(const arma::mat& inputs) {
-    return arma::join_rows(arma::ones(inputs.n_rows), inputs);
-}
-
 arma::vec rescaled(const arma::vec& values, double lowest, double highest, double newLowest,
                    double newHighest) {
     return newLowest + (values - lowest) * (newHighest - newLowest) / (highest - lowest);
 }
 
-arma::mat logInputs(const arma::mat& data, const LogRegModel& model, Progress& progress) {
-    arma::mat inputs = inputsOf(data);
+/// A logarithm and its scaling cost about as much as this many multiply-adds of a product: 16 million of them
+/// took 0.11 s on one core, on which a 1000 x 1000 product took 45 ms.
+constexpr double multiplyAddsPerLogarithm = 150;
+
+/// The design of the law's least squares: a column of ones, then the logarithm of each scaled input. Its
+/// columns are made on the free cores, each the same whatever the count.
+arma::mat logDesign(const arma::mat& inputs, const LogRegModel& model, Progress& progress) {
     requireInputs(inputs.n_cols, model.Mini.n_elem);
-    for (arma::uword i = 0; i < inputs.n_cols; ++i) {
-        progress.pulse();
-        inputs.col(i) = arma::log(
-            rescaled(inputs.col(i), model.Mini(i), model.Maxi(i), model.MinInput(i), model.MaxInput(i)));
-    }
-    return inputs;
+    arma::mat design(inputs.n_rows, inputs.n_cols + 1);
+    design.col(0).ones();
+    inBlocksOfItems(inputs.n_cols, static_cast<double>(inputs.n_elem) * multiplyAddsPerLogarithm, 16,
+                    progress, [&](arma::uword first, arma::uword count) {
+                        for (arma::uword i = first; i < first + count; ++i) {
+                            design.col(i + 1) =
+                                arma::log(rescaled(inputs.col(i), model.Mini(i), model.Maxi(i),
+                                                   model.MinInput(i), model.MaxInput(i)));
+                        }
+                    });
+    return design;
+}
+
+struct ColumnRanges {
+    arma::rowvec highest, lowest;
+};
+
+/// The extremes of each column, a block of columns on each free core.
+ColumnRanges columnRanges(const arma::mat& values, Progress& progress) {
+    ColumnRanges ranges{arma::rowvec(values.n_cols), arma::rowvec(values.n_cols)};
+    inBlocksOfItems(values.n_cols, 2 * static_cast<double>(values.n_elem), 16, progress,
+                    [&](arma::uword first, arma::uword count) {
+                        for (arma::uword column = first; column < first + count; ++column) {
+                            // A column at a time, which the second look finds in the cache.
+                            const arma::mat one(const_cast<double*>(values.colptr(column)), values.n_rows, 1,
+                                                false, true);
+                            ranges.highest[column] = columnMaxima(one)[0];
+                            ranges.lowest[column] = columnMinima(one)[0];
+                        }
+                    });
+    return ranges;
+}
+
+/// The law's outputs and, where there are targets, its errors, from its design.
+LogRegModel withOutputs(const arma::mat& design, const arma::vec& targets, LogRegModel model,
+                        Progress& progress) {
+    progress.pulse();
+    const arma::vec scaled = arma::exp(times(design, model.LogB, progress));
+    model.Nume = "logres1s";
+    model.Out = rescaled(scaled, model.MinTeach, model.MaxTeach, model.Mint, model.Maxt);
+    model.Errs = model.Out - targets;
+    model.MAE = mae(model.Errs);
+    model.RMSE = rmse(model.Errs);
+    return model;
 }
 
 }  // namespace
 
 MlrCoefficients mlrfit(const arma::mat& inputs, const arma::mat& targets, Progress& progress) {
-    const arma::mat design = designMatrix(inputs);
-    progress.pulse();
-    return mldivide(design, targets, progress);
+    return mldivideAfterOnes(inputs, targets, progress);
 }
 
 arma::mat mlrout(const MlrCoefficients& coefficients, const arma::mat& inputs) {
     if (coefficients.is_empty()) throw Refusal("There is no model.");
     requireInputs(inputs.n_cols, coefficients.n_rows - 1);
-    return designMatrix(inputs) * coefficients;
+    return timesAfterOnes(inputs, coefficients);
 }
 
 std::string mlrformula(const MlrCoefficients& coefficients) {
@@ -76,38 +113,40 @@ std::string mlrclassformula(const MlrCoefficients& coefficients) {
 }
 
 LogRegModel logres1(const arma::mat& data, Progress& progress) {
-    const arma::mat inputs = inputsOf(data);
-    const arma::vec targets = targetsOf(data);
-    if (inputs.is_empty()) throw Refusal("The dataset has no inputs.");
-    progress.pulse();  // the steps over large data take a while each
+    return logres1(InputColumns(data), targetsOf(data), progress);
+}
 
+LogRegModel logres1(const arma::mat& inputs, const arma::vec& targets, Progress& progress) {
+    if (inputs.is_empty()) throw Refusal("The dataset has no inputs.");
+    ColumnRanges ranges = columnRanges(inputs, progress);
     LogRegModel model{.MaxInput = arma::rowvec(inputs.n_cols, arma::fill::value(scaledHighest)),
                       .MinInput = arma::rowvec(inputs.n_cols, arma::fill::value(scaledLowest)),
                       .MaxTeach = scaledHighest,
                       .MinTeach = scaledLowest,
-                      .Maxi = columnMaxima(inputs),
-                      .Mini = columnMinima(inputs),
+                      .Maxi = std::move(ranges.highest),
+                      .Mini = std::move(ranges.lowest),
                       .Maxt = maximum(targets).value,
                       .Mint = minimum(targets).value};
+    // The outputs come from the design that the law was fitted on.
+    const arma::mat design = logDesign(inputs, model, progress);
     progress.pulse();
-    model.LogB = mlrfit(logInputs(data, model, progress),
-                        arma::log(rescaled(targets, model.Mint, model.Maxt, model.MinTeach, model.MaxTeach)),
-                        progress);
-    model = logres1s(data, std::move(model), progress);
+    model.LogB =
+        mldivide(design, arma::log(rescaled(targets, model.Mint, model.Maxt, model.MinTeach, model.MaxTeach)),
+                 progress);
+    model = withOutputs(design, targets, std::move(model), progress);
     model.Nume = "logres1";
     return model;
 }
 
 LogRegModel logres1s(const arma::mat& data, LogRegModel model, Progress& progress) {
-    const arma::mat logs = logInputs(data, model, progress);
-    progress.pulse();
-    const arma::vec scaled = arma::exp(mlrout(model.LogB, logs));
-    model.Nume = "logres1s";
-    model.Out = rescaled(scaled, model.MinTeach, model.MaxTeach, model.Mint, model.Maxt);
-    model.Errs = model.Out - targetsOf(data);
-    model.MAE = mae(model.Errs);
-    model.RMSE = rmse(model.Errs);
-    return model;
+    const InputColumns inputs(data);
+    const arma::mat design = logDesign(inputs, model, progress);
+    return withOutputs(design, targetsOf(data), std::move(model), progress);
+}
+
+arma::vec powerLawOutputs(const LogRegModel& model, const arma::mat& inputs, Progress& progress) {
+    const arma::mat design = logDesign(inputs, model, progress);
+    return withOutputs(design, arma::zeros(inputs.n_rows), model, progress).Out;
 }
 
 std::string powerLawFormula(const LogRegModel& model) {

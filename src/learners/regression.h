@@ -58,10 +58,14 @@ struct LogRegModel {
     }
 };
 
-/// Fits a power law; the last column of `data` holds the targets.
+/// Fits a power law; the last column of `data` holds the targets. Its results are those of the data.
 LogRegModel logres1(const arma::mat& data, Progress& progress = Progress::none());
+LogRegModel logres1(const arma::mat& inputs, const arma::vec& targets, Progress& progress = Progress::none());
 /// Applies `model`. An input more than half its range below the training range gives NaN.
 LogRegModel logres1s(const arma::mat& data, LogRegModel model, Progress& progress = Progress::none());
+/// The outputs that `logres1s` gives inputs without targets.
+arma::vec powerLawOutputs(const LogRegModel& model, const arma::mat& inputs,
+                          Progress& progress = Progress::none());
 
 /// The law as it holds between the scaled variables, as a window shows it.
 std::string powerLawFormula(const LogRegModel& model);

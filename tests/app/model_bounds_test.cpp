@@ -124,7 +124,9 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
         {"ECF as saved", ecfLoaded(ecf), "loaded"},
         // 150 samples trained once: Nd + TrainSap rows, as continued training and a recall can leave
         {"ECF EX", ecfLoaded(with(ecf, "EX", arma::mat(301, 8))),
-         "the field EX has 301 rows, and should have at most 300, or be empty"},
+         "the fields TrainSap and EX do not agree: TrainSap is 150, and EX has 301 rows, where it should "
+         "have at "
+         "most 300, or be empty"},
         {"ECF Model", ecfLoaded(with(ecf, "Model", longest)),
          "in Model, a text of at most 4194304 characters is expected"},
         {"ECMC as saved", ecmcLoaded(ecmc), "loaded"},
@@ -134,7 +136,9 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
          "in Model, a text of at most 4194304 characters is expected"},
         {"SVM as saved", svmLoaded(svm), "loaded"},
         {"SVM w", svmLoaded(with(svm, "w", arma::mat(75, 4))),
-         "the field w has 4 columns, and should have at most 3"},
+         "the fields noclass and w do not agree: noclass is 3, and w has 4 columns, where it should have at "
+         "most "
+         "3"},
         {"SVM noclass", svmLoaded(with(svm, "noclass", toValue(4))),
          "noclass = 4 takes 4 classifiers, where w, gamma, Ns and para have 3, 3, 3 and 3"},
         // Where SVs and w disagree, Ns, which they both must fit, tells which is wrong.
@@ -161,7 +165,7 @@ TEST(ModelBounds, AFieldBeyondItsBoundIsRefusedNamingTheBound) {
         {"DENFIS P", denfisLoaded(with(denfis, "P", toValue(oneRuleMore))),
          fmt::format("the field P has {} columns, and should have {}", rules + 1, rules)},
         {"DENFIS Fun", denfisLoaded(with(denfis, "Fun", toValue(longFunctions))),
-         "in Fun, each item has 6 rows, and should have 5"},
+         "Fun{1} has 6 rows, and should have 5"},
         // Every command takes each rule's P and function.
         {"DENFIS Fun empty", denfisLoaded(with(denfis, "Fun", toValue(std::vector<arma::vec>()))),
          fmt::format("the field Fun is 0 x 0, and should have 1 row and {} columns", rules)},
@@ -248,9 +252,10 @@ TEST(ModelBounds, ACountThatNoFieldFitsIsBlamedWhateverTheOrderOfTheFields) {
         {"MF", with(ecf, "MF", toValue(0x1p31)), ecfRefusal, "the field MF is 2147483648, where EX"},
         {"Nd", with(ecf, "Nd", toValue(0)), ecfRefusal, "the field Nd is 0, where "},
         // A count of the network that sizes the fields of its classes' node sets names where they lie.
-        {"TrainSap", with(ecf, "TrainSap", toValue(0)), ecfRefusal, "the field TrainSap is 0, where in w, "},
+        {"TrainSap", with(ecf, "TrainSap", toValue(0)), ecfRefusal,
+         "the field TrainSap is 0, where in w(1), "},
         {"MF", with(with(ecf, "MF", toValue(0)), "EX", toValue(arma::mat())), ecfRefusal,
-         "the field MF is 0, where in w, w and barycenter, which it sizes, have 8 columns"},
+         "the field MF is 0, where in w(1), w and barycenter, which it sizes, have 8 columns"},
         {"Nd", with(ecmc, "Nd", toValue(0x1p31)), ecmcRefusal, "the field Nd is 2147483648, where "},
         {"NumC", with(ecmc, "NumC", toValue(0)), ecmcRefusal, "the field NumC is 0, where "},
         {"Nx", with(ecmc, "Nx", toValue(0)), ecmcRefusal, "the field Nx is 0, where "},
@@ -268,6 +273,17 @@ TEST(ModelBounds, ACountThatNoFieldFitsIsBlamedWhateverTheOrderOfTheFields) {
          "in net, the field nin is 2147483648, where w1"},
         {"noclass", with(perceptron, "noclass", toValue(0x1p31)), perceptronRefusal,
          "the field noclass is 2147483648, where the network, which has an output for each class, has 3"},
+        // A count of 1, or true, is named as any other: with both fields that break it, or with the one field
+        // that it sizes, where nothing tells which of the two is wrong.
+        {"NumC", with(ecf, "NumC", toValue(1)), ecfRefusal, "the field NumC is 1, where "},
+        {"NumC", with(ecf, "NumC", Logical{arma::mat{1.0}}), ecfRefusal, "the field NumC is 1, where "},
+        {"NumC", with(ecf, "NumC", toValue(4)), ecfRefusal,
+         "the fields NumC and w do not agree: NumC is 4, and w has 3 columns"},
+        {"Ine", with(denfis, "Ine", toValue(3)), denfisRefusal, "the field Ine is 3, where "},
+        {"nin", with(rbf, "nin", toValue(1)), rbfRefusal,
+         "the fields nin and c do not agree: nin is 1, and c has 4 columns"},
+        {"net.nin", with(perceptron, "net.nin", toValue(1)), perceptronRefusal,
+         "in net, the fields nin and w1 do not agree: nin is 1, and w1 has 4 rows"},
     };
     for (const auto& [field, model, refused, blamed] : cases) {
         for (const bool reverse : {false, true}) {
@@ -286,7 +302,15 @@ TEST(ModelBounds, ACountThatNoFieldFitsIsBlamedWhateverTheOrderOfTheFields) {
                                   static_cast<std::uint64_t>(columns)));
         }
     }
-    // The texts in full.
+    // The texts in full. In the writer's order the node sets' centres break MF as EX does; in the reverse
+    // they come before it, and are read only once the rest has been judged.
+    EXPECT_EQ(
+        ecfRefusal(with(ecf, "MF", toValue(1))),
+        "model.mat does not fit this window: the field MF is 1, where EX and in w(1), w, which it sizes, "
+        "have 8 columns.");
+    EXPECT_EQ(ecfRefusal(reversed(with(ecf, "MF", toValue(1)))),
+              "model.mat does not fit this window: the fields MF and EX do not agree: MF is 1, and EX has 8 "
+              "columns, where it should have 4, or be empty.");
     EXPECT_EQ(ecfRefusal(with(ecf, "Nx", toValue(0x1p31))),
               "model.mat does not fit this window: the field Nx is 2147483648, where classdata, which it "
               "sizes, has 5 columns.");

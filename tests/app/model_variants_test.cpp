@@ -11,6 +11,7 @@
 #include "networks/windows/network_windows.h"
 #include "optimise/classifier/windows/classifier_optimisers.h"
 #include "optimise/general/windows/general_windows.h"
+#include "platform/files/judge.h"
 #include "platform/files/mat_file.h"
 #include "support/windows/any_module.h"
 #include "support/windows/window_test.h"
@@ -18,11 +19,11 @@
 // A model that a window takes runs every command of it as the model that the window saved does. Each kind
 // of model file, as its window saves it, is changed one field at a time, within its records and lists too:
 // the field empty, a row or a column short or long, of another kind, NaN or Inf in one entry, or a count of
-// 0 or 2^31; NaN and Inf go into a middle and the last item of a list or a record array too. Each is written
-// in the writer's order of fields and in the reverse, in every record. Either both are refused, each naming
-// the field, or both load and run every command. A variant of NaN or Inf that is taken then tests as the
-// saved model does, showing the same labels, and its rules, further training, incremental learning, a save
-// and a load of what that saved show the same messages as the saved model's: no command refuses it, nor
+// 0, 1 or 2^31; each goes into the first, a middle and the last item of a list or a record array. Each is
+// written in the writer's order of fields and in the reverse, in every record. Either both are refused, each
+// naming the field, or both load and run every command. A variant of NaN or Inf that is taken then tests as
+// the saved model does, showing the same labels, and its rules, further training, incremental learning, a
+// save and a load of what that saved show the same messages as the saved model's: no command refuses it, nor
 // blames itself for it. Another variant's commands may refuse what its changed model does not fit, but
 // none fails on an internal error or blames a training for a number that is not finite. A
 // problem is searched instead. A window that loads the models of another kind's window takes each variant
@@ -162,8 +163,8 @@ const std::vector<Taker>& takers() {
     return table;
 }
 
-/// A changed model, and the path of the field that it changes, outermost first; an item of a list or of a
-/// record array is "#1".
+/// A changed model, and the parts of the path of the field that it changes, outermost first: the names of
+/// fields, and an item of a list or of a record array as a path addresses it, "{1}" or "(1)".
 struct Variant {
     std::vector<std::string> path;
     std::string change;
@@ -238,35 +239,25 @@ std::vector<std::pair<std::string, Value>> changesOf(const Value& value) {
 }
 
 /// Each variant of `value` at `path`: its own changes, and those of each field or item within it (of a list,
-/// or of a record array, the first item; of a middle and of the last item, NaN and Inf alone). With
-/// `notFiniteOnly`, only those.
+/// or of a record array, the first, a middle and the last item).
 void addVariants(const Value& value, const std::vector<std::string>& path,
-                 const std::function<void(Variant)>& add, bool notFiniteOnly = false) {
-    if (notFiniteOnly) {
-        if (const auto matrix = value.as<arma::mat>()) {
-            for (auto& [change, changed] : notFinite(*matrix)) add({path, change, std::move(changed)});
-        }
-    } else {
-        for (auto& [change, changed] : changesOf(value)) add({path, change, std::move(changed)});
-    }
-    if (const auto matrix = value.as<arma::mat>(); matrix && matrix->n_elem == 1 && !notFiniteOnly) {
+                 const std::function<void(Variant)>& add) {
+    for (auto& [change, changed] : changesOf(value)) add({path, change, std::move(changed)});
+    if (const auto matrix = value.as<arma::mat>(); matrix && matrix->n_elem == 1) {
         const double number = (*matrix)(0);
         if (number >= 0 && number == std::floor(number)) {
             add({path, "0", arma::mat{0.0}});
+            if (number != 1) add({path, "1", arma::mat{1.0}});
             add({path, "2^31", arma::mat{0x1p31}});
         }
     }
-    const auto within = [&](const std::vector<std::string>& names, const Value& part, const auto& rebuild,
-                            bool onlyNotFinite) {
+    const auto within = [&](const std::vector<std::string>& names, const Value& part, const auto& rebuild) {
         std::vector<std::string> inner = path;
         inner.insert(inner.end(), names.begin(), names.end());
-        addVariants(
-            part, inner,
-            [&](Variant variant) {
-                variant.model = rebuild(std::move(variant.model));
-                add(std::move(variant));
-            },
-            onlyNotFinite);
+        addVariants(part, inner, [&](Variant variant) {
+            variant.model = rebuild(std::move(variant.model));
+            add(std::move(variant));
+        });
     };
     // The first item, a middle one and the last, each once.
     const auto itemsOf = [](std::size_t count) {
@@ -281,29 +272,22 @@ void addVariants(const Value& value, const std::vector<std::string>& path,
         const std::size_t elements = fields == 0 ? 0 : record->values.size() / fields;
         for (const std::size_t element : elements == 0 ? std::vector<std::size_t>{} : itemsOf(elements)) {
             for (std::size_t i = 0; i < fields; ++i) {
-                within(
-                    elements == 1
-                        ? std::vector{record->names[i]}
-                        : std::vector<std::string>{fmt::format("#{}", element + 1), record->names[i]},
-                    record->values[element * fields + i],
-                    [&](Value changed) {
-                        Record whole = *record;
-                        whole.values[element * fields + i] = std::move(changed);
-                        return Value(std::move(whole));
-                    },
-                    notFiniteOnly || element > 0);
+                within(elements == 1 ? std::vector{record->names[i]}
+                                     : std::vector<std::string>{elementPart(element), record->names[i]},
+                       record->values[element * fields + i], [&](Value changed) {
+                           Record whole = *record;
+                           whole.values[element * fields + i] = std::move(changed);
+                           return Value(std::move(whole));
+                       });
             }
         }
     } else if (const auto* list = value.as<List>(); list && !list->items.empty()) {
         for (const std::size_t item : itemsOf(list->items.size())) {
-            within(
-                {fmt::format("#{}", item + 1)}, list->items[item],
-                [&](Value changed) {
-                    List whole = *list;
-                    whole.items[item] = std::move(changed);
-                    return Value(std::move(whole));
-                },
-                notFiniteOnly || item > 0);
+            within({itemPart(item)}, list->items[item], [&](Value changed) {
+                List whole = *list;
+                whole.items[item] = std::move(changed);
+                return Value(std::move(whole));
+            });
         }
     }
 }
@@ -474,9 +458,9 @@ TEST_P(ModelVariants, EachIsRefusedNamingTheFieldOrRunsEveryCommand) {
     std::vector<std::string> faults;
     std::size_t taken = 0, refused = 0, takenNotFinite = 0, refusedNotFinite = 0;
     for (const Variant& variant : variants) {
-        std::string field = model.name;
-        for (const std::string& part : variant.path) field += "." + part;
-        const std::string what = fmt::format("{} {}", field, variant.change);
+        std::vector<std::string> parts{model.name};
+        parts.insert(parts.end(), variant.path.begin(), variant.path.end());
+        const std::string what = fmt::format("{} {}", pathOf(parts), variant.change);
         std::vector<std::string> shown[2];
         for (const bool turned : {false, true}) {
             writeMatFile(file, {{model.name, turned ? reversed(variant.model) : variant.model}});
@@ -515,14 +499,23 @@ TEST_P(ModelVariants, EachIsRefusedNamingTheFieldOrRunsEveryCommand) {
         }
         ++refused;
         if (variant.change == "NaN" || variant.change == "Inf") ++refusedNotFinite;
-        // A message names the field, or the list that holds it; a count of 0 or 2^31 is named too, not
-        // only the fields that it sizes. A file whose model is emptied holds none.
+        // A message names the field, or the list that holds it; a count of 0, 1 or 2^31 is named too, not
+        // only the fields that it sizes. A file whose model is emptied holds none. Within a list or a record
+        // array, it names the item: "w(2).exc{1}".
         std::string named;
-        for (const std::string& part : variant.path)
-            if (!part.starts_with("#")) named = part;
+        std::vector<std::string> item;
+        for (std::size_t i = 0; i < variant.path.size(); ++i) {
+            const std::string& part = variant.path[i];
+            if (part.starts_with('(') || part.starts_with('{')) {
+                item.assign(variant.path.begin(), variant.path.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            } else {
+                named = part;
+            }
+        }
         for (const std::vector<std::string>& messages : shown) {
             const std::string& message = messages.front();
-            const bool right = named.empty() || names(message, named) ||
+            const bool right = ((named.empty() || names(message, named)) &&
+                                (item.empty() || message.find(pathOf(item)) != std::string::npos)) ||
                                (variant.change == "empty" && message.ends_with(": it holds no model."));
             if (messages.size() != 1 || !right)
                 faults.push_back(fmt::format("{}: {}", what, fmt::join(messages, " / ")));

@@ -28,10 +28,10 @@ void savenetwork(Window& owner, const CvSession& session) {
     } else if (!session.model && !session.poutput) {
         warnNothingToSave(owner);
     } else if (!session.model) {
-        uiwait(warndlg(owner,
-                       "This session has run, but keeps no model: a training set of one class is answered "
-                       "without a model, and a model whose weights are not finite is not kept.",
-                       "Error on saving network"));
+        uiwait(warndlg(
+            owner,
+            QString::fromStdString("This session has run, but keeps no model: " + session.noModel + "."),
+            "Error on saving network"));
     } else {
         // A session may train its model again to save it, once the file is chosen.
         saveNetworkFile(owner, "Save As", method.variable,

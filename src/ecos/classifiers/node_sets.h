@@ -19,7 +19,7 @@ public:
     /// The name of a part, or of item `item` (from 1) of a part that is a list, as a file holds it.
     std::string name(const char* part) const { return fmt::format("w({}).{}", set_, part); }
     std::string name(const char* part, std::size_t item) const {
-        return fmt::format("w({}).{}({})", set_, part, item);
+        return fmt::format("w({}).{}{{{}}}", set_, part, item);
     }
 
     /// A part of `items` `unit`s, one per node; with `orEmpty`, or none.
@@ -32,7 +32,9 @@ public:
     void width(const std::string& part, const arma::mat& matrix, arma::uword columns,
                const std::string& count) const {
         if (matrix.n_cols == columns) return;
-        throw Misfit(fmt::format("the field {} has {} column{}, where {} is {}", part, matrix.n_cols,
+        // An item is named by its path alone, as the judging of a file names it.
+        throw Misfit(fmt::format("{}{} has {} column{}, where {} is {}",
+                                 part.ends_with('}') ? "" : "the field ", part, matrix.n_cols,
                                  matrix.n_cols == 1 ? "" : "s", count, columns));
     }
     /// A part of the dimensions of `like`, the part named `likeName`, or an empty one.

@@ -23,6 +23,9 @@ void DenfisModel::check() const {
     };
     requireFit(std::ranges::all_of(BinaryV, isInputNumber),
                "the field BinaryV holds a number that is no input's");
+    // The ranges that the inputs and the target are scaled to, which every run divides by.
+    requireFit(arma::all(MaxInput > MinInput), "the field MaxInput should be above MinInput in each input");
+    requireFit(MaxTeach > MinTeach, "the field MaxTeach should be above MinTeach");
     requireFit(MofN >= 1, "the field MofN should be 1 or more");
     requireFit(ReEpochs1 <= 1000, "the field ReEpochs1 should be at most 1000");
 }

@@ -24,8 +24,10 @@ void EfunnNetwork::check() const {
                "the field Version should be 1, 2 or 3");
     const arma::uword variables = Ine + (feedsBack() ? 1 : 0);
     if (w1.n_cols != variables * MF) {
-        throw Misfit(fmt::format("the field w1 has {} columns, where {} variables of MF = {} give {}",
-                                 w1.n_cols, variables, MF, variables * MF));
+        // Each count that gives the columns is named, so that whichever is wrong is.
+        throw Misfit(fmt::format(
+            "the field w1 has {} columns, where the Ine = {} inputs{} of MF = {} give {}", w1.n_cols, Ine,
+            feedsBack() ? " and the output that Recurrent = 1 feeds back" : "", MF, variables * MF));
     }
     const auto perNode = [this](const arma::rowvec* values) { return values->n_elem == rn; };
     requireFit(

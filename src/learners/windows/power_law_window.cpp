@@ -1,6 +1,5 @@
 #include "learners/regression.h"
 #include "learners/windows/learner_windows.h"
-#include "shell/data/samples.h"
 #include "shell/frame/model_window.h"
 #include "ui_logreg.h"
 
@@ -25,14 +24,14 @@ public:
 
 private:
     LogRegModel train(const arma::mat& inputs, const arma::vec& targets, const NoParameters&) override {
-        const arma::mat data = arma::join_rows(inputs, targets);
-        progress().pulse();  // a copy of large data takes a while of its own
-        return logres1(data, progress());
+        return logres1(inputs, targets, progress());
     }
 
     arma::vec predict(const LogRegModel& model, const arma::mat& inputs) override {
-        return logres1s(withPlaceholderTarget(inputs), model, progress()).Out;
+        return powerLawOutputs(model, inputs, progress());
     }
+
+    arma::vec trainedOutputs(const LogRegModel& trained, const arma::mat&) override { return trained.Out; }
 
     void check(const LogRegModel& model) const override {
         const std::pair<const char*, const arma::rowvec*> ranges[] = {{"MaxInput", &model.MaxInput},

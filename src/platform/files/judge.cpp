@@ -34,24 +34,26 @@ void judgeFields(const Wanted& wanted, const Record& record, Pass& pass, const F
         record.rows* record.columns, enclosing);
     for (std::size_t element = 0; element * count < record.values.size(); ++element) {
         fields.nextElement();
-        for (std::size_t i = 0; i < count; ++i) {
-            const Wanted* field = fields.wantedAt(i);
-            if (!field) continue;
-            const Value& value = record.values[element * count + i];
-            const bool judged = fields.judge(i, outlineOf(value));
-            if (fields.refused()) continue;
-            if (!judged && pass.defer && !fields.sizes(i)) {
-                pass.deferred = true;
-                continue;
+        judgedAt(fields.elementPart(), [&] {
+            for (std::size_t i = 0; i < count; ++i) {
+                const Wanted* field = fields.wantedAt(i);
+                if (!field) continue;
+                const Value& value = record.values[element * count + i];
+                const bool judged = fields.judge(i, outlineOf(value));
+                if (fields.refused()) continue;
+                if (!judged && pass.defer && !fields.sizes(i)) {
+                    pass.deferred = true;
+                    continue;
+                }
+                try {
+                    judgeWithin(fields.contentAt(i), value, pass, &fields);
+                } catch (const Misfit& misfit) {
+                    fields.refuseWithin(record.names[i], misfit);
+                }
+                if (fields.sizes(i)) fields.take(i, value);
             }
-            try {
-                judgeWithin(fields.contentAt(i), value, pass, &fields);
-            } catch (const Misfit& misfit) {
-                fields.refuseWithin(record.names[i], misfit);
-            }
-            if (fields.sizes(i)) fields.take(i, value);
-        }
-        fields.endElement();
+            fields.endElement();
+        });
     }
 }
 
@@ -60,9 +62,11 @@ void judgeWithin(const Wanted& wanted, const Value& value, Pass& pass, const Fie
     if (wanted.kind == Wanted::Kind::Anything) return;
     if (const auto* record = value.as<Record>()) judgeFields(wanted, *record, pass, enclosing);
     if (const auto* list = value.as<List>()) {
-        for (const Value& item : list->items) {
-            judgeItem(wanted, outlineOf(item), enclosing);
-            judgeWithin(wanted.item(), item, pass, enclosing);
+        for (std::size_t i = 0; i < list->items.size(); ++i) {
+            judgedAt(itemPart(i), [&] {
+                judgeItem(wanted, outlineOf(list->items[i]), i, enclosing);
+                judgeWithin(wanted.item(), list->items[i], pass, enclosing);
+            });
         }
     }
 }
@@ -214,9 +218,9 @@ void judgeKind(const Wanted& wanted, const Outline& outline) {
 
 }  // namespace
 
-void judgeItem(const Wanted& list, const Outline& outline, const FieldJudge* enclosing) {
+void judgeItem(const Wanted& list, const Outline& outline, std::size_t index, const FieldJudge* enclosing) {
     judge(list.item(), outline);
-    if (enclosing) enclosing->item(list, outline);
+    if (enclosing) enclosing->item(list, outline, index);
 }
 
 void judgeValue(const Wanted& wanted, const Value& value) {
@@ -235,7 +239,16 @@ MissingPart missingField(std::string_view field) {
 }
 
 Misfit withinField(std::string_view field, const Misfit& misfit) {
-    return Misfit(fmt::format("in {}, {}", field, misfit.what()));
+    return misfit.within(field);
+}
+
+std::string pathOf(const std::vector<std::string>& parts) {
+    std::string path;
+    for (const std::string& part : parts) {
+        const bool indexed = part.starts_with('(') || part.starts_with('{');
+        path += fmt::format("{}{}", path.empty() || indexed ? "" : ".", part);
+    }
+    return path;
 }
 
 namespace {
@@ -248,24 +261,25 @@ Misfit misfitOf(std::string_view field, const Bound& bound, std::uint64_t rows, 
     };
     const bool rowsBroken = !bound.rowsFit(rows);
     const bool columnsBroken = !bound.columnsFit(columns);
-    const std::string subject = field.empty() ? "each item" : fmt::format("the field {}", field);
     std::string misfit;
     if (bound.eitherWay) {
-        misfit = fmt::format("{} is {} x {}, and should be {} x {} or {} x {}", subject, rows, columns,
-                             bound.rows, bound.columns, bound.columns, bound.rows);
+        misfit = fmt::format("is {} x {}, and should be {} x {} or {} x {}", rows, columns, bound.rows,
+                             bound.columns, bound.columns, bound.rows);
     } else if (rowsBroken && columnsBroken) {
-        misfit = fmt::format("{} is {} x {}, and should have {} and {}", subject, rows, columns,
+        misfit = fmt::format("is {} x {}, and should have {} and {}", rows, columns,
                              dimension(bound.rows, bound.rowsAtMost, "row"),
                              dimension(bound.columns, bound.columnsAtMost, "column"));
     } else if (rowsBroken) {
-        misfit = fmt::format("{} has {}, and should have {}{}", subject, counted(rows, "row"),
+        misfit = fmt::format("has {}, and should have {}{}", counted(rows, "row"),
                              bound.rowsAtMost ? "at most " : "", bound.rows);
     } else {
-        misfit = fmt::format("{} has {}, and should have {}{}", subject, counted(columns, columnUnit),
+        misfit = fmt::format("has {}, and should have {}{}", counted(columns, columnUnit),
                              bound.columnsAtMost ? "at most " : "", bound.columns);
     }
     if (bound.orEmpty) misfit += ", or be empty";
-    return Misfit(misfit);
+    // An item's place is its index, which the list around it adds.
+    const Misfit ofValue = Misfit::ofValue(misfit);
+    return field.empty() ? ofValue : ofValue.within(field);
 }
 
 }  // namespace
@@ -282,7 +296,10 @@ Misfit shapeMisfit(std::string_view field, const Bound& bound, const Outline& ou
 FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
                        const std::function<std::string_view(std::size_t)>& nameOf, std::uint64_t elements,
                        const FieldJudge* enclosing)
-    : wanted_(wanted), enclosing_(enclosing), records_(wanted.kind == Wanted::Kind::Records) {
+    : wanted_(wanted),
+      enclosing_(enclosing),
+      records_(wanted.kind == Wanted::Kind::Records),
+      array_(records_ && (wanted.shape != Wanted::Shape::Single || elements != 1)) {
     if (!records_) return;
     // Only the fields that are read take memory here, however many the record holds.
     for (std::size_t i = 0; i < count; ++i) {
@@ -332,6 +349,10 @@ const Wanted* FieldJudge::wantedAt(std::size_t i) const {
     return field ? &field->wanted : nullptr;
 }
 
+std::string FieldJudge::elementPart() const {
+    return array_ && element_ != 0 ? brevak::elementPart(element_ - 1) : std::string();
+}
+
 bool FieldJudge::sizes(std::size_t i) const {
     const std::optional<std::size_t> k = readAs(i);
     return k && (sizes_[*k] || (sums_[*k] && summable_[*k]));
@@ -359,6 +380,7 @@ bool FieldJudge::namedBySizes(const std::function<bool(const std::string& factor
 }
 
 void FieldJudge::nextElement() {
+    ++element_;
     taken_.clear();
     waiting_.clear();
     suspect_.reset();
@@ -367,16 +389,21 @@ void FieldJudge::nextElement() {
 }
 
 void FieldJudge::endElement() {
-    if (suspect_) throw suspect_->first;
+    if (suspect_) throw firstOf(*suspect_);
     if (!enclosing_) return;
     // Every size of this record has come, so what still waits, here or handed over from within, waits for a
     // record around it: a bound holds whatever the order of the fields.
+    const std::string element = elementPart();
     for (const Waiting& waiting : waiting_) {
         const Wanted::Field& field = *fieldAt(waiting.index);
-        enclosing_->hand({{}, {.name = field.name, .sized = field.sized}, {waiting.outline}, taken_});
+        enclosing_->hand({element.empty() ? std::vector<std::string>{} : std::vector{element},
+                          {.name = field.name, .sized = field.sized},
+                          {Placed{waiting.outline, {}}},
+                          taken_});
     }
     for (Handed& handed : handed_) {
         handed.taken.insert(handed.taken.end(), taken_.begin(), taken_.end());
+        if (!element.empty()) handed.within.insert(handed.within.begin(), element);
         enclosing_->hand(std::move(handed));
     }
     handed_.clear();
@@ -387,21 +414,21 @@ void FieldJudge::hand(Handed handed) const {
     handed_.push_back(std::move(handed));
 }
 
-void FieldJudge::item(const Wanted& list, const Outline& outline) const {
+void FieldJudge::item(const Wanted& list, const Outline& outline, std::size_t index) const {
     if (!itemsWait_ || &list != wantedAt(judgingAt_)) return;
     if (handed_.empty() || !handed_.back().field.name.empty() || handed_.back().within.size() != 1 ||
         handed_.back().within.front() != judging_) {
         handed_.push_back({{judging_},
                            {.sized = *fieldAt(judgingAt_)->sized->item()},
-                           std::vector<std::optional<Outline>>(8),
+                           std::vector<std::optional<Placed>>(8),
                            {}});
     }
-    std::vector<std::optional<Outline>>& extremes = handed_.back().outlines;
+    std::vector<std::optional<Placed>>& extremes = handed_.back().outlines;
     const auto keep = [&](std::size_t slot, std::uint64_t (Outline::*dimension)() const, bool fewest) {
-        std::optional<Outline>& kept = extremes[slot];
-        if (!kept || (fewest ? (outline.*dimension)() < ((*kept).*dimension)()
-                             : (outline.*dimension)() > ((*kept).*dimension)()))
-            kept = outline;
+        std::optional<Placed>& kept = extremes[slot];
+        if (!kept || (fewest ? (outline.*dimension)() < (kept->outline.*dimension)()
+                             : (outline.*dimension)() > (kept->outline.*dimension)()))
+            kept = Placed{outline, itemPart(index)};
     };
     for (const std::size_t all : {std::size_t{0}, std::size_t{4}}) {
         if (all == 0 && outline.count() == 0) continue;
@@ -420,11 +447,14 @@ void FieldJudge::judgeHanded() {
     for (auto handed = handed_.begin(); handed != handed_.end();) {
         const Sizes sizes{handedSizes_ = &handed->taken};
         bool judged = true;
-        for (const std::optional<Outline>& outline : handed->outlines) {
+        for (const std::optional<Placed>& placed : handed->outlines) {
+            const Outline* outline = placed ? &placed->outline : nullptr;
             try {
-                judged = judged && (!outline || judgeSized(handed->field, *outline));
+                const bool fits = !outline || judgeSized(handed->field, *outline);
+                if (fits && outline && !handed->field.name.empty()) confirm(handed->field, *outline);
+                judged = judged && fits;
             } catch (const Misfit& misfit) {
-                Misfit within = misfit;
+                Misfit within = placed->item.empty() ? misfit : misfit.within(placed->item);
                 for (const std::string& field : handed->within | std::views::reverse)
                     within = withinField(field, within);
                 // A size of the field's own record has been judged there; one of this record, or of one
@@ -489,12 +519,36 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
 }
 
 void FieldJudge::refuseFirst(const Misfit& later) const {
-    if (suspect_) throw suspect_->first;
+    if (suspect_) throw firstOf(*suspect_);
     throw later;
+}
+
+bool FieldJudge::agreed(const std::string& size) const {
+    const std::vector<std::string>& agreed = holderOf(size)->agreed_;
+    return std::ranges::find(agreed, size) != agreed.end();
+}
+
+const Misfit& FieldJudge::firstOf(const Suspect& suspect) const {
+    // A field within this record may have fitted the size since, where it lies within a record of its own.
+    return agreed(suspect.size) ? suspect.misfit : suspect.first;
+}
+
+std::optional<std::string> FieldJudge::openCount(const Size& size) const {
+    if (size.isAny()) return std::nullopt;
+    std::optional<std::string> open;
+    for (const std::string& factor : size.factors()) {
+        if (factor.find('.') != std::string::npos) return std::nullopt;
+        if (agreed(factor)) continue;
+        if (open) return std::nullopt;
+        open = factor;
+    }
+    return open;
 }
 
 void FieldJudge::refuseWithin(std::string_view field, const Misfit& misfit) const {
     // A misfit that blames a size of this record, or of one around it, already says where its fields lie.
+    // One that blames the size that a field of this record waits on names it as that field would.
+    if (misfit.heldBy == this && suspect_ && misfit.blames == suspect_->size) throw Misfit(misfit.what());
     if (misfit.heldBy == this) refuseFirst(Misfit(misfit.what()));
     if (misfit.heldBy) refuseFirst(misfit);
     refuseFirst(withinField(field, misfit));
@@ -502,18 +556,11 @@ void FieldJudge::refuseWithin(std::string_view field, const Misfit& misfit) cons
 
 namespace {
 
-/// The dimension of a field that a single size gives: whether rows or columns, and that size.
-struct SingleSize {
-    bool rows;
-    std::string size;
-};
-
-std::vector<SingleSize> singleSizes(const Wanted::Field& field) {
-    std::vector<SingleSize> sizes;
-    if (!field.sized || field.sized->eitherWay) return sizes;
-    if (std::string size = field.sized->rows.single(); !size.empty()) sizes.push_back({true, size});
-    if (std::string size = field.sized->columns.single(); !size.empty()) sizes.push_back({false, size});
-    return sizes;
+/// What a dimension should be, as a misfit that names its size says it: nothing where it is that count
+/// itself.
+std::string expectedOf(const Size& size, std::uint64_t dimension, bool orEmpty) {
+    if (!size.single().empty() && !size.isBound() && !orEmpty) return {};
+    return fmt::format("{}{}{}", size.isBound() ? "at most " : "", dimension, orEmpty ? ", or be empty" : "");
 }
 
 bool isCount(const std::string& size) {
@@ -541,11 +588,13 @@ std::optional<FieldJudge::Blame> FieldJudge::blameOf(const Wanted::Field& field,
     }
     if (!broken) return std::nullopt;
     const bool text = outline.holds == Outline::Holds::Text;
-    const Witness witness{.field = field.name,
-                          .measured = broken->measured,
-                          .unit = broken->rows ? "row"
-                                  : text       ? "character"
-                                               : "column"};
+    const Witness witness{
+        .field = field.name,
+        .measured = broken->measured,
+        .unit = broken->rows ? "row"
+                : text       ? "character"
+                             : "column",
+        .expected = expectedOf(*broken->size, *dimension(*broken->size), field.sized->orEmpty)};
     const std::vector<std::string> factors = broken->size->factors();
     for (const std::string& factor : factors) {
         if (isCount(factor) && *taken(factor) > mostDimension) return Blame{factor, witness, true, false};
@@ -556,6 +605,8 @@ std::optional<FieldJudge::Blame> FieldJudge::blameOf(const Wanted::Field& field,
     for (const std::string& factor : factors) {
         if (isCount(factor) && *taken(factor) == 0) return Blame{factor, witness, false, none};
     }
+    // Of counts that give the dimension together, the one that no field has fitted on its own.
+    if (std::optional<std::string> open = openCount(*broken->size)) return Blame{*open, witness, false, none};
     return std::nullopt;
 }
 
@@ -566,6 +617,16 @@ const FieldJudge* FieldJudge::holderOf(const std::string& factor) const {
                holder->taken_.end())
         holder = holder->enclosing_;
     return holder;
+}
+
+std::vector<std::string> FieldJudge::pathFrom(const FieldJudge* holder) const {
+    std::vector<std::string> path;
+    for (const FieldJudge* judge = this; judge != holder; judge = judge->enclosing_) {
+        if (std::string element = judge->elementPart(); !element.empty())
+            path.insert(path.begin(), std::move(element));
+        path.insert(path.begin(), judge->enclosing_->judging_);
+    }
+    return path;
 }
 
 Misfit FieldJudge::blamed(const std::string& size, const std::vector<Witness>& witnesses) const {
@@ -579,14 +640,11 @@ Misfit FieldJudge::blamed(const std::string& size, const std::vector<Witness>& w
     // Where the witnesses lie, seen from the record that holds the size: the fields that hold each record
     // from that one to this one, then those that hold a field handed over.
     const FieldJudge* holder = holderOf(size);
-    std::vector<std::string> around;
-    for (const FieldJudge* judge = this; judge != holder; judge = judge->enclosing_)
-        around.insert(around.begin(), judge->enclosing_->judging_);
+    const std::vector<std::string> around = pathFrom(holder);
     const auto place = [&](const Witness& witness) {
-        std::string place;
-        for (const std::string& field : around) place += fmt::format("in {}, ", field);
-        for (const std::string& field : witness.within) place += fmt::format("in {}, ", field);
-        return place;
+        std::vector<std::string> parts = around;
+        parts.insert(parts.end(), witness.within.begin(), witness.within.end());
+        return parts.empty() ? std::string() : fmt::format("in {}, ", pathOf(parts));
     };
     const Witness& first = witnesses.front();
     Misfit misfit("");
@@ -608,6 +666,21 @@ Misfit FieldJudge::blamed(const std::string& size, const std::vector<Witness>& w
         }
     }
     if (holder != this) misfit.heldBy = holder;
+    misfit.blames = size;
+    return misfit;
+}
+
+Misfit FieldJudge::undecided(const std::string& size, const Witness& witness) const {
+    const FieldJudge* holder = holderOf(size);
+    std::vector<std::string> parts = pathFrom(holder);
+    parts.insert(parts.end(), witness.within.begin(), witness.within.end());
+    parts.push_back(witness.field);
+    const std::string field = pathOf(parts);
+    Misfit misfit(fmt::format("the fields {} and {} do not agree: {} is {}, and {} has {}{}", size, field,
+                              size, *taken(size), field, counted(witness.measured, witness.unit),
+                              witness.expected.empty() ? "" : ", where it should have " + witness.expected));
+    if (holder != this) misfit.heldBy = holder;
+    misfit.blames = size;
     return misfit;
 }
 
@@ -628,7 +701,7 @@ bool FieldJudge::awaitSum(const Wanted::Field& field, const Outline& outline, co
                     .first = misfit,
                     .summed = Summed{
                         .expected = bound->columns,
-                        .own = shapeMisfit(field.name, *bound, outline).what(),
+                        .own = shapeMisfit(field.name, *bound, outline),
                         .sizing = fmt::format("{}, where {} has {}, and the items of {} add up to {}", sizing,
                                               field.name, counted(columns, "column"), adding, columns)}};
     if (const std::optional<std::uint64_t> sum = taken(waiting.size)) settle(waiting, *sum);
@@ -638,7 +711,7 @@ bool FieldJudge::awaitSum(const Wanted::Field& field, const Outline& outline, co
 
 void FieldJudge::settle(const Suspect& suspect, std::uint64_t sum) {
     if (sum == suspect.witness.measured) throw Misfit(suspect.summed->sizing);
-    if (sum == suspect.summed->expected) throw Misfit(suspect.summed->own);
+    if (sum == suspect.summed->expected) throw suspect.summed->own;
     throw suspect.misfit;
 }
 
@@ -650,14 +723,27 @@ void FieldJudge::suspect(const Wanted::Field& field, const Outline& outline, con
     blame->witness.within = within;
     // No array of a file has a dimension beyond the largest, whatever the other fields hold.
     if (blame->beyond) refuseFirst(blamed(blame->size, {blame->witness}));
+    // A field of the record that holds the size, around this one, that breaks it too.
+    if (const FieldJudge* holder = holderOf(blame->size);
+        holder != this && holder->suspect_ && holder->suspect_->size == blame->size) {
+        Witness seen = blame->witness;
+        std::vector<std::string> place = pathFrom(holder);
+        seen.within.insert(seen.within.begin(), place.begin(), place.end());
+        Misfit misfit = holder->blamed(blame->size, {holder->suspect_->witness, seen});
+        misfit.heldBy = holder;
+        throw misfit;
+    }
     if (!suspect_) {
         // A field before it fits the size, in the record that holds the size or in one within it.
-        const std::vector<std::string>& agreed = holderOf(blame->size)->agreed_;
-        if (std::ranges::find(agreed, blame->size) != agreed.end()) refuseFirst(misfit);
+        if (agreed(blame->size)) refuseFirst(misfit);
+        // Where no other field tells which is wrong, a count is named with the field, as either may be; a
+        // dimension of another field already is.
         suspect_ = Suspect{.size = blame->size,
                            .witness = blame->witness,
                            .misfit = misfit,
-                           .first = blame->zero ? blamed(blame->size, {blame->witness}) : misfit};
+                           .first = blame->zero            ? blamed(blame->size, {blame->witness})
+                                    : isCount(blame->size) ? undecided(blame->size, blame->witness)
+                                                           : misfit};
         return;
     }
     if (blame->size != suspect_->size) refuseFirst(misfit);
@@ -668,13 +754,21 @@ void FieldJudge::suspect(const Wanted::Field& field, const Outline& outline, con
 }
 
 void FieldJudge::confirm(const Wanted::Field& field, const Outline& outline) {
-    if (field.sized && field.sized->orEmpty && outline.count() == 0) return;
-    for (const SingleSize& single : singleSizes(field)) {
-        const std::uint64_t measured = single.rows ? outline.boundRows() : outline.boundColumns();
-        if (taken(single.size) != measured) continue;
-        holderOf(single.size)->agreed_.push_back(single.size);
+    if (!field.sized || field.sized->eitherWay || (field.sized->orEmpty && outline.count() == 0)) return;
+    for (const auto& [size, measured] : {std::pair{&field.sized->rows, outline.boundRows()},
+                                         {&field.sized->columns, outline.boundColumns()}}) {
+        // A single size that the dimension is, or is at most; or counts that give it together, of which
+        // the others have been fitted.
+        std::string fitted = size->single();
+        if (fitted.empty() && !size->isBound()) fitted = openCount(*size).value_or("");
+        if (fitted.empty() || dimension(*size) != measured) continue;
+        if (handedSizes_ &&
+            std::ranges::find(*handedSizes_, fitted, &std::pair<std::string, std::uint64_t>::first) !=
+                handedSizes_->end())
+            continue;
+        holderOf(fitted)->agreed_.push_back(fitted);
         // A field that fits the size refuses the one that breaks it.
-        if (suspect_ && single.size == suspect_->size) throw suspect_->misfit;
+        if (suspect_ && fitted == suspect_->size) throw suspect_->misfit;
     }
 }
 

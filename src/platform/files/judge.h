@@ -52,8 +52,22 @@ Outline outlineOf(const Value& value);
 /// Without `stated`, it takes more than the most of Wanted::most, for a field whose sizes bound it instead.
 void judge(const Wanted& wanted, const Outline& outline, bool stated = true);
 
-/// Judges an item of the list `list`, of this outline, within a field of the record that `enclosing` judges.
-void judgeItem(const Wanted& list, const Outline& outline, const FieldJudge* enclosing);
+/// Judges item `index` (from 0) of the list `list`, of this outline, within a field of the record that
+/// `enclosing` judges.
+void judgeItem(const Wanted& list, const Outline& outline, std::size_t index, const FieldJudge* enclosing);
+
+/// Runs `judge`, a judging of the part of a value that `part` addresses, and names that part in the place of
+/// a misfit that it throws. A misfit that blames a size of a record around says itself where its fields lie.
+template <class Judge>
+void judgedAt(const std::string& part, const Judge& judge) {
+    if (part.empty()) return judge();
+    try {
+        judge();
+    } catch (const Misfit& misfit) {
+        if (misfit.heldBy) throw;
+        throw misfit.within(part);
+    }
+}
 
 /// Judges a whole value as a reader does from the headers of its arrays, in the same order.
 void judgeValue(const Wanted& wanted, const Value& value);
@@ -61,6 +75,8 @@ void judgeValue(const Wanted& wanted, const Value& value);
 /// The Misfits of a record that lacks a field, and of a fault within a field.
 MissingPart missingField(std::string_view field);
 Misfit withinField(std::string_view field, const Misfit& misfit);
+/// The path of a value within others, from the parts that address it, outermost first: "w(2).exc{1}".
+std::string pathOf(const std::vector<std::string>& parts);
 /// The Misfit of a field whose dimensions, `rows` by `columns`, break the bound that its sizes give; it names
 /// each dimension that breaks it.
 Misfit shapeMisfit(std::string_view field, const Bound& bound, std::uint64_t rows, std::uint64_t columns);
@@ -93,6 +109,9 @@ public:
 
     /// Begins the next element.
     void nextElement();
+    /// The part of a path that addresses the element being judged, of a record array; empty for a single
+    /// record.
+    std::string elementPart() const;
     /// Ends the element: refuses a field whose misfit waits to be told apart from a fault of its size. A
     /// field that still waits then waits for a size of a record around this one, which judges it when that
     /// comes.
@@ -104,7 +123,9 @@ public:
     /// is refused once another field that the size gives tells which is wrong: one that fits it blames the
     /// first field, one that breaks it too blames the size, naming both fields, as then at most one of the
     /// three is right, and nothing tells which. Meanwhile the field is `refused`, and its content is passed
-    /// over; the end of the element, or any other fault, refuses the first field. A count that no field of
+    /// over; the end of the element, or any other fault, refuses the first field, named with a count that it
+    /// breaks, as nothing tells which of the two is wrong. Of a dimension that counts give together, the one
+    /// count that no field has fitted is such a size. A count that no field of
     /// a file could fit is blamed without a second field: one beyond mostDimension at once, and one of 0,
     /// where a field that it sizes is not empty, unless another field fits it. A field that waits for its
     /// sizes, here or in a record within this one, is judged alike once they come, so the order of the
@@ -116,9 +137,9 @@ public:
     bool refused() const { return refused_; }
     /// Takes the value of field `i`, a size, and judges what waits for it.
     void take(std::size_t i, const Value& value);
-    /// Judges an item of the list `list`, of this outline, where that is the field last judged and the sizes
-    /// of its items are still to come: it is judged when they come.
-    void item(const Wanted& list, const Outline& outline) const;
+    /// Judges item `index` of the list `list`, of this outline, where that is the field last judged and the
+    /// sizes of its items are still to come: it is judged when they come.
+    void item(const Wanted& list, const Outline& outline, std::size_t index) const;
     /// Refuses `misfit` within the content of the field named `field`, unless a field that waits is refused
     /// first.
     [[noreturn]] void refuseWithin(std::string_view field, const Misfit& misfit) const;
@@ -128,22 +149,31 @@ private:
         std::size_t index;
         Outline outline;
     };
+    /// An outline of a field handed over, and of an item of a list the part that addresses it.
+    struct Placed {
+        Outline outline;
+        std::string item;
+    };
     /// A field of a record within a field of this one, handed over by that record's judge because its
     /// dimensions follow from a size of this record, or of one around it, that comes after the field.
     struct Handed {
-        std::vector<std::string> within;  ///< the fields that hold it, the outermost first
-        Wanted::Field field;              ///< its name and sizes; unnamed for the items of a list
+        /// The parts of the path of the record that holds it, the outermost first: the fields, and the
+        /// elements of record arrays.
+        std::vector<std::string> within;
+        Wanted::Field field;  ///< its name and sizes; unnamed for the items of a list
         /// Its outline. Of the items of a list, those that break a bound if any item does: the fewest and the
         /// most rows and columns, of the items that are not empty and of all.
-        std::vector<std::optional<Outline>> outlines;
+        std::vector<std::optional<Placed>> outlines;
         std::vector<std::pair<std::string, std::uint64_t>> taken;  ///< the sizes of its own record
     };
     /// A dimension of a field as a misfit names it.
     struct Witness {
         std::string field;
-        std::vector<std::string> within;  ///< the fields of this record that hold it, the outermost first
-        std::uint64_t measured;           ///< the dimension that the field has
-        std::string unit;                 ///< of that dimension
+        /// The parts of the path, within this record, of the record that holds it.
+        std::vector<std::string> within;
+        std::uint64_t measured;     ///< the dimension that the field has
+        std::string unit;           ///< of that dimension
+        std::string expected = {};  ///< what its sizes give it, "4" or "at most 4"
     };
     /// The size that the one broken dimension of a field may blame.
     struct Blame {
@@ -156,7 +186,7 @@ private:
     /// them too may tell.
     struct Summed {
         std::uint64_t expected;  ///< the columns that the dimensions give
-        std::string own;         ///< the misfit of the field, where the sum gives those columns
+        Misfit own;              ///< the misfit of the field, where the sum gives those columns
         std::string sizing;      ///< the misfit of the fields that give them, where the sum gives the field's
     };
     /// A field that breaks the one size of one of its dimensions, whose fault may be that size's.
@@ -164,17 +194,32 @@ private:
         std::string size;
         Witness witness;
         Misfit misfit;  ///< the field's own
-        Misfit first;  ///< what the end of the element, or another fault, refuses: the field's, or the size's
+        /// What the end of the element, or another fault, refuses, unless a field has fitted the size since:
+        /// the size's, named with the field, of a count; else the field's.
+        Misfit first;
         std::optional<Summed> summed = {};  ///< where `size` is a sum of values
     };
     /// The misfit of a field that waits, or else `later`.
     [[noreturn]] void refuseFirst(const Misfit& later) const;
+    /// What a field that waits is refused with: its own misfit, once a field has fitted its size, else
+    /// the size's.
+    const Misfit& firstOf(const Suspect& suspect) const;
+    /// Whether a field has fitted `size` exactly, in the record that holds it or in one within.
+    bool agreed(const std::string& size) const;
+    /// Of a dimension that counts give, the one count that no field has fitted on its own, where the
+    /// others have been; nothing where it takes a dimension of a field, or no count or several are open.
+    std::optional<std::string> openCount(const Size& size) const;
     /// What the broken dimension of `field` may blame, when it is one and its size is a single size, or
     /// takes a count of 0 or beyond mostDimension.
     std::optional<Blame> blameOf(const Wanted::Field& field, const Outline& outline) const;
     /// The misfit that blames `size`, which gives the dimensions of `witnesses`. Of a size of a record around
     /// this one, it says where in that record the witnesses lie, and is `heldBy` its judge.
     Misfit blamed(const std::string& size, const std::vector<Witness>& witnesses) const;
+    /// The parts of the path from the record that `holder` judges, around this one, to this one.
+    std::vector<std::string> pathFrom(const FieldJudge* holder) const;
+    /// The misfit of a count and the one field that it sizes, which disagree, where nothing tells which is
+    /// wrong: it names both, the field as a path from the record that holds the count.
+    Misfit undecided(const std::string& size, const Witness& witness) const;
     /// The judge whose element holds the size `factor`: this one, or one around it.
     const FieldJudge* holderOf(const std::string& factor) const;
     /// Keeps `misfit` of `field` waiting when its broken dimension may blame a size, and blames that size
@@ -224,7 +269,9 @@ private:
 
     const Wanted& wanted_;
     const FieldJudge* enclosing_;
-    bool records_;  ///< otherwise every field is read, as anything
+    bool records_;             ///< otherwise every field is read, as anything
+    bool array_;               ///< a record array, whose elements a path counts
+    std::size_t element_ = 0;  ///< the elements begun
     /// Per field of the record that is read, in its order: its index there and in `wanted_`. Empty unless
     /// `records_`.
     std::vector<std::pair<std::size_t, std::size_t>> read_;

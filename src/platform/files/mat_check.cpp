@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <fmt/format.h>
 #include <limits>
 #include <matio.h>
 #include <optional>
@@ -355,13 +356,24 @@ public:
         return header;
     }
 
-    /// Refuses what a Value cannot hold.
-    static void refuseUnheld(const ArrayHeader& header) {
+    /// Refuses what a Value cannot hold: a variable as what the file holds, and an array within one as a
+    /// Misfit, which the fields and the lists around it name.
+    static void refuseUnheld(const ArrayHeader& header, bool nested = false) {
         const std::uint32_t kind = header.kind();
-        if (header.flags & MAT_F_COMPLEX) refuseKind("complex numbers");
-        if (kind == MAT_C_SPARSE) refuseKind("a sparse matrix");
-        if (kind == MAT_C_EMPTY || kind == MAT_C_OBJECT || kind > MAT_C_UINT64) refuseKind("an object");
-        if (header.moreDimensions) refuseKind("an array of more than two dimensions");
+        std::string_view unheld;
+        if (header.flags & MAT_F_COMPLEX) {
+            unheld = "complex numbers";
+        } else if (kind == MAT_C_SPARSE) {
+            unheld = "a sparse matrix";
+        } else if (kind == MAT_C_EMPTY || kind == MAT_C_OBJECT || kind > MAT_C_UINT64) {
+            unheld = "an object";
+        } else if (header.moreDimensions) {
+            unheld = "an array of more than two dimensions";
+        } else {
+            return;
+        }
+        if (!nested) refuseKind(std::string(unheld));
+        throw Misfit::ofValue(fmt::format("holds {}, which cannot be loaded", unheld));
     }
 
     /// The content that follows `header`, once its outline is judged to be what is wanted. The content of a
@@ -390,7 +402,7 @@ private:
     std::optional<ArrayHeader> nestedHeader(Bytes& array) {
         if (array.size() == 0) return std::nullopt;
         ArrayHeader header = this->header(array, 0);
-        refuseUnheld(header);
+        refuseUnheld(header, true);
         return header;
     }
 
@@ -504,9 +516,11 @@ private:
         for (std::uint64_t i = 0; i < shape.count(); ++i) {
             Element nested = array.takeElement(MAT_T_MATRIX);
             Value value;
-            const std::optional<ArrayHeader> header = nestedHeader(nested.content);
-            judgeItem(wanted, header ? outlineOf(*header) : Outline{}, enclosing);
-            if (header) value = content(nested.content, *header, depth + 1, item, enclosing);
+            judgedAt(itemPart(i), [&] {
+                const std::optional<ArrayHeader> header = nestedHeader(nested.content);
+                judgeItem(wanted, header ? outlineOf(*header) : Outline{}, i, enclosing);
+                if (header) value = content(nested.content, *header, depth + 1, item, enclosing);
+            });
             if (keep_) list.items.push_back(std::move(value));
             nested.skipRest();
             progress_.pulse();
@@ -541,23 +555,30 @@ private:
         requireNested(array, shape.count() * fields, depth);
         for (std::uint64_t element = 0; element < shape.count(); ++element) {
             judge.nextElement();
-            for (std::size_t i = 0; i < fields; ++i) {
-                Element nested = array.takeElement(MAT_T_MATRIX);
-                if (judge.wantedAt(i)) {
-                    Value value = field(nested.content, judge, i, nameOf(i), depth);
-                    if (keep_) record.values.push_back(std::move(value));
+            judgedAt(judge.elementPart(), [&] {
+                for (std::size_t i = 0; i < fields; ++i) {
+                    Element nested = array.takeElement(MAT_T_MATRIX);
+                    if (judge.wantedAt(i)) {
+                        Value value = field(nested.content, judge, i, nameOf(i), depth);
+                        if (keep_) record.values.push_back(std::move(value));
+                    }
+                    nested.skipRest();
+                    progress_.pulse();
                 }
-                nested.skipRest();
-                progress_.pulse();
-            }
-            judge.endElement();
+                judge.endElement();
+            });
         }
         return record;
     }
 
     /// Field `i` of an element of a record, named `name`, as `judge` judges it.
     Value field(Bytes& array, FieldJudge& judge, std::size_t i, std::string_view name, int depth) {
-        const std::optional<ArrayHeader> header = nestedHeader(array);
+        std::optional<ArrayHeader> header;
+        try {
+            header = nestedHeader(array);
+        } catch (const Misfit& misfit) {
+            judge.refuseWithin(name, misfit);
+        }
         const bool judged = judge.judge(i, header ? outlineOf(*header) : Outline{});
         Value value;
         // A field that waits for a size is checked and read in the second reading, once the sizes have
@@ -666,7 +687,13 @@ void walkVariables(MatBytes& bytes, bool keep, Progress& outer, const auto& take
             if (array.size() == 0) return Variable{};
             ArrayHeader header = walk.header(array, std::numeric_limits<std::uint64_t>::max());
             Walk::refuseUnheld(header);
-            Value value = walk.content(array, header, 0, Wanted::Anything);
+            Value value;
+            try {
+                value = walk.content(array, header, 0, Wanted::Anything);
+            } catch (const Misfit& misfit) {
+                // Of a file read whole, an array within a variable that cannot be held is the file's fault.
+                throw Refusal(misfit.within(header.name).what());
+            }
             return Variable{std::move(header.name), std::move(value)};
         },
         take);

@@ -132,7 +132,8 @@ struct Stored<MatrixListOf<Matrix>> {
         if (value.empty()) return list;
         const List& items = stored::listIn(value);
         list.reserve(items.items.size());
-        for (const Value& item : items.items) list.push_back(stored::partFrom<Matrix>(item));
+        for (std::size_t i = 0; i < items.items.size(); ++i)
+            judgedAt(itemPart(i), [&] { list.push_back(stored::partFrom<Matrix>(items.items[i])); });
         return list;
     }
     /// Each item of the value goes as it is taken, so the two are not held whole at once.
@@ -142,9 +143,10 @@ struct Stored<MatrixListOf<Matrix>> {
         stored::listIn(value);
         List& items = value.get<List>();
         list.reserve(items.items.size());
-        for (Value& item : items.items) {
-            list.push_back(stored::partFrom<Matrix>(std::move(item)));
-            item = Value();
+        for (std::size_t i = 0; i < items.items.size(); ++i) {
+            judgedAt(itemPart(i),
+                     [&] { list.push_back(stored::partFrom<Matrix>(std::move(items.items[i]))); });
+            items.items[i] = Value();
         }
         return list;
     }

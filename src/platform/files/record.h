@@ -477,12 +477,13 @@ struct Stored<std::vector<T>> {
             const Record& records = stored::recordsIn(value);
             items.reserve(records.rows * records.columns);
             for (arma::uword i = 0; i < records.rows * records.columns; ++i) {
-                items.push_back(stored::readRecord<T>(records, i));
+                judgedAt(elementPart(i), [&] { items.push_back(stored::readRecord<T>(records, i)); });
             }
         } else {
             const List& list = stored::listIn(value);
             items.reserve(list.items.size());
-            for (const Value& item : list.items) items.push_back(stored::partFrom<T>(item));
+            for (std::size_t i = 0; i < list.items.size(); ++i)
+                judgedAt(itemPart(i), [&] { items.push_back(stored::partFrom<T>(list.items[i])); });
         }
         return items;
     }
@@ -494,13 +495,15 @@ struct Stored<std::vector<T>> {
             Record& records = value.get<Record>();
             items.reserve(records.rows * records.columns);
             for (arma::uword i = 0; i < records.rows * records.columns; ++i) {
-                items.push_back(stored::takeRecord<T>(records, i));
+                judgedAt(elementPart(i), [&] { items.push_back(stored::takeRecord<T>(records, i)); });
             }
         } else {
             stored::listIn(value);
             List& list = value.get<List>();
             items.reserve(list.items.size());
-            for (Value& item : list.items) items.push_back(stored::partFrom<T>(std::move(item)));
+            for (std::size_t i = 0; i < list.items.size(); ++i)
+                judgedAt(itemPart(i),
+                         [&] { items.push_back(stored::partFrom<T>(std::move(list.items[i]))); });
         }
         return items;
     }

@@ -1,9 +1,42 @@
 #include "platform/files/wanted.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <stdexcept>
 
 namespace brevak {
+namespace {
+
+std::string placed(const std::string& fault, const std::string& place, bool subject) {
+    if (place.empty()) return subject ? "the value " + fault : fault;
+    if (!subject) return fmt::format("in {}, {}", place, fault);
+    // A field is named as such; an item or an element by its path alone.
+    return fmt::format("{}{} {}", place.ends_with(')') || place.ends_with('}') ? "" : "the field ", place,
+                       fault);
+}
+
+}  // namespace
+
+Misfit::Misfit(std::string fault, std::string place, bool subject)
+    : Refusal(placed(fault, place, subject)),
+      fault_(std::move(fault)),
+      place_(std::move(place)),
+      subject_(subject) {}
+
+Misfit Misfit::within(std::string_view part) const {
+    const bool indexed = place_.starts_with('(') || place_.starts_with('{');
+    Misfit misfit(fault_, fmt::format("{}{}{}", part, place_.empty() || indexed ? "" : ".", place_),
+                  subject_);
+    return misfit;
+}
+
+std::string elementPart(std::uint64_t index) {
+    return fmt::format("({})", index + 1);
+}
+
+std::string itemPart(std::uint64_t index) {
+    return fmt::format("{{{}}}", index + 1);
+}
 
 Size Size::rowsOf(const char* field) {
     return Size((std::string(field) + ".rows").c_str());

@@ -13,16 +13,40 @@ namespace brevak {
 
 class FieldJudge;
 
-/// A stored value that is not of the kind or shape expected.
+/// A stored value that is not of the kind or shape expected. It names where the value lies as a path from the
+/// value read, as a file would address it: fields by their names, the elements of a record array and the
+/// items of a list counted from 1, as in `w(2).exc{1}`.
 class Misfit : public Refusal {
 public:
-    using Refusal::Refusal;
+    /// A fault of the value judged, which its place goes before: "in w(2).rn, a single number is expected".
+    explicit Misfit(const std::string& fault) : Misfit(fault, {}, false) {}
+    explicit Misfit(const char* fault) : Misfit(std::string(fault)) {}
+    /// A fault told with the value as its subject: "the field EX has 301 rows", or "P{17} is 2 x 2" of an
+    /// item.
+    static Misfit ofValue(std::string fault) { return {std::move(fault), {}, true}; }
+
+    /// The same misfit of a value within `part` of the one around it: a field's name, "(2)" for the second
+    /// element of a record array, "{17}" for the 17th item of a list.
+    Misfit within(std::string_view part) const;
 
     /// Of a misfit that blames a size of a record around the one judged: the judge of that record. The
     /// misfit tells itself where, within that record, the fields lie that the size gives, so the records
     /// in between do not say that it lies within them.
     const FieldJudge* heldBy = nullptr;
+    /// Of a misfit that blames a size: that size.
+    std::string blames;
+
+private:
+    Misfit(std::string fault, std::string place, bool subject);
+
+    std::string fault_;
+    std::string place_;  ///< empty for the value judged
+    bool subject_;       ///< the place is the subject of the fault
 };
+
+/// The part of a path that addresses element or item `index` (from 0) of a record array, or of a list.
+std::string elementPart(std::uint64_t index);
+std::string itemPart(std::uint64_t index);
 
 /// Refuses a stored value, with `fault`, unless what it holds `holds`.
 inline void requireFit(bool holds, const char* fault) {

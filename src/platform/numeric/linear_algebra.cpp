@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -375,6 +376,30 @@ double cube(arma::uword size) {
     return value * value * value;
 }
 
+/// The matrix of a system: `a`, or [1 a] where `ones` says, which is then never formed whole: each block of
+/// its rows is made where it is factored, on that block's thread.
+struct SystemMatrix {
+    // NOLINTNEXTLINE(google-explicit-constructor): a matrix stands for itself
+    SystemMatrix(const arma::mat& matrix, bool onesBefore = false) : a(matrix), ones(onesBefore) {}
+
+    arma::uword rows() const { return a.n_rows; }
+    arma::uword columns() const { return a.n_cols + (ones ? 1 : 0); }
+    double elements() const { return static_cast<double>(rows()) * static_cast<double>(columns()); }
+
+    /// The rows `first` to `last`, a matrix of their own.
+    arma::mat rowsOf(arma::uword first, arma::uword last) const {
+        if (!ones) return a.rows(first, last);
+        arma::mat block(last - first + 1, columns());
+        block.col(0).ones();
+        block.tail_cols(a.n_cols) = a.rows(first, last);
+        return block;
+    }
+    arma::mat whole() const { return ones ? arma::join_rows(arma::ones(a.n_rows), a) : a; }
+
+    const arma::mat& a;
+    bool ones;
+};
+
 arma::mat solveSquare(const arma::mat& a, const arma::mat& b, Progress& progress) {
     auto order = static_cast<arma::blas_int>(a.n_rows);
     arma::blas_int factored = 0;
@@ -513,6 +538,48 @@ arma::vec transposedTimes(const arma::mat& matrix, const arma::vec& vector, Prog
     return matrixTimesVector("T", matrix, vector, outputGrain, progress);
 }
 
+arma::mat timesAfterOnes(const arma::mat& a, const arma::mat& b, Progress& progress) {
+    const SystemMatrix system(a, true);
+    if (system.columns() != b.n_rows) throw std::logic_error("Matrix dimensions must agree.");
+    const double work = system.elements() * static_cast<double>(b.n_cols);
+    // Blocks of rows of at least a page of each column, as for a matrix times a vector.
+    const arma::uword blocks = outputBlocks(a.n_rows, work, 32 * outputGrain);
+    if (blocks == 1 || b.n_cols == 0) return system.whole() * b;
+    arma::mat product(a.n_rows, b.n_cols);
+    // Each block is made with its ones in pieces that stay in the cache, of 2^15 values or a grain of rows,
+    // each piece one call of the library as the whole product would make it, of rows from a multiple of the
+    // grain: the same bits.
+    const arma::uword pieceRows = std::max<arma::uword>(
+        outputGrain, (arma::uword{1} << 15) / system.columns() / outputGrain * outputGrain);
+    inBlocks(a.n_rows, blocks, work, progress, [&](std::size_t, arma::uword first, arma::uword count) {
+        arma::mat piece;
+        for (arma::uword done = 0; done < count; done += pieceRows) {
+            const arma::uword rows = std::min(pieceRows, count - done);
+            const arma::uword from = first + done;
+            if (piece.n_rows != rows) {
+                piece.set_size(rows, system.columns());
+                piece.col(0).ones();
+            }
+            piece.tail_cols(a.n_cols) = a.rows(from, from + rows - 1);
+            const auto pieceOrder = static_cast<arma::blas_int>(rows);
+            const auto order = static_cast<arma::blas_int>(a.n_rows);
+            const auto depth = static_cast<arma::blas_int>(system.columns());
+            const double one = 1;
+            const double none = 0;
+            if (b.n_cols == 1) {
+                const arma::blas_int step = 1;
+                arma::blas::gemv("N", &pieceOrder, &depth, &one, piece.memptr(), &pieceOrder, b.memptr(),
+                                 &step, &none, product.memptr() + from, &step);
+            } else {
+                const auto sides = static_cast<arma::blas_int>(b.n_cols);
+                arma::blas::gemm("N", "N", &pieceOrder, &sides, &depth, &one, piece.memptr(), &pieceOrder,
+                                 b.memptr(), &depth, &none, product.memptr() + from, &order);
+            }
+        }
+    });
+    return product;
+}
+
 double sumOfProducts(const arma::vec& a, const arma::vec& b) {
     const OneLibraryThread oneThread;
     return arma::dot(a, b);
@@ -635,9 +702,12 @@ struct RowTriangle {
     arma::mat reflectedSides;
 };
 
-/// The triangle of the rows `first` to `last` of the system, by plain Householder QR, on the calling thread.
-RowTriangle blockTriangle(const arma::mat& a, const arma::mat& b, arma::uword first, arma::uword last) {
-    arma::mat block = a.rows(first, last);
+/// The triangle of the rows `first` to `last` of the system, by plain Householder QR, on the calling thread;
+/// nothing where they hold a value that is not finite, which each block looks for in its own rows.
+std::optional<RowTriangle> blockTriangle(const SystemMatrix& a, const arma::mat& b, arma::uword first,
+                                         arma::uword last) {
+    arma::mat block = a.rowsOf(first, last);
+    if (!block.is_finite()) return std::nullopt;
     arma::mat sides = b.rows(first, last);
     int rows = static_cast<int>(block.n_rows);
     int columns = static_cast<int>(block.n_cols);
@@ -647,7 +717,7 @@ RowTriangle blockTriangle(const arma::mat& a, const arma::mat& b, arma::uword fi
     int info = 0;
     arma::lapack::geqrf(&rows, &columns, block.memptr(), &rows, tau.memptr(), work.data(), &workSize, &info);
     reflect("L", "T", block, tau, sides);
-    return {arma::trimatu(block.head_rows(block.n_cols)), sides.head_rows(block.n_cols)};
+    return RowTriangle{arma::trimatu(block.head_rows(block.n_cols)), sides.head_rows(block.n_cols)};
 }
 
 /// Meets two triangles into `upper`: the QR factors of the one stacked on the other, which keeps the second's
@@ -691,8 +761,9 @@ arma::uword rowBlocks(arma::uword rows, arma::uword columns) {
 /// turn and meet their triangles in pairs, in a tree whose shape follows the blocks alone, so that the
 /// figures do not depend on which thread took which, nor on how many there were. Each thread calls the
 /// library on one thread of its own; none touches anything but the system and its own triangles. Gives the
-/// triangle of the whole system.
-RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword blocks, int threads) {
+/// triangle of the whole system, or nothing where it holds a value that is not finite.
+std::optional<RowTriangle> triangleInBlocks(const SystemMatrix& a, const arma::mat& b, arma::uword blocks,
+                                            int threads) {
     struct Node {
         arma::uword first = 0;  ///< of a leaf, its rows
         arma::uword last = 0;
@@ -705,8 +776,8 @@ RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword
     std::vector<Node> nodes(blocks);
     std::vector<std::size_t> level(blocks);
     for (arma::uword block = 0; block < blocks; ++block) {
-        nodes[block].first = a.n_rows * block / blocks;
-        nodes[block].last = a.n_rows * (block + 1) / blocks - 1;
+        nodes[block].first = a.rows() * block / blocks;
+        nodes[block].last = a.rows() * (block + 1) / blocks - 1;
         level[block] = block;
     }
     while (level.size() > 1) {
@@ -720,6 +791,7 @@ RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword
         level = std::move(next);
     }
     const std::size_t root = nodes.size() - 1;
+    std::atomic<bool> finite = true;
 
     std::deque<std::size_t> ready(blocks);
     std::iota(ready.begin(), ready.end(), std::size_t{0});
@@ -728,7 +800,14 @@ RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword
         [&](std::size_t index) {
             Node& node = nodes[index];
             if (index < blocks) {
-                node.triangle = blockTriangle(a, b, node.first, node.last);
+                std::optional<RowTriangle> triangle;
+                if (finite) triangle = blockTriangle(a, b, node.first, node.last);
+                if (!triangle) {
+                    // The others meet it as a triangle of zeros, and the result is not a number.
+                    finite = false;
+                    triangle = {arma::zeros(a.columns(), a.columns()), arma::zeros(a.columns(), b.n_cols)};
+                }
+                node.triangle = std::move(*triangle);
             } else {
                 meetTriangles(nodes[node.upper].triangle, nodes[node.lower].triangle);
                 node.triangle = std::move(nodes[node.upper].triangle);
@@ -740,17 +819,19 @@ RowTriangle triangleInBlocks(const arma::mat& a, const arma::mat& b, arma::uword
             if (index == root || --nodes[nodes[index].parent].waiting > 0) return std::nullopt;
             return nodes[index].parent;
         });
+    if (!finite) return std::nullopt;
     return std::move(nodes[root].triangle);
 }
 
 /// The basic least-squares solution, with the rows of a tall system split into blocks that up to `threads`
 /// threads factor.
-arma::mat basicSolution(const arma::mat& a, arma::mat b, int threads, Progress& progress) {
-    const arma::uword steps = std::min(a.n_rows, a.n_cols);
-    const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(steps + b.n_cols);
-    const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols);
+arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progress& progress) {
+    const arma::uword steps = std::min(a.rows(), a.columns());
+    const double multiplyAdds = a.elements() * static_cast<double>(steps + b.n_cols);
+    const arma::uword blocks = rowBlocks(a.rows(), a.columns());
     arma::mat factored;
     std::vector<int> pivots;
+    bool finite = true;
     // Each block's thread calls the library on one thread of its own, and so does every step after them,
     // whose sums would otherwise follow the library's count of threads, and with them the ties of the pivots.
     const OneLibraryThread oneThread;
@@ -758,37 +839,43 @@ arma::mat basicSolution(const arma::mat& a, arma::mat b, int threads, Progress& 
         if (blocks > 1) {
             // The blocks meet once, in one triangle of the columns' order, which is then pivoted: R' R is
             // the system's A' A, whose norms decide the pivots.
-            RowTriangle triangle = triangleInBlocks(a, b, blocks, threads);
-            factored = std::move(triangle.r);
-            b = std::move(triangle.reflectedSides);
+            std::optional<RowTriangle> triangle = triangleInBlocks(a, b, blocks, threads);
+            if (!triangle) {
+                finite = false;
+                return;
+            }
+            factored = std::move(triangle->r);
+            b = std::move(triangle->reflectedSides);
             arma::vec scales;
             pivots = pivotedTriangleFactors(factored, scales);
             reflect("L", "T", factored, scales, b);
         } else {
-            factored = a;  // a copy of a large system takes a while of its own
+            finite = a.a.is_finite();
+            if (!finite) return;
+            factored = a.whole();  // a copy of a large system takes a while of its own
             pivots = pivotedFactors(factored, b);
         }
     });
-    return basicFromPivoted(factored, pivots, b, a.n_rows);
+    if (!finite) return notANumber(a.columns(), b.n_cols);
+    return basicFromPivoted(factored, pivots, b, a.rows());
 }
 
 /// The threads that a least-squares solve of `a` splits its blocks of rows among (`threadsForBlocks`). A
 /// decomposition whose threads OpenBLAS shares meets them at every column, so OpenBLAS keeps to one thread in
 /// each of them; the blocks meet once.
-int leastSquaresThreads(const arma::mat& a, const arma::mat& b) {
+int leastSquaresThreads(const SystemMatrix& a, const arma::mat& b) {
     // One thread walks the blocks of a small system about as fast as threads that must begin and meet: on
     // three idle cores 20,000 x 20 (2^23 multiply-adds) took 2.0 to 2.4 ms against 2.0 to 2.8 ms on one
     // thread, 50,000 x 20 (2^24.3) 4.3 against 6.2 ms.
     constexpr double leastWork = 1 << 24;
-    const double work =
-        static_cast<double>(a.n_rows) * static_cast<double>(a.n_cols) * static_cast<double>(a.n_cols);
+    const double work = a.elements() * static_cast<double>(a.columns());
     if (work < leastWork) return 1;
     // A wait of 15 ms to watch the cores is repaid from about a tenth of a second of work on one core: of a
     // pivoted QR, which does about 3 billion multiply-adds a second (20,000 x 201 in 0.28 s), some 2^28, an
     // eighth of a product's (`UsingCores::worthWatching`).
     constexpr double worthWatching = 1 << 28;
-    const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
-    return threadsForBlocks(rowBlocks(a.n_rows, a.n_cols), multiplyAdds, worthWatching);
+    const double multiplyAdds = a.elements() * static_cast<double>(a.columns() + b.n_cols);
+    return threadsForBlocks(rowBlocks(a.rows(), a.columns()), multiplyAdds, worthWatching);
 }
 
 }  // namespace
@@ -796,9 +883,17 @@ int leastSquaresThreads(const arma::mat& a, const arma::mat& b) {
 arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
     if (a.is_empty() || b.is_empty()) return arma::zeros(a.n_cols, b.n_cols);
-    if (!a.is_finite()) return notANumber(a.n_cols, b.n_cols);
-    return a.is_square() ? solveSquare(a, b, progress)
-                         : basicSolution(a, b, leastSquaresThreads(a, b), progress);
+    if (!a.is_square()) return basicSolution(a, b, leastSquaresThreads(a, b), progress);
+    return a.is_finite() ? solveSquare(a, b, progress) : notANumber(a.n_cols, b.n_cols);
+}
+
+arma::mat mldivideAfterOnes(const arma::mat& a, const arma::mat& b, Progress& progress) {
+    if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
+    const SystemMatrix system(a, true);
+    if (a.n_rows == 0 || b.is_empty()) return arma::zeros(system.columns(), b.n_cols);
+    if (system.rows() != system.columns())
+        return basicSolution(system, b, leastSquaresThreads(system, b), progress);
+    return a.is_finite() ? solveSquare(system.whole(), b, progress) : notANumber(system.columns(), b.n_cols);
 }
 
 namespace {
@@ -828,14 +923,14 @@ arma::mat pinv(const arma::mat& a, Progress& progress) {
 arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
     const int threads = leastSquaresThreads(a, b);
-    // As in `leastSquares`, every step on one thread of the library.
+    // As in `mldivide`, every step on one thread of the library.
     const OneLibraryThread oneThread;
     const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols);
     if (blocks > 1 && !b.is_empty() && a.is_finite()) {
         const double multiplyAdds = static_cast<double>(a.n_elem) * static_cast<double>(a.n_cols + b.n_cols);
         RowTriangle triangle;
         largeCall({multiplyAdds, CallKind::Factorisation}, progress,
-                  [&] { triangle = triangleInBlocks(a, b, blocks, threads); });
+                  [&] { triangle = *triangleInBlocks(a, b, blocks, threads); });
         // A = Q R with orthonormal columns in Q, so that pinv(A) = pinv(R) Q', and R has A's singular values.
         return pseudoInverse(triangle.r, a.n_rows, progress) * triangle.reflectedSides;
     }
@@ -878,6 +973,8 @@ bool ascendingEigenpairs(const arma::mat& symmetric, arma::vec& values, arma::ma
                   [&] { decomposed = arma::eig_sym(values, vectors, symmetric); });
         return decomposed;
     }
+    // One progress window over the three steps, which shows as soon as one long call would.
+    const Waitbar bar(progress, {});
     const int n = static_cast<int>(symmetric.n_rows);
     arma::mat reduced = symmetric;
     values.set_size(symmetric.n_rows);

@@ -21,6 +21,11 @@ namespace brevak {
 /// count of threads, one included.
 arma::mat mldivide(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
 
+/// `mldivide` of [1 A], a column of ones before A, without forming that matrix: the rows of a large system
+/// are copied into its blocks with their ones as each is factored. The same bits as the left division of the
+/// matrix formed.
+arma::mat mldivideAfterOnes(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
+
 /// The pseudo-inverse, by SVD with the tolerance max(m, n) * eps * largest singular value.
 arma::mat pinv(const arma::mat& a, Progress& progress = Progress::none());
 
@@ -49,6 +54,10 @@ arma::mat timesTransposed(const arma::mat& a, const arma::mat& b, Progress& prog
 arma::vec times(const arma::mat& matrix, const arma::vec& vector, Progress& progress = Progress::none());
 arma::vec transposedTimes(const arma::mat& matrix, const arma::vec& vector,
                           Progress& progress = Progress::none());
+/// [1 A] B, a column of ones before A, without forming that matrix: each block of rows is made with its
+/// ones in pieces where it is multiplied. The same bits as the product of the matrix formed, which Armadillo
+/// makes by one call of the library.
+arma::mat timesAfterOnes(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
 /// The dot product, summed on one thread however long, in one call: a single entry has no blocks.
 double sumOfProducts(const arma::vec& a, const arma::vec& b);
 

@@ -23,6 +23,10 @@ arma::vec targetsOf(const arma::mat& data) {
     return data.col(inputCount(data));
 }
 
+InputColumns::InputColumns(const arma::mat& data)
+    // Strict, so that nothing can resize it into memory of its own; nothing writes through a const view.
+    : columns_(const_cast<double*>(data.memptr()), data.n_rows, inputCount(data), false, true) {}
+
 arma::mat withPlaceholderTarget(const arma::mat& inputs) {
     return arma::join_rows(inputs, arma::zeros(inputs.n_rows));
 }

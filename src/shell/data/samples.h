@@ -12,6 +12,23 @@ namespace brevak {
 arma::mat inputsOf(const arma::mat& data);
 arma::vec targetsOf(const arma::mat& data);
 
+/// All columns but the last, read where `data` holds them, without a copy: a matrix's columns lie one after
+/// another, so its inputs are its first values. `data` must outlive this and stay as it is. A copy of it is
+/// a matrix of its own. Throws when there are no columns.
+class InputColumns {
+public:
+    explicit InputColumns(const arma::mat& data);
+    InputColumns(const InputColumns&) = delete;
+    InputColumns& operator=(const InputColumns&) = delete;
+
+    const arma::mat& matrix() const { return columns_; }
+    // NOLINTNEXTLINE(google-explicit-constructor): it stands wherever inputs are read
+    operator const arma::mat&() const { return columns_; }
+
+private:
+    arma::mat columns_;
+};
+
 /// `inputs` with a last column of zeros, for a learner that wants a target even when it only recalls.
 arma::mat withPlaceholderTarget(const arma::mat& inputs);
 

@@ -27,8 +27,10 @@ FileData readDataFile(Window& owner, const std::filesystem::path& file) {
     if (!name.endsWith(".csv")) return {loadascii(file, owner.progress())};
 
     FileData data{loadcsv(file, owner.progress())};
+    // A file of a header line alone, or of no number at all, holds no data: the load fails as for any other
+    // fault of a file, and adds nothing.
     if (data.matrix.is_empty()) {
-        errordlg(owner, "The file contains non-numeric data and caused data loading error.  \n");
+        throw Refusal(file.string() + ": The file contains non-numeric data and caused data loading error.");
     }
     return data;
 }

@@ -31,6 +31,11 @@ protected:
     virtual Model train(const arma::mat& inputs, const arma::vec& targets, const Parameters& typed) = 0;
     /// A value, or a class from 1, for each sample.
     virtual arma::vec predict(const Model& model, const arma::mat& inputs) = 0;
+    /// What `predict` gives the inputs that the model was just trained on, which a model that keeps the
+    /// outputs of its training need not compute again.
+    virtual arma::vec trainedOutputs(const Model& trained, const arma::mat& inputs) {
+        return predict(trained, inputs);
+    }
     /// Throws Misfit unless a model that was just trained or read is finite and of sound shapes.
     virtual void check(const Model& model) const = 0;
 
@@ -65,7 +70,7 @@ private:
             throw Refusal(std::string("The training gave a model that cannot be kept: ") + misfit.what() +
                           ".");
         }
-        arma::vec outputs = predict(trained, inputs);
+        arma::vec outputs = trainedOutputs(trained, inputs);
         model_ = std::move(trained);
         modelChanged(ModelChange::Trained);
         return outputs;

@@ -68,9 +68,12 @@ void NetworkWindow::run(NetworkMode mode, const RunTexts& texts, const std::opti
     const arma::mat& data = dataset.matrix();
     if (data.is_empty()) throw Refusal("The dataset is empty.");
 
+    // The model reads the dataset where it is, which the run holds: a copy of large data costs a while and
+    // as much memory again, much of it in fresh pages that the first run in a window must fault in.
     const bool recall = mode == NetworkMode::Recall;
-    const arma::mat inputs = recall ? data : inputsOf(data);
-    progress().pulse();  // a copy of large data takes a while of its own
+    std::optional<InputColumns> inputColumns;
+    if (!recall) inputColumns.emplace(data);
+    const arma::mat& inputs = recall ? data : inputColumns->matrix();
     const std::optional<arma::vec> targets = acceptData(mode, inputs, recall ? arma::vec() : targetsOf(data));
     if (!targets) return;
 

@@ -170,7 +170,9 @@ TEST_F(CrossValidationWindow, SavingASessionThatRanWithoutAModelSaysSo) {
     expectMessage("btn_Start", processed);
     {
         const test::MessagePictures picture("cvgui_no_model_kept");
-        expectMessage("btn_SaveNetwork", "This session has run, but keeps no model");
+        expectMessage("btn_SaveNetwork",
+                      "This session has run, but keeps no model: the 12 training samples nearest to its test "
+                      "sample are all of one class, which answers it without a model.");
     }
 }
 

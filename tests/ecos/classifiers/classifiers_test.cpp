@@ -152,7 +152,7 @@ TEST(EvolvingClassifiers, ANodeSetWhosePartsDisagreeIsRefusedNamingThePartAndIts
         {refusal(ecf, [](EcfNodeSet& set) { set.order.resize(set.rn + 1); }),
          fmt::format("the field w(2).order has {} columns, where w(2).rn is {}", ecfNodes + 1, ecfNodes)},
         {refusal(ecf, [](EcfNodeSet& set) { set.exc.replace(1, arma::mat(set.exc[1].n_rows, 3)); }),
-         "the field w(2).exc(2) has 3 columns, where NumEles + 1 is 9"},
+         "w(2).exc{2} has 3 columns, where NumEles + 1 is 9"},
         {refusal(ecf, [](EcfNodeSet& set) { set.w1.shed_row(0); }),
          fmt::format("the field w(2).w1 is {} x 8, where w(2).w is {} x 8", ecfNodes - 1, ecfNodes)},
         {refusal(ecf, [](EcfNodeSet& set) { set.w2.resize(set.rn, 3); }),

@@ -1,5 +1,8 @@
 #include "learners/windows/learner_windows.h"
 
+#include <cstring>
+
+#include "shell/frame/network_window.h"
 #include "support/windows/network_window_test.h"
 
 namespace brevak::test {
@@ -82,6 +85,12 @@ TEST_F(LearnerWindows, RegressionsShowTheirScoresAndFormulas) {
     start(powerLaw, "Train", series);
     EXPECT_THAT(powerLaw.text("edit_formula"),
                 StartsWith("Formula: Output = 4.1715 * ( X1^-0.39078 ) * ( X2^0.21558 ) "));
+    // The outputs that the training kept are those that the model gives its data.
+    const auto& results = dynamic_cast<const brevak::NetworkWindow&>(powerLaw.window());
+    const arma::vec trained = results.res();
+    start(powerLaw, "Test", series);
+    ASSERT_EQ(results.res().n_elem, trained.n_elem);
+    EXPECT_EQ(std::memcmp(results.res().memptr(), trained.memptr(), trained.n_elem * sizeof(double)), 0);
 
     const Driver classifier(learners::mlrclass(workspace));
     start(classifier, "Train", iris);

@@ -391,23 +391,24 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         {model(manyFields, node, rules), "in count, a numeric value is expected"},
         {model(column, node, rules), "in count, a single number is expected"},
         {model(two, two, rules), "in nodes, a record is expected"},
-        {model(two, record("", {{"centre", column}}), rules), "in nodes, in centre, a row is expected"},
-        {model(two, node, array(1, {1, 1}, two, "")), "in rules, a text is expected"},
+        {model(two, record("", {{"centre", column}}), rules), "in nodes(1).centre, a row is expected"},
+        {model(two, node, array(1, {1, 1}, two, "")), "in rules{1}, a text is expected"},
         {model(two, node, array(4, {1, 2}, element(16, "ab"), "")), "in rules, a list is expected"},
         {record("res", otherFields), "the field count is missing"},
         {model(two, node, rules, manyRows), "count 2"},
         {model(two, node, rules, manyCells), "count 2"},
+        // Where a count sizes one field alone, nothing tells which of the two is wrong.
         {record("res", {{"count", two}, {"nodes", node}, {"weights", manyWeights}}),
-         "the field weights has 100000 rows, and should have 2"},
+         "the fields count and weights do not agree: count is 2, and weights has 100000 rows"},
         {record("res", {{"weights", manyWeights}, {"count", two}, {"nodes", node}}),
-         "the field weights has 100000 rows, and should have 2"},
+         "the fields count and weights do not agree: count is 2, and weights has 100000 rows"},
         {record("res", {{"weights", weights}, {"nodes", node}, {"count", two}}),
          "count 2, weights summing to 10"},
         {record("res", {{"count", number(-1)}, {"nodes", node}, {"weights", weights}}),
          "in count, the number is out of range"},
         {record("res", {{"count", two}, {"rules", two}, {"nodes", two}}), "in rules, a list is expected"},
         {record("res", {{"weights", weights}, {"nodes", node}, {"count", number(3)}, {"rules", two}}),
-         "the field weights has 2 rows, and should have 3"},
+         "the fields count and weights do not agree: count is 3, and weights has 2 rows"},
         // Two fields that a count sizes tell which is wrong, before the content of either is read: one that
         // fits it blames the other; where both break it, the count is named with both, as nothing tells
         // which two of the three are wrong.
@@ -422,16 +423,28 @@ TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {
         // A field of any kind before its sizes is passed over until they have judged it, and its content is
         // judged after every other fault of the record.
         {record("res", {{"labels", manyRows}, {"count", two}, {"nodes", node}}),
-         "the field labels has 100000 rows, and should have 2"},
+         "the fields count and labels do not agree: count is 2, and labels has 100000 rows"},
         {record("res", {{"labels", manyCells}, {"count", two}, {"nodes", node}}),
-         "the field labels has 100000 rows, and should have 2"},
+         "the fields count and labels do not agree: count is 2, and labels has 100000 rows"},
         {record("res", {{"labels", twoCells}, {"count", number(3)}, {"nodes", node}}),
-         "the field labels has 2 rows, and should have 3"},
+         "the fields count and labels do not agree: count is 3, and labels has 2 rows"},
         {record("res", {{"labels", twoCells}, {"count", two}, {"nodes", two}}),
          "in nodes, a record is expected"},
         {record("res", {{"labels", twoCells}, {"count", two}, {"nodes", node}}),
-         "in labels, a text is expected"},
+         "in labels{2}, a text is expected"},
         {record("res", {{"labels", twoRows}, {"count", two}, {"nodes", node}}), "count 2, labels ab cd"},
+        // What the program cannot hold is named where it lies.
+        {model(array(0x806, {1, 1},
+                     element(9, fourNumbers.substr(0, 8)) + element(9, fourNumbers.substr(8, 8)), ""),
+               node, rules),
+         "the field count holds complex numbers, which cannot be loaded"},
+        {model(two, node,
+               array(1, {1, 2}, array(4, {1, 1}, element(16, "a"), "") + array(5, {1, 1}, "", ""), "")),
+         "rules{2} holds a sparse matrix, which cannot be loaded"},
+        {record("res", {{"count", two},
+                        {"nodes", node},
+                        {"weights", array(6, {2, 2, 1}, element(9, fourNumbers), "")}}),
+         "the field weights holds an array of more than two dimensions, which cannot be loaded"},
     };
     for (const auto& [variable, expected] : cases) {
         const std::filesystem::path path = fileOf(variable);
@@ -550,12 +563,12 @@ TEST_F(MatFile, EveryFieldIsBoundedFromItsHeader) {
         {{{"items", claim(1, 1, many)}},
          "the field items has 100000 columns, and should have 2, or be empty"},
         {{{"items", array(1, {1, 2}, zeros(1, 2) + claim(6, many, 2), "")}},
-         "in items, each item has 100000 rows, and should have 1"},
+         "items{2} has 100000 rows, and should have 1"},
         {{{"inner", record("", {{"cells", claim(6, many, 2)}})}},
-         "in inner, the field cells has 100000 rows, and should have 2"},
+         "the field inner(1).cells has 100000 rows, and should have 2"},
         // Bounded by a count that comes after the record that holds it.
         {{{"inner", record("", {{"cells", claim(6, many, 2)}})}, {"inner", ""}},
-         "in inner, the field cells has 100000 rows, and should have 2"},
+         "the field inner(1).cells has 100000 rows, and should have 2"},
         {{{"name", claim(4, 1, 5'000'000)}}, "in name, a text of at most 4194304 characters is expected"},
         // A text longer than one of no bound of its own may be, within the bound of its counts.
         {{{"note", array(4, {1, 5'000'000}, element(16, std::string(5'000'000, 'a')), "")}}, "loaded"},

@@ -421,6 +421,46 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
     }
 }
 
+TEST(LinearAlgebra, ASystemAfterOnesGivesTheBitsOfTheMatrixFormed) {
+    computeOnOneThread();
+    const arma::mat sides = Random(4).normalMatrix(60'007, 3);
+    arma::mat withNaN = tallSystem(3000, 99);
+    withNaN(2000, 5) = nan;
+    const struct {
+        const char* name;
+        arma::mat a;
+        arma::mat b;
+    } cases[] = {
+        // Rows in blocks, of a count that is no multiple of the library's groups, and pieces cut short.
+        {"tall, one side", tallSystem(60'007, 99), sides.col(0)},
+        {"tall, three sides", tallSystem(60'007, 99), sides},
+        {"a copy and dummy columns", withTies(tallSystem(6000, 119, 5)), sides.head_rows(6000)},
+        {"too few rows to split", tallSystem(1000, 99), sides.head_rows(1000)},
+        {"square once the ones are in", tallSystem(100, 99), sides.head_rows(100)},
+        {"NaN", withNaN, sides.head_rows(3000)},
+        {"no rows", arma::mat(0, 10), arma::mat(0, 3)},
+        {"no inputs", arma::mat(3000, 0), sides.head_rows(3000)},
+    };
+    for (const auto& [name, a, b] : cases) {
+        SCOPED_TRACE(name);
+        const arma::mat formed = arma::join_rows(arma::ones(a.n_rows), a);
+        testing::internal::CaptureStdout();
+        const arma::mat expected = mldivide(formed, b);
+        const std::string warning = testing::internal::GetCapturedStdout();
+        const arma::mat outputs = formed * arma::mat(expected).replace(nan, 0);
+        for (const int threads : {1, 3, 8}) {
+            testing::internal::CaptureStdout();
+            const arma::mat solved = onOwnThreads(threads, [&] { return mldivideAfterOnes(a, b); });
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), warning) << threads;
+            EXPECT_TRUE(sameBits(solved, expected)) << threads;
+            const arma::mat product =
+                onOwnThreads(threads, [&] { return timesAfterOnes(a, arma::mat(expected).replace(nan, 0)); });
+            EXPECT_TRUE(sameBits(product, outputs)) << threads;
+        }
+    }
+    EXPECT_THROW(timesAfterOnes(arma::mat(10, 3), arma::mat(3, 1)), std::logic_error);
+}
+
 /// Counts the calls that it is given to run, and runs them in place as the base class does.
 class CountedCalls : public Progress {
 public:

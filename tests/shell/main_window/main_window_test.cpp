@@ -117,6 +117,7 @@ TEST_F(Shell, AFileThatCannotBeReadIsReportedAndAddsNothing) {
     const std::pair<std::filesystem::path, std::string> cases[] = {
         {folder.write("ragged.txt", "1 2\n3\n"), "ragged.txt"},
         {folder.write("empty.csv", ""), "empty.csv"},
+        {folder.write("header.csv", "a,b\n"), "header.csv: The file contains non-numeric data"},
         {folder.write("bad.mat", "x"), "bad.mat"},
         {folder.write("plain", "1 2"), "plain"},
         {folder.write("incomplete.txt", "1 -9999\n-9999 2\n"), "incomplete.txt"},
