@@ -547,9 +547,9 @@ protected:
         return testing::AssertionFailure() << file << " does not hold the dataset";
     }
 
-    // Long enough to outlast the first handling of events: about 80 MB of text, or a project of 120 MB, which
+    // Long enough to outlast the first handling of events: about 80 MB of text, or a project of 240 MB, which
     // is written at the speed of the disk.
-    const arma::uword rows = GetParam() == "FileSaveProject" ? 1'500'000 : 600'000;
+    const arma::uword rows = GetParam() == "FileSaveProject" ? 3'000'000 : 600'000;
     const arma::mat data = arma::reshape(arma::regspace(1, 10.0 * rows) / 7, rows, 10);
 };
 
