@@ -6,7 +6,6 @@
 #include <thread>
 #include <zlib.h>
 
-#include "app/modules.h"
 #include "budget.h"
 #include "ecos/classifier_windows/kept_classifier.h"
 #include "ecos/classifiers/ecf.h"
@@ -16,6 +15,7 @@
 #include "ecos/predictor_windows/predictor_window.h"
 #include "learners/regression.h"
 #include "learners/svm.h"
+#include "module_windows.h"
 #include "networks/rbf.h"
 #include "optimise/general/problem.h"
 #include "peak_memory.h"
@@ -881,9 +881,7 @@ std::string loadInWindow(benchmark::State& state, const std::string& name, std::
     const std::filesystem::path path = writeMat(folder, variables);
     test::ScriptedUser user;
     Workspace workspace{Random(1)};
-    const std::vector<Module> all = modules();
-    const test::AnyModule window(
-        workspace, *std::ranges::find_if(all, [&](const Module& each) { return each.tag == module; }));
+    const test::AnyModule window(workspace, moduleOf(module));
     const std::string load = window.modelCommands().first;
     std::string shown;
     const auto loadOnce = [&] {
@@ -1169,11 +1167,6 @@ void reportSave(benchmark::State& state, const std::string& name, test::Scripted
     state.counters["file_MB"] = megabytes;
     state.counters["peak_budget_MB"] = megabytes + 50;
     state.SetLabel(shown.empty() ? "saved" : shown.substr(0, 200));
-}
-
-const Module& moduleOf(std::string_view tag) {
-    static const std::vector<Module> all = modules();
-    return *std::ranges::find_if(all, [&](const Module& each) { return each.tag == tag; });
 }
 
 /// Loads the file `model` with the Load command of the window `module`, then saves it with its Save command.

@@ -5,9 +5,9 @@
 #include <limits>
 #include <optional>
 
-#include "app/modules.h"
 #include "budget.h"
 #include "crossval/windows/crossval_window.h"
+#include "module_windows.h"
 #include "shell/main_window/main_window.h"
 #include "support/fixtures.h"
 #include "support/windows/any_module.h"
@@ -84,9 +84,7 @@ Pauses meter(const LongRun& run, qint64 closeBarAfter) {
     data.col(data.n_cols - 1) = arma::floor(3 * data.col(data.n_cols - 1)) + 1;
     workspace.brevakdata.append({"data", std::move(data)});
 
-    const std::vector<Module> all = modules();
-    const Module& module = *std::ranges::find_if(all, [&](const Module& m) { return m.tag == run.module; });
-    const test::AnyModule window(workspace, module);
+    const test::AnyModule window(workspace, moduleOf(run.module));
     window.prepare();
     for (const auto& [tag, text] : run.boxes) window.type(tag, text);
     if (!run.kernel.empty()) window.choose("menu_kernal", run.kernel);
@@ -234,10 +232,7 @@ void longestPauseAfterStart(benchmark::State& state, const AfterStart& command) 
     user.otherwise(test::obliging(folder.path()));
     Workspace workspace{Random(1)};
     workspace.brevakdata.append({"data", arma::randu(command.rows, 10)});
-    const std::vector<Module> all = modules();
-    const Module& module =
-        *std::ranges::find_if(all, [&](const Module& m) { return m.tag == std::string(command.module); });
-    const test::AnyModule window(workspace, module);
+    const test::AnyModule window(workspace, moduleOf(command.module));
     window.prepare();
     window.start(0);
     user.messages();

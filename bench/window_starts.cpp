@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/modules.h"
 #include "budget.h"
+#include "module_windows.h"
 #include "platform/numeric/random.h"
 #include "support/fixtures.h"
 #include "support/windows/any_module.h"
@@ -48,10 +48,7 @@ public:
     Started(const StartedWindow& run, const std::filesystem::path& folder) : run_(run) {
         user_.otherwise(test::obliging(folder));
         workspace_.brevakdata.append({"data", dataOf(run)});
-        const std::vector<Module> all = modules();
-        window_.emplace(workspace_, *std::ranges::find_if(all, [&](const Module& module) {
-                            return std::string_view(module.tag) == run.module;
-                        }));
+        window_.emplace(workspace_, moduleOf(run.module));
         window_->prepare();
         if (run.folds == 0) return;
         window_->choose("availabledatasets", "data");

@@ -1,5 +1,5 @@
-#include "app/modules.h"
 #include "budget.h"
+#include "module_windows.h"
 #include "platform/numeric/random.h"
 #include "support/fixtures.h"
 #include "support/windows/any_module.h"
@@ -35,10 +35,7 @@ BUDGET(pca_window_20000x1000_cores_taken_during_run, 2700) {
     arma::mat data = random.normalMatrix(20'000, 1001);
     data.col(1000) = arma::ceil(3 * random.uniformMatrix(20'000, 1));
     workspace.brevakdata.append({"data", std::move(data)});
-    const std::vector<Module> all = modules();
-    const test::AnyModule window(workspace, *std::ranges::find_if(all, [](const Module& module) {
-                                     return std::string_view(module.tag) == "PCA_visualisation";
-                                 }));
+    const test::AnyModule window(workspace, moduleOf("PCA_visualisation"));
     window.prepare();
     onThreeCoresTwoTakenDuringRun(state, std::chrono::milliseconds(300), [&] { window.start(0); });
 }
@@ -84,11 +81,6 @@ private:
         return true;
     }
 
-    static const Module& moduleOf(std::string_view tag) {
-        static const std::vector<Module> all = modules();
-        return *std::ranges::find_if(all, [&](const Module& module) { return module.tag == tag; });
-    }
-
     const test::ScratchFolder folder_;
     test::ScriptedUser user_;
     Workspace workspace_;
@@ -109,10 +101,7 @@ void startWithOtherWorkJoining(benchmark::State& state, const JoinedWindow& run)
     arma::mat data = random.normalMatrix(run.rows, run.columns);
     data.col(run.columns - 1) = arma::ceil(3 * random.uniformMatrix(run.rows, 1));
     workspace.brevakdata.append({"data", std::move(data)});
-    const std::vector<Module> all = modules();
-    const test::AnyModule window(workspace, *std::ranges::find_if(all, [&](const Module& module) {
-                                     return std::string_view(module.tag) == run.module;
-                                 }));
+    const test::AnyModule window(workspace, moduleOf(run.module));
     window.prepare();
     onThreeCoresTwoTakenDuringCall(state, [&] { window.start(0); });
     state.counters["budget"] = run.budget;
