@@ -8,6 +8,7 @@
 #include "budget.h"
 #include "crossval/windows/crossval_window.h"
 #include "module_windows.h"
+#include "platform/files/mat_file.h"
 #include "shell/main_window/main_window.h"
 #include "support/fixtures.h"
 #include "support/windows/any_module.h"
@@ -248,6 +249,38 @@ void longestPauseAfterStart(benchmark::State& state, const AfterStart& command) 
     state.counters["budget"] = 200;
 }
 
+/// The longest pause of the export as XML of a nearest-neighbour predictor loaded from its file, whose model
+/// is its `rows` x 10 training samples: 5,000,000 rows make an XML file of about 1 GB.
+void longestPauseOfExportingNeighbours(benchmark::State& state, arma::uword rows) {
+    const test::ScratchFolder folder;
+    test::ScriptedUser user;
+    user.otherwise(test::obliging(folder.path()));
+    writeMatFile(folder / "knn.mat", "knnregnet", Value(Random(1).uniformMatrix(rows, 10)));
+    Workspace workspace{Random(1)};
+    const test::AnyModule window(workspace, moduleOf("mknnreg"));
+    user.answerFile(folder / "knn.mat");
+    window.press("loadnetwork");
+    user.messages();
+    std::filesystem::remove(folder / "knn.mat");
+    for (auto _ : state) {
+        user.answerFile(folder / "knn.xml");
+        QElapsedTimer whole;
+        whole.start();
+        const Pauses pauses = meter(window, std::numeric_limits<qint64>::max(), 600'000,
+                                    [&] { window.press("mExportNetwork"); });
+        state.counters["seconds"] = static_cast<double>(whole.elapsed()) / 1000;
+        state.counters["bar"] = pauses.barShown ? 1 : 0;
+        state.counters["file_MB"] =
+            std::filesystem::exists(folder / "knn.xml")
+                ? static_cast<double>(std::filesystem::file_size(folder / "knn.xml")) / 1e6
+                : -1;
+        std::filesystem::remove(folder / "knn.xml");
+        user.messages();
+        state.SetIterationTime(static_cast<double>(pauses.longest) / 1000);
+    }
+    state.counters["budget"] = 200;
+}
+
 [[maybe_unused]] const bool registered = [] {
     const std::vector<std::pair<std::string, LongRun>> runs{
         {"denfis_batch_100x10000", {"DENFIS", 100, 10'001, {}, {}}},
@@ -337,9 +370,12 @@ void longestPauseAfterStart(benchmark::State& state, const AfterStart& command) 
     for (const auto& [name, command] : std::vector<std::pair<std::string, AfterStart>>{
              {"save_output_of_linear_regression_5000000x10", {"MLRReg", 5'000'000, "mSaveOutput"}},
              {"export_of_rbf_20000x10", {"RBFReg", 20'000, "mExportNetwork"}},
+             {"save_output_of_linear_regression_12500000x10", {"MLRReg", 12'500'000, "mSaveOutput"}},
          }) {
         registerTimedOnce("longest_pause_of_" + name, longestPauseAfterStart, command);
     }
+    registerTimedOnce("longest_pause_of_export_of_knn_regression_5000000x10",
+                      longestPauseOfExportingNeighbours, arma::uword{5'000'000});
     return true;
 }();
 
