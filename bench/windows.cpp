@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "budget.h"
 #include "module_windows.h"
 #include "platform/numeric/random.h"
@@ -115,7 +117,9 @@ enum class OtherWork { None, Throughout, FromAThirdOfASecond };
 /// program may use, in turn with Start on one thread, three runs of each, every one from the same draws. With
 /// other work, the program runs on the last three cores, and busy processes take the last two as `other`
 /// says. The counter "slowdown" reports how many times as long the slowest run with the threads took as the
-/// fastest on one thread, "one_thread_s" and "cores_s" those runs in seconds.
+/// fastest on one thread, "one_thread_s" and "cores_s" those runs in seconds. "pair_median" is the median of
+/// each run with the threads against the run on one thread just before it: where the runs on one thread alone
+/// spread as widely as "slowdown" says, it tells the machine's spread from a run that the threads slow down.
 void startOnFreeCores(benchmark::State& state, const JoinedWindow& run, OtherWork other) {
     std::vector<int> cores = test::allowedCores();
     if (other != OtherWork::None) cores = lastThreeCores();
@@ -139,14 +143,20 @@ void startOnFreeCores(benchmark::State& state, const JoinedWindow& run, OtherWor
         window.start();
         return clock.toc();
     };
+    std::vector<double> pairs;
     for (auto _ : state) {
         for (int repeat = 0; repeat < 3; ++repeat) {
-            oneThread = std::min(oneThread, timed(1));
-            withCores = std::max(withCores, timed(static_cast<int>(cores.size())));
+            const double alone = timed(1);
+            const double threaded = timed(static_cast<int>(cores.size()));
+            oneThread = std::min(oneThread, alone);
+            withCores = std::max(withCores, threaded);
+            pairs.push_back(threaded / alone);
         }
         state.SetIterationTime(withCores);
     }
     state.counters["slowdown"] = withCores / oneThread;
+    std::ranges::sort(pairs);
+    state.counters["pair_median"] = pairs.empty() ? 0 : pairs[pairs.size() / 2];
     state.counters["one_thread_s"] = oneThread;
     state.counters["cores_s"] = withCores;
     state.counters["cores"] = static_cast<double>(cores.size());
