@@ -76,17 +76,11 @@ Pauses meter(const test::Driver& window, qint64 closeBarAfter, qint64 endedAfter
 
 /// Runs `run` to its end, or stops it by closing its progress window once `closeBarAfter` ms have passed.
 Pauses meter(const LongRun& run, qint64 closeBarAfter) {
-    const test::ScratchFolder folder;
-    test::ScriptedUser user;
-    user.otherwise(test::obliging(folder.path()));
-    Workspace workspace{Random(1)};
     arma::mat data = arma::randu(run.rows, run.columns);
     // Three classes in the last column, for the classifiers.
     data.col(data.n_cols - 1) = arma::floor(3 * data.col(data.n_cols - 1)) + 1;
-    workspace.brevakdata.append({"data", std::move(data)});
-
-    const test::AnyModule window(workspace, moduleOf(run.module));
-    window.prepare();
+    const WindowOnData opened(run.module, std::move(data));
+    const test::AnyModule& window = opened.window();
     for (const auto& [tag, text] : run.boxes) window.type(tag, text);
     if (!run.kernel.empty()) window.choose("menu_kernal", run.kernel);
     test::settle();
@@ -228,15 +222,10 @@ struct AfterStart {
 /// The longest pause of a command after a Start, such as Save Output, which writes the outputs of every
 /// sample as text, or the export of a model as XML.
 void longestPauseAfterStart(benchmark::State& state, const AfterStart& command) {
-    const test::ScratchFolder folder;
-    test::ScriptedUser user;
-    user.otherwise(test::obliging(folder.path()));
-    Workspace workspace{Random(1)};
-    workspace.brevakdata.append({"data", arma::randu(command.rows, 10)});
-    const test::AnyModule window(workspace, moduleOf(command.module));
-    window.prepare();
+    WindowOnData opened(command.module, arma::randu(command.rows, 10));
+    const test::AnyModule& window = opened.window();
     window.start(0);
-    user.messages();
+    opened.user().messages();
     for (auto _ : state) {
         QElapsedTimer whole;
         whole.start();

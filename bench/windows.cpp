@@ -29,17 +29,8 @@ BUDGET(main_window_up, 500) {
 /// must lose little against one under the same work, in every run: "slowdown" at most 1.5. The time is that
 /// of the run on the cores.
 BUDGET(pca_window_20000x1000_cores_taken_during_run, 2700) {
-    const test::ScratchFolder folder;
-    test::ScriptedUser user;
-    user.otherwise(test::obliging(folder.path()));
-    Workspace workspace{Random(1)};
-    Random random(1);
-    arma::mat data = random.normalMatrix(20'000, 1001);
-    data.col(1000) = arma::ceil(3 * random.uniformMatrix(20'000, 1));
-    workspace.brevakdata.append({"data", std::move(data)});
-    const test::AnyModule window(workspace, moduleOf("PCA_visualisation"));
-    window.prepare();
-    onThreeCoresTwoTakenDuringRun(state, std::chrono::milliseconds(300), [&] { window.start(0); });
+    const WindowOnData pca("PCA_visualisation", normalData(20'000, 1001));
+    onThreeCoresTwoTakenDuringRun(state, std::chrono::milliseconds(300), [&] { pca.window().start(0); });
 }
 
 namespace {
@@ -59,35 +50,19 @@ struct JoinedWindow {
 class StartingWindow {
 public:
     explicit StartingWindow(const JoinedWindow& run)
-        : workspace_(Random(1)),
-          withData_(appendData(run)),
-          window_(workspace_, moduleOf(run.module)),
-          reset_(run.reset) {
-        window_.prepare();
-        for (const auto& [tag, text] : run.edits) window_.type(tag, text);
+        : opened_(run.module, normalData(run.rows, run.columns)), reset_(run.reset) {
+        for (const auto& [tag, text] : run.edits) opened_.window().type(tag, text);
     }
 
     void start() {
-        if (reset_ != nullptr && window_.enabled(reset_)) window_.press(reset_);
-        workspace_.random = Random(1);
-        window_.start(0);
+        const test::AnyModule& window = opened_.window();
+        if (reset_ != nullptr && window.enabled(reset_)) window.press(reset_);
+        opened_.workspace().random = Random(1);
+        window.start(0);
     }
 
 private:
-    bool appendData(const JoinedWindow& run) {
-        user_.otherwise(test::obliging(folder_.path()));
-        Random random(1);
-        arma::mat data = random.normalMatrix(run.rows, run.columns);
-        data.col(run.columns - 1) = arma::ceil(3 * random.uniformMatrix(run.rows, 1));
-        workspace_.brevakdata.append({"data", std::move(data)});
-        return true;
-    }
-
-    const test::ScratchFolder folder_;
-    test::ScriptedUser user_;
-    Workspace workspace_;
-    bool withData_;
-    test::AnyModule window_;
+    WindowOnData opened_;
     const char* reset_;
 };
 
@@ -95,17 +70,8 @@ private:
 /// run with the threads must take at most 1.5 times as long as the run on one thread beside it, which met the
 /// same work at the same moment ("slowdown"). The time is that of the slowest run with the threads.
 void startWithOtherWorkJoining(benchmark::State& state, const JoinedWindow& run) {
-    const test::ScratchFolder folder;
-    test::ScriptedUser user;
-    user.otherwise(test::obliging(folder.path()));
-    Workspace workspace{Random(1)};
-    Random random(1);
-    arma::mat data = random.normalMatrix(run.rows, run.columns);
-    data.col(run.columns - 1) = arma::ceil(3 * random.uniformMatrix(run.rows, 1));
-    workspace.brevakdata.append({"data", std::move(data)});
-    const test::AnyModule window(workspace, moduleOf(run.module));
-    window.prepare();
-    onThreeCoresTwoTakenDuringCall(state, [&] { window.start(0); });
+    const WindowOnData opened(run.module, normalData(run.rows, run.columns));
+    onThreeCoresTwoTakenDuringCall(state, [&] { opened.window().start(0); });
     state.counters["budget"] = run.budget;
 }
 
