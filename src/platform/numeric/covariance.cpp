@@ -9,6 +9,30 @@ namespace {
 /// Samples are centred this many at a time: a centred copy of them all would cost as much as the product.
 constexpr arma::uword blockRows = 384;
 
+/// Adds `weight` B'B to the upper triangle of `sum` in blocks of its columns, which the free cores share:
+/// each block's own triangle by one call of the library and the rectangle above it by another. Each entry is
+/// then summed as the library's one call over all columns sums it, so the bits are those of
+/// `addCrossProducts`, on any count of threads.
+void addCrossProductsInBlocks(const arma::mat& block, double weight, arma::mat& sum, Progress& progress) {
+    const arma::uword columns = block.n_cols;
+    const auto rows = static_cast<arma::blas_int>(block.n_rows);
+    const auto order = static_cast<arma::blas_int>(columns);
+    const double keep = 1;
+    // A block of columns reads the rows of all those before it again, so 64 columns at least.
+    inBlocksOfItems(columns, static_cast<double>(block.n_elem) * static_cast<double>(columns) / 2, 64,
+                    progress, [&](arma::uword first, arma::uword count) {
+                        // Mirrored, so that the widest rectangles, of the last columns, are taken first.
+                        const arma::uword from = columns - first - count;
+                        const auto width = static_cast<arma::blas_int>(count);
+                        arma::blas::syrk("U", "T", &width, &rows, &weight, block.colptr(from), &rows, &keep,
+                                         sum.colptr(from) + from, &order);
+                        if (from == 0) return;
+                        const auto above = static_cast<arma::blas_int>(from);
+                        arma::blas::gemm("T", "N", &above, &width, &rows, &weight, block.memptr(), &rows,
+                                         block.colptr(from), &rows, &keep, sum.colptr(from), &order);
+                    });
+}
+
 }  // namespace
 
 void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum, Progress& progress) {
@@ -33,7 +57,7 @@ arma::mat covariance(const arma::mat& data, Progress& progress) {
         progress.pulse();
         block = data.rows(first, std::min(first + blockRows, data.n_rows) - 1);
         block.each_row() -= means;
-        addCrossProducts(block, weight, sum);
+        addCrossProductsInBlocks(block, weight, sum, progress);
     }
     sum = arma::symmatu(sum);
     return sum;

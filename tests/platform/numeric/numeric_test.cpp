@@ -357,6 +357,16 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         addProduct(sum, 3, wide, deep, 0, 90);
         return sum;
     };
+    // A covariance of 300 columns adds the cross products of each block of 384 samples in blocks of
+    // columns: the sums of one call of the library for each block of samples, in their order.
+    const arma::mat measured = random.normalMatrix(3000, 300);
+    arma::mat crossProducts(300, 300, arma::fill::zeros);
+    for (arma::uword first = 0; first < measured.n_rows; first += 384) {
+        arma::mat block = measured.rows(first, std::min<arma::uword>(first + 384, measured.n_rows) - 1);
+        block.each_row() -= columnMeans(measured);
+        addCrossProducts(block, 1.0 / 2999, crossProducts);
+    }
+    crossProducts = arma::symmatu(crossProducts);
     // The eigenvectors of 400 x 400, whose reduction's factor is applied in blocks of columns, are those of
     // the library's one call to the bit.
     const arma::mat factor = random.normalMatrix(400, 400);
@@ -375,6 +385,7 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         {"eigenvalues", [&] { return arma::mat(eig(symmetric).values); }, arma::reverse(libraryValues)},
         // The library splits the entries of A'A among its threads, never a sum.
         {"a covariance, in blocks of rows", [&] { return covariance(tall); }, {}},
+        {"a covariance, in blocks of rows and columns", [&] { return covariance(measured); }, crossProducts},
         {"A'A in a product's scope",
          [&] {
              arma::mat normal;
@@ -408,7 +419,7 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         if (!expected.is_empty()) {
             EXPECT_TRUE(near(one, expected, 1e-12 * arma::abs(expected).max())) << name;
         }
-        if (std::string_view(name).starts_with("eigen")) {
+        if (std::string_view(name).starts_with("eigen") || std::string_view(name).ends_with("columns")) {
             EXPECT_TRUE(sameBits(one, expected)) << name;
         }
         for (const int threads : {2, 3, 8}) {
