@@ -74,19 +74,17 @@ arma::mat whiteningOf(const arma::mat& within, Progress& progress) {
     return inverse;
 }
 
-/// A growing set of orthonormal vectors.
+/// A growing set of orthonormal vectors, whose products with a vector the team splits.
 class Constraints {
 public:
-    explicit Constraints(arma::uword dimension)
-        : vectors_(dimension, dimension), coverage_(dimension, arma::fill::zeros) {}
+    Constraints(arma::uword dimension, StepTeam& team)
+        : vectors_(dimension, dimension), coverage_(dimension, arma::fill::zeros), team_(team) {}
 
     /// The part of `vector` that is orthogonal to them all. The second pass removes the rounding of the
     /// first.
     arma::vec freePartOf(arma::vec vector) const {
         if (count_ == 0) return vector;
-        // The leading columns in place, rather than copied for every product.
-        const arma::mat basis(const_cast<double*>(vectors_.memptr()), vectors_.n_rows, count_, false, true);
-        for (int pass = 0; pass < 2; ++pass) vector -= basis * (basis.t() * vector);
+        for (int pass = 0; pass < 2; ++pass) subtractCombination(vector, coefficients(vector));
         return vector;
     }
 
@@ -98,9 +96,8 @@ public:
         if (count_ == 0) return axis;
         // The first pass as `freePartOf` makes it, but for the vectors' products with the axis, which are
         // their row.
-        const arma::mat basis(const_cast<double*>(vectors_.memptr()), vectors_.n_rows, count_, false, true);
-        axis -= basis * basis.row(least).t();
-        axis -= basis * (basis.t() * axis);
+        subtractCombination(axis, vectors_.row(least).head(count_).t());
+        subtractCombination(axis, coefficients(axis));
         return arma::normalise(axis);
     }
 
@@ -113,16 +110,31 @@ public:
     }
 
 private:
+    /// The vectors' products with `vector`.
+    arma::vec coefficients(const arma::vec& vector) const {
+        return team_.times("T", vectors_, count_, vector);
+    }
+    /// Takes the sum of the vectors, each times its coefficient, from `from`, as `from -= A * x` does.
+    void subtractCombination(arma::vec& from, const arma::vec& coefficients) const {
+        team_.subtractProduct(from, vectors_, count_, coefficients);
+    }
+
     arma::mat vectors_;
     arma::vec coverage_;  ///< the sum of the squares of each row of the vectors
     arma::uword count_ = 0;
+    StepTeam& team_;
 };
 
 Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma::uword count,
                       Progress& progress) {
     arma::mat g = whitening.t() * between;
     const double negligible = static_cast<double>(g.n_rows) * arma::datum::eps * arma::norm(g, "fro");
-    Constraints constraints(g.n_rows);
+    // Each step's products with the whitening and with the vectors so far, up to 6 n^2 multiply-adds for n
+    // variables, go in blocks on one team of threads for all the steps: a step is too short for threads of
+    // its own, and follows the one before.
+    const double order = static_cast<double>(g.n_rows);
+    StepTeam team(std::min(static_cast<double>(count), order) * 6 * order * order);
+    Constraints constraints(g.n_rows, team);
     Discriminants found{arma::rowvec(count), arma::mat(g.n_rows, count)};
     for (arma::uword k = 0; k < count; ++k) {
         progress.pulse();
@@ -132,9 +144,10 @@ Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma
         } else {
             y = constraints.anyFreeDirection();  // no direction is left that separates anything
         }
-        found.discrim_vec.col(k) = arma::normalise(whitening * y);
+        found.discrim_vec.col(k) = arma::normalise(team.times("N", whitening, whitening.n_cols, y));
 
-        const arma::vec constraint = constraints.add(whitening.t() * found.discrim_vec.col(k));
+        const arma::vec constraint =
+            constraints.add(team.times("T", whitening, whitening.n_cols, found.discrim_vec.col(k)));
         g -= constraint * (constraint.t() * g);
     }
     makeLargestEntriesPositive(found.discrim_vec);

@@ -367,6 +367,23 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         addCrossProducts(block, 1.0 / 2999, crossProducts);
     }
     crossProducts = arma::symmatu(crossProducts);
+    // A team's products of a matrix and a vector, as a chain of them makes them on the vectors so far: the
+    // bits of Armadillo's one call for each.
+    const arma::mat chain = random.normalMatrix(1000, 700);
+    const arma::vec link = random.normalMatrix(1000, 1);
+    const auto teamProducts = [&] {
+        StepTeam team(1e10);
+        const arma::vec coefficients = team.times("T", chain, 600, link);
+        arma::vec rest = link;
+        team.subtractProduct(rest, chain, 600, coefficients);
+        return arma::mat(arma::join_cols(coefficients, rest, team.times("N", chain, 600, coefficients)));
+    };
+    const arma::mat leadingColumns = chain.head_cols(600);
+    const arma::vec coefficients = leadingColumns.t() * link;
+    arma::vec rest = link;
+    rest -= leadingColumns * coefficients;
+    const arma::mat teamExpected =
+        arma::join_cols(coefficients, rest, arma::vec(leadingColumns * coefficients));
     // The eigenvectors of 400 x 400, whose reduction's factor is applied in blocks of columns, are those of
     // the library's one call to the bit.
     const arma::mat factor = random.normalMatrix(400, 400);
@@ -386,6 +403,7 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         // The library splits the entries of A'A among its threads, never a sum.
         {"a covariance, in blocks of rows", [&] { return covariance(tall); }, {}},
         {"a covariance, in blocks of rows and columns", [&] { return covariance(measured); }, crossProducts},
+        {"a team's products, in blocks of columns", teamProducts, teamExpected},
         {"A'A in a product's scope",
          [&] {
              arma::mat normal;
