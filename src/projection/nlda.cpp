@@ -61,7 +61,7 @@ Scatter scatterOf(const arma::mat& inputs, const std::vector<LabelGroup>& classe
 arma::mat whiteningOf(const arma::mat& within, Progress& progress) {
     if (within.n_rows <= within.n_cols)
         fail<SingularScatter>("there are too few samples for so many variables.");
-    const arma::mat root = triangularRoot(within, progress);
+    const arma::mat root = triangularFactor(within, progress);
     const arma::vec lengths = arma::sqrt(arma::sum(arma::square(root), 0)).t();
     const arma::vec rounding = static_cast<double>(within.n_rows) * arma::datum::eps * lengths;
     if (!arma::all(arma::abs(root.diag()) > rounding)) {

@@ -44,6 +44,18 @@ void dormtr_(const char* side, const char* uplo, const char* transpose, const in
              const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
              const int* workSize, int* info, std::size_t sideLength, std::size_t uploLength,
              std::size_t transposeLength);
+// The unblocked QR factors of a panel, the triangle of a block of reflectors, its application from the left,
+// and the block sizes that the library's own routines choose.
+void dgeqr2_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work, int* info);
+void dlarft_(const char* direct, const char* storev, const int* n, const int* k, const double* v,
+             const int* ldv, const double* tau, double* t, const int* ldt, std::size_t directLength,
+             std::size_t storevLength);
+void dlarfb_(const char* side, const char* trans, const char* direct, const char* storev, const int* m,
+             const int* n, const int* k, const double* v, const int* ldv, const double* t, const int* ldt,
+             double* c, const int* ldc, double* work, const int* ldwork, std::size_t sideLength,
+             std::size_t transLength, std::size_t directLength, std::size_t storevLength);
+int ilaenv_(const int* ispec, const char* name, const char* opts, const int* n1, const int* n2, const int* n3,
+            const int* n4, std::size_t nameLength, std::size_t optsLength);
 // A Householder reflector, its application, and a column's norm.
 void dlarfg_(const int* n, double* alpha, double* x, const int* step, double* tau);
 void dlarf_(const char* side, const int* m, const int* n, const double* v, const int* step, const double* tau,
@@ -706,6 +718,63 @@ arma::vec StepTeam::times(const char* transpose, const arma::mat& matrix, arma::
 void StepTeam::subtractProduct(arma::vec& from, const arma::mat& matrix, arma::uword columns,
                                const arma::vec& vector) {
     teamProduct(*this, "N", -1, matrix, columns, vector, 1, from);
+}
+
+arma::mat triangularFactor(arma::mat a, Progress& progress) {
+    if (a.n_rows < a.n_cols) throw std::logic_error("The matrix is wider than tall.");
+    const int m = static_cast<int>(a.n_rows);
+    const int n = static_cast<int>(a.n_cols);
+    const int steps = n;
+    // The panels and the crossover to the unblocked factors as the library's blocked QR takes them.
+    const int blockSpec = 1;
+    const int crossoverSpec = 3;
+    const int unset = -1;
+    const int panel = ilaenv_(&blockSpec, "DGEQRF", " ", &m, &n, &unset, &unset, 6, 1);
+    const int crossover =
+        panel > 1 && panel < steps
+            ? std::max(0, ilaenv_(&crossoverSpec, "DGEQRF", " ", &m, &n, &unset, &unset, 6, 1))
+            : 0;
+    arma::vec scales(a.n_cols);
+    std::vector<double> work(static_cast<std::size_t>(std::max(n, 1)));
+    int info = 0;
+    int first = 0;
+    // Every step on one thread of the library, inside a product's scope too, as any decomposition.
+    const OneLibraryThread oneThread;
+    if (panel >= 2 && panel < steps && crossover < steps) {
+        const double multiplyAdds = 2 * static_cast<double>(a.n_elem) * n;
+        StepTeam team(multiplyAdds);
+        arma::mat triangle(static_cast<arma::uword>(panel), static_cast<arma::uword>(panel));
+        const int order = panel;
+        for (; first < steps - crossover; first += panel) {
+            progress.pulse();
+            const int width = std::min(steps - first, panel);
+            const int height = m - first;
+            double* start = a.colptr(static_cast<arma::uword>(first)) + first;
+            dgeqr2_(&height, &width, start, &m, scales.memptr() + first, work.data(), &info);
+            if (first + width >= n) continue;
+            dlarft_("F", "C", &height, &width, start, &m, scales.memptr() + first, triangle.memptr(), &order,
+                    1, 1);
+            const auto rest = static_cast<arma::uword>(n - first - width);
+            // Each column of the rest is changed by the panel's reflectors alone, so blocks of them meet
+            // nothing but the panel.
+            team.inBlocks(rest, static_cast<double>(height) * static_cast<double>(rest) * 2 * width,
+                          4 * outputGrain, [&](arma::uword from, arma::uword count) {
+                              const int columns = static_cast<int>(count);
+                              std::vector<double> blockWork(count * static_cast<arma::uword>(width));
+                              dlarfb_("L", "T", "F", "C", &height, &columns, &width, start, &m,
+                                      triangle.memptr(), &order,
+                                      a.colptr(static_cast<arma::uword>(first + width) + from) + first, &m,
+                                      blockWork.data(), &columns, 1, 1, 1, 1);
+                          });
+        }
+    }
+    if (first < steps) {
+        const int height = m - first;
+        const int width = n - first;
+        dgeqr2_(&height, &width, a.colptr(static_cast<arma::uword>(first)) + first, &m,
+                scales.memptr() + first, work.data(), &info);
+    }
+    return arma::trimatu(a.head_rows(a.n_cols));
 }
 
 arma::vec times(const arma::mat& matrix, const arma::vec& vector, Progress& progress) {

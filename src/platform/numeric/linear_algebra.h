@@ -111,6 +111,12 @@ private:
     std::unique_ptr<Shared> shared_;
 };
 
+/// The upper triangle R of the QR factors of `a`, which is at least as tall as wide, as the library's blocked
+/// QR (dgeqrf) leaves it: each panel of columns factored on the calling thread, and its reflectors applied to
+/// the columns after it in blocks of columns on a team of threads, each column's figures following only its
+/// own numbers and the panel's: the bits of the one call, on any count of threads. Q is never formed.
+arma::mat triangularFactor(arma::mat a, Progress& progress = Progress::none());
+
 /// The inverse, or the pseudo-inverse of a matrix that is singular to working precision.
 arma::mat invOrPinv(const arma::mat& square, Progress& progress = Progress::none());
 

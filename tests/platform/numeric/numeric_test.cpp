@@ -384,6 +384,20 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
     rest -= leadingColumns * coefficients;
     const arma::mat teamExpected =
         arma::join_cols(coefficients, rest, arma::vec(leadingColumns * coefficients));
+    // The triangle of a blocked QR, its panels applied in blocks of columns: the library's own to the bit.
+    const arma::mat tallFactors = random.normalMatrix(2000, 300);
+    arma::mat libraryFactors = tallFactors;
+    {
+        auto rows = static_cast<arma::blas_int>(libraryFactors.n_rows);
+        auto columns = static_cast<arma::blas_int>(libraryFactors.n_cols);
+        arma::blas_int workSize = 64 * columns;
+        arma::blas_int info = 0;
+        arma::vec scales(libraryFactors.n_cols);
+        arma::vec work(static_cast<arma::uword>(workSize));
+        arma::lapack::geqrf(&rows, &columns, libraryFactors.memptr(), &rows, scales.memptr(), work.memptr(),
+                            &workSize, &info);
+        libraryFactors = arma::trimatu(libraryFactors.head_rows(libraryFactors.n_cols));
+    }
     // The eigenvectors of 400 x 400, whose reduction's factor is applied in blocks of columns, are those of
     // the library's one call to the bit.
     const arma::mat factor = random.normalMatrix(400, 400);
@@ -404,6 +418,8 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         {"a covariance, in blocks of rows", [&] { return covariance(tall); }, {}},
         {"a covariance, in blocks of rows and columns", [&] { return covariance(measured); }, crossProducts},
         {"a team's products, in blocks of columns", teamProducts, teamExpected},
+        {"the triangle of QR factors, in blocks of columns", [&] { return triangularFactor(tallFactors); },
+         libraryFactors},
         {"A'A in a product's scope",
          [&] {
              arma::mat normal;
