@@ -133,7 +133,7 @@ Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma
     // variables, go in blocks on one team of threads for all the steps: a step is too short for threads of
     // its own, and follows the one before.
     const double order = static_cast<double>(g.n_rows);
-    StepTeam team(std::min(static_cast<double>(count), order) * 6 * order * order);
+    StepTeam team(std::min(static_cast<double>(count), order) * 6 * order * order, progress);
     Constraints constraints(g.n_rows, team);
     Discriminants found{arma::rowvec(count), arma::mat(g.n_rows, count)};
     for (arma::uword k = 0; k < count; ++k) {

@@ -576,15 +576,18 @@ struct StepTeam::Shared {
     bool teamed = false;
     std::chrono::steady_clock::time_point counted;
     std::optional<OneLibraryThread> oneThread;
+    Progress* progress = nullptr;
 
-    /// Takes the blocks of the step that `claimed` shows, one at a time, until none is left.
-    void takeBlocks(std::uint64_t claimed) {
+    /// Takes the blocks of the step that `claimed` shows, one at a time, until none is left, calling
+    /// `between` after each, if given.
+    void takeBlocks(std::uint64_t claimed, const std::function<void()>& between = {}) {
         const std::uint64_t number = claimed >> 32;
         while (claimed >> 32 == number && (claimed & 0xffff) < ((claimed >> 16) & 0xffff)) {
             if (claim.compare_exchange_weak(claimed, claimed + 1, std::memory_order_acq_rel,
                                             std::memory_order_acquire)) {
                 (*run)(static_cast<std::size_t>(claimed & 0xffff));
                 done.fetch_add(1, std::memory_order_release);
+                if (between) between();
                 claimed = claim.load(std::memory_order_acquire);
             }
         }
@@ -636,8 +639,9 @@ struct StepTeam::Shared {
     }
 };
 
-StepTeam::StepTeam(double multiplyAdds) : shared_(std::make_unique<Shared>()) {
+StepTeam::StepTeam(double multiplyAdds, Progress& progress) : shared_(std::make_unique<Shared>()) {
     shared_->work = multiplyAdds;
+    shared_->progress = &progress;
     shared_->teamed = multiplyAdds >= UsingCores::leastWork(CallKind::Product);
     if (!shared_->teamed) return;
     shared_->oneThread.emplace();
@@ -668,14 +672,33 @@ void StepTeam::inBlocks(arma::uword extent, double multiplyAdds, arma::uword lea
     };
     Shared& shared = *shared_;
     shared.recount();
-    if (blocks == 1 || shared.active.load() == 1) return block(0, extent);
+    // A step that can outlast a repaint handles events between its blocks.
+    const bool outlasts = multiplyAdds >= UsingCores::longWork;
+    const std::function<void()> handleEvents = [&] { shared.progress->pulse(); };
+    if (blocks == 1 || (shared.active.load() == 1 && !outlasts)) return block(0, extent);
+    if (shared.active.load() == 1) {
+        for (std::size_t index = 0; index < blocks; ++index) {
+            run(index);
+            handleEvents();
+        }
+        return;
+    }
     shared.run = &run;
     shared.done.store(0, std::memory_order_relaxed);
     const std::uint64_t claimed = (++shared.step << 32) | (blocks << 16);
     shared.claim.store(claimed, std::memory_order_release);
-    shared.takeBlocks(claimed);
+    // Whatever a pulse throws, the others take the blocks left, and end them before `run` ends.
+    struct AllDone {
+        const std::atomic<std::uint64_t>& done;
+        std::uint64_t blocks;
+        ~AllDone() {
+            while (done.load(std::memory_order_acquire) < blocks) {
+            }
+        }
+    } const allDone{shared.done, blocks};
+    shared.takeBlocks(claimed, outlasts ? handleEvents : std::function<void()>());
     while (shared.done.load(std::memory_order_acquire) < blocks) {
-        // The others' last blocks take microseconds.
+        if (outlasts) handleEvents();
     }
 }
 
@@ -742,7 +765,7 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
     const OneLibraryThread oneThread;
     if (panel >= 2 && panel < steps && crossover < steps) {
         const double multiplyAdds = 2 * static_cast<double>(a.n_elem) * n;
-        StepTeam team(multiplyAdds);
+        StepTeam team(multiplyAdds, progress);
         arma::mat triangle(static_cast<arma::uword>(panel), static_cast<arma::uword>(panel));
         const int order = panel;
         for (; first < steps - crossover; first += panel) {
@@ -750,7 +773,10 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
             const int width = std::min(steps - first, panel);
             const int height = m - first;
             double* start = a.colptr(static_cast<arma::uword>(first)) + first;
-            dgeqr2_(&height, &width, start, &m, scales.memptr() + first, work.data(), &info);
+            // A panel of very many rows runs apart from the windows, as a long call does.
+            largeCall({static_cast<double>(height) * width * width, CallKind::Factorisation}, progress, [&] {
+                dgeqr2_(&height, &width, start, &m, scales.memptr() + first, work.data(), &info);
+            });
             if (first + width >= n) continue;
             dlarft_("F", "C", &height, &width, start, &m, scales.memptr() + first, triangle.memptr(), &order,
                     1, 1);
@@ -771,8 +797,10 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
     if (first < steps) {
         const int height = m - first;
         const int width = n - first;
-        dgeqr2_(&height, &width, a.colptr(static_cast<arma::uword>(first)) + first, &m,
-                scales.memptr() + first, work.data(), &info);
+        largeCall({static_cast<double>(height) * width * width, CallKind::Factorisation}, progress, [&] {
+            dgeqr2_(&height, &width, a.colptr(static_cast<arma::uword>(first)) + first, &m,
+                    scales.memptr() + first, work.data(), &info);
+        });
     }
     return arma::trimatu(a.head_rows(a.n_cols));
 }

@@ -81,8 +81,10 @@ void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastI
 /// call runs on a worker, it is one thread.
 class StepTeam {
 public:
-    /// For a series of about `multiplyAdds` in all.
-    explicit StepTeam(double multiplyAdds);
+    /// For a series of about `multiplyAdds` in all. A step long enough to outlast a repaint pulses `progress`
+    /// between its blocks on the calling thread, and one that a pulse stops waits for the blocks that others
+    /// took.
+    explicit StepTeam(double multiplyAdds, Progress& progress = Progress::none());
     ~StepTeam();
     StepTeam(const StepTeam&) = delete;
     StepTeam& operator=(const StepTeam&) = delete;
