@@ -12,25 +12,31 @@ constexpr arma::uword blockRows = 384;
 /// Adds `weight` B'B to the upper triangle of `sum` in blocks of its columns, which the free cores share:
 /// each block's own triangle by one call of the library and the rectangle above it by another. Each entry is
 /// then summed as the library's one call over all columns sums it, so the bits are those of
-/// `addCrossProducts`, on any count of threads.
+/// `addCrossProducts`, on any count of threads. One thread makes that one call, as the blocks' rectangles
+/// read the rows again: 384 x 1000 took a third as long again in blocks.
 void addCrossProductsInBlocks(const arma::mat& block, double weight, arma::mat& sum, Progress& progress) {
     const arma::uword columns = block.n_cols;
     const auto rows = static_cast<arma::blas_int>(block.n_rows);
     const auto order = static_cast<arma::blas_int>(columns);
     const double keep = 1;
     // A block of columns reads the rows of all those before it again, so 64 columns at least.
-    inBlocksOfItems(columns, static_cast<double>(block.n_elem) * static_cast<double>(columns) / 2, 64,
-                    progress, [&](arma::uword first, arma::uword count) {
-                        // Mirrored, so that the widest rectangles, of the last columns, are taken first.
-                        const arma::uword from = columns - first - count;
-                        const auto width = static_cast<arma::blas_int>(count);
-                        arma::blas::syrk("U", "T", &width, &rows, &weight, block.colptr(from), &rows, &keep,
-                                         sum.colptr(from) + from, &order);
-                        if (from == 0) return;
-                        const auto above = static_cast<arma::blas_int>(from);
-                        arma::blas::gemm("T", "N", &above, &width, &rows, &weight, block.memptr(), &rows,
-                                         block.colptr(from), &rows, &keep, sum.colptr(from), &order);
-                    });
+    inBlocksOfItems(
+        columns, static_cast<double>(block.n_elem) * static_cast<double>(columns) / 2, 64, progress,
+        [&](arma::uword first, arma::uword count) {
+            // Mirrored, so that the widest rectangles, of the last columns, are taken first.
+            const arma::uword from = columns - first - count;
+            const auto width = static_cast<arma::blas_int>(count);
+            arma::blas::syrk("U", "T", &width, &rows, &weight, block.colptr(from), &rows, &keep,
+                             sum.colptr(from) + from, &order);
+            if (from == 0) return;
+            const auto above = static_cast<arma::blas_int>(from);
+            arma::blas::gemm("T", "N", &above, &width, &rows, &weight, block.memptr(), &rows,
+                             block.colptr(from), &rows, &keep, sum.colptr(from), &order);
+        },
+        [&] {
+            arma::blas::syrk("U", "T", &order, &rows, &weight, block.memptr(), &rows, &keep, sum.memptr(),
+                             &order);
+        });
 }
 
 }  // namespace

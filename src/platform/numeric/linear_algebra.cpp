@@ -281,7 +281,8 @@ constexpr arma::uword outputGrain = 16;
 /// groups do, so that each output of a block of outputs is summed in the order of the whole call on one
 /// thread: the figures are those of that call too.
 void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progress& progress,
-              const std::function<void(std::size_t index, arma::uword first, arma::uword count)>& block) {
+              const std::function<void(std::size_t index, arma::uword first, arma::uword count)>& block,
+              const std::function<void()>& whole = {}) {
     if (extent == 0) return;
     const int size = blocks > 1 && limit() == LimitedBy::FreeCores && threadsForCores() > 1 &&
                              std::this_thread::get_id() == owningThread() && callsOnWorkers == 0
@@ -298,6 +299,7 @@ void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progr
     };
     const OneLibraryThread oneThread;
     largeCall(multiplyAdds, progress, [&] {
+        if (threads == 1 && whole) return whole();
         std::deque<std::size_t> ready(blocks);
         std::iota(ready.begin(), ready.end(), std::size_t{0});
         runTasks(
@@ -314,9 +316,11 @@ void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progr
 /// `inBlocks` for blocks of the `outputs` of a product, at least `leastOutputs` of them a block, a multiple
 /// of the grain: the least that repays a call of its own.
 void inOutputBlocks(arma::uword outputs, double multiplyAdds, arma::uword leastOutputs, Progress& progress,
-                    const std::function<void(arma::uword first, arma::uword count)>& block) {
-    inBlocks(outputs, outputBlocks(outputs, multiplyAdds, leastOutputs), multiplyAdds, progress,
-             [&](std::size_t, arma::uword first, arma::uword count) { block(first, count); });
+                    const std::function<void(arma::uword first, arma::uword count)>& block,
+                    const std::function<void()>& whole = {}) {
+    inBlocks(
+        outputs, outputBlocks(outputs, multiplyAdds, leastOutputs), multiplyAdds, progress,
+        [&](std::size_t, arma::uword first, arma::uword count) { block(first, count); }, whole);
 }
 
 /// C = factor A op(B) + keep C, of `rows` x `columns` by `depth`, with op(B) = B or B' as `transposeB` says.
@@ -471,8 +475,9 @@ void reflect(const char* side, const char* transpose, const arma::mat& reflector
 }  // namespace
 
 void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
-                     const std::function<void(arma::uword first, arma::uword count)>& block) {
-    inOutputBlocks(extent, multiplyAdds, std::max(leastItems, outputGrain), progress, block);
+                     const std::function<void(arma::uword first, arma::uword count)>& block,
+                     const std::function<void()>& whole) {
+    inOutputBlocks(extent, multiplyAdds, std::max(leastItems, outputGrain), progress, block, whole);
 }
 
 void applyReflectors(const char* side, const char* transpose, const arma::mat& reflectors,

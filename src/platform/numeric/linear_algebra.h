@@ -67,9 +67,11 @@ double sumOfProducts(const arma::vec& a, const arma::vec& b);
 /// The blocks are chosen from the extent and the work alone, as a product's blocks are, of at least
 /// `leastItems` (a multiple of 16) each but the last, and run as those do, on a thread per free core, the
 /// library on one thread in each: so the figures are the same on any count of threads, one included. A block
-/// begins no Progress of its own and never touches `progress`.
+/// begins no Progress of its own and never touches `progress`. Where one thread would take every block,
+/// `whole`, if given, does the task at once instead, with the figures of the blocks.
 void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
-                     const std::function<void(arma::uword first, arma::uword count)>& block);
+                     const std::function<void(arma::uword first, arma::uword count)>& block,
+                     const std::function<void()>& whole = {});
 
 /// A team of threads for a long series of short steps that follow one another, such as a chain of products
 /// of a matrix and a vector, each of which the team splits into blocks of items: too short to repay threads
