@@ -664,7 +664,8 @@ StepTeam::~StepTeam() {
 }
 
 void StepTeam::inBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems,
-                        const std::function<void(arma::uword first, arma::uword count)>& block) {
+                        const std::function<void(arma::uword first, arma::uword count)>& block,
+                        const std::function<void()>& whole) {
     if (extent == 0) return;
     const arma::uword blocks = stepBlocks(extent, multiplyAdds, std::max(leastItems, outputGrain));
     // The grains shared out evenly, as the products' blocks share them.
@@ -680,6 +681,7 @@ void StepTeam::inBlocks(arma::uword extent, double multiplyAdds, arma::uword lea
     // A step that can outlast a repaint handles events between its blocks.
     const bool outlasts = multiplyAdds >= UsingCores::longWork;
     const std::function<void()> handleEvents = [&] { shared.progress->pulse(); };
+    if (shared.active.load() == 1 && whole) return largeCall(multiplyAdds, *shared.progress, whole);
     if (blocks == 1 || (shared.active.load() == 1 && !outlasts)) return block(0, extent);
     if (shared.active.load() == 1) {
         for (std::size_t index = 0; index < blocks; ++index) {

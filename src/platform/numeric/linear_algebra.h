@@ -94,10 +94,11 @@ public:
     /// Calls `block(first, count)` for blocks of the `extent` items of a step of about `multiplyAdds`, at
     /// least `leastItems` (a multiple of 16) each but the last, each block writing only its own items and
     /// failing never; each but the last begins and ends at a multiple of 16, as the library kernels' groups
-    /// do. Returns once every block is done. A team of one thread calls it once for all the items, which must
-    /// give the figures of the blocks.
+    /// do. Returns once every block is done. A team of one thread calls it once for all the items, or calls
+    /// `whole` where it is given, as one long call, which must give the figures of the blocks.
     void inBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems,
-                  const std::function<void(arma::uword first, arma::uword count)>& block);
+                  const std::function<void(arma::uword first, arma::uword count)>& block,
+                  const std::function<void()>& whole = {});
 
     /// The first `columns` columns of `matrix` times `vector`, or with `transpose` "T" their transpose times
     /// it, each entry summed whole by one call of the library for a block of entries: the figures of one call
