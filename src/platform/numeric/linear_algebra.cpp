@@ -281,8 +281,7 @@ constexpr arma::uword outputGrain = 16;
 /// groups do, so that each output of a block of outputs is summed in the order of the whole call on one
 /// thread: the figures are those of that call too.
 void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progress& progress,
-              const std::function<void(std::size_t index, arma::uword first, arma::uword count)>& block,
-              const std::function<void()>& whole = {}) {
+              const std::function<void(std::size_t index, arma::uword first, arma::uword count)>& block) {
     if (extent == 0) return;
     const int size = blocks > 1 && limit() == LimitedBy::FreeCores && threadsForCores() > 1 &&
                              std::this_thread::get_id() == owningThread() && callsOnWorkers == 0
@@ -299,7 +298,6 @@ void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progr
     };
     const OneLibraryThread oneThread;
     largeCall(multiplyAdds, progress, [&] {
-        if (threads == 1 && whole) return whole();
         std::deque<std::size_t> ready(blocks);
         std::iota(ready.begin(), ready.end(), std::size_t{0});
         runTasks(
@@ -316,11 +314,9 @@ void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progr
 /// `inBlocks` for blocks of the `outputs` of a product, at least `leastOutputs` of them a block, a multiple
 /// of the grain: the least that repays a call of its own.
 void inOutputBlocks(arma::uword outputs, double multiplyAdds, arma::uword leastOutputs, Progress& progress,
-                    const std::function<void(arma::uword first, arma::uword count)>& block,
-                    const std::function<void()>& whole = {}) {
-    inBlocks(
-        outputs, outputBlocks(outputs, multiplyAdds, leastOutputs), multiplyAdds, progress,
-        [&](std::size_t, arma::uword first, arma::uword count) { block(first, count); }, whole);
+                    const std::function<void(arma::uword first, arma::uword count)>& block) {
+    inBlocks(outputs, outputBlocks(outputs, multiplyAdds, leastOutputs), multiplyAdds, progress,
+             [&](std::size_t, arma::uword first, arma::uword count) { block(first, count); });
 }
 
 /// C = factor A op(B) + keep C, of `rows` x `columns` by `depth`, with op(B) = B or B' as `transposeB` says.
@@ -475,9 +471,8 @@ void reflect(const char* side, const char* transpose, const arma::mat& reflector
 }  // namespace
 
 void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
-                     const std::function<void(arma::uword first, arma::uword count)>& block,
-                     const std::function<void()>& whole) {
-    inOutputBlocks(extent, multiplyAdds, std::max(leastItems, outputGrain), progress, block, whole);
+                     const std::function<void(arma::uword first, arma::uword count)>& block) {
+    inOutputBlocks(extent, multiplyAdds, std::max(leastItems, outputGrain), progress, block);
 }
 
 void applyReflectors(const char* side, const char* transpose, const arma::mat& reflectors,
@@ -664,8 +659,7 @@ StepTeam::~StepTeam() {
 }
 
 void StepTeam::inBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems,
-                        const std::function<void(arma::uword first, arma::uword count)>& block,
-                        const std::function<void()>& whole) {
+                        const std::function<void(arma::uword first, arma::uword count)>& block) {
     if (extent == 0) return;
     const arma::uword blocks = stepBlocks(extent, multiplyAdds, std::max(leastItems, outputGrain));
     // The grains shared out evenly, as the products' blocks share them.
@@ -681,7 +675,6 @@ void StepTeam::inBlocks(arma::uword extent, double multiplyAdds, arma::uword lea
     // A step that can outlast a repaint handles events between its blocks.
     const bool outlasts = multiplyAdds >= UsingCores::longWork;
     const std::function<void()> handleEvents = [&] { shared.progress->pulse(); };
-    if (shared.active.load() == 1 && whole) return largeCall(multiplyAdds, *shared.progress, whole);
     if (blocks == 1 || (shared.active.load() == 1 && !outlasts)) return block(0, extent);
     if (shared.active.load() == 1) {
         for (std::size_t index = 0; index < blocks; ++index) {

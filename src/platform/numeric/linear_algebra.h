@@ -67,11 +67,9 @@ double sumOfProducts(const arma::vec& a, const arma::vec& b);
 /// The blocks are chosen from the extent and the work alone, as a product's blocks are, of at least
 /// `leastItems` (a multiple of 16) each but the last, and run as those do, on a thread per free core, the
 /// library on one thread in each: so the figures are the same on any count of threads, one included. A block
-/// begins no Progress of its own and never touches `progress`. Where one thread would take every block,
-/// `whole`, if given, does the task at once instead, with the figures of the blocks.
+/// begins no Progress of its own and never touches `progress`.
 void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
-                     const std::function<void(arma::uword first, arma::uword count)>& block,
-                     const std::function<void()>& whole = {});
+                     const std::function<void(arma::uword first, arma::uword count)>& block);
 
 /// A team of threads for a long series of short steps that follow one another, such as a chain of products
 /// of a matrix and a vector, each of which the team splits into blocks of items: too short to repay threads
@@ -94,11 +92,10 @@ public:
     /// Calls `block(first, count)` for blocks of the `extent` items of a step of about `multiplyAdds`, at
     /// least `leastItems` (a multiple of 16) each but the last, each block writing only its own items and
     /// failing never; each but the last begins and ends at a multiple of 16, as the library kernels' groups
-    /// do. Returns once every block is done. A team of one thread calls it once for all the items, or calls
-    /// `whole` where it is given, as one long call, which must give the figures of the blocks.
+    /// do. Returns once every block is done. A team of one thread calls it once for all the items, which must
+    /// give the figures of the blocks.
     void inBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems,
-                  const std::function<void(arma::uword first, arma::uword count)>& block,
-                  const std::function<void()>& whole = {});
+                  const std::function<void(arma::uword first, arma::uword count)>& block);
 
     /// The first `columns` columns of `matrix` times `vector`, or with `transpose` "T" their transpose times
     /// it, each entry summed whole by one call of the library for a block of entries: the figures of one call

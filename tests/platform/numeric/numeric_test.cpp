@@ -357,8 +357,8 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         addProduct(sum, 3, wide, deep, 0, 90);
         return sum;
     };
-    // A covariance of 300 columns adds the cross products of each block of 384 samples in blocks of
-    // columns: the sums of one call of the library for each block of samples, in their order.
+    // A covariance adds the cross products of each block of 384 samples: the sums of one call of the library
+    // for each block, in their order.
     const arma::mat measured = random.normalMatrix(3000, 300);
     arma::mat crossProducts(300, 300, arma::fill::zeros);
     for (arma::uword first = 0; first < measured.n_rows; first += 384) {
@@ -416,7 +416,7 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         {"eigenvalues", [&] { return arma::mat(eig(symmetric).values); }, arma::reverse(libraryValues)},
         // The library splits the entries of A'A among its threads, never a sum.
         {"a covariance, in blocks of rows", [&] { return covariance(tall); }, {}},
-        {"a covariance, in blocks of rows and columns", [&] { return covariance(measured); }, crossProducts},
+        {"a covariance of 300 columns", [&] { return covariance(measured); }, crossProducts},
         {"a team's products, in blocks of columns", teamProducts, teamExpected},
         {"the triangle of QR factors, in blocks of columns", [&] { return triangularFactor(tallFactors); },
          libraryFactors},
