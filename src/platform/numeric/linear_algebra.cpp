@@ -571,7 +571,7 @@ struct StepTeam::Shared {
     std::atomic<bool> stopping{false};
     std::mutex mutex;
     std::condition_variable woken;
-    std::vector<std::jthread> helpers;
+    std::vector<std::jthread> others;  ///< the team but the thread of control
     double work = 0;
     bool teamed = false;
     std::chrono::steady_clock::time_point counted;
@@ -593,7 +593,8 @@ struct StepTeam::Shared {
         }
     }
 
-    void help(int index) {
+    /// The part of the team's thread `index`, from 1: the blocks of each step while its core is free.
+    void takePart(int index) {
         std::uint64_t seen = claim.load(std::memory_order_acquire) >> 32;
         int spins = 0;
         while (!stopping.load(std::memory_order_acquire)) {
@@ -622,14 +623,14 @@ struct StepTeam::Shared {
         counted = now;
         const int threads = threadsForBlocks(2, work, UsingCores::worthWatching);
         try {
-            while (static_cast<int>(helpers.size()) + 1 < threads) {
-                const int index = static_cast<int>(helpers.size()) + 1;
-                helpers.emplace_back([this, index] { help(index); });
+            while (static_cast<int>(others.size()) + 1 < threads) {
+                const int index = static_cast<int>(others.size()) + 1;
+                others.emplace_back([this, index] { takePart(index); });
             }
         } catch (const std::system_error&) {
             // Fewer threads take the blocks.
         }
-        const int most = std::min(threads, static_cast<int>(helpers.size()) + 1);
+        const int most = std::min(threads, static_cast<int>(others.size()) + 1);
         if (most == active.load()) return;
         {
             const std::lock_guard lock(mutex);
@@ -655,7 +656,7 @@ StepTeam::~StepTeam() {
         shared_->stopping.store(true, std::memory_order_release);
     }
     shared_->woken.notify_all();
-    for (std::jthread& helper : shared_->helpers) helper.join();
+    for (std::jthread& other : shared_->others) other.join();
 }
 
 void StepTeam::inBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems,
