@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/measures.h"
@@ -58,12 +59,14 @@ Scatter scatterOf(const arma::mat& inputs, const std::vector<LabelGroup>& classe
 }
 
 /// inv(R). Fails when only rounding is left of a variable once those before it are accounted for.
-arma::mat whiteningOf(const arma::mat& within, Progress& progress) {
+arma::mat whiteningOf(arma::mat within, Progress& progress) {
     if (within.n_rows <= within.n_cols)
         fail<SingularScatter>("there are too few samples for so many variables.");
-    const arma::mat root = triangularFactor(within, progress);
+    const double samples = static_cast<double>(within.n_rows);
+    // Factored in place: a copy of large data takes a while of its own.
+    const arma::mat root = triangularFactor(std::move(within), progress);
     const arma::vec lengths = arma::sqrt(arma::sum(arma::square(root), 0)).t();
-    const arma::vec rounding = static_cast<double>(within.n_rows) * arma::datum::eps * lengths;
+    const arma::vec rounding = samples * arma::datum::eps * lengths;
     if (!arma::all(arma::abs(root.diag()) > rounding)) {
         fail<SingularScatter>("the scatter within the classes is singular.");
     }
@@ -162,12 +165,23 @@ Discriminants nlda(const arma::mat& sample, std::optional<arma::uword> discrim_v
         std::cout << "Error: initial training data set contains only one class data!!" << std::endl;
         fail("the data contain only one class.");
     }
-    const arma::mat inputs = inputsOf(sample);
-    if (inputs.is_empty()) fail("the data contain no variables.");
-    if (!inputs.is_finite()) fail("the data contain values that are not finite.");
-
-    const Scatter scatter = scatterOf(inputs, classes);
-    return deflate(whiteningOf(scatter.within, progress), scatter.between,
+    if (sample.n_cols < 2) fail("the data contain no variables.");
+    // The copies of the samples and of each class take a while of their own on large data (half a second
+    // for 20,000 x 1,000), so they run apart from the windows, as a long library call does.
+    arma::mat inputs;
+    bool finite = false;
+    Scatter scatter;
+    const auto gather = [&] {
+        inputs = inputsOf(sample);
+        finite = inputs.is_finite();
+        if (finite) scatter = scatterOf(inputs, classes);
+    };
+    if (static_cast<double>(sample.n_elem) >= UsingCores::longWork / 16)
+        progress.runLong(gather);
+    else
+        gather();
+    if (!finite) fail("the data contain values that are not finite.");
+    return deflate(whiteningOf(std::move(scatter.within), progress), scatter.between,
                    discrim_vec_n.value_or(inputs.n_cols), progress);
 }
 
