@@ -276,6 +276,8 @@ void longestPauseOfExportingNeighbours(benchmark::State& state, arma::uword rows
         {"ecm_500x5000", {"ECM", 500, 5'001, {}, {}}},
         {"ecm_20000x50", {"ECM", 20'000, 51, {}, {}}},
         {"pca_2000x2000", {"PCA_visualisation", 2'000, 2'001, {}, {}}},
+        // Its QR's panels and its chain of products run on the window's thread, in steps.
+        {"lda_20000x1000", {"mLDA", 20'000, 1'001, {}, {}}},
         {"svm_gaussian_20000x50", {"mSVMClass", 20'000, 51, {}, "Gaussian"}},
         {"rbf_20000x20_200_hidden_3000_cycles",
          {"RBFReg", 20'000, 21, {{"edit_hidden", "200"}, {"edit_cycle", "3000"}}, {}}},

@@ -13,9 +13,9 @@
 #include "support/windows/any_module.h"
 #include "support/windows/scripted_user.h"
 
-// Start in the windows of least squares, as a user presses it, against the fastest run on one thread: on the
-// cores that the benchmark program may use with nothing else on them, and on the last three of them with
-// busy processes on two, there all along or joining 0.3 s into the run.
+// Start in the windows of least squares and of the projections, as a user presses it, against the fastest run
+// on one thread: on the cores that the benchmark program may use with nothing else on them, and on the last
+// three of them with busy processes on two, there all along or joining 0.3 s into the run.
 
 namespace brevak {
 namespace {
@@ -162,6 +162,10 @@ void firstAndLaterStarts(benchmark::State& state, const StartedWindow& run) {
         {"power_law_window_20000x800", "mlogreg", 20'000, 801, 0, 0, 1200},
         {"linear_classifier_window_20000x800", "mMLRClass", 20'000, 801, 3, 0, 1000},
         {"cross_validation_of_linear_regression_50000x200_10_folds", "mCV", 50'000, 201, 0, 10, 2000},
+        // The projections: the covariance, eigenpairs and product of PCA, and LDA's whitening QR, chain of
+        // products of a matrix and a vector, and product.
+        {"pca_window_5000x1000", "PCA_visualisation", 5000, 1001, 3, 0, 900},
+        {"lda_window_5000x1000", "mLDA", 5000, 1001, 3, 0, 3000},
     };
     for (const StartedWindow& run : windows) {
         registerTimedOnce(std::string("start_") + run.name + "_against_one_thread", startsAgainstOneThread,

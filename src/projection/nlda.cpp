@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/measures.h"
@@ -58,12 +59,14 @@ Scatter scatterOf(const arma::mat& inputs, const std::vector<LabelGroup>& classe
 }
 
 /// inv(R). Fails when only rounding is left of a variable once those before it are accounted for.
-arma::mat whiteningOf(const arma::mat& within, Progress& progress) {
+arma::mat whiteningOf(arma::mat within, Progress& progress) {
     if (within.n_rows <= within.n_cols)
         fail<SingularScatter>("there are too few samples for so many variables.");
-    const arma::mat root = triangularRoot(within, progress);
+    const double samples = static_cast<double>(within.n_rows);
+    // Factored in place: a copy of large data takes a while of its own.
+    const arma::mat root = triangularFactor(std::move(within), progress);
     const arma::vec lengths = arma::sqrt(arma::sum(arma::square(root), 0)).t();
-    const arma::vec rounding = static_cast<double>(within.n_rows) * arma::datum::eps * lengths;
+    const arma::vec rounding = samples * arma::datum::eps * lengths;
     if (!arma::all(arma::abs(root.diag()) > rounding)) {
         fail<SingularScatter>("the scatter within the classes is singular.");
     }
@@ -74,19 +77,17 @@ arma::mat whiteningOf(const arma::mat& within, Progress& progress) {
     return inverse;
 }
 
-/// A growing set of orthonormal vectors.
+/// A growing set of orthonormal vectors, whose products with a vector the team splits.
 class Constraints {
 public:
-    explicit Constraints(arma::uword dimension)
-        : vectors_(dimension, dimension), coverage_(dimension, arma::fill::zeros) {}
+    Constraints(arma::uword dimension, StepTeam& team)
+        : vectors_(dimension, dimension), coverage_(dimension, arma::fill::zeros), team_(team) {}
 
     /// The part of `vector` that is orthogonal to them all. The second pass removes the rounding of the
     /// first.
     arma::vec freePartOf(arma::vec vector) const {
         if (count_ == 0) return vector;
-        // The leading columns in place, rather than copied for every product.
-        const arma::mat basis(const_cast<double*>(vectors_.memptr()), vectors_.n_rows, count_, false, true);
-        for (int pass = 0; pass < 2; ++pass) vector -= basis * (basis.t() * vector);
+        for (int pass = 0; pass < 2; ++pass) subtractCombination(vector, coefficients(vector));
         return vector;
     }
 
@@ -98,9 +99,8 @@ public:
         if (count_ == 0) return axis;
         // The first pass as `freePartOf` makes it, but for the vectors' products with the axis, which are
         // their row.
-        const arma::mat basis(const_cast<double*>(vectors_.memptr()), vectors_.n_rows, count_, false, true);
-        axis -= basis * basis.row(least).t();
-        axis -= basis * (basis.t() * axis);
+        subtractCombination(axis, vectors_.row(least).head(count_).t());
+        subtractCombination(axis, coefficients(axis));
         return arma::normalise(axis);
     }
 
@@ -113,16 +113,31 @@ public:
     }
 
 private:
+    /// The vectors' products with `vector`.
+    arma::vec coefficients(const arma::vec& vector) const {
+        return team_.times("T", vectors_, count_, vector);
+    }
+    /// Takes the sum of the vectors, each times its coefficient, from `from`, as `from -= A * x` does.
+    void subtractCombination(arma::vec& from, const arma::vec& coefficients) const {
+        team_.subtractProduct(from, vectors_, count_, coefficients);
+    }
+
     arma::mat vectors_;
     arma::vec coverage_;  ///< the sum of the squares of each row of the vectors
     arma::uword count_ = 0;
+    StepTeam& team_;
 };
 
 Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma::uword count,
                       Progress& progress) {
     arma::mat g = whitening.t() * between;
     const double negligible = static_cast<double>(g.n_rows) * arma::datum::eps * arma::norm(g, "fro");
-    Constraints constraints(g.n_rows);
+    // Each step's products with the whitening and with the vectors so far, up to 6 n^2 multiply-adds for n
+    // variables, go in blocks on one team of threads for all the steps: a step is too short for threads of
+    // its own, and follows the one before.
+    const double order = static_cast<double>(g.n_rows);
+    StepTeam team(std::min(static_cast<double>(count), order) * 6 * order * order, progress);
+    Constraints constraints(g.n_rows, team);
     Discriminants found{arma::rowvec(count), arma::mat(g.n_rows, count)};
     for (arma::uword k = 0; k < count; ++k) {
         progress.pulse();
@@ -132,9 +147,10 @@ Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma
         } else {
             y = constraints.anyFreeDirection();  // no direction is left that separates anything
         }
-        found.discrim_vec.col(k) = arma::normalise(whitening * y);
+        found.discrim_vec.col(k) = arma::normalise(team.times("N", whitening, whitening.n_cols, y));
 
-        const arma::vec constraint = constraints.add(whitening.t() * found.discrim_vec.col(k));
+        const arma::vec constraint =
+            constraints.add(team.times("T", whitening, whitening.n_cols, found.discrim_vec.col(k)));
         g -= constraint * (constraint.t() * g);
     }
     makeLargestEntriesPositive(found.discrim_vec);
@@ -149,12 +165,23 @@ Discriminants nlda(const arma::mat& sample, std::optional<arma::uword> discrim_v
         std::cout << "Error: initial training data set contains only one class data!!" << std::endl;
         fail("the data contain only one class.");
     }
-    const arma::mat inputs = inputsOf(sample);
-    if (inputs.is_empty()) fail("the data contain no variables.");
-    if (!inputs.is_finite()) fail("the data contain values that are not finite.");
-
-    const Scatter scatter = scatterOf(inputs, classes);
-    return deflate(whiteningOf(scatter.within, progress), scatter.between,
+    if (sample.n_cols < 2) fail("the data contain no variables.");
+    // The copies of the samples and of each class take a while of their own on large data (half a second
+    // for 20,000 x 1,000), so they run apart from the windows, as a long library call does.
+    arma::mat inputs;
+    bool finite = false;
+    Scatter scatter;
+    const auto gather = [&] {
+        inputs = inputsOf(sample);
+        finite = inputs.is_finite();
+        if (finite) scatter = scatterOf(inputs, classes);
+    };
+    if (static_cast<double>(sample.n_elem) >= UsingCores::longWork / 16)
+        progress.runLong(gather);
+    else
+        gather();
+    if (!finite) fail("the data contain values that are not finite.");
+    return deflate(whiteningOf(std::move(scatter.within), progress), scatter.between,
                    discrim_vec_n.value_or(inputs.n_cols), progress);
 }
 

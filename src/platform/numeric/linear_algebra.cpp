@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -43,6 +44,18 @@ void dormtr_(const char* side, const char* uplo, const char* transpose, const in
              const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
              const int* workSize, int* info, std::size_t sideLength, std::size_t uploLength,
              std::size_t transposeLength);
+// The unblocked QR factors of a panel, the triangle of a block of reflectors, its application from the left,
+// and the block sizes that the library's own routines choose.
+void dgeqr2_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work, int* info);
+void dlarft_(const char* direct, const char* storev, const int* n, const int* k, const double* v,
+             const int* ldv, const double* tau, double* t, const int* ldt, std::size_t directLength,
+             std::size_t storevLength);
+void dlarfb_(const char* side, const char* trans, const char* direct, const char* storev, const int* m,
+             const int* n, const int* k, const double* v, const int* ldv, const double* t, const int* ldt,
+             double* c, const int* ldc, double* work, const int* ldwork, std::size_t sideLength,
+             std::size_t transLength, std::size_t directLength, std::size_t storevLength);
+int ilaenv_(const int* ispec, const char* name, const char* opts, const int* n1, const int* n2, const int* n3,
+            const int* n4, std::size_t nameLength, std::size_t optsLength);
 // A Householder reflector, its application, and a column's norm.
 void dlarfg_(const int* n, double* alpha, double* x, const int* step, double* tau);
 void dlarf_(const char* side, const int* m, const int* n, const double* v, const int* step, const double* tau,
@@ -528,6 +541,270 @@ arma::vec matrixTimesVector(const char* transpose, const arma::mat& matrix, cons
 }
 
 }  // namespace
+
+namespace {
+
+/// The blocks of a step of a team, from its shape alone: of at least 2^15 multiply-adds (a few microseconds,
+/// against a meeting of the team's threads of about one) and `leastItems`, at most 16.
+arma::uword stepBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems) {
+    constexpr double leastBlockWork = 1 << 15;
+    constexpr arma::uword mostBlocks = 16;
+    const auto byWork = static_cast<arma::uword>(std::min(multiplyAdds / leastBlockWork, 1e9));
+    return std::max<arma::uword>(std::min({byWork, extent / leastItems, mostBlocks}), 1);
+}
+
+/// How long a count of the free cores stands for, as `freeCores` keeps it.
+constexpr auto countStands = std::chrono::milliseconds(20);
+
+}  // namespace
+
+struct StepTeam::Shared {
+    /// The step under way: its number from bit 32, its count of blocks from bit 16, and the next block to
+    /// take.
+    std::atomic<std::uint64_t> claim{0};
+    std::atomic<std::uint64_t> done{0};
+    /// Of the step under way, valid for as long as one of its blocks is not done.
+    const std::function<void(std::size_t)>* run = nullptr;
+    std::uint64_t step = 0;
+    /// The threads that take blocks, the owning one included; the others wait for a core.
+    std::atomic<int> active{1};
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::condition_variable woken;
+    std::vector<std::jthread> others;  ///< the team but the thread of control
+    double work = 0;
+    bool teamed = false;
+    std::chrono::steady_clock::time_point counted;
+    std::optional<OneLibraryThread> oneThread;
+    Progress* progress = nullptr;
+
+    /// Takes the blocks of the step that `claimed` shows, one at a time, until none is left, calling
+    /// `between` after each, if given.
+    void takeBlocks(std::uint64_t claimed, const std::function<void()>& between = {}) {
+        const std::uint64_t number = claimed >> 32;
+        while (claimed >> 32 == number && (claimed & 0xffff) < ((claimed >> 16) & 0xffff)) {
+            if (claim.compare_exchange_weak(claimed, claimed + 1, std::memory_order_acq_rel,
+                                            std::memory_order_acquire)) {
+                (*run)(static_cast<std::size_t>(claimed & 0xffff));
+                done.fetch_add(1, std::memory_order_release);
+                if (between) between();
+                claimed = claim.load(std::memory_order_acquire);
+            }
+        }
+    }
+
+    /// The part of the team's thread `index`, from 1: the blocks of each step while its core is free.
+    void takePart(int index) {
+        std::uint64_t seen = claim.load(std::memory_order_acquire) >> 32;
+        int spins = 0;
+        while (!stopping.load(std::memory_order_acquire)) {
+            if (index >= active.load(std::memory_order_acquire)) {
+                std::unique_lock lock(mutex);
+                woken.wait(lock, [&] { return stopping.load() || index < active.load(); });
+                continue;
+            }
+            const std::uint64_t claimed = claim.load(std::memory_order_acquire);
+            if (claimed >> 32 != seen) {
+                seen = claimed >> 32;
+                takeBlocks(claimed);
+                spins = 0;
+            } else if (++spins % 256 == 0) {
+                // Other work that shares the core gets it meanwhile.
+                std::this_thread::yield();
+            }
+        }
+        noteEndingThread();
+    }
+
+    /// Counts the free cores again once the last count no longer stands, and gives the team as many threads.
+    void recount() {
+        const auto now = std::chrono::steady_clock::now();
+        if (!teamed || now - counted < countStands) return;
+        counted = now;
+        const int threads = threadsForBlocks(2, work, UsingCores::worthWatching);
+        try {
+            while (static_cast<int>(others.size()) + 1 < threads) {
+                const int index = static_cast<int>(others.size()) + 1;
+                others.emplace_back([this, index] { takePart(index); });
+            }
+        } catch (const std::system_error&) {
+            // Fewer threads take the blocks.
+        }
+        const int most = std::min(threads, static_cast<int>(others.size()) + 1);
+        if (most == active.load()) return;
+        {
+            const std::lock_guard lock(mutex);
+            active.store(most, std::memory_order_release);
+        }
+        woken.notify_all();
+    }
+};
+
+StepTeam::StepTeam(double multiplyAdds, Progress& progress) : shared_(std::make_unique<Shared>()) {
+    shared_->work = multiplyAdds;
+    shared_->progress = &progress;
+    shared_->teamed = multiplyAdds >= UsingCores::leastWork(CallKind::Product);
+    if (!shared_->teamed) return;
+    shared_->oneThread.emplace();
+    shared_->counted = std::chrono::steady_clock::now() - countStands;
+    shared_->recount();
+}
+
+StepTeam::~StepTeam() {
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->stopping.store(true, std::memory_order_release);
+    }
+    shared_->woken.notify_all();
+    for (std::jthread& other : shared_->others) other.join();
+}
+
+void StepTeam::inBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems,
+                        const std::function<void(arma::uword first, arma::uword count)>& block) {
+    if (extent == 0) return;
+    const arma::uword blocks = stepBlocks(extent, multiplyAdds, std::max(leastItems, outputGrain));
+    // The grains shared out evenly, as the products' blocks share them.
+    const arma::uword grains = (extent + outputGrain - 1) / outputGrain;
+    const auto bound = [&](std::size_t index) {
+        return std::min(extent, grains * index / blocks * outputGrain);
+    };
+    const std::function<void(std::size_t)> run = [&](std::size_t index) {
+        block(bound(index), bound(index + 1) - bound(index));
+    };
+    Shared& shared = *shared_;
+    shared.recount();
+    // A step that can outlast a repaint handles events between its blocks.
+    const bool outlasts = multiplyAdds >= UsingCores::longWork;
+    const std::function<void()> handleEvents = [&] { shared.progress->pulse(); };
+    if (blocks == 1 || (shared.active.load() == 1 && !outlasts)) return block(0, extent);
+    if (shared.active.load() == 1) {
+        for (std::size_t index = 0; index < blocks; ++index) {
+            run(index);
+            handleEvents();
+        }
+        return;
+    }
+    shared.run = &run;
+    shared.done.store(0, std::memory_order_relaxed);
+    const std::uint64_t claimed = (++shared.step << 32) | (blocks << 16);
+    shared.claim.store(claimed, std::memory_order_release);
+    // Whatever a pulse throws, the others take the blocks left, and end them before `run` ends.
+    struct AllDone {
+        const std::atomic<std::uint64_t>& done;
+        std::uint64_t blocks;
+        ~AllDone() {
+            while (done.load(std::memory_order_acquire) < blocks) {
+            }
+        }
+    } const allDone{shared.done, blocks};
+    shared.takeBlocks(claimed, outlasts ? handleEvents : std::function<void()>());
+    while (shared.done.load(std::memory_order_acquire) < blocks) {
+        if (outlasts) handleEvents();
+    }
+}
+
+namespace {
+
+/// `values` = `keep` `values` + `factor` times the first `columns` columns of `matrix`, or their transpose,
+/// times `vector`, in blocks of `values` on `team`.
+void teamProduct(StepTeam& team, const char* transpose, double factor, const arma::mat& matrix,
+                 arma::uword columns, const arma::vec& vector, double keep, arma::vec& values) {
+    const bool transposed = *transpose == 'T';
+    const arma::uword entries = transposed ? columns : matrix.n_rows;
+    if (columns > matrix.n_cols || (transposed ? matrix.n_rows : columns) != vector.n_elem ||
+        values.n_elem != entries)
+        throw std::logic_error("Matrix dimensions must agree.");
+    if (values.is_empty() || vector.is_empty()) return;
+    const auto order = static_cast<arma::blas_int>(matrix.n_rows);
+    // A block of rows reads each column in pieces: on one thread 3 blocks of 1000 x 1000 took 1.27 times as
+    // long as one call, 16 blocks 1.5 times, where blocks of columns cost nothing. So few blocks of rows.
+    const arma::uword leastEntries = transposed ? 4 * outputGrain : 16 * outputGrain;
+    team.inBlocks(entries, static_cast<double>(matrix.n_rows) * static_cast<double>(columns), leastEntries,
+                  [&](arma::uword first, arma::uword count) {
+                      const auto blockRows = static_cast<arma::blas_int>(transposed ? matrix.n_rows : count);
+                      const auto blockColumns = static_cast<arma::blas_int>(transposed ? count : columns);
+                      const double* start = transposed ? matrix.colptr(first) : matrix.memptr() + first;
+                      const arma::blas_int step = 1;
+                      arma::blas::gemv(transpose, &blockRows, &blockColumns, &factor, start, &order,
+                                       vector.memptr(), &step, &keep, values.memptr() + first, &step);
+                  });
+}
+
+}  // namespace
+
+arma::vec StepTeam::times(const char* transpose, const arma::mat& matrix, arma::uword columns,
+                          const arma::vec& vector) {
+    arma::vec values(*transpose == 'T' ? columns : matrix.n_rows, arma::fill::zeros);
+    teamProduct(*this, transpose, 1, matrix, columns, vector, 0, values);
+    return values;
+}
+
+void StepTeam::subtractProduct(arma::vec& from, const arma::mat& matrix, arma::uword columns,
+                               const arma::vec& vector) {
+    teamProduct(*this, "N", -1, matrix, columns, vector, 1, from);
+}
+
+arma::mat triangularFactor(arma::mat a, Progress& progress) {
+    if (a.n_rows < a.n_cols) throw std::logic_error("The matrix is wider than tall.");
+    const int m = static_cast<int>(a.n_rows);
+    const int n = static_cast<int>(a.n_cols);
+    const int steps = n;
+    // The panels and the crossover to the unblocked factors as the library's blocked QR takes them.
+    const int blockSpec = 1;
+    const int crossoverSpec = 3;
+    const int unset = -1;
+    const int panel = ilaenv_(&blockSpec, "DGEQRF", " ", &m, &n, &unset, &unset, 6, 1);
+    const int crossover =
+        panel > 1 && panel < steps
+            ? std::max(0, ilaenv_(&crossoverSpec, "DGEQRF", " ", &m, &n, &unset, &unset, 6, 1))
+            : 0;
+    arma::vec scales(a.n_cols);
+    std::vector<double> work(static_cast<std::size_t>(std::max(n, 1)));
+    int info = 0;
+    int first = 0;
+    // Every step on one thread of the library, inside a product's scope too, as any decomposition.
+    const OneLibraryThread oneThread;
+    if (panel >= 2 && panel < steps && crossover < steps) {
+        const double multiplyAdds = 2 * static_cast<double>(a.n_elem) * n;
+        StepTeam team(multiplyAdds, progress);
+        arma::mat triangle(static_cast<arma::uword>(panel), static_cast<arma::uword>(panel));
+        const int order = panel;
+        for (; first < steps - crossover; first += panel) {
+            progress.pulse();
+            const int width = std::min(steps - first, panel);
+            const int height = m - first;
+            double* start = a.colptr(static_cast<arma::uword>(first)) + first;
+            // A panel of very many rows runs apart from the windows, as a long call does.
+            largeCall({static_cast<double>(height) * width * width, CallKind::Factorisation}, progress, [&] {
+                dgeqr2_(&height, &width, start, &m, scales.memptr() + first, work.data(), &info);
+            });
+            if (first + width >= n) continue;
+            dlarft_("F", "C", &height, &width, start, &m, scales.memptr() + first, triangle.memptr(), &order,
+                    1, 1);
+            const auto rest = static_cast<arma::uword>(n - first - width);
+            // Each column of the rest is changed by the panel's reflectors alone, so blocks of them meet
+            // nothing but the panel.
+            team.inBlocks(rest, static_cast<double>(height) * static_cast<double>(rest) * 2 * width,
+                          4 * outputGrain, [&](arma::uword from, arma::uword count) {
+                              const int columns = static_cast<int>(count);
+                              std::vector<double> blockWork(count * static_cast<arma::uword>(width));
+                              dlarfb_("L", "T", "F", "C", &height, &columns, &width, start, &m,
+                                      triangle.memptr(), &order,
+                                      a.colptr(static_cast<arma::uword>(first + width) + from) + first, &m,
+                                      blockWork.data(), &columns, 1, 1, 1, 1);
+                          });
+        }
+    }
+    if (first < steps) {
+        const int height = m - first;
+        const int width = n - first;
+        largeCall({static_cast<double>(height) * width * width, CallKind::Factorisation}, progress, [&] {
+            dgeqr2_(&height, &width, a.colptr(static_cast<arma::uword>(first)) + first, &m,
+                    scales.memptr() + first, work.data(), &info);
+        });
+    }
+    return arma::trimatu(a.head_rows(a.n_cols));
+}
 
 arma::vec times(const arma::mat& matrix, const arma::vec& vector, Progress& progress) {
     // Blocks of rows of at least a page of each column.

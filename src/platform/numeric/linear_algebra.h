@@ -3,6 +3,7 @@
 #include <armadillo>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "platform/numeric/progress.h"
 
@@ -69,6 +70,54 @@ double sumOfProducts(const arma::vec& a, const arma::vec& b);
 /// begins no Progress of its own and never touches `progress`.
 void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
                      const std::function<void(arma::uword first, arma::uword count)>& block);
+
+/// A team of threads for a long series of short steps that follow one another, such as a chain of products
+/// of a matrix and a vector, each of which the team splits into blocks of items: too short to repay threads
+/// begun for each, as `inBlocksOfItems` begins them. The threads wait for the next step by spinning, so the
+/// team is only for a series that keeps them busy. It takes a thread per free core as it begins (or as many
+/// as OPENBLAS_NUM_THREADS gives), counts the free cores again every 20 ms as the series goes on, and parks
+/// the threads whose cores other work has taken meanwhile. The blocks follow the shape alone, so the figures
+/// are the same on any count, one included. Made, used and ended on the owning thread; off it, or while a
+/// call runs on a worker, it is one thread.
+class StepTeam {
+public:
+    /// For a series of about `multiplyAdds` in all. A step long enough to outlast a repaint pulses `progress`
+    /// between its blocks on the calling thread, and one that a pulse stops waits for the blocks that others
+    /// took.
+    explicit StepTeam(double multiplyAdds, Progress& progress = Progress::none());
+    ~StepTeam();
+    StepTeam(const StepTeam&) = delete;
+    StepTeam& operator=(const StepTeam&) = delete;
+
+    /// Calls `block(first, count)` for blocks of the `extent` items of a step of about `multiplyAdds`, at
+    /// least `leastItems` (a multiple of 16) each but the last, each block writing only its own items and
+    /// failing never; each but the last begins and ends at a multiple of 16, as the library kernels' groups
+    /// do. Returns once every block is done. A team of one thread calls it once for all the items, which must
+    /// give the figures of the blocks.
+    void inBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems,
+                  const std::function<void(arma::uword first, arma::uword count)>& block);
+
+    /// The first `columns` columns of `matrix` times `vector`, or with `transpose` "T" their transpose times
+    /// it, each entry summed whole by one call of the library for a block of entries: the figures of one call
+    /// for them all, whatever the count of threads.
+    arma::vec times(const char* transpose, const arma::mat& matrix, arma::uword columns,
+                    const arma::vec& vector);
+    /// `from` -= the first `columns` columns of `matrix` times `vector`, each entry by one call of the
+    /// library for a block of entries, which subtracts the terms from it as it sums them: the figures of one
+    /// call for them all, as Armadillo makes it for `from -= A * x`.
+    void subtractProduct(arma::vec& from, const arma::mat& matrix, arma::uword columns,
+                         const arma::vec& vector);
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> shared_;
+};
+
+/// The upper triangle R of the QR factors of `a`, which is at least as tall as wide, as the library's blocked
+/// QR (dgeqrf) leaves it: each panel of columns factored on the calling thread, and its reflectors applied to
+/// the columns after it in blocks of columns on a team of threads, each column's figures following only its
+/// own numbers and the panel's: the bits of the one call, on any count of threads. Q is never formed.
+arma::mat triangularFactor(arma::mat a, Progress& progress = Progress::none());
 
 /// The inverse, or the pseudo-inverse of a matrix that is singular to working precision.
 arma::mat invOrPinv(const arma::mat& square, Progress& progress = Progress::none());

@@ -380,6 +380,47 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         addProduct(sum, 3, wide, deep, 0, 90);
         return sum;
     };
+    // A covariance adds the cross products of each block of 384 samples: the sums of one call of the library
+    // for each block, in their order.
+    const arma::mat measured = random.normalMatrix(3000, 300);
+    arma::mat crossProducts(300, 300, arma::fill::zeros);
+    for (arma::uword first = 0; first < measured.n_rows; first += 384) {
+        arma::mat block = measured.rows(first, std::min<arma::uword>(first + 384, measured.n_rows) - 1);
+        block.each_row() -= columnMeans(measured);
+        addCrossProducts(block, 1.0 / 2999, crossProducts);
+    }
+    crossProducts = arma::symmatu(crossProducts);
+    // A team's products of a matrix and a vector, as a chain of them makes them on the vectors so far: the
+    // bits of Armadillo's one call for each.
+    const arma::mat chain = random.normalMatrix(1000, 700);
+    const arma::vec link = random.normalMatrix(1000, 1);
+    const auto teamProducts = [&] {
+        StepTeam team(1e10);
+        const arma::vec coefficients = team.times("T", chain, 600, link);
+        arma::vec rest = link;
+        team.subtractProduct(rest, chain, 600, coefficients);
+        return arma::mat(arma::join_cols(coefficients, rest, team.times("N", chain, 600, coefficients)));
+    };
+    const arma::mat leadingColumns = chain.head_cols(600);
+    const arma::vec coefficients = leadingColumns.t() * link;
+    arma::vec rest = link;
+    rest -= leadingColumns * coefficients;
+    const arma::mat teamExpected =
+        arma::join_cols(coefficients, rest, arma::vec(leadingColumns * coefficients));
+    // The triangle of a blocked QR, its panels applied in blocks of columns: the library's own to the bit.
+    const arma::mat tallFactors = random.normalMatrix(2000, 300);
+    arma::mat libraryFactors = tallFactors;
+    {
+        auto rows = static_cast<arma::blas_int>(libraryFactors.n_rows);
+        auto columns = static_cast<arma::blas_int>(libraryFactors.n_cols);
+        arma::blas_int workSize = 64 * columns;
+        arma::blas_int info = 0;
+        arma::vec scales(libraryFactors.n_cols);
+        arma::vec work(static_cast<arma::uword>(workSize));
+        arma::lapack::geqrf(&rows, &columns, libraryFactors.memptr(), &rows, scales.memptr(), work.memptr(),
+                            &workSize, &info);
+        libraryFactors = arma::trimatu(libraryFactors.head_rows(libraryFactors.n_cols));
+    }
     // The eigenvectors of 400 x 400, whose reduction's factor is applied in blocks of columns, are those of
     // the library's one call to the bit.
     const arma::mat factor = random.normalMatrix(400, 400);
@@ -398,6 +439,10 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         {"eigenvalues", [&] { return arma::mat(eig(symmetric).values); }, arma::reverse(libraryValues)},
         // The library splits the entries of A'A among its threads, never a sum.
         {"a covariance, in blocks of rows", [&] { return covariance(tall); }, {}},
+        {"a covariance of 300 columns", [&] { return covariance(measured); }, crossProducts},
+        {"a team's products, in blocks of columns", teamProducts, teamExpected},
+        {"the triangle of QR factors, in blocks of columns", [&] { return triangularFactor(tallFactors); },
+         libraryFactors},
         {"A'A in a product's scope",
          [&] {
              arma::mat normal;
@@ -431,7 +476,7 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         if (!expected.is_empty()) {
             EXPECT_TRUE(near(one, expected, 1e-12 * arma::abs(expected).max())) << name;
         }
-        if (std::string_view(name).starts_with("eigen")) {
+        if (std::string_view(name).starts_with("eigen") || std::string_view(name).ends_with("columns")) {
             EXPECT_TRUE(sameBits(one, expected)) << name;
         }
         for (const int threads : {2, 3, 8}) {
