@@ -389,7 +389,7 @@ struct SystemMatrix {
     /// The rows `first` to `last`, a matrix of their own.
     arma::mat rowsOf(arma::uword first, arma::uword last) const {
         if (!ones) return a.rows(first, last);
-        arma::mat block(last - first + 1, columns());
+        arma::mat block(last - first + 1, columns(), arma::fill::none);
         block.col(0).ones();
         block.tail_cols(a.n_cols) = a.rows(first, last);
         return block;
@@ -481,8 +481,9 @@ void addProduct(arma::mat& sum, double factor, const arma::mat& a, const arma::m
 
 arma::mat product(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_cols != b.n_rows) throw std::logic_error("Matrix dimensions must agree.");
-    // Every block writes its part whole, so the result is not filled first.
-    arma::mat result(a.n_rows, b.n_cols);
+    // Every block writes its part whole, so the result is not filled first (Armadillo fills it with zeros
+    // otherwise).
+    arma::mat result(a.n_rows, b.n_cols, arma::fill::none);
     if (a.n_cols == 0) return result.zeros();
     productInBlocks("N", a.n_rows, b.n_cols, a.n_cols, 1, a.memptr(), b.memptr(), b.n_rows, 0,
                     result.memptr(), progress);
