@@ -126,6 +126,8 @@ int freeBetween(const Reading& before, const Reading& after, const Bounds& bound
     const double window = after.at - before.at;
     if (window < ticksThatTell * bounds.tick || before.idle.empty() || after.idle.empty()) return 1;
     int free = 0;
+    int listed = 0;
+    double busyTime = 0;  ///< of all the cores
     struct Busy {
         double shortfall;  ///< of idle time, to count as free
         double time;       ///< that it was busy
@@ -136,7 +138,9 @@ int freeBetween(const Reading& before, const Reading& after, const Bounds& bound
         if (index >= before.idle.size() || index >= after.idle.size() || before.idle[index] < 0 ||
             after.idle[index] < 0)
             continue;
+        ++listed;
         const double idle = static_cast<double>(after.idle[index] - before.idle[index]) * bounds.tick;
+        busyTime += std::max(window - idle, 0.0);
         // Idle time is counted in whole ticks, so a core idle all along may show a tick less.
         const double shortfall = 0.75 * window - idle - bounds.tick;
         if (shortfall <= 0)
@@ -144,6 +148,13 @@ int freeBetween(const Reading& before, const Reading& after, const Bounds& bound
         else
             busy.push_back({shortfall, std::max(window - idle, 0.0)});
     }
+    // Where this process's own time fills the busy time of all the cores, but for less than a quarter of one
+    // core's and a tick, no other work took any of them: its threads that waited, waited for each other, as
+    // where the scheduler put two of them on one core for a while and left another idle. Counted by thread,
+    // those two would free nothing.
+    if (!before.threads.empty() && before.processTime >= 0 && after.processTime >= 0 &&
+        busyTime - (after.processTime - before.processTime) <= 0.25 * window + bounds.tick)
+        return std::clamp(listed, 1, mostCores(bounds));
     // This process's own threads kept some of the busy cores busy: those that were not kept waiting had their
     // cores to themselves. Which cores they were does not matter to the count, and a thread that moves
     // between them is last seen on one, so their time goes to those nearest to free first, each of which
