@@ -342,9 +342,10 @@ void addEndedThreads(std::vector<ThreadTimes>& threads) {
 
 void noteEndingThread() {
     std::array<char, 128> text{};
-    const std::optional<ThreadTimes> times =
+    std::optional<ThreadTimes> times =
         threadTimes(static_cast<int>(gettid()), readStart("/proc/thread-self/schedstat", text));
     if (!times) return;
+    times->running = std::max(times->running, seconds(CLOCK_THREAD_CPUTIME_ID));  // as in `readingNow`
     EndedThreads& noted = endedThreads();
     const std::lock_guard lock(noted.mutex);
     // Where no count reads them, as when the threads are asked for directly, the oldest go: their time then
@@ -362,6 +363,14 @@ Reading cores::readingNow() {
     reading.at = seconds(CLOCK_MONOTONIC);
     reading.threads = threadsNow(reading.at);
     addEndedThreads(reading.threads);
+    // A thread's schedstat adds its running time as the scheduler takes note of it, at a tick or a switch,
+    // so the calling thread, which is running as it reads, would show up to a tick less than it ran: the rest
+    // would then fall in the next window, where the 3 ms of work before a watch of 15 ms freed a core that
+    // other work kept busy. Its own clock is exact.
+    const auto self =
+        std::ranges::lower_bound(reading.threads, static_cast<int>(gettid()), {}, &ThreadTimes::id);
+    if (self != reading.threads.end() && self->id == static_cast<int>(gettid()))
+        self->running = std::max(self->running, seconds(CLOCK_THREAD_CPUTIME_ID));
     // Read after the threads, so that the time of none is counted in it and not in them.
     reading.processTime = seconds(CLOCK_PROCESS_CPUTIME_ID);
     return reading;

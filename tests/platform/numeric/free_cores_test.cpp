@@ -186,16 +186,37 @@ TEST(FreeCores, CountsEveryCoreFreeWhereNothingButItsOwnThreadsRan) {
     }
 }
 
+double threadClock() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+/// Keeps the calling thread running for `seconds` of its own time.
+void spin(double seconds) {
+    const double start = threadClock();
+    while (threadClock() - start < seconds) {
+    }
+}
+
+TEST(FreeCores, ReadsTheCallingThreadsTimeAsItsOwnClockDoes) {
+    // The kernel adds a running thread's time to its schedstat only at a tick, a switch or a look at its
+    // clock, so a thread that reads its own would find up to a tick missing, which the next reading would
+    // give a window that it did not run in.
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        // Work that reads no clock of its own, which would bring the schedstat up to date.
+        const auto end = std::chrono::steady_clock::now() + 5ms;
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        const Reading reading = readingNow();
+        const double ran = threadClock();
+        const auto self = std::ranges::find(reading.threads, static_cast<int>(gettid()), &ThreadTimes::id);
+        ASSERT_NE(self, reading.threads.end());
+        EXPECT_LT(ran - self->running, 0.0005);
+    }
+}
+
 TEST(FreeCores, ReadsTheTimesOfThreadsThatEnded) {
-    const auto spin = [](double seconds) {
-        timespec start{};
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-        do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        while (static_cast<double>(now.tv_sec - start.tv_sec) +
-                   1e-9 * static_cast<double>(now.tv_nsec - start.tv_nsec) <
-               seconds);
-    };
     const Reading before = readingNow();
     int noted = 0;
     std::thread([&] {
