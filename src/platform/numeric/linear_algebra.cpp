@@ -824,6 +824,42 @@ std::optional<RowTriangle> triangleInBlocks(const SystemMatrix& a, const arma::m
     return std::move(nodes[root].triangle);
 }
 
+/// Whether the triangle R of a tall system of `rows` is so far from singular that its QR factors with column
+/// pivoting would keep every column: each of their diagonal entries lies between the least and the largest
+/// singular value, so where the condition is below the reciprocal of the rank's tolerance, max(rows, columns)
+/// eps, none falls under it. The library's estimate of the reciprocal condition in the 1-norm, from the
+/// triangle in O(columns²), may be high by a small factor, and the 2-norm's condition is at most `columns`
+/// times the 1-norm's, so the margin is a thousand times that. The least squares of random normal data, of
+/// conditions under ten, stay far within it; data of columns whose scales differ by many orders go the
+/// pivoted way, as before.
+bool clearlyOfFullRank(const arma::mat& triangle, arma::uword rows) {
+    char norm = '1';
+    char upper = 'U';
+    char nonUnit = 'N';
+    auto order = static_cast<arma::blas_int>(triangle.n_cols);
+    double reciprocal = 0;
+    std::vector<double> work(3 * triangle.n_cols);
+    std::vector<arma::blas_int> integers(triangle.n_cols);
+    arma::blas_int info = 0;
+    arma::lapack::trcon(&norm, &upper, &nonUnit, &order, triangle.memptr(), &order, &reciprocal, work.data(),
+                        integers.data(), &info);
+    const double tolerance = static_cast<double>(std::max(rows, triangle.n_cols)) * arma::datum::eps;
+    constexpr double margin = 1000;
+    return info == 0 && reciprocal > margin * static_cast<double>(triangle.n_cols) * tolerance;
+}
+
+/// `sides` := R^-1 `sides`, R the upper triangle of `triangle`, by back substitution.
+void solveTriangle(const arma::mat& triangle, arma::mat& sides) {
+    char upper = 'U';
+    char plain = 'N';
+    char nonUnit = 'N';
+    auto order = static_cast<arma::blas_int>(triangle.n_cols);
+    auto count = static_cast<arma::blas_int>(sides.n_cols);
+    arma::blas_int info = 0;
+    arma::lapack::trtrs(&upper, &plain, &nonUnit, &order, &count, triangle.memptr(), &order, sides.memptr(),
+                        &order, &info);
+}
+
 /// The basic least-squares solution, with the rows of a tall system split into blocks that up to `threads`
 /// threads factor.
 arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progress& progress) {
@@ -839,7 +875,9 @@ arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progres
     largeCall({multiplyAdds, CallKind::Factorisation}, progress, [&] {
         if (blocks > 1) {
             // The blocks meet once, in one triangle of the columns' order, which is then pivoted: R' R is
-            // the system's A' A, whose norms decide the pivots.
+            // the system's A' A, whose norms decide the pivots. A triangle that no pivots would cut is
+            // solved as it is: its pivoting, a column at a time, took 70 to 110 ms of 801 columns on the
+            // thread of control after the blocks had shared the cores.
             std::optional<RowTriangle> triangle = triangleInBlocks(a, b, blocks, threads);
             if (!triangle) {
                 finite = false;
@@ -847,6 +885,10 @@ arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progres
             }
             factored = std::move(triangle->r);
             b = std::move(triangle->reflectedSides);
+            if (clearlyOfFullRank(factored, a.rows())) {
+                solveTriangle(factored, b);
+                return;
+            }
             arma::vec scales;
             pivots = pivotedTriangleFactors(factored, scales);
             reflect("L", "T", factored, scales, b);
@@ -858,6 +900,7 @@ arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progres
         }
     });
     if (!finite) return notANumber(a.columns(), b.n_cols);
+    if (pivots.empty()) return b;  // solved without pivots
     return basicFromPivoted(factored, pivots, b, a.rows());
 }
 
