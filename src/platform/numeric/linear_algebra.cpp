@@ -14,6 +14,7 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <sched.h>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -113,6 +114,37 @@ private:
     int before_;
 };
 
+/// Where `threads` take every core that the calling thread may run on, the cores that the others begin on:
+/// one each, the calling thread's own left out. A thread begins on its creator's core, or beside another, and
+/// the scheduler moved it to the idle one only after up to a fifth of a second, in which the two ran at half
+/// their pace: a block of a least squares took half as long again, and the next count of the cores saw two
+/// threads that waited. Empty where the threads are fewer than the cores, which the count does not name.
+std::vector<int> coresForThreads(int threads) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (threads < 2 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) != threads)
+        return {};
+    const int own = sched_getcpu();
+    std::vector<int> cores;
+    for (int core = 0; core < CPU_SETSIZE; ++core) {
+        if (CPU_ISSET(core, &allowed) && core != own) cores.push_back(core);
+    }
+    if (cores.size() + 1 < static_cast<std::size_t>(threads)) return {};
+    return cores;
+}
+
+/// Moves the calling thread onto `core` and then lets it run on its cores again, so that it begins there and
+/// stays while nothing else needs that core.
+void beginOnCore(int core) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0) sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 /// Runs the tasks 0 to `count` - 1 on up to `threads` threads: the calling one and, where there is more than
 /// one task `ready` to begin, others of our own, which note their end so that the next count of the free
 /// cores does not take them for other work. `done(task)`, called under the pool's lock as a task ends, gives
@@ -158,10 +190,12 @@ void runTasks(std::size_t count, std::deque<std::size_t> ready, int threads,
             }
         }
     };
+    const std::vector<int> cores = coresForThreads(threads);
     std::vector<std::jthread> others;
     try {
         for (int thread = 1; thread < threads; ++thread) {
-            others.emplace_back([&] {
+            others.emplace_back([&, thread] {
+                if (!cores.empty()) beginOnCore(cores[static_cast<std::size_t>(thread - 1)]);
                 work();
                 noteEndingThread();
             });
