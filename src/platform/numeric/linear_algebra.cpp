@@ -581,12 +581,18 @@ arma::mat timesAfterOnes(const arma::mat& a, const arma::mat& b, Progress& progr
     const arma::uword blocks = outputBlocks(a.n_rows, work, 32 * outputGrain);
     if (blocks == 1 || b.n_cols == 0) return system.whole() * b;
     arma::mat product(a.n_rows, b.n_cols);
+    // A product of a few columns goes at the pace of reading its matrix, about as long a value as 16
+    // multiply-adds of a large product take (200,000 x 51 times one column took 10 to 14 ms on one core, on
+    // which a 1000 x 1000 product took 45 ms), so that it takes the free cores as a call of its length does,
+    // where its first calls kept to one thread as a product of a middling size.
+    constexpr double multiplyAddsPerValueRead = 16;
+    const double cost = system.elements() * std::max(static_cast<double>(b.n_cols), multiplyAddsPerValueRead);
     // Each block is made with its ones in pieces that stay in the cache, of 2^15 values or a grain of rows,
     // each piece one call of the library as the whole product would make it, of rows from a multiple of the
     // grain: the same bits.
     const arma::uword pieceRows = std::max<arma::uword>(
         outputGrain, (arma::uword{1} << 15) / system.columns() / outputGrain * outputGrain);
-    inBlocks(a.n_rows, blocks, work, progress, [&](std::size_t, arma::uword first, arma::uword count) {
+    inBlocks(a.n_rows, blocks, cost, progress, [&](std::size_t, arma::uword first, arma::uword count) {
         arma::mat piece;
         for (arma::uword done = 0; done < count; done += pieceRows) {
             const arma::uword rows = std::min(pieceRows, count - done);
