@@ -43,15 +43,15 @@ Writes writes;
 /// One write, from before its temporary file is made until it has taken the target's place or failed.
 class WriteUnderWay {
 public:
-    WriteUnderWay() : unwindings_(std::uncaught_exceptions()) {
+    WriteUnderWay() {
         if (writes.endAfter) throw Cancelled{};
         ++writes.underWay;
     }
     ~WriteUnderWay() {
         if (--writes.underWay > 0 || !writes.endAfter) return;
-        // Also a write that a Cancelled or Stopped cut short has not put its file in place.
-        const bool failed = writes.failed || std::uncaught_exceptions() > unwindings_;
-        endNow(failed ? EXIT_FAILURE : EXIT_SUCCESS);
+        // A write that unwinds with Cancelled or Stopped was given up by the user before the end came, by
+        // closing its window or its progress window, so that it leaves no file as asked: no failure.
+        endNow(writes.failed ? EXIT_FAILURE : EXIT_SUCCESS);
     }
     WriteUnderWay(const WriteUnderWay&) = delete;
     WriteUnderWay& operator=(const WriteUnderWay&) = delete;
@@ -63,9 +63,6 @@ public:
         writes.failed = true;
         if (writes.showFailure) writes.showFailure(error);
     }
-
-private:
-    int unwindings_;  ///< the exceptions in flight as the write began
 };
 
 [[noreturn]] void throwLastError() {
