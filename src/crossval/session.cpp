@@ -43,7 +43,8 @@ arma::uvec rowsOutside(const std::vector<arma::uvec>& parts, std::size_t fold) {
 /// waits to count the free cores: on one core, on which a 1000 x 1000 product took 45 ms, 45,000 rows of 201
 /// columns took 100 to 170 ms as a run's first, and 30 ms once their pages had been faulted in before.
 arma::mat rowsOf(const arma::mat& whole, const arma::uvec& rows) {
-    arma::mat gathered(rows.n_elem, whole.n_cols);
+    // Unfilled, so that its pages are faulted in by the blocks that write them, on the free cores.
+    arma::mat gathered(rows.n_elem, whole.n_cols, arma::fill::none);
     constexpr double multiplyAddsPerValue = 256;
     inBlocksOfItems(whole.n_cols, static_cast<double>(gathered.n_elem) * multiplyAddsPerValue, 16,
                     Progress::none(), [&](arma::uword first, arma::uword count) {

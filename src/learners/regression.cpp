@@ -30,41 +30,38 @@ arma::vec rescaled(const arma::vec& values, double lowest, double highest, doubl
 /// took 0.11 s on one core, on which a 1000 x 1000 product took 45 ms.
 constexpr double multiplyAddsPerLogarithm = 150;
 
-/// The design of the law's least squares: a column of ones, then the logarithm of each scaled input. Its
-/// columns are made on the free cores, each the same whatever the count.
-arma::mat logDesign(const arma::mat& inputs, const LogRegModel& model, Progress& progress) {
-    requireInputs(inputs.n_cols, model.Mini.n_elem);
-    arma::mat design(inputs.n_rows, inputs.n_cols + 1);
-    design.col(0).ones();
-    inBlocksOfItems(inputs.n_cols, static_cast<double>(inputs.n_elem) * multiplyAddsPerLogarithm, 16,
-                    progress, [&](arma::uword first, arma::uword count) {
-                        for (arma::uword i = first; i < first + count; ++i) {
-                            design.col(i + 1) =
-                                arma::log(rescaled(inputs.col(i), model.Mini(i), model.Maxi(i),
-                                                   model.MinInput(i), model.MaxInput(i)));
-                        }
-                    });
-    return design;
-}
-
+/// The extremes of each input, as the training found them.
 struct ColumnRanges {
     arma::rowvec highest, lowest;
 };
 
-/// The extremes of each column, a block of columns on each free core.
-ColumnRanges columnRanges(const arma::mat& values, Progress& progress) {
-    ColumnRanges ranges{arma::rowvec(values.n_cols), arma::rowvec(values.n_cols)};
-    inBlocksOfItems(values.n_cols, 2 * static_cast<double>(values.n_elem), 16, progress,
-                    [&](arma::uword first, arma::uword count) {
-                        for (arma::uword column = first; column < first + count; ++column) {
-                            // A column at a time, which the second look finds in the cache.
-                            const arma::mat one(const_cast<double*>(values.colptr(column)), values.n_rows, 1,
-                                                false, true);
-                            ranges.highest[column] = columnMaxima(one)[0];
-                            ranges.lowest[column] = columnMinima(one)[0];
-                        }
-                    });
-    return ranges;
+/// The design of the law's least squares: a column of ones, then the logarithm of each scaled input. Its
+/// columns are made on the free cores, each the same whatever the count. Where `found` is given, a training
+/// finds the extremes of each input into it, in the same pass, while its column is in the cache, and scales
+/// by them in place of the model's.
+arma::mat logDesign(const arma::mat& inputs, const LogRegModel& model, Progress& progress,
+                    ColumnRanges* found = nullptr) {
+    if (!found) requireInputs(inputs.n_cols, model.Mini.n_elem);
+    // Unfilled, as the blocks write each column whole: a fill of 128 MB of fresh pages on the thread of
+    // control, for 20,000 x 800, took 14 to 140 ms.
+    arma::mat design(inputs.n_rows, inputs.n_cols + 1, arma::fill::none);
+    design.col(0).ones();
+    inBlocksOfItems(
+        inputs.n_cols, static_cast<double>(inputs.n_elem) * multiplyAddsPerLogarithm, 16, progress,
+        [&](arma::uword first, arma::uword count) {
+            for (arma::uword i = first; i < first + count; ++i) {
+                if (found) {
+                    const arma::mat one(const_cast<double*>(inputs.colptr(i)), inputs.n_rows, 1, false, true);
+                    found->highest[i] = columnMaxima(one)[0];
+                    found->lowest[i] = columnMinima(one)[0];
+                }
+                const double lowest = found ? found->lowest[i] : model.Mini(i);
+                const double highest = found ? found->highest[i] : model.Maxi(i);
+                design.col(i + 1) =
+                    arma::log(rescaled(inputs.col(i), lowest, highest, model.MinInput(i), model.MaxInput(i)));
+            }
+        });
+    return design;
 }
 
 /// The law's outputs and, where there are targets, its errors, from its design.
@@ -118,17 +115,17 @@ LogRegModel logres1(const arma::mat& data, Progress& progress) {
 
 LogRegModel logres1(const arma::mat& inputs, const arma::vec& targets, Progress& progress) {
     if (inputs.is_empty()) throw Refusal("The dataset has no inputs.");
-    ColumnRanges ranges = columnRanges(inputs, progress);
     LogRegModel model{.MaxInput = arma::rowvec(inputs.n_cols, arma::fill::value(scaledHighest)),
                       .MinInput = arma::rowvec(inputs.n_cols, arma::fill::value(scaledLowest)),
                       .MaxTeach = scaledHighest,
                       .MinTeach = scaledLowest,
-                      .Maxi = std::move(ranges.highest),
-                      .Mini = std::move(ranges.lowest),
                       .Maxt = maximum(targets).value,
                       .Mint = minimum(targets).value};
+    ColumnRanges ranges{arma::rowvec(inputs.n_cols), arma::rowvec(inputs.n_cols)};
     // The outputs come from the design that the law was fitted on.
-    const arma::mat design = logDesign(inputs, model, progress);
+    const arma::mat design = logDesign(inputs, model, progress, &ranges);
+    model.Maxi = std::move(ranges.highest);
+    model.Mini = std::move(ranges.lowest);
     progress.pulse();
     model.LogB =
         mldivide(design, arma::log(rescaled(targets, model.Mint, model.Maxt, model.MinTeach, model.MaxTeach)),

@@ -126,6 +126,8 @@ int freeBetween(const Reading& before, const Reading& after, const Bounds& bound
     const double window = after.at - before.at;
     if (window < ticksThatTell * bounds.tick || before.idle.empty() || after.idle.empty()) return 1;
     int free = 0;
+    int listed = 0;
+    double busyTime = 0;  ///< of all the cores
     struct Busy {
         double shortfall;  ///< of idle time, to count as free
         double time;       ///< that it was busy
@@ -136,7 +138,9 @@ int freeBetween(const Reading& before, const Reading& after, const Bounds& bound
         if (index >= before.idle.size() || index >= after.idle.size() || before.idle[index] < 0 ||
             after.idle[index] < 0)
             continue;
+        ++listed;
         const double idle = static_cast<double>(after.idle[index] - before.idle[index]) * bounds.tick;
+        busyTime += std::max(window - idle, 0.0);
         // Idle time is counted in whole ticks, so a core idle all along may show a tick less.
         const double shortfall = 0.75 * window - idle - bounds.tick;
         if (shortfall <= 0)
@@ -144,6 +148,13 @@ int freeBetween(const Reading& before, const Reading& after, const Bounds& bound
         else
             busy.push_back({shortfall, std::max(window - idle, 0.0)});
     }
+    // Where this process's own time fills the busy time of all the cores, but for less than a quarter of one
+    // core's and a tick, no other work took any of them: its threads that waited, waited for each other, as
+    // where the scheduler put two of them on one core for a while and left another idle. Counted by thread,
+    // those two would free nothing.
+    if (!before.threads.empty() && before.processTime >= 0 && after.processTime >= 0 &&
+        busyTime - (after.processTime - before.processTime) <= 0.25 * window + bounds.tick)
+        return std::clamp(listed, 1, mostCores(bounds));
     // This process's own threads kept some of the busy cores busy: those that were not kept waiting had their
     // cores to themselves. Which cores they were does not matter to the count, and a thread that moves
     // between them is last seen on one, so their time goes to those nearest to free first, each of which
@@ -331,9 +342,10 @@ void addEndedThreads(std::vector<ThreadTimes>& threads) {
 
 void noteEndingThread() {
     std::array<char, 128> text{};
-    const std::optional<ThreadTimes> times =
+    std::optional<ThreadTimes> times =
         threadTimes(static_cast<int>(gettid()), readStart("/proc/thread-self/schedstat", text));
     if (!times) return;
+    times->running = std::max(times->running, seconds(CLOCK_THREAD_CPUTIME_ID));  // as in `readingNow`
     EndedThreads& noted = endedThreads();
     const std::lock_guard lock(noted.mutex);
     // Where no count reads them, as when the threads are asked for directly, the oldest go: their time then
@@ -351,6 +363,14 @@ Reading cores::readingNow() {
     reading.at = seconds(CLOCK_MONOTONIC);
     reading.threads = threadsNow(reading.at);
     addEndedThreads(reading.threads);
+    // A thread's schedstat adds its running time as the scheduler takes note of it, at a tick or a switch,
+    // so the calling thread, which is running as it reads, would show up to a tick less than it ran: the rest
+    // would then fall in the next window, where the 3 ms of work before a watch of 15 ms freed a core that
+    // other work kept busy. Its own clock is exact.
+    const auto self =
+        std::ranges::lower_bound(reading.threads, static_cast<int>(gettid()), {}, &ThreadTimes::id);
+    if (self != reading.threads.end() && self->id == static_cast<int>(gettid()))
+        self->running = std::max(self->running, seconds(CLOCK_THREAD_CPUTIME_ID));
     // Read after the threads, so that the time of none is counted in it and not in them.
     reading.processTime = seconds(CLOCK_PROCESS_CPUTIME_ID);
     return reading;

@@ -78,8 +78,10 @@ int mostCores(const Bounds& bounds);
 /// end with it, make as many cores free as their processor time fills, but only those threads that ran for at
 /// least three quarters of the time that they were ready to: one that shares its core with other work waits
 /// for it, and frees nothing. The process's time that no thread of the readings accounts for, of threads
-/// that ended without noting it or began since the threads were listed, counts as had to themselves. A
-/// window shorter than a tick and a half, or a reading without idle times, gives 1.
+/// that ended without noting it or began since the threads were listed, counts as had to themselves. Where
+/// the process's time fills the busy time of every core but for a quarter of one core's and a tick, nothing
+/// else ran, and every core is free, however its threads waited for each other. A window shorter than a tick
+/// and a half, or a reading without idle times, gives 1.
 int freeBetween(const Reading& before, const Reading& after, const Bounds& bounds);
 
 /// Gives the text of a file by its path; empty when it cannot be read.

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <sched.h>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -126,6 +127,37 @@ private:
     int before_;
 };
 
+/// Where `threads` take every core that the calling thread may run on, the cores that the others begin on:
+/// one each, the calling thread's own left out. A thread begins on its creator's core, or beside another, and
+/// the scheduler moved it to the idle one only after up to a fifth of a second, in which the two ran at half
+/// their pace: a block of a least squares took half as long again, and the next count of the cores saw two
+/// threads that waited. Empty where the threads are fewer than the cores, which the count does not name.
+std::vector<int> coresForThreads(int threads) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (threads < 2 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) != threads)
+        return {};
+    const int own = sched_getcpu();
+    std::vector<int> cores;
+    for (int core = 0; core < CPU_SETSIZE; ++core) {
+        if (CPU_ISSET(core, &allowed) && core != own) cores.push_back(core);
+    }
+    if (cores.size() + 1 < static_cast<std::size_t>(threads)) return {};
+    return cores;
+}
+
+/// Moves the calling thread onto `core` and then lets it run on its cores again, so that it begins there and
+/// stays while nothing else needs that core.
+void beginOnCore(int core) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0) sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 /// Runs the tasks 0 to `count` - 1 on up to `threads` threads: the calling one and, where there is more than
 /// one task `ready` to begin, others of our own, which note their end so that the next count of the free
 /// cores does not take them for other work. `done(task)`, called under the pool's lock as a task ends, gives
@@ -171,10 +203,12 @@ void runTasks(std::size_t count, std::deque<std::size_t> ready, int threads,
             }
         }
     };
+    const std::vector<int> cores = coresForThreads(threads);
     std::vector<std::jthread> others;
     try {
         for (int thread = 1; thread < threads; ++thread) {
-            others.emplace_back([&] {
+            others.emplace_back([&, thread] {
+                if (!cores.empty()) beginOnCore(cores[static_cast<std::size_t>(thread - 1)]);
                 work();
                 noteEndingThread();
             });
@@ -402,7 +436,7 @@ struct SystemMatrix {
     /// The rows `first` to `last`, a matrix of their own.
     arma::mat rowsOf(arma::uword first, arma::uword last) const {
         if (!ones) return a.rows(first, last);
-        arma::mat block(last - first + 1, columns());
+        arma::mat block(last - first + 1, columns(), arma::fill::none);
         block.col(0).ones();
         block.tail_cols(a.n_cols) = a.rows(first, last);
         return block;
@@ -494,8 +528,9 @@ void addProduct(arma::mat& sum, double factor, const arma::mat& a, const arma::m
 
 arma::mat product(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_cols != b.n_rows) throw std::logic_error("Matrix dimensions must agree.");
-    // Every block writes its part whole, so the result is not filled first.
-    arma::mat result(a.n_rows, b.n_cols);
+    // Every block writes its part whole, so the result is not filled first (Armadillo fills it with zeros
+    // otherwise).
+    arma::mat result(a.n_rows, b.n_cols, arma::fill::none);
     if (a.n_cols == 0) return result.zeros();
     productInBlocks("N", a.n_rows, b.n_cols, a.n_cols, 1, a.memptr(), b.memptr(), b.n_rows, 0,
                     result.memptr(), progress);
@@ -823,12 +858,18 @@ arma::mat timesAfterOnes(const arma::mat& a, const arma::mat& b, Progress& progr
     const arma::uword blocks = outputBlocks(a.n_rows, work, 32 * outputGrain);
     if (blocks == 1 || b.n_cols == 0) return system.whole() * b;
     arma::mat product(a.n_rows, b.n_cols);
+    // A product of a few columns goes at the pace of reading its matrix, about as long a value as 16
+    // multiply-adds of a large product take (200,000 x 51 times one column took 10 to 14 ms on one core, on
+    // which a 1000 x 1000 product took 45 ms), so that it takes the free cores as a call of its length does,
+    // where its first calls kept to one thread as a product of a middling size.
+    constexpr double multiplyAddsPerValueRead = 16;
+    const double cost = system.elements() * std::max(static_cast<double>(b.n_cols), multiplyAddsPerValueRead);
     // Each block is made with its ones in pieces that stay in the cache, of 2^15 values or a grain of rows,
     // each piece one call of the library as the whole product would make it, of rows from a multiple of the
     // grain: the same bits.
     const arma::uword pieceRows = std::max<arma::uword>(
         outputGrain, (arma::uword{1} << 15) / system.columns() / outputGrain * outputGrain);
-    inBlocks(a.n_rows, blocks, work, progress, [&](std::size_t, arma::uword first, arma::uword count) {
+    inBlocks(a.n_rows, blocks, cost, progress, [&](std::size_t, arma::uword first, arma::uword count) {
         arma::mat piece;
         for (arma::uword done = 0; done < count; done += pieceRows) {
             const arma::uword rows = std::min(pieceRows, count - done);
@@ -1100,6 +1141,42 @@ std::optional<RowTriangle> triangleInBlocks(const SystemMatrix& a, const arma::m
     return std::move(nodes[root].triangle);
 }
 
+/// Whether the triangle R of a tall system of `rows` is so far from singular that its QR factors with column
+/// pivoting would keep every column: each of their diagonal entries lies between the least and the largest
+/// singular value, so where the condition is below the reciprocal of the rank's tolerance, max(rows, columns)
+/// eps, none falls under it. The library's estimate of the reciprocal condition in the 1-norm, from the
+/// triangle in O(columns²), may be high by a small factor, and the 2-norm's condition is at most `columns`
+/// times the 1-norm's, so the margin is a thousand times that. The least squares of random normal data, of
+/// conditions under ten, stay far within it; data of columns whose scales differ by many orders go the
+/// pivoted way, as before.
+bool clearlyOfFullRank(const arma::mat& triangle, arma::uword rows) {
+    char norm = '1';
+    char upper = 'U';
+    char nonUnit = 'N';
+    auto order = static_cast<arma::blas_int>(triangle.n_cols);
+    double reciprocal = 0;
+    std::vector<double> work(3 * triangle.n_cols);
+    std::vector<arma::blas_int> integers(triangle.n_cols);
+    arma::blas_int info = 0;
+    arma::lapack::trcon(&norm, &upper, &nonUnit, &order, triangle.memptr(), &order, &reciprocal, work.data(),
+                        integers.data(), &info);
+    const double tolerance = static_cast<double>(std::max(rows, triangle.n_cols)) * arma::datum::eps;
+    constexpr double margin = 1000;
+    return info == 0 && reciprocal > margin * static_cast<double>(triangle.n_cols) * tolerance;
+}
+
+/// `sides` := R^-1 `sides`, R the upper triangle of `triangle`, by back substitution.
+void solveTriangle(const arma::mat& triangle, arma::mat& sides) {
+    char upper = 'U';
+    char plain = 'N';
+    char nonUnit = 'N';
+    auto order = static_cast<arma::blas_int>(triangle.n_cols);
+    auto count = static_cast<arma::blas_int>(sides.n_cols);
+    arma::blas_int info = 0;
+    arma::lapack::trtrs(&upper, &plain, &nonUnit, &order, &count, triangle.memptr(), &order, sides.memptr(),
+                        &order, &info);
+}
+
 /// The basic least-squares solution, with the rows of a tall system split into blocks that up to `threads`
 /// threads factor.
 arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progress& progress) {
@@ -1115,7 +1192,9 @@ arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progres
     largeCall({multiplyAdds, CallKind::Factorisation}, progress, [&] {
         if (blocks > 1) {
             // The blocks meet once, in one triangle of the columns' order, which is then pivoted: R' R is
-            // the system's A' A, whose norms decide the pivots.
+            // the system's A' A, whose norms decide the pivots. A triangle that no pivots would cut is
+            // solved as it is: its pivoting, a column at a time, took 70 to 110 ms of 801 columns on the
+            // thread of control after the blocks had shared the cores.
             std::optional<RowTriangle> triangle = triangleInBlocks(a, b, blocks, threads);
             if (!triangle) {
                 finite = false;
@@ -1123,6 +1202,10 @@ arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progres
             }
             factored = std::move(triangle->r);
             b = std::move(triangle->reflectedSides);
+            if (clearlyOfFullRank(factored, a.rows())) {
+                solveTriangle(factored, b);
+                return;
+            }
             arma::vec scales;
             pivots = pivotedTriangleFactors(factored, scales);
             reflect("L", "T", factored, scales, b);
@@ -1134,6 +1217,7 @@ arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progres
         }
     });
     if (!finite) return notANumber(a.columns(), b.n_cols);
+    if (pivots.empty()) return b;  // solved without pivots
     return basicFromPivoted(factored, pivots, b, a.rows());
 }
 

@@ -157,16 +157,66 @@ TEST(FreeCores, CountsTheProcesssThreadsThatEndedAsItsOwn) {
     }
 }
 
-TEST(FreeCores, ReadsTheTimesOfThreadsThatEnded) {
-    const auto spin = [](double seconds) {
-        timespec start{};
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-        do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        while (static_cast<double>(now.tv_sec - start.tv_sec) +
-                   1e-9 * static_cast<double>(now.tv_nsec - start.tv_nsec) <
-               seconds);
+TEST(FreeCores, CountsEveryCoreFreeWhereNothingButItsOwnThreadsRan) {
+    // Three cores over ten ticks of 10 ms; core 5 ran one of the process's threads, core 7 two that shared it
+    // for the whole window, as where the scheduler left core 6 idle. Times are in ticks.
+    const double tick = 0.01;
+    const std::vector<int> three{5, 6, 7};
+    const struct {
+        const char* name;
+        std::int64_t idleOfSix;  ///< the rest of its window other work kept it busy
+        int expected;
+        bool processTime = true;
+    } cases[] = {
+        {"threads that waited for each other beside an idle core free every core", 10, 3},
+        {"as they do beside other work of under a quarter of a core", 8, 3},
+        {"but where other work kept a core busy, those that waited free nothing", 0, 1},
+        {"as they do without the process's time", 10, 2, false},
     };
+    for (const auto& row : cases) {
+        Reading before{IdleTimes(8, 1000), 100, {{1, 3, 1}, {2, 1, 1}, {3, 1, 1}, {4, 1, 1}}, 50};
+        Reading after{IdleTimes(8, 1000), 100 + 10 * tick, {}, 50 + 20 * tick};
+        after.idle[6] += row.idleOfSix;
+        after.threads = {{1, 3, 1},
+                         {2, 1 + 10 * tick, 1},
+                         {3, 1 + 5 * tick, 1 + 5 * tick},
+                         {4, 1 + 5 * tick, 1 + 5 * tick}};
+        if (!row.processTime) before.processTime = after.processTime = -1;
+        EXPECT_EQ(freeBetween(before, after, {three, none, tick}), row.expected) << row.name;
+    }
+}
+
+double threadClock() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+/// Keeps the calling thread running for `seconds` of its own time.
+void spin(double seconds) {
+    const double start = threadClock();
+    while (threadClock() - start < seconds) {
+    }
+}
+
+TEST(FreeCores, ReadsTheCallingThreadsTimeAsItsOwnClockDoes) {
+    // The kernel adds a running thread's time to its schedstat only at a tick, a switch or a look at its
+    // clock, so a thread that reads its own would find up to a tick missing, which the next reading would
+    // give a window that it did not run in.
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        // Work that reads no clock of its own, which would bring the schedstat up to date.
+        const auto end = std::chrono::steady_clock::now() + 5ms;
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        const Reading reading = readingNow();
+        const double ran = threadClock();
+        const auto self = std::ranges::find(reading.threads, static_cast<int>(gettid()), &ThreadTimes::id);
+        ASSERT_NE(self, reading.threads.end());
+        EXPECT_LT(ran - self->running, 0.0005);
+    }
+}
+
+TEST(FreeCores, ReadsTheTimesOfThreadsThatEnded) {
     const Reading before = readingNow();
     int noted = 0;
     std::thread([&] {

@@ -181,6 +181,7 @@ TEST(LeastSquares, GivesTheSameBitsOnAnyCountOfThreads) {
     tallWithNaN(2900, 7) = nan;
     arma::mat tallWithInfinity = tallSystem(3000, 100);
     tallWithInfinity(10, 0) = arma::datum::inf;
+
     // 3000 rows of 100 columns make five blocks, and a tree of meetings in which one block waits a level.
     const struct {
         const char* name;
@@ -243,6 +244,24 @@ TEST(LeastSquares, GivesTheSameBitsOnAnyCountOfThreads) {
     }
     setCoreCount(cores);
     setCoreLimit(limitedBy);
+}
+
+// A tall system of full rank whose combined triangle is solved unpivoted where it is well conditioned, and
+// through its pivots where it is not, as here, with a column a billion times smaller than the others.
+TEST(LeastSquares, SolvesASystemFarFromWellConditionedThroughItsPivots) {
+    arma::mat a = tallSystem(3000, 100);
+    a.col(3) *= 1e-9;
+    const arma::mat b = Random(4).normalMatrix(3000, 2);
+    const Solved one = solvedOn(1, a, b);
+    EXPECT_EQ(one.printed, "");
+    EXPECT_TRUE(sameBits(solvedOn(3, a, b).x, one.x));
+    const arma::mat scaledBack =
+        one.x.each_col() % arma::join_cols(arma::ones(3), arma::vec{1e-9}, arma::ones(96));
+    const arma::mat expected = arma::solve(a, b);
+    EXPECT_TRUE(
+        near(scaledBack,
+             arma::mat(expected.each_col() % arma::join_cols(arma::ones(3), arma::vec{1e-9}, arma::ones(96))),
+             1e-9));
 }
 
 // Where two columns tie within their last bits, the first of them is kept, whatever the library's kernels
