@@ -24,7 +24,9 @@ arma::mat Projection::leading(arma::uword count) const {
 }
 
 Projection principalProjection(const arma::mat& data, bool hasOutput, Progress& progress) {
-    return hasOutput ? onComponents(inputsOf(data), targetsOf(data), progress)
+    // The inputs are read where the dataset holds them, never copied: a copy of 5,000 x 1,000 is 40 MB of
+    // fresh pages on the owning thread.
+    return hasOutput ? onComponents(InputColumns(data), targetsOf(data), progress)
                      : onComponents(data, {}, progress);
 }
 
