@@ -43,6 +43,25 @@ BUDGET(split_100000x50, 150) {
     for (auto _ : state) benchmark::DoNotOptimize(cvsplit(dataset.matrix(), 10, SplitMode::Random, random));
 }
 
+/// A split of 1 GB in random order, beside a copy of it ("copy_ms"). Each value of the split is read from a
+/// line of memory of its own, and the new matrices' pages are faulted in, so it may take twice what a copy
+/// into fresh memory takes.
+BUDGET(split_hold_out_random_12500000x10, 3000) {
+    const arma::mat data = Random(1).uniformMatrix(12'500'000, 10);
+    Random random(1);
+    double copy = arma::datum::inf;
+    for (auto _ : state) {
+        state.PauseTiming();
+        arma::wall_clock clock;
+        clock.tic();
+        benchmark::DoNotOptimize(arma::mat(data));
+        copy = std::min(copy, clock.toc());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(cvsplit(data, 0.5, SplitMode::Random, random));
+    }
+    state.counters["copy_ms"] = copy * 1000;
+}
+
 BUDGET(transpose_100000x50, 150) {
     const Dataset dataset = largeDataset();
     for (auto _ : state) benchmark::DoNotOptimize(arma::mat(dataset.matrix().t()));

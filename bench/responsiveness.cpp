@@ -8,6 +8,7 @@
 #include "budget.h"
 #include "crossval/windows/crossval_window.h"
 #include "module_windows.h"
+#include "platform/files/mat_file.h"
 #include "shell/main_window/main_window.h"
 #include "support/fixtures.h"
 #include "support/windows/any_module.h"
@@ -75,17 +76,11 @@ Pauses meter(const test::Driver& window, qint64 closeBarAfter, qint64 endedAfter
 
 /// Runs `run` to its end, or stops it by closing its progress window once `closeBarAfter` ms have passed.
 Pauses meter(const LongRun& run, qint64 closeBarAfter) {
-    const test::ScratchFolder folder;
-    test::ScriptedUser user;
-    user.otherwise(test::obliging(folder.path()));
-    Workspace workspace{Random(1)};
     arma::mat data = arma::randu(run.rows, run.columns);
     // Three classes in the last column, for the classifiers.
     data.col(data.n_cols - 1) = arma::floor(3 * data.col(data.n_cols - 1)) + 1;
-    workspace.brevakdata.append({"data", std::move(data)});
-
-    const test::AnyModule window(workspace, moduleOf(run.module));
-    window.prepare();
+    const WindowOnData opened(run.module, std::move(data));
+    const test::AnyModule& window = opened.window();
     for (const auto& [tag, text] : run.boxes) window.type(tag, text);
     if (!run.kernel.empty()) window.choose("menu_kernal", run.kernel);
     test::settle();
@@ -227,15 +222,10 @@ struct AfterStart {
 /// The longest pause of a command after a Start, such as Save Output, which writes the outputs of every
 /// sample as text, or the export of a model as XML.
 void longestPauseAfterStart(benchmark::State& state, const AfterStart& command) {
-    const test::ScratchFolder folder;
-    test::ScriptedUser user;
-    user.otherwise(test::obliging(folder.path()));
-    Workspace workspace{Random(1)};
-    workspace.brevakdata.append({"data", arma::randu(command.rows, 10)});
-    const test::AnyModule window(workspace, moduleOf(command.module));
-    window.prepare();
+    WindowOnData opened(command.module, arma::randu(command.rows, 10));
+    const test::AnyModule& window = opened.window();
     window.start(0);
-    user.messages();
+    opened.user().messages();
     for (auto _ : state) {
         QElapsedTimer whole;
         whole.start();
@@ -243,6 +233,38 @@ void longestPauseAfterStart(benchmark::State& state, const AfterStart& command) 
             meter(window, std::numeric_limits<qint64>::max(), 600'000, [&] { window.press(command.tag); });
         state.counters["seconds"] = static_cast<double>(whole.elapsed()) / 1000;
         state.counters["bar"] = pauses.barShown ? 1 : 0;
+        state.SetIterationTime(static_cast<double>(pauses.longest) / 1000);
+    }
+    state.counters["budget"] = 200;
+}
+
+/// The longest pause of the export as XML of a nearest-neighbour predictor loaded from its file, whose model
+/// is its `rows` x 10 training samples: 5,000,000 rows make an XML file of about 1 GB.
+void longestPauseOfExportingNeighbours(benchmark::State& state, arma::uword rows) {
+    const test::ScratchFolder folder;
+    test::ScriptedUser user;
+    user.otherwise(test::obliging(folder.path()));
+    writeMatFile(folder / "knn.mat", "knnregnet", Value(Random(1).uniformMatrix(rows, 10)));
+    Workspace workspace{Random(1)};
+    const test::AnyModule window(workspace, moduleOf("mknnreg"));
+    user.answerFile(folder / "knn.mat");
+    window.press("loadnetwork");
+    user.messages();
+    std::filesystem::remove(folder / "knn.mat");
+    for (auto _ : state) {
+        user.answerFile(folder / "knn.xml");
+        QElapsedTimer whole;
+        whole.start();
+        const Pauses pauses = meter(window, std::numeric_limits<qint64>::max(), 600'000,
+                                    [&] { window.press("mExportNetwork"); });
+        state.counters["seconds"] = static_cast<double>(whole.elapsed()) / 1000;
+        state.counters["bar"] = pauses.barShown ? 1 : 0;
+        state.counters["file_MB"] =
+            std::filesystem::exists(folder / "knn.xml")
+                ? static_cast<double>(std::filesystem::file_size(folder / "knn.xml")) / 1e6
+                : -1;
+        std::filesystem::remove(folder / "knn.xml");
+        user.messages();
         state.SetIterationTime(static_cast<double>(pauses.longest) / 1000);
     }
     state.counters["budget"] = 200;
@@ -337,9 +359,12 @@ void longestPauseAfterStart(benchmark::State& state, const AfterStart& command) 
     for (const auto& [name, command] : std::vector<std::pair<std::string, AfterStart>>{
              {"save_output_of_linear_regression_5000000x10", {"MLRReg", 5'000'000, "mSaveOutput"}},
              {"export_of_rbf_20000x10", {"RBFReg", 20'000, "mExportNetwork"}},
+             {"save_output_of_linear_regression_12500000x10", {"MLRReg", 12'500'000, "mSaveOutput"}},
          }) {
         registerTimedOnce("longest_pause_of_" + name, longestPauseAfterStart, command);
     }
+    registerTimedOnce("longest_pause_of_export_of_knn_regression_5000000x10",
+                      longestPauseOfExportingNeighbours, arma::uword{5'000'000});
     return true;
 }();
 

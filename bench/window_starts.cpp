@@ -31,48 +31,35 @@ struct StartedWindow {
     double budget;              ///< ms of the slowest run with the threads on three idle cores
 };
 
-arma::mat dataOf(const StartedWindow& run) {
-    Random random(1);
-    arma::mat data = random.normalMatrix(run.rows, run.columns);
-    if (run.classes > 0) {
-        data.col(run.columns - 1) =
-            arma::ceil(static_cast<double>(run.classes) * random.uniformMatrix(run.rows, 1));
-    }
-    return data;
-}
-
 /// A window on the data, with what must come before its Start done: for cross-validation, the sessions of
 /// linear regression in `folds` folds, every one of which the Start runs.
 class Started {
 public:
-    Started(const StartedWindow& run, const std::filesystem::path& folder) : run_(run) {
-        user_.otherwise(test::obliging(folder));
-        workspace_.brevakdata.append({"data", dataOf(run)});
-        window_.emplace(workspace_, moduleOf(run.module));
-        window_->prepare();
+    explicit Started(const StartedWindow& run)
+        : run_(run), opened_(run.module, normalData(run.rows, run.columns, run.classes)) {
         if (run.folds == 0) return;
-        window_->choose("availabledatasets", "data");
-        user_.answerItems({run.classes > 0 ? "Classification" : "Prediction"});
-        user_.answerItems({"Multiple Linear Regression"});
-        user_.answerItems({"K-Fold", "Interleave"});
-        user_.answerItems({std::to_string(run.folds)});
-        user_.answerItems({"Inductive"});
-        if (run.classes > 0) user_.answerItems({"No Feature Selection"});
-        window_->press("btn_CreateSession");
+        const test::AnyModule& window = opened_.window();
+        test::ScriptedUser& user = opened_.user();
+        window.choose("availabledatasets", "data");
+        user.answerItems({run.classes > 0 ? "Classification" : "Prediction"});
+        user.answerItems({"Multiple Linear Regression"});
+        user.answerItems({"K-Fold", "Interleave"});
+        user.answerItems({std::to_string(run.folds)});
+        user.answerItems({"Inductive"});
+        if (run.classes > 0) user.answerItems({"No Feature Selection"});
+        window.press("btn_CreateSession");
     }
 
     void start() const {
         if (run_.folds > 0)
-            window_->press("btn_Start");
+            opened_.window().press("btn_Start");
         else
-            window_->start(0);
+            opened_.window().start(0);
     }
 
 private:
     StartedWindow run_;
-    test::ScriptedUser user_;
-    Workspace workspace_{Random(1)};
-    std::optional<test::AnyModule> window_;
+    WindowOnData opened_;
 };
 
 /// Seconds of a Start on `threads`, begun half a second after the one before, so that the library's threads
@@ -96,8 +83,7 @@ constexpr int runs = 3;
 void startsAgainstOneThread(benchmark::State& state, const StartedWindow& run) {
     const std::vector<int> three = lastThreeCores();
     if (three.empty()) return state.SkipWithError("This needs three cores.");
-    const test::ScratchFolder folder;
-    const Started window(run, folder.path());
+    const Started window(run);
     const int allCores = static_cast<int>(test::allowedCores().size());
     window.start();  // the first Start in a window faults in its pages (`first_and_later_starts_*`)
 
@@ -142,7 +128,6 @@ void startsAgainstOneThread(benchmark::State& state, const StartedWindow& run) {
 /// the slowest of each, "first_best_s" and "later_best_s" the fastest. The time is that of the slowest first
 /// Start.
 void firstAndLaterStarts(benchmark::State& state, const StartedWindow& run) {
-    const test::ScratchFolder folder;
     double first = 0;
     double firstBest = arma::datum::inf;
     double later = 0;
@@ -150,7 +135,7 @@ void firstAndLaterStarts(benchmark::State& state, const StartedWindow& run) {
     const int allCores = static_cast<int>(test::allowedCores().size());
     for (auto _ : state) {
         for (int window = 0; window < runs; ++window) {
-            const Started opened(run, folder.path());
+            const Started opened(run);
             std::this_thread::sleep_for(1500ms);
             const double seconds = timedStart(opened, allCores);
             first = std::max(first, seconds);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "budget.h"
 #include "module_windows.h"
 #include "platform/numeric/random.h"
@@ -27,17 +29,8 @@ BUDGET(main_window_up, 500) {
 /// must lose little against one under the same work, in every run: "slowdown" at most 1.5. The time is that
 /// of the run on the cores.
 BUDGET(pca_window_20000x1000_cores_taken_during_run, 2700) {
-    const test::ScratchFolder folder;
-    test::ScriptedUser user;
-    user.otherwise(test::obliging(folder.path()));
-    Workspace workspace{Random(1)};
-    Random random(1);
-    arma::mat data = random.normalMatrix(20'000, 1001);
-    data.col(1000) = arma::ceil(3 * random.uniformMatrix(20'000, 1));
-    workspace.brevakdata.append({"data", std::move(data)});
-    const test::AnyModule window(workspace, moduleOf("PCA_visualisation"));
-    window.prepare();
-    onThreeCoresTwoTakenDuringRun(state, std::chrono::milliseconds(300), [&] { window.start(0); });
+    const WindowOnData pca("PCA_visualisation", normalData(20'000, 1001));
+    onThreeCoresTwoTakenDuringRun(state, std::chrono::milliseconds(300), [&] { pca.window().start(0); });
 }
 
 namespace {
@@ -57,35 +50,19 @@ struct JoinedWindow {
 class StartingWindow {
 public:
     explicit StartingWindow(const JoinedWindow& run)
-        : workspace_(Random(1)),
-          withData_(appendData(run)),
-          window_(workspace_, moduleOf(run.module)),
-          reset_(run.reset) {
-        window_.prepare();
-        for (const auto& [tag, text] : run.edits) window_.type(tag, text);
+        : opened_(run.module, normalData(run.rows, run.columns)), reset_(run.reset) {
+        for (const auto& [tag, text] : run.edits) opened_.window().type(tag, text);
     }
 
     void start() {
-        if (reset_ != nullptr && window_.enabled(reset_)) window_.press(reset_);
-        workspace_.random = Random(1);
-        window_.start(0);
+        const test::AnyModule& window = opened_.window();
+        if (reset_ != nullptr && window.enabled(reset_)) window.press(reset_);
+        opened_.workspace().random = Random(1);
+        window.start(0);
     }
 
 private:
-    bool appendData(const JoinedWindow& run) {
-        user_.otherwise(test::obliging(folder_.path()));
-        Random random(1);
-        arma::mat data = random.normalMatrix(run.rows, run.columns);
-        data.col(run.columns - 1) = arma::ceil(3 * random.uniformMatrix(run.rows, 1));
-        workspace_.brevakdata.append({"data", std::move(data)});
-        return true;
-    }
-
-    const test::ScratchFolder folder_;
-    test::ScriptedUser user_;
-    Workspace workspace_;
-    bool withData_;
-    test::AnyModule window_;
+    WindowOnData opened_;
     const char* reset_;
 };
 
@@ -93,17 +70,8 @@ private:
 /// run with the threads must take at most 1.5 times as long as the run on one thread beside it, which met the
 /// same work at the same moment ("slowdown"). The time is that of the slowest run with the threads.
 void startWithOtherWorkJoining(benchmark::State& state, const JoinedWindow& run) {
-    const test::ScratchFolder folder;
-    test::ScriptedUser user;
-    user.otherwise(test::obliging(folder.path()));
-    Workspace workspace{Random(1)};
-    Random random(1);
-    arma::mat data = random.normalMatrix(run.rows, run.columns);
-    data.col(run.columns - 1) = arma::ceil(3 * random.uniformMatrix(run.rows, 1));
-    workspace.brevakdata.append({"data", std::move(data)});
-    const test::AnyModule window(workspace, moduleOf(run.module));
-    window.prepare();
-    onThreeCoresTwoTakenDuringCall(state, [&] { window.start(0); });
+    const WindowOnData opened(run.module, normalData(run.rows, run.columns));
+    onThreeCoresTwoTakenDuringCall(state, [&] { opened.window().start(0); });
     state.counters["budget"] = run.budget;
 }
 
@@ -115,7 +83,9 @@ enum class OtherWork { None, Throughout, FromAThirdOfASecond };
 /// program may use, in turn with Start on one thread, three runs of each, every one from the same draws. With
 /// other work, the program runs on the last three cores, and busy processes take the last two as `other`
 /// says. The counter "slowdown" reports how many times as long the slowest run with the threads took as the
-/// fastest on one thread, "one_thread_s" and "cores_s" those runs in seconds.
+/// fastest on one thread, "one_thread_s" and "cores_s" those runs in seconds. "pair_median" is the median of
+/// each run with the threads against the run on one thread just before it: where the runs on one thread alone
+/// spread as widely as "slowdown" says, it tells the machine's spread from a run that the threads slow down.
 void startOnFreeCores(benchmark::State& state, const JoinedWindow& run, OtherWork other) {
     std::vector<int> cores = test::allowedCores();
     if (other != OtherWork::None) cores = lastThreeCores();
@@ -139,14 +109,20 @@ void startOnFreeCores(benchmark::State& state, const JoinedWindow& run, OtherWor
         window.start();
         return clock.toc();
     };
+    std::vector<double> pairs;
     for (auto _ : state) {
         for (int repeat = 0; repeat < 3; ++repeat) {
-            oneThread = std::min(oneThread, timed(1));
-            withCores = std::max(withCores, timed(static_cast<int>(cores.size())));
+            const double alone = timed(1);
+            const double threaded = timed(static_cast<int>(cores.size()));
+            oneThread = std::min(oneThread, alone);
+            withCores = std::max(withCores, threaded);
+            pairs.push_back(threaded / alone);
         }
         state.SetIterationTime(withCores);
     }
     state.counters["slowdown"] = withCores / oneThread;
+    std::ranges::sort(pairs);
+    state.counters["pair_median"] = pairs.empty() ? 0 : pairs[pairs.size() / 2];
     state.counters["one_thread_s"] = oneThread;
     state.counters["cores_s"] = withCores;
     state.counters["cores"] = static_cast<double>(cores.size());

@@ -43,15 +43,15 @@ Writes writes;
 /// One write, from before its temporary file is made until it has taken the target's place or failed.
 class WriteUnderWay {
 public:
-    WriteUnderWay() : unwindings_(std::uncaught_exceptions()) {
+    WriteUnderWay() {
         if (writes.endAfter) throw Cancelled{};
         ++writes.underWay;
     }
     ~WriteUnderWay() {
         if (--writes.underWay > 0 || !writes.endAfter) return;
-        // Also a write that a Cancelled or Stopped cut short has not put its file in place.
-        const bool failed = writes.failed || std::uncaught_exceptions() > unwindings_;
-        endNow(failed ? EXIT_FAILURE : EXIT_SUCCESS);
+        // A write that unwinds with Cancelled or Stopped was given up by the user before the end came, by
+        // closing its window or its progress window, so that it leaves no file as asked: no failure.
+        endNow(writes.failed ? EXIT_FAILURE : EXIT_SUCCESS);
     }
     WriteUnderWay(const WriteUnderWay&) = delete;
     WriteUnderWay& operator=(const WriteUnderWay&) = delete;
@@ -63,9 +63,6 @@ public:
         writes.failed = true;
         if (writes.showFailure) writes.showFailure(error);
     }
-
-private:
-    int unwindings_;  ///< the exceptions in flight as the write began
 };
 
 [[noreturn]] void throwLastError() {
@@ -94,6 +91,23 @@ private:
     fs::path path_;
 };
 
+/// Waits until the bytes of `file` lie on the disk. Before it takes the target's place, so that a failure of
+/// the machine leaves the old file or the new one, never an empty one; and on the writing thread, so that the
+/// system's own writing of a large file does not fall later on the window's thread, where a small sync of
+/// any other file, as every file chooser makes of its settings, would wait behind it for seconds.
+void settleOnDisk(const fs::path& file) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) throwLastError();
+    const int synced = ::fdatasync(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    // A file system that cannot sync, such as some of the network's, has no more to settle.
+    if (synced != 0 && error != EINVAL && error != ENOTSUP) {
+        errno = error;
+        throwLastError();
+    }
+}
+
 void replaceTarget(const fs::path& target, const std::function<void(const fs::path&)>& fill,
                    Progress& progress, std::string_view shownName) {
     const fs::file_status old = fs::status(target);
@@ -106,7 +120,10 @@ void replaceTarget(const fs::path& target, const std::function<void(const fs::pa
     {
         const Waitbar bar(progress, fmt::format("Writing the file {}...", shownName));
         // runLong throws for a closing, so the temporary file is then removed, not renamed.
-        progress.runLong([&] { fill(temporary.path()); });
+        progress.runLong([&] {
+            fill(temporary.path());
+            settleOnDisk(temporary.path());
+        });
     }
     if (fs::exists(old)) {
         std::error_code ignored;  // some file systems have no permissions

@@ -69,7 +69,9 @@ void replaceFile(const std::filesystem::path& path,
 /// a worker thread: at once, or, while a file is being written, as soon as that write has ended, so that the
 /// file is whole and no temporary file is left. Meanwhile the write goes on (endsAfterWrite), and any other
 /// write that would begin throws Cancelled instead. Output already given reaches its stream. Should the write
-/// fail, `showFailure` is given its error before the process ends, with EXIT_FAILURE.
+/// fail, `showFailure` is given its error before the process ends, with EXIT_FAILURE. A write that the user
+/// stopped before, which unwinds with Cancelled or Stopped, leaves no file, and the process ends with
+/// EXIT_SUCCESS.
 void endProcess(std::function<void(const std::exception&)> showFailure = {});
 
 /// Whether endProcess waits for a write under way, whose run must then go on to its end, though its window

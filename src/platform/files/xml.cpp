@@ -103,6 +103,29 @@ private:
     std::string text_;
 };
 
+/// Writes the text that `format` makes, with CR LF line ends, a piece at a time, so that the file costs its
+/// text once.
+void writeXmlFile(const std::filesystem::path& path, const std::function<std::string()>& format,
+                  Progress& progress) {
+    streamWholeFile(
+        path,
+        [&](std::ostream& file) {
+            const std::string text = format();
+            constexpr std::size_t piece = std::size_t{1} << 20;
+            std::string bytes;
+            bytes.reserve(2 * piece);
+            for (std::size_t from = 0; from < text.size() && file; from += piece) {
+                bytes.clear();
+                for (const char c : std::string_view(text).substr(from, piece)) {
+                    if (c == '\n') bytes += '\r';
+                    bytes += c;
+                }
+                file << bytes;
+            }
+        },
+        progress);
+}
+
 }  // namespace
 
 std::string xml_format(const Value& value, std::string_view label) {
@@ -113,19 +136,14 @@ std::string xml_format(const Value& value, std::string_view label) {
 
 void writeXmlFile(const std::filesystem::path& path, const Value& value, std::string_view label,
                   Progress& progress) {
-    streamWholeFile(
-        path,
-        [&](std::ostream& file) {
-            const std::string text = xml_format(value, label);
-            std::string bytes;
-            bytes.reserve(text.size() + static_cast<std::size_t>(std::ranges::count(text, '\n')));
-            for (const char c : text) {
-                if (c == '\n') bytes += '\r';
-                bytes += c;
-            }
-            file << bytes;
-        },
-        progress);
+    writeXmlFile(
+        path, [&] { return xml_format(value, label); }, progress);
+}
+
+void writeXmlFile(const std::filesystem::path& path, const std::function<Value()>& make,
+                  std::string_view label, Progress& progress) {
+    writeXmlFile(
+        path, [&] { return xml_format(make(), label); }, progress);
 }
 
 }  // namespace brevak

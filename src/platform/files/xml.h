@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,9 @@ std::string xml_format(const Value& value, std::string_view label);
 /// write (whole_file.h). Throws std::runtime_error.
 void writeXmlFile(const std::filesystem::path& path, const Value& value, std::string_view label,
                   Progress& progress = Progress::none());
+/// The same for the value that `make` gives, which it makes within the long call too, so that a large
+/// model is converted apart from the windows. `make` reads only what stays as it is until the write returns.
+void writeXmlFile(const std::filesystem::path& path, const std::function<Value()>& make,
+                  std::string_view label, Progress& progress = Progress::none());
 
 }  // namespace brevak

@@ -226,6 +226,7 @@ int Window::waitFor(QDialog& dialog) {
 
 void Window::dismiss() {
     if (std::exchange(dismissed_, true)) return;
+    dismissedByTheEnd_ = endsAfterWrite();
     for (QDialog* dialog : findChildren<QDialog*>()) dialog->reject();
     hide();
     if (!busy()) deleteLater();

@@ -87,6 +87,9 @@ public:
     /// Closes the window and its dialogs without asking.
     void dismiss();
     bool dismissed() const { return dismissed_; }
+    /// Whether the window was closed by the end of the program, which waits for the write under way
+    /// (endProcess), rather than before it.
+    bool dismissedByTheEnd() const { return dismissedByTheEnd_; }
     bool busy() const { return depth_ > 0; }
 
 protected:
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<WindowProgress> progress_;
     int depth_ = 0;  ///< callbacks on the stack
     bool dismissed_ = false;
+    bool dismissedByTheEnd_ = false;
 };
 
 /// Shows a window in the middle of the screen, in front of the others.

@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 constexpr auto pulseInterval = 50ms;
 constexpr auto barDelay = 400ms;
 constexpr const char* endsOnceWritten = "The file is being written: the program ends when it is done.";
+constexpr const char* endsOnceStopped = "The write stops, and the program ends when it has.";
 
 /// The progress window. Closing it, by its close box or Escape, asks the run to stop; it stays until the run
 /// has unwound, which a long library call delays until it returns.
@@ -60,12 +61,12 @@ void WindowProgress::handleEvents() {
 }
 
 bool WindowProgress::cancelled() const {
-    return window_.dismissed() && !endsAfterWrite();
+    return window_.dismissed() && !window_.dismissedByTheEnd();
 }
 
 bool WindowProgress::stopping() const {
     // Closing the window closes its progress window too, which asks the run to stop.
-    return stopAsked_ && !endsAfterWrite();
+    return stopAsked_;
 }
 
 void WindowProgress::throwIfEnded() const {
@@ -117,7 +118,7 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         // A call that was given up may have ended early, so nothing may take its result, even where a quit
         // that came since would let the run go on.
         if (abandoned)
-            ending = window_.dismissed() ? Ending::Cancelled : Ending::Stopped;
+            ending = cancelled() ? Ending::Cancelled : Ending::Stopped;
         else if (cancelled())
             ending = Ending::Cancelled;
         else if (stopping())
@@ -150,12 +151,16 @@ void WindowProgress::close() noexcept {
 }
 
 void WindowProgress::askToStop() {
-    stopAsked_ = true;
+    // Once the program ends after the write, the write goes on to its end, as its progress window says.
+    if (!endsAfterWrite()) stopAsked_ = true;
     sayHowTheRunEnds();
 }
 
 void WindowProgress::sayHowTheRunEnds() {
-    label_->setText(endsAfterWrite() ? endsOnceWritten : "The run stops when the current step ends.");
+    if (!endsAfterWrite())
+        label_->setText("The run stops when the current step ends.");
+    else
+        label_->setText(stopping() || cancelled() ? endsOnceStopped : endsOnceWritten);
     label_->show();
     dialog_->resize(dialog_->size().expandedTo(dialog_->sizeHint()));  // the whole text shows at once
 }

@@ -140,4 +140,11 @@ std::optional<std::optional<QString>> savexml(Window& owner, std::string_view la
     return failedWrite(failed, [&] { writeXmlFile(*file, data, label, owner.progress()); });
 }
 
+std::optional<std::optional<QString>> savexml(Window& owner, std::string_view label,
+                                              const std::function<Value()>& make, const QString& failed) {
+    const auto file = uiputfile(owner, "Save As", ".xml");
+    if (!file) return std::nullopt;
+    return failedWrite(failed, [&] { writeXmlFile(*file, make, label, owner.progress()); });
+}
+
 }  // namespace brevak

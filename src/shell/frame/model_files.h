@@ -77,5 +77,8 @@ std::optional<Model> loadModel(Window& owner, const QString& title, std::string_
 /// chooser is cancelled; else the failure, `failed` with the system's reason, or nothing inside when written.
 std::optional<std::optional<QString>> savexml(Window& owner, std::string_view label, const Value& data,
                                               const QString& failed);
+/// The same for the value that `make` makes within the write's long call (xml.h).
+std::optional<std::optional<QString>> savexml(Window& owner, std::string_view label,
+                                              const std::function<Value()>& make, const QString& failed);
 
 }  // namespace brevak

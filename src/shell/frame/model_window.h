@@ -92,7 +92,11 @@ private:
     }
 
     void mExportNetwork_Callback() final {
-        exportNetwork(*this, holdsNetwork(model_) ? exportedValue() : Value{}, this->texts().exported);
+        // The model stays as it is while it is written, as no command begins meanwhile.
+        exportNetwork(
+            *this,
+            holdsNetwork(model_) ? std::function<Value()>([this] { return exportedValue(); }) : nullptr,
+            this->texts().exported);
     }
 
     OrEmpty<Model> own_;

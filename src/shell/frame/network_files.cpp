@@ -50,8 +50,8 @@ void saveOutputs(Window& owner, const arma::vec& outputs, const SaveOutputTexts&
     if (box && texts.waits) uiwait(box);
 }
 
-void exportNetwork(Window& owner, const Value& network, const ExportTexts& texts) {
-    if (network.empty()) return warnNothingToExport(owner, texts);
+void exportNetwork(Window& owner, const std::function<Value()>& network, const ExportTexts& texts) {
+    if (!network) return warnNothingToExport(owner, texts);
     if (const auto outcome =
             savexml(owner, texts.label, network, texts.method + " network could not be exported."))
         warndlg(owner, outcome->value_or(texts.method + " network was exported successfully"));

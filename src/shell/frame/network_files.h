@@ -53,8 +53,9 @@ bool loadNetwork(Window& owner, const std::string& variable, OrEmpty<Model>& mod
 /// Writes the outputs or classes of a run to a text file, one per line.
 void saveOutputs(Window& owner, const arma::vec& outputs, const SaveOutputTexts& texts);
 
-/// Writes `network` as XML. An empty value means there is no model: nothing is written, and the window's own
-/// refusal, or else the one of Save, says so.
-void exportNetwork(Window& owner, const Value& network, const ExportTexts& texts);
+/// Writes the value that `network` makes as XML, making it within the write's long call, as a large model
+/// takes a while to become one. No function means there is no model: nothing is written, and the window's
+/// own refusal, or else the one of Save, says so.
+void exportNetwork(Window& owner, const std::function<Value()>& network, const ExportTexts& texts);
 
 }  // namespace brevak

@@ -39,6 +39,29 @@ TEST(Ordering, TheSmallestComeAsTheSortPutsThem) {
     EXPECT_THROW(smallestFirst(values, 301), std::logic_error);
 }
 
+/// Gives the draws it is handed, in turn.
+class ScriptedDraws : public Random {
+public:
+    explicit ScriptedDraws(arma::vec draws) : draws_(std::move(draws)) {}
+    double rand() override { return draws_[next_++ % draws_.n_elem]; }
+
+private:
+    arma::vec draws_;
+    arma::uword next_ = 0;
+};
+
+// A random order is the stable sort of its draws, whatever they are: ties, signed zeros, NaN, and draws
+// outside 0 to 1 that a scripted source gives, as well as many ordinary ones.
+TEST(Ordering, ARandomOrderIsTheStableSortOfItsDraws) {
+    const double inf = arma::datum::inf;
+    const arma::vec odd{0.5, nan, -0.0, 0.25, 0, 1, 0.5, -2, inf, 0.999999999, nan, -inf, 0.25, 3, 1e-300};
+    EXPECT_TRUE(arma::all(ScriptedDraws(odd).randperm(odd.n_elem) == sortOrder(odd)));
+    const arma::vec clustered = arma::floor(Random(2).uniformMatrix(20'000, 1) * 50) / 50;
+    EXPECT_TRUE(arma::all(ScriptedDraws(clustered).randperm(clustered.n_elem) == sortOrder(clustered)));
+    EXPECT_TRUE(arma::all(Random(3).randperm(300'000) == sortOrder(Random(3).uniformMatrix(300'000, 1))));
+    EXPECT_EQ(Random(3).randperm(0).n_elem, 0U);
+}
+
 TEST(Ordering, ExtremesSkipNaNAndTakeTheFirstTie) {
     const arma::mat values{{nan, 3, 3}, {1, nan, 0}, {nan, nan, nan}};
     EXPECT_THAT(listed(rowMaximumIndices(values)), ElementsAre(1, 0, 0));

@@ -103,6 +103,16 @@ TEST(Cvsplit, ShufflesThenCutsOrDeals) {
     const arma::vec order = arma::conv_to<arma::vec>::from(Random(1).randperm(4)) + 1;
     EXPECT_EQ(partsOf(4, 0.5, SplitMode::Random), (Parts{{order[0], order[1]}, {order[2], order[3]}}));
     EXPECT_EQ(partsOf(4, 2, SplitMode::Random), (Parts{{order[0], order[2]}, {order[1], order[3]}}));
+
+    // Rows of several columns, in blocks.
+    const arma::mat data = Random(2).uniformMatrix(5'000, 3);
+    Random rows(4);
+    Random split(4);
+    const std::vector<arma::uvec> rowsOfParts = cvsplitRows(data.n_rows, 0.3, SplitMode::Random, rows);
+    const std::vector<arma::mat> parts = cvsplit(data, 0.3, SplitMode::Random, split);
+    ASSERT_EQ(parts.size(), 2U);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        EXPECT_TRUE(arma::approx_equal(parts[i], data.rows(rowsOfParts[i]), "absdiff", 0));
 }
 
 }  // namespace

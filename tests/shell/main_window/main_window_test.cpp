@@ -415,9 +415,10 @@ protected:
 
 // A quit during a write lets the write end, with its file whole and in its place, and lets no other write
 // begin meanwhile. The file is written before and after the call on the worker during which the quit comes,
-// and neither the quit's closing of the run's progress window nor the user's stops it. The progress window
-// then says that the program ends once the file is written. Should the write fail after the quit, its failure
-// is shown, and the process ends with a status that says so.
+// and the quit's closing of the run's progress window does not stop it. The progress window then says that
+// the program ends once the file is written. A stop that the user asked for before the quit holds: the file
+// is not written, which is no failure. Should the write fail after the quit, its failure is shown, and the
+// process ends with a status that says so.
 TEST_F(DuringACall, QuittingDuringAWriteEndsTheProcessOnceTheFileIsWhole) {
     const auto quitAndWriteAgain = [this](bool progressWindowClosedFirst) {
         if (progressWindowClosedFirst) QTest::keyClick(holder.findChild<QDialog*>("waitbar"), Qt::Key_Escape);
@@ -462,8 +463,9 @@ TEST_F(DuringACall, QuittingDuringAWriteEndsTheProcessOnceTheFileIsWhole) {
         const Told told = testing::AllOf(
             fails ? Told(testing::ContainsRegex("Error: [^\n]*" + failure + "\nShown: [^\n]*" + failure))
                   : Told(testing::Not(testing::HasSubstr("Shown: "))),
-            progressWindowShown ? Told(testing::ContainsRegex(saysSo))
-                                : Told(testing::Not(testing::HasSubstr("Progress: "))));
+            progressWindowClosedFirst ? Told(testing::Not(testing::HasSubstr("being written")))
+            : progressWindowShown     ? Told(testing::ContainsRegex(saysSo))
+                                      : Told(testing::Not(testing::HasSubstr("Progress: "))));
         EXPECT_EXIT(
             {
                 const ToldBoxes boxes;
@@ -471,12 +473,89 @@ TEST_F(DuringACall, QuittingDuringAWriteEndsTheProcessOnceTheFileIsWhole) {
                 holder.guard([&] { replaceFile(folder / "saved.txt", save); });
             },
             testing::ExitedWithCode(fails ? EXIT_FAILURE : EXIT_SUCCESS), told);
-        if (fails) {
+        if (fails || progressWindowClosedFirst) {
             EXPECT_THAT(child.files(), testing::UnorderedElementsAre("used.mat"));
         } else {
             EXPECT_EQ(child.read("saved.txt"), "begun, ended");
             EXPECT_THAT(child.files(), testing::UnorderedElementsAre("used.mat", "saved.txt"));
         }
+    }
+}
+
+// The user stops a write, by closing its progress window or its window, and quits at once: at every moment
+// of the write's giving up, the process ends without the file, without a failure, and the progress window,
+// which shows while the write takes a while to return, says that the write stops.
+TEST_F(DuringACall, AQuitAfterTheUserStoppedAWriteEndsTheProcessWithoutTheFile) {
+    const auto closeProgressWindow = [this] {
+        QTest::keyClick(holder.findChild<QDialog*>("waitbar"), Qt::Key_Escape);
+    };
+    const auto closeWindow = [this] { holder.windowHandle()->close(); };
+    const struct {
+        const char* what;
+        std::function<void()> stop;
+        bool quitOnceGivenUp;  ///< else at once, before the write sees that it is to stop
+    } cases[] = {
+        {"the progress window closed, the quit at once", closeProgressWindow, false},
+        {"the progress window closed, the quit once the write has given up", closeProgressWindow, true},
+        {"the window closed, the quit at once", closeWindow, false},
+        {"the window closed, the quit once the write has given up", closeWindow, true},
+    };
+    for (const auto& [what, stop, quitOnceGivenUp] : cases) {
+        SCOPED_TRACE(what);
+        const test::ScratchFolder children;
+        const test::ChildInFolder child(children);
+        EXPECT_EXIT(
+            {
+                const ToldBoxes boxes;
+                user.answerWith(yes);
+                std::atomic<bool> gaveUp = false;
+                std::atomic<bool> quit = false;
+                std::atomic<bool> shownAgain = false;
+                bool stopped = false;
+                QElapsedTimer sinceTheQuit;  // the progress window shows again at the next pulse
+                QTimer poll;
+                poll.callOnTimeout([&] {
+                    const auto* bar = holder.findChild<QDialog*>("waitbar");
+                    if (!stopped && bar && bar->isVisible()) {
+                        stop();
+                        stopped = true;
+                    }
+                    if (stopped && !quit && (gaveUp || !quitOnceGivenUp)) {
+                        keys(main, Qt::Key_Q, Qt::ControlModifier)();
+                        sinceTheQuit.start();
+                        quit = true;
+                    } else if (quit && !shownAgain && sinceTheQuit.hasExpired(200) && bar &&
+                               bar->isVisible()) {
+                        std::cerr << "After the quit: " << bar->findChild<QLabel*>()->text().toStdString()
+                                  << '\n';
+                        shownAgain = true;
+                    }
+                });
+                poll.start(1);
+                const auto waitFor = [](const std::function<bool()>& done) {
+                    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (!done() && std::chrono::steady_clock::now() < end)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                };
+                holder.guard([&] {
+                    replaceFile(
+                        folder / "saved.txt",
+                        [&](const std::filesystem::path& temporary) {
+                            std::ofstream(temporary) << "begun";
+                            waitFor(longCallAbandoned);
+                            gaveUp = true;
+                            waitFor([&] { return quit.load(); });
+                            waitFor([&] { return shownAgain.load(); });
+                        },
+                        holder.progress());
+                });
+                std::_Exit(3);  // the quit did not end the process
+            },
+            testing::ExitedWithCode(EXIT_SUCCESS),
+            testing::AllOf(
+                testing::HasSubstr("After the quit: The write stops, and the program ends when it has.\n"),
+                testing::Not(testing::HasSubstr("Shown: "))));
+        EXPECT_THAT(child.files(), testing::UnorderedElementsAre("used.mat"));
     }
 }
 
