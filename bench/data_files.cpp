@@ -1120,15 +1120,24 @@ BUDGET(load_denfis_p_and_fun_of_1M_rules_of_one_input, 2160) {
     loadInWindow(state, "load_denfis_p_and_fun_of_1M_rules_of_one_input", "DENFIS", variable, held);
 }
 
-/// An ECF model of `sets` classes, each a node set of no nodes, as small as a node set can be.
-BUDGET(load_ecf_of_256k_empty_node_sets, 1700) {
-    constexpr arma::uword sets = 1U << 18U;
+/// A trained ECF model whose list of node sets is padded with `sets` - 3 node sets of no nodes, as small as a
+/// node set can be, and whose count of classes (NumC) says `sets`. Its nodes agree with their count, and its
+/// results are those of three classes, so that it is refused once converted, for its count of classes: what
+/// it costs is that of converting the node sets.
+void loadEcfOfEmptyNodeSets(benchmark::State& state, const std::string& name, arma::uword sets) {
     ecos::KeptClassifier<ecos::EcfNetwork> kept{ecos::ecf41(test::example("iris.txt"))};
-    kept.network.w.assign(sets, ecos::EcfNodeSet{});
+    kept.network.w.resize(sets);
     kept.network.NumC = sets;
     auto [variable, held] = compressedVariable(toValue(kept), "res");
     kept = {};
-    loadInWindow(state, "load_ecf_of_256k_empty_node_sets", "ECF", variable, held);
+    loadInWindow(state, name, "ECF", variable, held);
+}
+
+BUDGET(load_ecf_of_256k_empty_node_sets, 1700) {
+    loadEcfOfEmptyNodeSets(state, "load_ecf_of_256k_empty_node_sets", 1U << 18U);
+}
+BUDGET(load_ecf_of_1M_empty_node_sets, 3800) {
+    loadEcfOfEmptyNodeSets(state, "load_ecf_of_1M_empty_node_sets", 1U << 20U);
 }
 
 /// A matrix of another name followed by 2^21 empty elements (16 MB), loaded as a model in a window, which

@@ -145,7 +145,7 @@ ClassResult resultOf(const EcfNetwork& network) {
     ClassResult result{
         .inputs = network.Input, .desired = network.Teach, .predicted = network.predictedClasses()};
     for (const EcfNodeSet& set : network.w)
-        result.classes.push_back({convertcentres(network, set), set.r, set.order});
+        result.classes.push_back({convertcentres(network, set), *set.r, *set.order});
     return result;
 }
 

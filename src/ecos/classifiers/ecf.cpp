@@ -135,18 +135,22 @@ void ecf41_eva1(EcfNetwork& network, EcfNodes& nodes, const arma::mat& samples, 
 /// Brings the fields that follow from a class's nodes and lists up to date. Lists only grow, so one whose
 /// length is unchanged keeps its barycentre.
 void ecf_classconvert(EcfNodeSet& set) {
-    const arma::uword known = set.exAccomBy.n_elem;
-    set.barycenter.resize(arma::size(set.w));
-    set.exAccomBy.resize(set.rn);
+    arma::rowvec lengths = *set.exAccomBy;
+    const arma::uword known = lengths.n_elem;
+    arma::mat barycentres = *set.barycenter;
+    barycentres.resize(arma::size(*set.w));
+    lengths.resize(set.rn);
     for (arma::uword node = 0; node < set.rn; ++node) {
         const arma::mat list = set.exc[node];
         const auto length = static_cast<double>(list.n_rows);
-        if (node < known && set.exAccomBy[node] == length) continue;
-        set.exAccomBy[node] = length;
-        set.barycenter.row(node) = set.barycentreOf(list);
+        if (node < known && lengths[node] == length) continue;
+        lengths[node] = length;
+        barycentres.row(node) = set.barycentreOf(list);
     }
+    set.barycenter = barycentres;
+    set.exAccomBy = lengths;
     set.w2 = arma::join_rows(arma::ones(set.rn), arma::zeros(set.rn));
-    if (set.w1.n_rows != set.rn) set.w1 = set.w;
+    if (set.w1->n_rows != set.rn) set.w1 = set.w;
 }
 
 void ecf41_train1(EcfNetwork& network, const arma::mat& samples, Progress& progress) {
@@ -184,11 +188,13 @@ void EcfNetwork::check() const {
     for (std::size_t k = 0; k < w.size(); ++k) {
         const EcfNodeSet& set = w[k];
         const NodeSetParts parts(k + 1, set.rn);
-        parts.perNode("w", set.w.n_rows, "row");
-        if (arma::size(set.w) != arma::size(0, 0)) parts.width(parts.name("w"), set.w, NumEles, "NumEles");
-        parts.perNode("order", set.order.n_elem, "column");
-        parts.perNode("r", set.r.n_elem, "row");
-        parts.perNode("maxr", set.maxr.n_elem, "row");
+        const arma::mat& centres = *set.w;
+        parts.perNode("w", centres.n_rows, "row");
+        if (arma::size(centres) != arma::size(0, 0))
+            parts.width(parts.name("w"), centres, NumEles, "NumEles");
+        parts.perNode("order", set.order->n_elem, "column");
+        parts.perNode("r", set.r->n_elem, "row");
+        parts.perNode("maxr", set.maxr->n_elem, "row");
         parts.perNode("exc", set.exc.size(), "column");
         // A list holds a row per sample: the sample fuzzified, then its number.
         for (std::size_t node = 0; node < set.exc.size(); ++node) {
@@ -196,10 +202,10 @@ void EcfNetwork::check() const {
                 parts.width(parts.name("exc", node + 1), set.exc[node], NumEles + 1, "NumEles + 1");
         }
         // What the end of a training derives from the nodes is empty or one row per node.
-        parts.shapedAs("barycenter", set.barycenter, "w", set.w);
-        parts.shapedAs("w1", set.w1, "w", set.w);
-        parts.rowsOf("w2", set.w2, 2);
-        parts.perNode("exAccomBy", set.exAccomBy.n_elem, "column", true);
+        parts.shapedAs("barycenter", *set.barycenter, "w", centres);
+        parts.shapedAs("w1", *set.w1, "w", centres);
+        parts.rowsOf("w2", *set.w2, 2);
+        parts.perNode("exAccomBy", set.exAccomBy->n_elem, "column", true);
         nodes += set.rn;
     }
     requireFit(rn > 0 && rn == nodes, "the field rn is not the number of rule nodes");

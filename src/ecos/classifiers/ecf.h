@@ -29,22 +29,24 @@ struct EcfParameters {
 
 /// The rule nodes of one class, in the order of their creation.
 struct EcfNodeSet {
-    arma::mat w;             ///< centres: a fuzzified sample per row
-    arma::rowvec order;      ///< creation numbers over the whole network
-    arma::vec r;             ///< radii, which may be negative
-    arma::vec maxr;          ///< their ceilings
-    arma::uword rn = 0;      ///< nodes
-    arma::mat barycenter;    ///< the mean of each node's list; for an empty list, the first node's centre
-    MatrixList exc;          ///< per node, a row for each sample it took: the sample, then its number
-    arma::mat w2;            ///< the row 1, 0 per node
-    arma::rowvec exAccomBy;  ///< the length of each list after the last training
-    arma::mat w1;            ///< as w
+    // A network holds one per class, and a class may have no node: each field costs what it holds.
+    Compact<arma::mat> w;         ///< centres: a fuzzified sample per row
+    Compact<arma::rowvec> order;  ///< creation numbers over the whole network
+    Compact<arma::vec> r;         ///< radii, which may be negative
+    Compact<arma::vec> maxr;      ///< their ceilings
+    arma::uword rn = 0;           ///< nodes
+    Compact<arma::mat>
+        barycenter;         ///< the mean of each node's list; for an empty list, the first node's centre
+    MatrixList exc;         ///< per node, a row for each sample it took: the sample, then its number
+    Compact<arma::mat> w2;  ///< the row 1, 0 per node
+    Compact<arma::rowvec> exAccomBy;  ///< the length of each list after the last training
+    Compact<arma::mat> w1;            ///< as w
 
     /// The barycentre of a node whose list is `list`.
     arma::rowvec barycentreOf(const arma::mat& list) const {
         return list.is_empty()
-                   ? arma::rowvec(w.row(0))
-                   : arma::rowvec(arma::sum(list.head_cols(w.n_cols), 0) / static_cast<double>(list.n_rows));
+                   ? arma::rowvec(w->row(0))
+                   : arma::rowvec(arma::sum(list.head_cols(w->n_cols), 0) / static_cast<double>(list.n_rows));
     }
 
     /// Within a network, whose Ine, MF and TrainSap bound the node set's fields. Before rn, a sample learned

@@ -12,9 +12,11 @@ EcfNodes::EcfNodes(const EcfNetwork& network)
       best_(network.w.size()) {
     for (arma::uword own = 0; own < classes_.size(); ++own) {
         const EcfNodeSet& set = network.w[own];
-        const arma::mat centres = set.w.t();
+        const arma::mat centres = set.w->t();
+        const arma::vec& radii = *set.r;
+        const arma::vec& ceilings = *set.maxr;
         for (arma::uword node = 0; node < set.rn; ++node)
-            addNode(columnOf(centres, node), own, set.r(node), set.maxr(node));
+            addNode(columnOf(centres, node), own, radii(node), ceilings(node));
     }
 }
 
@@ -61,17 +63,21 @@ void EcfNodes::storeIn(EcfNetwork& network) const {
         const Class& learned = classes_[own];
         EcfNodeSet& set = network.w[own];
         if (!learned.newOrder.empty()) {
+            const arma::mat& centres = *set.w;
+            const arma::rowvec& order = *set.order;
             set.w = arma::join_cols(
-                set.w, arma::mat(learned.newCentres.data(), network.NumEles, learned.newOrder.size()).t());
-            set.order = arma::join_rows(set.order, arma::rowvec(learned.newOrder));
+                centres, arma::mat(learned.newCentres.data(), network.NumEles, learned.newOrder.size()).t());
+            set.order = arma::join_rows(order, arma::rowvec(learned.newOrder));
         }
         set.rn = learned.nodes.size();
-        set.r.set_size(set.rn);
-        set.maxr.set_size(set.rn);
+        arma::vec radii(set.rn);
+        arma::vec ceilings(set.rn);
         for (arma::uword node = 0; node < set.rn; ++node) {
-            set.r[node] = radii_[learned.nodes[node]];
-            set.maxr[node] = ceilings_[learned.nodes[node]];
+            radii[node] = radii_[learned.nodes[node]];
+            ceilings[node] = ceilings_[learned.nodes[node]];
         }
+        set.r = radii;
+        set.maxr = ceilings;
     }
 }
 

@@ -11,8 +11,10 @@ std::vector<std::string> ecf4_extractRules(const EcfNetwork& network) {
     int rule = 0;
     for (arma::uword own = 0; own < network.NumC; ++own) {
         const EcfNodeSet& set = network.w[own];
+        const arma::mat& centres = *set.w;
+        const arma::vec& radii = *set.r;
         for (arma::uword node = 0; node < set.rn; ++node) {
-            const arma::rowvec centre = set.w.row(node);
+            const arma::rowvec centre = centres.row(node);
             if (!arma::any(centre > ruleThreshold)) continue;
             lines.insert(lines.end(), {fmt::format("Rule {}:", ++rule), "if "});
             for (arma::uword i = 0; i < network.Ine; ++i) {
@@ -23,7 +25,7 @@ std::vector<std::string> ecf4_extractRules(const EcfNetwork& network) {
             lines.insert(
                 lines.end(),
                 {fmt::format("then    Class is [{}]", own + 1),
-                 fmt::format("Radius = {:f} , {} in Cluster", set.r(node), set.exc[node].n_rows), " "});
+                 fmt::format("Radius = {:f} , {} in Cluster", radii(node), set.exc[node].n_rows), " "});
         }
         lines.emplace_back();
     }
@@ -52,11 +54,12 @@ std::vector<std::string> ecmc2_extractRules(const EcmcNetwork& network) {
 }
 
 arma::mat convertcentres(const EcfNetwork& network, const EcfNodeSet& set) {
-    if (network.MF < 2 || set.rn == 0) return set.w;
+    const arma::mat& fuzzified = *set.w;
+    if (network.MF < 2 || set.rn == 0) return fuzzified;
     const arma::vec peaks = arma::linspace(0, 1, network.MF);
     arma::mat centres(set.rn, network.Ine);
     for (arma::uword i = 0; i < network.Ine; ++i)
-        centres.col(i) = set.w.cols(i * network.MF, (i + 1) * network.MF - 1) * peaks;
+        centres.col(i) = fuzzified.cols(i * network.MF, (i + 1) * network.MF - 1) * peaks;
     return centres;
 }
 

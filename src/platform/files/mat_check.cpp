@@ -736,34 +736,67 @@ std::vector<Variable> readMatVariables(MatBytes& bytes, Progress& progress) {
     return variables;
 }
 
+namespace {
+
+/// Which of `names` the variables met so far name: a name longer than the longest of them is none of them,
+/// so no more of a name than that is read.
+class NamesMet {
+public:
+    explicit NamesMet(std::span<const std::string_view> names) : names_(names), met_(names.size()) {
+        for (const std::string_view name : names) longest_ = std::max(longest_, name.size());
+    }
+
+    /// The bytes of a name that tell whether it is one of them.
+    std::uint64_t telling() const { return longest_ + 1; }
+    void meet(std::string_view name) {
+        for (std::size_t i = 0; i < names_.size(); ++i) met_[i] = met_[i] || names_[i] == name;
+    }
+    std::vector<std::string_view> met() const {
+        std::vector<std::string_view> among;
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (met_[i]) among.push_back(names_[i]);
+        }
+        return among;
+    }
+
+private:
+    std::span<const std::string_view> names_;
+    std::vector<bool> met_;
+    std::size_t longest_ = 0;
+};
+
+}  // namespace
+
 std::vector<std::string_view> matVariablesAmong(MatBytes& bytes, std::span<const std::string_view> names) {
     FileProgress progress(Progress::none(), bytes.size());
     Walk walk(false, false, progress);
-    std::size_t longest = 0;
-    for (const std::string_view name : names) longest = std::max(longest, name.size());
-    std::vector<bool> held(names.size());
+    NamesMet met(names);
     walkFile(
         bytes, progress,
         [&](Bytes& array) -> std::optional<Variable> {
-            // An element without content has no name; a name longer than `longest` is none of `names`.
-            if (array.size() != 0) {
-                const std::string name = walk.header(array, longest + 1).name;
-                for (std::size_t i = 0; i < names.size(); ++i) held[i] = held[i] || names[i] == name;
-            }
+            // An element without content has no name.
+            if (array.size() != 0) met.meet(walk.header(array, met.telling()).name);
             // Nothing is taken, so that each array is passed over, and a compressed one not inflated.
             return std::nullopt;
         },
         [](Variable&&) { return false; });
-    std::vector<std::string_view> among;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (held[i]) among.push_back(names[i]);
-    }
-    return among;
+    return met.met();
 }
 
 std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, const Wanted& wanted,
                                      Progress& outer) {
+    std::vector<std::string_view> held;
+    return readMatVariable(bytes, name, wanted, outer, {}, held);
+}
+
+std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, const Wanted& wanted,
+                                     Progress& outer, std::span<const std::string_view> among,
+                                     std::vector<std::string_view>& held) {
     FileProgress progress(outer, bytes.size());
+    NamesMet met(among);
+    // A longer name is neither the one looked for nor one of `among`.
+    const std::uint64_t nameBytes =
+        std::max<std::uint64_t>(name.empty() ? 0 : name.size() + 1, met.telling());
     const auto read = [&](Walk& walk) {
         std::optional<Value> found;
         walkFile(
@@ -772,9 +805,11 @@ std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, con
                 // An element without content is the empty matrix, and has no name.
                 if (array.size() == 0)
                     return name.empty() ? std::optional<Variable>(Variable{}) : std::nullopt;
-                // A longer name is not the one looked for.
-                const ArrayHeader header = walk.header(array, name.empty() ? 0 : name.size() + 1);
-                if (!name.empty() && header.name != name) return std::nullopt;
+                const ArrayHeader header = walk.header(array, nameBytes);
+                if (!name.empty() && header.name != name) {
+                    met.meet(header.name);
+                    return std::nullopt;
+                }
                 Walk::refuseUnheld(header);
                 judge(wanted, outlineOf(header));
                 return Variable{{}, walk.content(array, header, 0, wanted)};
@@ -790,6 +825,7 @@ std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, con
     // to take it.
     Walk first(true, true, progress);
     std::optional<Value> found = read(first);
+    if (!found) held = met.met();
     if (!first.deferred()) return found;
     found.reset();  // not held beside the second reading of the same fields
     Walk second(true, false, progress);

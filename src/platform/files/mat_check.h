@@ -48,5 +48,10 @@ std::vector<std::string_view> matVariablesAmong(MatBytes& bytes, std::span<const
 /// holds, is passed over until they have judged it, and then the variable is read again.
 std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, const Wanted& wanted,
                                      Progress& progress);
+/// The same, and where there is no such variable, which of `among` name a variable of the file, in their
+/// order, as matVariablesAmong gives them from the same walk; nothing is noted in `held` otherwise.
+std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, const Wanted& wanted,
+                                     Progress& progress, std::span<const std::string_view> among,
+                                     std::vector<std::string_view>& held);
 
 }  // namespace brevak

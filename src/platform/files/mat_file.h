@@ -35,6 +35,13 @@ std::optional<Value> readMatVariable(const std::filesystem::path& path, std::str
                                      const Wanted& wanted = Wanted::Anything,
                                      Progress& progress = Progress::none());
 
+/// The same, and where there is no such variable, which of `among` name a variable of the file, in their
+/// order, as readMatVariablesAmong gives them, from the same walk over the file.
+std::optional<Value> readMatVariable(const std::filesystem::path& path, std::string_view name,
+                                     const Wanted& wanted, Progress& progress,
+                                     std::span<const std::string_view> among,
+                                     std::vector<std::string_view>& held);
+
 /// Those of `names` that name a variable of the file, in their order; the arrays are passed over unread.
 std::vector<std::string_view> readMatVariablesAmong(const std::filesystem::path& path,
                                                     std::span<const std::string_view> names);

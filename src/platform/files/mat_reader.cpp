@@ -69,4 +69,12 @@ std::optional<Value> readMatVariable(const std::filesystem::path& path, std::str
     return withBytes(path, [&](MatBytes& bytes) { return readMatVariable(bytes, name, wanted, progress); });
 }
 
+std::optional<Value> readMatVariable(const std::filesystem::path& path, std::string_view name,
+                                     const Wanted& wanted, Progress& progress,
+                                     std::span<const std::string_view> among,
+                                     std::vector<std::string_view>& held) {
+    return withBytes(
+        path, [&](MatBytes& bytes) { return readMatVariable(bytes, name, wanted, progress, among, held); });
+}
+
 }  // namespace brevak

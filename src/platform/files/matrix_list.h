@@ -1,7 +1,10 @@
 #pragma once
 
+#include <concepts>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/files/record.h"
@@ -28,6 +31,46 @@ public:
     // Declared `auto`, such an item is still a view: its numbers are the list's, to read. Armadillo's
     // expressions take it once bound to a `const Matrix&`.
 };
+
+namespace matrix_blocks {
+
+struct Release {
+    void operator()(double* block) const { arma::memory::release(block); }
+};
+/// A matrix's rows and columns, two numbers spare, then its numbers in column order: 32 bytes before them
+/// keep them aligned as a matrix's own. Null for the empty matrix of the kind.
+using Block = std::unique_ptr<double[], Release>;
+constexpr arma::uword front = 4;
+
+template <class Matrix>
+Block blockOf(const Matrix& matrix) {
+    const Matrix empty;
+    if (matrix.n_elem == 0 && matrix.n_rows == empty.n_rows && matrix.n_cols == empty.n_cols) return {};
+    Block block(arma::memory::acquire<double>(front + matrix.n_elem));
+    block[0] = static_cast<double>(matrix.n_rows);
+    block[1] = static_cast<double>(matrix.n_cols);
+    block[2] = block[3] = 0;
+    std::copy(matrix.memptr(), matrix.memptr() + matrix.n_elem, block.get() + front);
+    return block;
+}
+
+/// A matrix of the kind `Matrix` that shows the numbers of `block`, and keeps its shape.
+template <class Matrix, class View>
+View viewOf(double* block) {
+    if (!block) return View();
+    const auto rows = static_cast<arma::uword>(block[0]);
+    const auto columns = static_cast<arma::uword>(block[1]);
+    if (rows == 0 || columns == 0) return View(rows, columns);
+    if constexpr (Matrix::is_col) {
+        return View(block + front, rows, /*copy_aux_mem=*/false, /*strict=*/true);
+    } else if constexpr (Matrix::is_row) {
+        return View(block + front, columns, /*copy_aux_mem=*/false, /*strict=*/true);
+    } else {
+        return View(block + front, rows, columns, /*copy_aux_mem=*/false, /*strict=*/true);
+    }
+}
+
+}  // namespace matrix_blocks
 
 template <class Matrix>
 class MatrixListOf {
@@ -74,36 +117,12 @@ public:
     void replace(std::size_t i, const Matrix& matrix) { items_[i] = blockOf(matrix); }
 
 private:
-    struct Release {
-        void operator()(double* block) const { arma::memory::release(block); }
-    };
-    /// Its rows and columns, two numbers spare, then its numbers in column order: 32 bytes before them keep
-    /// them aligned as a matrix's own. Null for the empty matrix of the kind.
-    using Block = std::unique_ptr<double[], Release>;
-    static constexpr arma::uword front = 4;
+    using Block = matrix_blocks::Block;
 
-    static Block blockOf(const Matrix& matrix) {
-        const Matrix empty;
-        if (matrix.n_elem == 0 && matrix.n_rows == empty.n_rows && matrix.n_cols == empty.n_cols) return {};
-        Block block(arma::memory::acquire<double>(front + matrix.n_elem));
-        block[0] = static_cast<double>(matrix.n_rows);
-        block[1] = static_cast<double>(matrix.n_cols);
-        block[2] = block[3] = 0;
-        std::copy(matrix.memptr(), matrix.memptr() + matrix.n_elem, block.get() + front);
-        return block;
-    }
-
+    static Block blockOf(const Matrix& matrix) { return matrix_blocks::blockOf(matrix); }
     template <class View>
     static View view(double* block) {
-        if (!block) return View();
-        const auto rows = static_cast<arma::uword>(block[0]);
-        const auto columns = static_cast<arma::uword>(block[1]);
-        if (rows == 0 || columns == 0) return View(rows, columns);
-        if constexpr (Matrix::is_col) {
-            return View(block + front, rows, /*copy_aux_mem=*/false, /*strict=*/true);
-        } else {
-            return View(block + front, rows, columns, /*copy_aux_mem=*/false, /*strict=*/true);
-        }
+        return matrix_blocks::viewOf<Matrix, View>(block);
     }
 
     std::vector<Block> items_;
@@ -150,6 +169,73 @@ struct Stored<MatrixListOf<Matrix>> {
         }
         return list;
     }
+};
+
+/// A matrix field of a record that a model may hold a great many of, such as the node set of each class,
+/// which costs what it holds: a pointer, and, unless it is the kind's empty matrix, one block of its shape
+/// and numbers, as an item of a MatrixListOf. An arma::mat costs 192 bytes whatever it holds, so a node set
+/// of eight of them cost 1.5 kB with no node at all, where its file holds a few bytes of each.
+///
+/// It is read through `*` or `->`: `*` gives a `ReadOnlyItem`, a matrix that shows these numbers, as an item
+/// of a list does, valid until this is assigned or destroyed; a matrix initialised from it is a copy of its
+/// own. It is changed by assigning it a matrix or an expression, or through `change`.
+template <class Matrix>
+class Compact {
+public:
+    Compact() = default;
+    Compact(const Matrix& matrix) : block_(matrix_blocks::blockOf(matrix)) {}
+    Compact(const Compact& other) : block_(matrix_blocks::blockOf<Matrix>(*other)) {}
+    Compact& operator=(const Compact& other) {
+        if (this != &other) block_ = matrix_blocks::blockOf<Matrix>(*other);
+        return *this;
+    }
+    Compact(Compact&&) noexcept = default;
+    Compact& operator=(Compact&&) noexcept = default;
+    ~Compact() = default;
+
+    /// Holds a copy of what `matrix`, a matrix or an expression, gives.
+    template <class Expression>
+    requires(!std::same_as<std::remove_cvref_t<Expression>, Compact>) &&
+        std::constructible_from<Matrix, const Expression&> Compact& operator=(const Expression& matrix) {
+        if constexpr (std::is_base_of_v<Matrix, Expression>) {
+            block_ = matrix_blocks::blockOf<Matrix>(matrix);
+        } else {
+            block_ = matrix_blocks::blockOf(Matrix(matrix));
+        }
+        return *this;
+    }
+
+    const ReadOnlyItem<Matrix> operator*() const {
+        return matrix_blocks::viewOf<Matrix, ReadOnlyItem<Matrix>>(block_.get());
+    }
+    /// The view of `*`, for as long as the expression that reads through it.
+    struct Shown {
+        ReadOnlyItem<Matrix> matrix;
+        const Matrix* operator->() const { return &matrix; }
+    };
+    Shown operator->() const { return Shown{**this}; }
+
+    /// Hands `change` a copy of the matrix to change, and then holds what it left.
+    template <class Change>
+    void change(Change&& change) {
+        Matrix own = **this;
+        std::forward<Change>(change)(own);
+        block_ = matrix_blocks::blockOf(own);
+    }
+
+private:
+    matrix_blocks::Block block_;
+};
+
+template <class Matrix>
+struct Stored<Compact<Matrix>> {
+    static Wanted wanted() { return stored::wanted<Matrix>(); }
+    static Outline outline(const Compact<Matrix>& matrix) {
+        return {Outline::Holds::Numbers, matrix->n_rows, matrix->n_cols};
+    }
+    static Value write(const Compact<Matrix>& matrix) { return toValue<Matrix>(*matrix); }
+    static Compact<Matrix> read(const Value& value) { return stored::partFrom<Matrix>(value); }
+    static Compact<Matrix> read(Value&& value) { return stored::partFrom<Matrix>(std::move(value)); }
 };
 
 }  // namespace brevak

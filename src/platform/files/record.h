@@ -276,6 +276,9 @@ std::optional<std::string> notFiniteWithin(const Part& part, bool all) {
         if (all && !std::isfinite(static_cast<double>(part))) return "";
     } else if constexpr (requires { part.is_finite(); }) {
         if (all && !part.is_finite()) return "";
+    } else if constexpr (requires { (*part).is_finite(); }) {
+        // A matrix held apart from its record, as a Compact is.
+        if (all && !(*part).is_finite()) return "";
     } else if constexpr (isRecordArray<Part>) {
         for (std::size_t i = 0; i < part.size(); ++i) {
             if (const std::optional<std::string> inner = firstNotFinite(part[i]))

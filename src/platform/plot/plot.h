@@ -155,6 +155,14 @@ struct Plot {
     /// The reference lasts until the next item is added.
     template <class Item>
     Item& add(Item item) {
+        if (items.size() == items.capacity()) {
+            // An Armadillo matrix may throw as it moves, so a vector that grows would copy every item, and a
+            // plot of a million points would hold them twice; the items own their numbers, and move here.
+            std::vector<PlotItem> grown;
+            grown.reserve(std::max<std::size_t>(8, 2 * items.size()));
+            for (PlotItem& held : items) grown.push_back(std::move(held));
+            items = std::move(grown);
+        }
         return std::get<Item>(items.emplace_back(std::move(item)));
     }
 

@@ -19,14 +19,6 @@ void saveModel(Window& owner, const QString& title, const std::string& variable,
         writeMatFile(*file, variable, build(), owner.progress());
 }
 
-Value readVariable(const std::filesystem::path& file, std::string_view variable, const Wanted& wanted,
-                   Progress& progress) {
-    if (std::optional<Value> value = readMatVariable(file, variable, wanted, progress))
-        return std::move(*value);
-    if (variable.empty()) throw Misfit("it is empty");
-    throw MissingPart(fmt::format("it has no variable {}", variable));
-}
-
 namespace {
 
 /// A kind of model file that the program writes: its variable and, where several kinds share that, a field
@@ -56,18 +48,32 @@ constexpr ModelKind modelKinds[] = {
     {"save_handles", {}, "an optimisation problem", "optimisation problems"},
 };
 
+/// The variables of the table, once each.
+const std::vector<std::string_view>& tableVariables() {
+    static const std::vector<std::string_view> variables = [] {
+        std::vector<std::string_view> names;
+        for (const ModelKind& kind : modelKinds) {
+            if (std::ranges::find(names, kind.variable) == names.end()) names.push_back(kind.variable);
+        }
+        return names;
+    }();
+    return variables;
+}
+
 bool reads(const Wanted& wanted, std::string_view field) {
     return std::ranges::find(wanted.fields, field, &Wanted::Field::name) != wanted.fields.end();
 }
 
-/// The kinds of model that the file holds: one walk over its variables' names, then one reading of each
-/// variable of the table that it holds, of its markers alone, each a single number. So a file of many
-/// variables, or of many empty elements, is walked twice, not once for each variable of the table.
-std::vector<const ModelKind*> kindsHeld(const std::filesystem::path& file) {
+/// The kinds of model that the file holds: which variables of the table it holds, as `names` gives them or
+/// else from one walk over its variables' names, then one reading of each variable of the table that it
+/// holds, of its markers alone, each a single number. So a file of many variables, or of many empty
+/// elements, that lacks the variable looked for is walked once, by that search, not once for each variable
+/// of the table; the variables of the table that it holds are read up to their markers.
+std::vector<const ModelKind*> kindsHeld(const std::filesystem::path& file,
+                                        const std::vector<std::string_view>* variablesHeld) {
     std::vector<const ModelKind*> held;
-    std::vector<std::string_view> variables;
-    for (const ModelKind& kind : modelKinds) variables.push_back(kind.variable);
-    const std::vector<std::string_view> names = readMatVariablesAmong(file, variables);
+    const std::vector<std::string_view> names =
+        variablesHeld ? *variablesHeld : readMatVariablesAmong(file, tableVariables());
     for (const ModelKind& kind : modelKinds) {
         if (&*std::ranges::find(modelKinds, kind.variable, &ModelKind::variable) != &kind) continue;
         if (std::ranges::find(names, kind.variable) == names.end()) continue;
@@ -99,15 +105,26 @@ std::vector<const ModelKind*> kindsHeld(const std::filesystem::path& file) {
 
 }  // namespace
 
+Value readVariable(const std::filesystem::path& file, std::string_view variable, const Wanted& wanted,
+                   Progress& progress) {
+    std::vector<std::string_view> held;
+    if (std::optional<Value> value =
+            readMatVariable(file, variable, wanted, progress, tableVariables(), held))
+        return std::move(*value);
+    if (variable.empty()) throw Misfit("it is empty");
+    throw MissingVariable(fmt::format("it has no variable {}", variable), std::move(held));
+}
+
 std::optional<std::string> otherKind(const std::filesystem::path& file, std::string_view variable,
-                                     const Wanted& wanted) {
+                                     const Wanted& wanted, const MissingPart& missing) {
     const auto own = std::ranges::find_if(modelKinds, [&](const ModelKind& kind) {
         if (!kind.marker.empty())
             return (variable.empty() || kind.variable == variable) && reads(wanted, kind.marker);
         return kind.variable == variable;
     });
     if (own == std::end(modelKinds)) return std::nullopt;
-    const std::vector<const ModelKind*> held = kindsHeld(file);
+    const auto* lacking = dynamic_cast<const MissingVariable*>(&missing);
+    const std::vector<const ModelKind*> held = kindsHeld(file, lacking ? &lacking->held() : nullptr);
     if (std::ranges::find(held, &*own) != held.end()) return std::nullopt;
     for (const ModelKind* kind : held) {
         if (kind->taken != own->taken)

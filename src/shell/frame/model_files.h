@@ -22,14 +22,27 @@ void saveModel(Window& owner, const QString& title, const std::string& variable,
                const std::function<Value()>& build, const SaveOptions& options = {});
 
 /// The value of `variable` in a MAT-file, or of the first variable for an empty name; the other variables
-/// are passed over unread. Throws Misfit when there is none, or when it is not of the kind `wanted`.
+/// are passed over unread. Throws Misfit when it is not of the kind `wanted`, and MissingVariable when there
+/// is none.
 Value readVariable(const std::filesystem::path& file, std::string_view variable,
                    const Wanted& wanted = Wanted::Anything, Progress& progress = Progress::none());
 
-/// Of a file that lacks `variable`, or a field that `wanted` reads there: when it holds a model of another
-/// kind that the program writes, which kind that is and which this window takes.
+/// What readVariable throws for a file that lacks the variable: which variables of the kinds of model file
+/// that the program writes the file holds, as the same walk over it found them.
+class MissingVariable : public MissingPart {
+public:
+    MissingVariable(const std::string& what, std::vector<std::string_view> held)
+        : MissingPart(what), held_(std::move(held)) {}
+    const std::vector<std::string_view>& held() const { return held_; }
+
+private:
+    std::vector<std::string_view> held_;
+};
+
+/// Of a file that lacks `variable`, or a field that `wanted` reads there, as `missing` tells: when it holds a
+/// model of another kind that the program writes, which kind that is and which this window takes.
 std::optional<std::string> otherKind(const std::filesystem::path& file, std::string_view variable,
-                                     const Wanted& wanted);
+                                     const Wanted& wanted, const MissingPart& missing);
 
 /// Reads a MAT-file's `variable` as a Model. `check` is given the model and throws Misfit if its kind or
 /// shapes are wrong. A file that does not fit throws a message that names it, and the kind of model that it
@@ -46,7 +59,7 @@ Model readModel(const std::filesystem::path& file, std::string_view variable, au
         check(model);
         return model;
     } catch (const MissingPart& missing) {
-        throw misfitOf(otherKind(file, variable, stored::wanted<Model>()).value_or(missing.what()));
+        throw misfitOf(otherKind(file, variable, stored::wanted<Model>(), missing).value_or(missing.what()));
     } catch (const Misfit& misfit) {
         throw misfitOf(misfit.what());
     }

@@ -22,7 +22,13 @@ std::vector<arma::uword> nodeCounts(const auto& network) {
 
 double radiusSum(const auto& network) {
     double sum = 0;
-    for (const auto& set : network.w) sum += arma::accu(set.r);
+    for (const auto& set : network.w) {
+        if constexpr (requires { *set.r; }) {
+            sum += arma::accu(arma::vec(*set.r));
+        } else {
+            sum += arma::accu(set.r);
+        }
+    }
     return sum;
 }
 
@@ -68,8 +74,8 @@ TEST(Ecf, ContinuedTrainingKeepsItsListsAndRefusesOtherClasses) {
     EXPECT_EQ(continued.MF, 2U);
     EXPECT_DOUBLE_EQ(continued.MinField, 0.58);
     const EcfNodeSet& first = continued.w[0];
-    EXPECT_EQ(first.exAccomBy[0], 60);
-    EXPECT_TRUE(near(first.barycenter, arma::mean(first.exc[0].head_cols(8), 0)));
+    EXPECT_EQ((*first.exAccomBy)[0], 60);
+    EXPECT_TRUE(near(*first.barycenter, arma::mean(first.exc[0].head_cols(8), 0)));
 
     EXPECT_ANY_THROW(ecf41(arma::rowvec{5, 3, 1, 0, 4}, continued, {}));
     for (const double mf : {0.0, 2.5}) EXPECT_ANY_THROW(ecf41(iris, {.mf = mf}));
@@ -147,15 +153,18 @@ TEST(EvolvingClassifiers, ANodeSetWhosePartsDisagreeIsRefusedNamingThePartAndIts
     const arma::uword ecfNodes = ecf.w[1].rn;
     const arma::uword ecmcNodes = ecmc.w[1].rn;
     const std::pair<std::string, std::string> cases[] = {
-        {refusal(ecf, [](EcfNodeSet& set) { set.r.resize(set.rn - 1); }),
+        {refusal(ecf, [](EcfNodeSet& set) { set.r.change([&](arma::vec& r) { r.resize(set.rn - 1); }); }),
          fmt::format("the field w(2).r has {} rows, where w(2).rn is {}", ecfNodes - 1, ecfNodes)},
-        {refusal(ecf, [](EcfNodeSet& set) { set.order.resize(set.rn + 1); }),
+        {refusal(ecf,
+                 [](EcfNodeSet& set) {
+                     set.order.change([&](arma::rowvec& order) { order.resize(set.rn + 1); });
+                 }),
          fmt::format("the field w(2).order has {} columns, where w(2).rn is {}", ecfNodes + 1, ecfNodes)},
         {refusal(ecf, [](EcfNodeSet& set) { set.exc.replace(1, arma::mat(set.exc[1].n_rows, 3)); }),
          "w(2).exc{2} has 3 columns, where NumEles + 1 is 9"},
-        {refusal(ecf, [](EcfNodeSet& set) { set.w1.shed_row(0); }),
+        {refusal(ecf, [](EcfNodeSet& set) { set.w1.change([](arma::mat& w1) { w1.shed_row(0); }); }),
          fmt::format("the field w(2).w1 is {} x 8, where w(2).w is {} x 8", ecfNodes - 1, ecfNodes)},
-        {refusal(ecf, [](EcfNodeSet& set) { set.w2.resize(set.rn, 3); }),
+        {refusal(ecf, [](EcfNodeSet& set) { set.w2.change([&](arma::mat& w2) { w2.resize(set.rn, 3); }); }),
          fmt::format("the field w(2).w2 is {0} x 3, and should be {0} x 2, or be empty", ecfNodes)},
         {refusal(ecmc, [](EcmcNodeSet& set) { set.r.resize(set.rn - 1); }),
          fmt::format("the field w(2).r has {} rows, where w(2).rn is {}", ecmcNodes - 1, ecmcNodes)},

@@ -343,6 +343,17 @@ TEST_F(MatFile, TheVariablesThatAFileHoldsAreFoundByTheirNames) {
         fileOf(array(6, {1, 1}, one, "x") + emptyTags + cut + record("res", {{"w", array(6, {1, 1}, one)}}));
     const std::string_view names[] = {"res", "absent", "x", "cu", "cut"};
     EXPECT_THAT(readMatVariablesAmong(path, names), testing::ElementsAre("res", "x", "cut"));
+
+    // A search for a variable that is not there notes the same from its one walk; one that finds it, nothing.
+    for (const std::string_view sought : {"absent", "res"}) {
+        std::vector<std::string_view> held;
+        const bool found =
+            readMatVariable(path, sought, Wanted::Anything, Progress::none(), names, held).has_value();
+        EXPECT_EQ(found, sought == "res");
+        const std::vector<std::string_view> noted =
+            found ? std::vector<std::string_view>() : std::vector<std::string_view>{"res", "x", "cut"};
+        EXPECT_EQ(held, noted) << sought;
+    }
 }
 
 TEST_F(MatFile, AModelIsCheckedFieldByFieldBeforeItsContentIsRead) {

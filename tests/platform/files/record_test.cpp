@@ -192,5 +192,34 @@ TEST(MatrixLists, KeepEveryItemsShapeAndBitsAndChangeOnlyTheItemAsked) {
     EXPECT_EQ(arma::size(read[1]), arma::size(0, 1));
 }
 
+TEST(CompactMatrices, KeepTheirShapeAndBitsThroughAValueAndCostAPointerWhenEmpty) {
+    const arma::mat small{{1.5, -0.0}, {1e-300, arma::datum::nan}};
+    const arma::mat large = arma::randu(40, 30);
+    for (const arma::mat& matrix : {arma::mat(), arma::mat(0, 3), arma::mat(4, 0), small, large}) {
+        const Compact<arma::mat> held = matrix;
+        Value value = toValue(held);
+        for (const auto& read :
+             {fromValue<Compact<arma::mat>>(value), fromValue<Compact<arma::mat>>(std::move(value))}) {
+            EXPECT_TRUE(sameBits(*read, matrix)) << arma::size(matrix);
+        }
+    }
+    // Columns and rows keep their kind's empty shape, and are refused in the other orientation.
+    EXPECT_EQ(arma::size(*fromValue<Compact<arma::vec>>(toValue(Compact<arma::vec>()))), arma::size(0, 1));
+    EXPECT_EQ(arma::size(*fromValue<Compact<arma::rowvec>>(toValue(Compact<arma::rowvec>()))),
+              arma::size(1, 0));
+    EXPECT_THROW(fromValue<Compact<arma::vec>>(toValue(arma::rowvec{1, 2})), Misfit);
+    static_assert(sizeof(Compact<arma::mat>) == sizeof(void*));
+
+    // A copy is its own; a change or an assignment of an expression replaces the numbers whole.
+    Compact<arma::mat> held = small;
+    Compact<arma::mat> copy = held;
+    copy.change([](arma::mat& matrix) { matrix.resize(3, 3); });
+    EXPECT_TRUE(sameBits(*held, small));
+    EXPECT_EQ(copy->n_rows, 3U);
+    held = arma::join_cols(small, small);
+    EXPECT_TRUE(sameBits(*held, arma::join_cols(small, small)));
+    EXPECT_TRUE(sameBits(*copy, arma::resize(small, 3, 3)));
+}
+
 }  // namespace
 }  // namespace brevak

@@ -219,6 +219,16 @@ TEST(PlotGeometry, ManyMarkersShowWhatTheyShowOneByOne) {
     }
 }
 
+TEST(PlotValues, MoveTheirItemsAsTheyGrowAndNeverCopyTheirNumbers) {
+    Plot plot;
+    plot.add(Markers{.x = arma::vec(1000, arma::fill::ones), .y = arma::vec(1000, arma::fill::zeros)});
+    const double* numbers = plot.get<Markers>().x.memptr();
+    for (int i = 0; i < 100; ++i) plot.add(Line{.x = arma::vec{0, 1}, .y = arma::vec{1, 0}});
+    EXPECT_EQ(plot.get<Markers>().x.memptr(), numbers);
+    EXPECT_EQ(plot.items.size(), 101U);
+    EXPECT_EQ(plot.get<Line>(99).y(1), 0);
+}
+
 TEST(PlotGeometry, TickLabelsOfTheBoxNeverCoverEachOther) {
     const QFont font;
     const QFontMetrics metrics(font);

@@ -25,6 +25,9 @@ Line circles(const arma::mat& centres, const arma::vec& radii) {
 }  // namespace
 
 Plot clusterPlot(const Clusters& clusters, const arma::vec& radii, ClusterView view, Progress& progress) {
+    // The groups first, as sorting the labels takes four times their size for a while: the projection of
+    // the samples, as large as they are, is not held meanwhile.
+    const std::vector<LabelGroup> groups = groupByLabel(clusters.Index);
     const bool principal = view == ClusterView::PrincipalComponents && clusters.Input.n_rows > 1;
     // Both planes have orthonormal axes, so a cluster's ball shows as a circle of the same radius.
     const arma::mat plane =
@@ -36,7 +39,7 @@ Plot clusterPlot(const Clusters& clusters, const arma::vec& radii, ClusterView v
               .y = {principal ? "Second principal component" : "Second variable of the range"},
               .equalScales = !radii.is_empty()};
     if (!radii.is_empty()) plot.add(circles(centres, radii));
-    for (const auto& [number, rows] : groupByLabel(clusters.Index)) {
+    for (const auto& [number, rows] : groups) {
         const arma::mat members = samples.rows(rows);
         plot.add(Markers{.x = members.col(0),
                          .y = members.col(1),
