@@ -1,5 +1,6 @@
 #include "platform/plot/brushes.h"
 
+#include <array>
 #include <unordered_map>
 
 namespace brevak {
@@ -198,13 +199,78 @@ Stamp::Stamp(const QPainter& painter, Symbol symbol, Colour colour, double size,
     QPainter own(&image_);
     own.setRenderHint(QPainter::Antialiasing);
     own.translate(radius_ + 0.5, radius_ + 0.5);
-    own.setPen(QPen(toQColor(colour), edgeWidth));
+    colour_ = toQColor(colour);
+    own.setPen(QPen(colour_, edgeWidth));
     if (filled || symbol == Symbol::Point) own.setBrush(toQColor(colour));
     paintSymbol(own, symbol, size / 2);
 }
 
 void Stamp::paint(QPainter& painter, QPointF centre) const {
     painter.drawImage(centre.toPoint() - QPoint(radius_, radius_), image_);
+}
+
+void Stamp::paintAll(QPainter& painter, const std::vector<QPoint>& centres) const {
+    // Each stamp is the one colour at its own opacity, so the stamps laid over one another in any order leave
+    // that colour at one opacity: 1 less the product of 1 less each one's. Their layer drawn once shows what
+    // they show drawn one by one, but for rounding: a blend rounds each channel to 8 bits, so where many
+    // overlap, the stamps drawn one by one drift a few units of 255 from this.
+    constexpr std::size_t fewest = 64;
+    const double ratio = image_.devicePixelRatio();
+    const int scale = static_cast<int>(ratio);
+    if (centres.size() < fewest || scale != ratio) {
+        for (const QPoint centre : centres) paint(painter, centre);
+        return;
+    }
+    QRect bounds(centres.front(), QSize(1, 1));
+    for (const QPoint centre : centres) bounds |= QRect(centre, QSize(1, 1));
+    const QPoint origin = bounds.topLeft() - QPoint(radius_, radius_);
+    const int side = image_.width();  // in device pixels, as the layer
+    const int width = (bounds.width() - 1) * scale + side;
+    const int height = (bounds.height() - 1) * scale + side;
+
+    // What each pixel of the stamp lets through, by row; a stamp's empty rows and columns are skipped.
+    std::vector<float> through(static_cast<std::size_t>(side) * side);
+    int left = side, right = 0, top = side, bottom = 0;
+    for (int y = 0; y < side; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const int alpha = qAlpha(line[x]);
+            through[static_cast<std::size_t>(y) * side + x] = 1.F - static_cast<float>(alpha) / 255.F;
+            if (alpha == 0) continue;
+            left = std::min(left, x), right = std::max(right, x + 1);
+            top = std::min(top, y), bottom = std::max(bottom, y + 1);
+        }
+    }
+    if (left >= right) return;
+
+    std::vector<float> clear(static_cast<std::size_t>(width) * height, 1.F);
+    for (const QPoint centre : centres) {
+        const QPoint corner = (centre - QPoint(radius_, radius_) - origin) * scale;
+        for (int y = top; y < bottom; ++y) {
+            float* row = &clear[static_cast<std::size_t>(corner.y() + y) * width + corner.x()];
+            const float* passes = &through[static_cast<std::size_t>(y) * side];
+            for (int x = left; x < right; ++x) row[x] *= passes[x];
+        }
+    }
+
+    QImage layer(width, height, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    const std::array<float, 4> channels{static_cast<float>(colour_.red()),
+                                        static_cast<float>(colour_.green()),
+                                        static_cast<float>(colour_.blue()), 255.F};
+    const auto part = [&](int channel, float opacity) {
+        return static_cast<int>(channels[channel] * opacity + 0.5F);  // rounded, as neither is negative
+    };
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const float opacity = 1.F - clear[static_cast<std::size_t>(y) * width + x];
+            line[x] = opacity > 0
+                          ? qRgba(part(0, opacity), part(1, opacity), part(2, opacity), part(3, opacity))
+                          : 0;
+        }
+    }
+    painter.drawImage(origin, layer);
 }
 
 Palette::Palette(const ColourMap& map, Range limits) : lower_(limits.lower) {

@@ -30,10 +30,14 @@ public:
     Stamp(const QPainter& painter, Symbol symbol, Colour colour, double size, bool filled,
           double edgeWidth = markerEdgeWidth);
     void paint(QPainter& painter, QPointF centre) const;
+    /// The same at each of `centres`, in their order, as one image where they are many: a plot of 200,000
+    /// samples holds some 80,000 markers, which one call each took 25 ms to draw.
+    void paintAll(QPainter& painter, const std::vector<QPoint>& centres) const;
 
 private:
     int radius_;
     QImage image_;
+    QColor colour_;
 };
 
 /// Looks values up in a colour map; NaN is transparent.

@@ -150,14 +150,16 @@ private:
     void stampAll(const Stamp& stamp, arma::uword count, const PointAt& pointAt) {
         const QRect reach = area_.adjusted(-2, -2, 2, 2);
         std::vector<bool> stamped(static_cast<std::size_t>(reach.width()) * reach.height());
+        std::vector<QPoint> centres;
         for (arma::uword i = 0; i < count; ++i) {
             const std::optional<QPointF> centre = pointAt(i);
             if (!centre || !reach.contains(centre->toPoint())) continue;
             const QPoint pixel = centre->toPoint() - reach.topLeft();
             auto done = stamped[static_cast<std::size_t>(pixel.y()) * reach.width() + pixel.x()];
-            if (!done) stamp.paint(painter_, *centre);
+            if (!done) centres.push_back(centre->toPoint());
             done = true;
         }
+        stamp.paintAll(painter_, centres);
     }
 
     QPainter& painter_;

@@ -180,6 +180,45 @@ TEST_F(Plots, ADragZoomsAndOnlyAClickInsideCounts) {
     EXPECT_EQ(clicks.count(), 1);
 }
 
+// Many markers go onto the plot as one layer, which must show what they show drawn one by one, whatever the
+// symbol, wherever they crowd or stand alone, and on a screen of two device pixels to a pixel.
+TEST(PlotGeometry, ManyMarkersShowWhatTheyShowOneByOne) {
+    std::vector<QPoint> centres;
+    for (int i = 0; i < 4000; ++i) centres.emplace_back(20 + (i * 37) % 90, 30 + (i * 53) % 70);  // crowded
+    for (int i = 0; i < 60; ++i) centres.emplace_back(150 + i * 2, 40 + (i * i) % 60);  // each on its own
+    centres.emplace_back(0, 0);  // and half outside the image
+    for (const double ratio : {1.0, 2.0}) {
+        for (const auto& [symbol, filled] : {std::pair{Symbol::Point, true},
+                                             {Symbol::Circle, false},
+                                             {Symbol::Star, false},
+                                             {Symbol::Square, true}}) {
+            QImage byOne(QSize(300, 160) * ratio, QImage::Format_ARGB32_Premultiplied);
+            byOne.setDevicePixelRatio(ratio);
+            byOne.fill(QColor(0xf4f6f8));
+            QImage asLayer = byOne;
+            QPainter one(&byOne);
+            QPainter layered(&asLayer);
+            const Stamp stamp(one, symbol, colours::red, 8, filled);
+            for (const QPoint centre : centres) stamp.paint(one, centre);
+            stamp.paintAll(layered, centres);
+            one.end();
+            layered.end();
+            int most = 0;
+            for (int y = 0; y < byOne.height(); ++y) {
+                for (int x = 0; x < byOne.width(); ++x) {
+                    const QRgb a = byOne.pixel(x, y);
+                    const QRgb b = asLayer.pixel(x, y);
+                    const int apart = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                std::abs(qBlue(a) - qBlue(b))});
+                    most = std::max(most, apart);
+                }
+            }
+            // Each blend one by one rounds to 8 bits, so where stamps overlap it drifts a few units.
+            EXPECT_LE(most, 4) << static_cast<int>(symbol) << " at " << ratio;
+        }
+    }
+}
+
 TEST(PlotValues, MoveTheirItemsAsTheyGrowAndNeverCopyTheirNumbers) {
     Plot plot;
     plot.add(Markers{.x = arma::vec(1000, arma::fill::ones), .y = arma::vec(1000, arma::fill::zeros)});
