@@ -550,6 +550,22 @@ namespace {
 
 /// `matrix` (or its transpose, with `transpose` "T") times `vector`, in blocks of the entries of the result,
 /// each summed whole by one call, in blocks of at least `leastEntries`.
+/// Entries `first` to `first` + `count` - 1 of `values` := `keep` times themselves + `factor` times the first
+/// `columns` columns of `matrix`, or their transpose, times `vector`: one call of the library for the block.
+void timesVectorBlock(const char* transpose, double factor, const arma::mat& matrix, arma::uword columns,
+                      const arma::vec& vector, double keep, arma::vec& values, arma::uword first,
+                      arma::uword count) {
+    const bool transposed = *transpose == 'T';
+    const auto order = static_cast<arma::blas_int>(matrix.n_rows);
+    // The block's rows of the matrix, or its columns when transposed.
+    const auto blockRows = static_cast<arma::blas_int>(transposed ? matrix.n_rows : count);
+    const auto blockColumns = static_cast<arma::blas_int>(transposed ? count : columns);
+    const double* start = transposed ? matrix.colptr(first) : matrix.memptr() + first;
+    const arma::blas_int step = 1;
+    arma::blas::gemv(transpose, &blockRows, &blockColumns, &factor, start, &order, vector.memptr(), &step,
+                     &keep, values.memptr() + first, &step);
+}
+
 arma::vec matrixTimesVector(const char* transpose, const arma::mat& matrix, const arma::vec& vector,
                             arma::uword leastEntries, Progress& progress) {
     const bool transposed = *transpose == 'T';
@@ -558,19 +574,9 @@ arma::vec matrixTimesVector(const char* transpose, const arma::mat& matrix, cons
     const arma::uword entries = transposed ? matrix.n_cols : matrix.n_rows;
     arma::vec values(entries, arma::fill::zeros);
     if (values.is_empty() || vector.is_empty()) return values;
-    const auto order = static_cast<arma::blas_int>(matrix.n_rows);
     inOutputBlocks(entries, static_cast<double>(matrix.n_elem), leastEntries, progress,
                    [&](arma::uword first, arma::uword count) {
-                       // The block's rows of the matrix, or its columns when transposed.
-                       const auto blockRows = static_cast<arma::blas_int>(transposed ? matrix.n_rows : count);
-                       const auto blockColumns =
-                           static_cast<arma::blas_int>(transposed ? count : matrix.n_cols);
-                       const double* start = transposed ? matrix.colptr(first) : matrix.memptr() + first;
-                       const double one = 1;
-                       const double none = 0;
-                       const arma::blas_int step = 1;
-                       arma::blas::gemv(transpose, &blockRows, &blockColumns, &one, start, &order,
-                                        vector.memptr(), &step, &none, values.memptr() + first, &step);
+                       timesVectorBlock(transpose, 1, matrix, matrix.n_cols, vector, 0, values, first, count);
                    });
     return values;
 }
@@ -750,18 +756,13 @@ void teamProduct(StepTeam& team, const char* transpose, double factor, const arm
         values.n_elem != entries)
         throw std::logic_error("Matrix dimensions must agree.");
     if (values.is_empty() || vector.is_empty()) return;
-    const auto order = static_cast<arma::blas_int>(matrix.n_rows);
     // A block of rows reads each column in pieces: on one thread 3 blocks of 1000 x 1000 took 1.27 times as
     // long as one call, 16 blocks 1.5 times, where blocks of columns cost nothing. So few blocks of rows.
     const arma::uword leastEntries = transposed ? 4 * outputGrain : 16 * outputGrain;
     team.inBlocks(entries, static_cast<double>(matrix.n_rows) * static_cast<double>(columns), leastEntries,
                   [&](arma::uword first, arma::uword count) {
-                      const auto blockRows = static_cast<arma::blas_int>(transposed ? matrix.n_rows : count);
-                      const auto blockColumns = static_cast<arma::blas_int>(transposed ? count : columns);
-                      const double* start = transposed ? matrix.colptr(first) : matrix.memptr() + first;
-                      const arma::blas_int step = 1;
-                      arma::blas::gemv(transpose, &blockRows, &blockColumns, &factor, start, &order,
-                                       vector.memptr(), &step, &keep, values.memptr() + first, &step);
+                      timesVectorBlock(transpose, factor, matrix, columns, vector, keep, values, first,
+                                       count);
                   });
 }
 
