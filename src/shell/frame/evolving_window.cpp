@@ -236,7 +236,9 @@ void EvolvingWindow::SaveOutput_Callback() {
 void EvolvingWindow::ExportNetwork_Callback() {
     if (!modelInputs()) return;
     if (const auto outcome =
-            savexml(*this, "MLP Network Data", modelValue(), "Saving Network XML file has failed"))
+            // The model stays as it is while it is written, as no command begins meanwhile.
+        savexml(
+            *this, "MLP Network Data", [this] { return modelValue(); }, "Saving Network XML file has failed"))
         centrefig(warndlg(*this, outcome->value_or("Saving Network XML file has been done successfully")));
 }
 

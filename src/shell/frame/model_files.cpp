@@ -133,13 +133,6 @@ std::optional<std::string> otherKind(const std::filesystem::path& file, std::str
     return std::nullopt;
 }
 
-std::optional<std::optional<QString>> savexml(Window& owner, std::string_view label, const Value& data,
-                                              const QString& failed) {
-    const auto file = uiputfile(owner, "Save As", ".xml");
-    if (!file) return std::nullopt;
-    return failedWrite(failed, [&] { writeXmlFile(*file, data, label, owner.progress()); });
-}
-
 std::optional<std::optional<QString>> savexml(Window& owner, std::string_view label,
                                               const std::function<Value()>& make, const QString& failed) {
     const auto file = uiputfile(owner, "Save As", ".xml");

@@ -73,11 +73,10 @@ std::optional<Model> loadModel(Window& owner, const QString& title, std::string_
     return readModel<Model>(*file, variable, check, owner.progress());
 }
 
-/// Asks for an XML file and writes `data` to it under a root element named after `label`. Nothing when the
-/// chooser is cancelled; else the failure, `failed` with the system's reason, or nothing inside when written.
-std::optional<std::optional<QString>> savexml(Window& owner, std::string_view label, const Value& data,
-                                              const QString& failed);
-/// The same for the value that `make` makes within the write's long call (xml.h).
+/// Asks for an XML file and writes the value that `make` gives to it under a root element named after
+/// `label`, making it within the write's long call (xml.h), so that a large model is converted apart from the
+/// windows. Nothing when the chooser is cancelled; else the failure, `failed` with the system's reason, or
+/// nothing inside when written.
 std::optional<std::optional<QString>> savexml(Window& owner, std::string_view label,
                                               const std::function<Value()>& make, const QString& failed);
 

@@ -459,15 +459,19 @@ TEST_F(Frame, ModelFilesGetTheirExtensionAndAreCheckedOnLoading) {
 
     // A failure keeps the window's text and adds the file and the system's reason.
     user.answerFile(folder / "missing/model");
-    const auto failed = savexml(probe, "Data", toValue(1), "Not exported.");
+    const auto failed = savexml(
+        probe, "Data", [] { return toValue(1); }, "Not exported.");
     ASSERT_TRUE(failed && *failed);
     EXPECT_EQ(failed->value().toStdString(), "Not exported.\n\n" + (folder / "missing/model.xml").string() +
                                                  ": Cannot write the file. No such file or directory.");
     user.answerFile(folder / "model");
-    const auto written = savexml(probe, "Data", toValue(1), "Not exported.");
+    const auto written = savexml(
+        probe, "Data", [] { return toValue(1); }, "Not exported.");
     EXPECT_TRUE(written && !*written);
     user.cancel();
-    EXPECT_EQ(savexml(probe, "Data", toValue(1), "Not exported."), std::nullopt);
+    EXPECT_EQ(savexml(
+                  probe, "Data", [] { return toValue(1); }, "Not exported."),
+              std::nullopt);
 }
 
 }  // namespace
