@@ -38,25 +38,6 @@ arma::uvec rowsOutside(const std::vector<arma::uvec>& parts, std::size_t fold) {
     return rows;
 }
 
-/// The `rows` of `whole`, a block of its columns on each free core. A value gathered into fresh pages, as a
-/// session's are, costs about as much as 256 multiply-adds of a product, so that the first gather of a run
-/// waits to count the free cores: on one core, on which a 1000 x 1000 product took 45 ms, 45,000 rows of 201
-/// columns took 100 to 170 ms as a run's first, and 30 ms once their pages had been faulted in before.
-arma::mat rowsOf(const arma::mat& whole, const arma::uvec& rows) {
-    // Unfilled, so that its pages are faulted in by the blocks that write them, on the free cores.
-    arma::mat gathered(rows.n_elem, whole.n_cols, arma::fill::none);
-    constexpr double multiplyAddsPerValue = 256;
-    inBlocksOfItems(whole.n_cols, static_cast<double>(gathered.n_elem) * multiplyAddsPerValue, 16,
-                    Progress::none(), [&](arma::uword first, arma::uword count) {
-                        for (arma::uword column = first; column < first + count; ++column) {
-                            const double* from = whole.colptr(column);
-                            double* to = gathered.colptr(column);
-                            for (arma::uword row = 0; row < rows.n_elem; ++row) to[row] = from[rows[row]];
-                        }
-                    });
-    return gathered;
-}
-
 /// The columns, from 0, of the `count` best inputs.
 arma::uvec feature_id(const arma::mat& traindata, double count) {
     return features::snr(traindata, traindata.n_cols - 1).geneout.head(static_cast<arma::uword>(count)) - 1;

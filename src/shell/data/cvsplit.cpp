@@ -49,28 +49,6 @@ Parts interleavedHoldOut(arma::uword rows, arma::uword held) {
     return {arma::find(isHeld), arma::find(isHeld == 0)};
 }
 
-/// data.rows(rows), which took 1.5 s for 6 million rows of 10 columns in random order. A block of rows is
-/// taken a column at a time, while its indices stay in the cache, and each read is asked for a little ahead,
-/// as most miss the cache: 0.7 s.
-arma::mat rowsOf(const arma::mat& data, const arma::uvec& rows) {
-    if (rows.n_elem > 0 && rows.max() >= data.n_rows) throw std::logic_error("A row lies outside the data.");
-    arma::mat part(rows.n_elem, data.n_cols, arma::fill::none);
-    constexpr arma::uword block = 1024;
-    constexpr arma::uword ahead = 32;
-    for (arma::uword first = 0; first < rows.n_elem; first += block) {
-        const arma::uword end = std::min(rows.n_elem, first + block);
-        for (arma::uword column = 0; column < data.n_cols; ++column) {
-            const double* from = data.colptr(column);
-            double* to = part.colptr(column);
-            for (arma::uword i = first; i < end; ++i) {
-                if (i + ahead < rows.n_elem) __builtin_prefetch(from + rows[i + ahead]);
-                to[i] = from[rows[i]];
-            }
-        }
-    }
-    return part;
-}
-
 arma::uvec inOrder(arma::uword rows) {
     arma::uvec order(rows, arma::fill::none);
     std::iota(order.begin(), order.end(), 0);

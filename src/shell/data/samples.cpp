@@ -3,9 +3,42 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/refusal.h"
 
 namespace brevak {
+
+arma::mat rowsOf(const arma::mat& data, const arma::uvec& rows) {
+    if (rows.n_elem > 0 && rows.max() >= data.n_rows) throw std::logic_error("A row lies outside the data.");
+    // Unfilled, so that its pages are faulted in by the blocks that write them, on the free cores. A value
+    // gathered into fresh pages costs about as much as 256 multiply-adds of a product, so that the first
+    // gather of a run waits to count the free cores: on one core, on which a 1000 x 1000 product took 45 ms,
+    // 45,000 rows of 201 columns took 100 to 170 ms as a run's first, and 30 ms once their pages had been
+    // faulted in before.
+    arma::mat part(rows.n_elem, data.n_cols, arma::fill::none);
+    constexpr double multiplyAddsPerValue = 256;
+    // Rows a block at a time, a column at a time, while the block's indices stay in the cache, and each read
+    // asked for a little ahead, as most miss the cache: 6 million rows of 10 columns in random order took
+    // 1.5 s a row at a time, and 0.7 s so.
+    constexpr arma::uword rowBlock = 1024;
+    constexpr arma::uword ahead = 32;
+    inBlocksOfItems(data.n_cols, static_cast<double>(part.n_elem) * multiplyAddsPerValue, 16,
+                    Progress::none(), [&](arma::uword firstColumn, arma::uword columns) {
+                        for (arma::uword first = 0; first < rows.n_elem; first += rowBlock) {
+                            const arma::uword end = std::min(rows.n_elem, first + rowBlock);
+                            for (arma::uword column = firstColumn; column < firstColumn + columns; ++column) {
+                                const double* from = data.colptr(column);
+                                double* to = part.colptr(column);
+                                for (arma::uword i = first; i < end; ++i) {
+                                    if (i + ahead < rows.n_elem) __builtin_prefetch(from + rows[i + ahead]);
+                                    to[i] = from[rows[i]];
+                                }
+                            }
+                        }
+                    });
+    return part;
+}
+
 namespace {
 
 arma::uword inputCount(const arma::mat& data) {

@@ -12,6 +12,10 @@ namespace brevak {
 arma::mat inputsOf(const arma::mat& data);
 arma::vec targetsOf(const arma::mat& data);
 
+/// data.rows(rows): the samples `rows`, in their order, a block of columns on each free core. Throws
+/// std::logic_error for a row that lies outside the data.
+arma::mat rowsOf(const arma::mat& data, const arma::uvec& rows);
+
 /// All columns but the last, read where `data` holds them, without a copy: a matrix's columns lie one after
 /// another, so its inputs are its first values. `data` must outlive this and stay as it is. A copy of it is
 /// a matrix of its own. Throws when there are no columns.
