@@ -697,6 +697,55 @@ TEST_P(DuringASave, AQuitEndsTheProgramOnceTheFileIsWholeAndSaysSo) {
     EXPECT_TRUE(holdsTheWhole(folder.write(name, child.read(name))));
 }
 
+// Escape on the write's progress window and at once Ctrl+Q answered Yes: the program ends, with success, once
+// the write has given up, and leaves neither the file nor a temporary one. A project is written by one call
+// of the library, which gives up only as it returns: meanwhile the progress window says that the write stops.
+TEST_P(DuringASave, AStopAndThenAQuitEndTheProgramWithoutTheFile) {
+    using Told = testing::Matcher<const std::string&>;
+    const bool project = GetParam() == "FileSaveProject";
+    const test::ScratchFolder children;
+    const test::ChildInFolder child(children);
+    EXPECT_EXIT(
+        {
+            const ToldBoxes boxes;
+            bool quit = false;
+            bool told = false;
+            QTimer poll;
+            poll.callOnTimeout([&] {
+                auto* bar = main.findChild<QDialog*>("waitbar");
+                if (!bar || !bar->isVisible()) return;
+                if (!quit) {
+                    QTest::keyClick(bar, Qt::Key_Escape);
+                    main.activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+                    QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+                    quit = true;
+                } else if (!told) {
+                    std::cerr << "After the quit: " << bar->findChild<QLabel*>()->text().toStdString()
+                              << '\n';
+                    test::Driver(*bar).screenshot("progress_window_of_a_quit_after_a_stop");
+                    told = true;
+                }
+            });
+            poll.start(1);
+            // A project twice as large, so that its write outlasts the progress window's delay on a fast
+            // disk.
+            if (project) add("again", data);
+            user.answerFile(folder / (project ? "project.mat" : "large.txt"));
+            user.answer("Yes");
+            window.press(GetParam());
+            std::_Exit(3);  // the quit did not end the process
+        },
+        testing::ExitedWithCode(EXIT_SUCCESS),
+        testing::AllOf(project ? Told(testing::HasSubstr(
+                                     "After the quit: The write stops, and the program ends when it has.\n"))
+                               : Told(testing::Not(testing::HasSubstr("being written"))),
+                       testing::Not(testing::HasSubstr("Shown: "))));
+    EXPECT_THAT(child.files(),
+                testing::Each(testing::AllOf(Not(HasSubstr("large.txt")), Not(HasSubstr("project.mat")),
+                                             Not(HasSubstr(".tmp")))));
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, DuringASave, testing::Values("FileSave", "FileSaveProject"));
 
 }  // namespace
