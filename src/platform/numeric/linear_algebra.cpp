@@ -663,6 +663,9 @@ struct StepTeam::Shared {
         if (!teamed || now - counted < countStands) return;
         counted = now;
         const int threads = threadsForBlocks(2, work, UsingCores::worthWatching);
+        // OpenBLAS's threads go on spinning for a while after a call that took them, and the scheduler puts
+        // them beside the team's on the cores that the team takes: so they are ended as the team begins.
+        if (threads > 1 && others.empty()) blas_thread_shutdown_();
         try {
             while (static_cast<int>(others.size()) + 1 < threads) {
                 const int index = static_cast<int>(others.size()) + 1;
