@@ -8,10 +8,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -35,12 +37,41 @@ int blas_thread_shutdown_();
 void dormqr_(const char* side, const char* transpose, const int* m, const int* n, const int* k,
              const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
              const int* workSize, int* info, std::size_t sideLength, std::size_t transposeLength);
-// The reduction of a symmetric matrix to a tridiagonal one, the eigenpairs of that by divide and conquer, and
-// the application of the reduction's orthogonal factor, as the symmetric eigensolver makes them.
-void dsytrd_(const char* uplo, const int* n, double* a, const int* lda, double* d, double* e, double* tau,
-             double* work, const int* workSize, int* info, std::size_t uploLength);
-void dstedc_(const char* compz, const int* n, double* d, double* e, double* z, const int* ldz, double* work,
-             const int* workSize, int* iwork, const int* iworkSize, int* info, std::size_t compzLength);
+// The reduction's panel and its unblocked rest, and the rank-2k update of what it leaves.
+void dlatrd_(const char* uplo, const int* n, const int* nb, double* a, const int* lda, double* e, double* tau,
+             double* w, const int* ldw, std::size_t uploLength);
+void dsytd2_(const char* uplo, const int* n, double* a, const int* lda, double* d, double* e, double* tau,
+             int* info, std::size_t uploLength);
+void dsyr2k_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha,
+             const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c,
+             const int* ldc, std::size_t uploLength, std::size_t transLength);
+void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
+            const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
+            const double* beta, double* c, const int* ldc, std::size_t transaLength,
+            std::size_t transbLength);
+// The steps of the divide and conquer of a tridiagonal matrix: its norm and scaling, the eigenpairs of a
+// small one, a merge of two halves whole, and the parts of a merge: its deflation, the roots of its secular
+// equation, and the order of the merged eigenvalues.
+double dlanst_(const char* norm, const int* n, const double* d, const double* e, std::size_t normLength);
+double dlamch_(const char* cmach, std::size_t cmachLength);
+double dlamc3_(const double* a, const double* b);
+void dlascl_(const char* type, const int* kl, const int* ku, const double* from, const double* to,
+             const int* m, const int* n, double* a, const int* lda, int* info, std::size_t typeLength);
+void dsteqr_(const char* compz, const int* n, double* d, double* e, double* z, const int* ldz, double* work,
+             int* info, std::size_t compzLength);
+void dlaed1_(const int* n, double* d, double* q, const int* ldq, int* indxq, double* rho, const int* cutpnt,
+             double* work, int* iwork, int* info);
+void dlaed2_(int* k, const int* n, const int* n1, double* d, double* q, const int* ldq, int* indxq,
+             double* rho, double* z, double* dlamda, double* w, double* q2, int* indx, int* indxc, int* indxp,
+             int* coltyp, int* info);
+void dlaed3_(const int* k, const int* n, const int* n1, double* d, double* q, const int* ldq,
+             const double* rho, double* dlamda, const double* q2, const int* indx, const int* ctot, double* w,
+             double* s, int* info);
+void dlaed4_(const int* n, const int* i, const double* d, const double* z, double* delta, const double* rho,
+             double* dlam, int* info);
+void dlamrg_(const int* n1, const int* n2, const double* a, const int* strd1, const int* strd2, int* index);
+void dswap_(const int* n, double* x, const int* incx, double* y, const int* incy);
+// The application of the reduction's orthogonal factor.
 void dormtr_(const char* side, const char* uplo, const char* transpose, const int* m, const int* n,
              const double* a, const int* lda, const double* tau, double* c, const int* ldc, double* work,
              const int* workSize, int* info, std::size_t sideLength, std::size_t uploLength,
@@ -663,6 +694,9 @@ struct StepTeam::Shared {
         if (!teamed || now - counted < countStands) return;
         counted = now;
         const int threads = threadsForBlocks(2, work, UsingCores::worthWatching);
+        // OpenBLAS's threads go on spinning for a while after a call that took them, and the scheduler puts
+        // them beside the team's on the cores that the team takes: so they are ended as the team begins.
+        if (threads > 1 && others.empty()) blas_thread_shutdown_();
         try {
             while (static_cast<int>(others.size()) + 1 < threads) {
                 const int index = static_cast<int>(others.size()) + 1;
@@ -712,12 +746,34 @@ void StepTeam::inBlocks(arma::uword extent, double multiplyAdds, arma::uword lea
     const std::function<void(std::size_t)> run = [&](std::size_t index) {
         block(bound(index), bound(index + 1) - bound(index));
     };
+    shared_->recount();
+    if (blocks == 1 || (shared_->active.load() == 1 && multiplyAdds < UsingCores::longWork))
+        return block(0, extent);
+    runBlocks(blocks, multiplyAdds, run);
+}
+
+void StepTeam::forEachItem(arma::uword count, double multiplyAdds,
+                           const std::function<void(arma::uword index)>& item) {
+    if (count == 0) return;
+    const arma::uword blocks = stepBlocks(count, multiplyAdds, 1);
+    const auto bound = [&](std::size_t index) { return count * index / blocks; };
+    const std::function<void(std::size_t)> run = [&](std::size_t index) {
+        for (arma::uword each = bound(index); each < bound(index + 1); ++each) item(each);
+    };
+    shared_->recount();
+    runBlocks(blocks, multiplyAdds, run);
+}
+
+void StepTeam::runBlocks(std::size_t blocks, double multiplyAdds,
+                         const std::function<void(std::size_t)>& run) {
     Shared& shared = *shared_;
-    shared.recount();
     // A step that can outlast a repaint handles events between its blocks.
     const bool outlasts = multiplyAdds >= UsingCores::longWork;
     const std::function<void()> handleEvents = [&] { shared.progress->pulse(); };
-    if (blocks == 1 || (shared.active.load() == 1 && !outlasts)) return block(0, extent);
+    if (blocks == 1 || (shared.active.load() == 1 && !outlasts)) {
+        for (std::size_t index = 0; index < blocks; ++index) run(index);
+        return;
+    }
     if (shared.active.load() == 1) {
         for (std::size_t index = 0; index < blocks; ++index) {
             run(index);
@@ -1315,13 +1371,388 @@ arma::mat invOrPinv(const arma::mat& square, Progress& progress) {
 
 namespace {
 
+/// The library's block size for a routine (`spec` 1), its least one (2) or its crossover to unblocked code
+/// (3), or the size of the smallest problem of a divide and conquer (9).
+int blockSpec(int spec, const char* routine, const char* options, int n) {
+    const int unset = -1;
+    return ilaenv_(&spec, routine, options, &n, &unset, &unset, &unset, std::strlen(routine),
+                   std::strlen(options));
+}
+
+/// Reduces the upper triangle of `a` to a tridiagonal matrix as the library's blocked reduction (dsytrd)
+/// does, with its panels and crossover: each panel by the library's own routine for it, on the calling
+/// thread, and the rank-2k update of the columns before it in blocks of columns on `team`. A block's triangle
+/// on the diagonal is one call of the library's rank-2k update and the rectangle above it two products, in
+/// the order in which the one call sums every entry, with the blocks bounded at multiples of the library's
+/// groups: the bits of the one call, on any count of threads. `values`, `offDiagonal` and `scales` as the
+/// library gives them.
+void reduceToTridiagonal(arma::mat& a, arma::vec& values, arma::vec& offDiagonal, arma::vec& scales,
+                         StepTeam& team, Progress& progress) {
+    const int n = static_cast<int>(a.n_rows);
+    int panel = blockSpec(1, "DSYTRD", "U", n);
+    int crossover = n;
+    if (panel > 1 && panel < n) {
+        crossover = std::max(panel, blockSpec(3, "DSYTRD", "U", n));
+        if (crossover >= n) crossover = n;
+    } else {
+        panel = 1;
+    }
+    double* d = values.memptr();
+    double* e = offDiagonal.memptr();
+    // The columns before `unblocked` are reduced by the unblocked code.
+    const int unblocked = n - (n - crossover + panel - 1) / panel * panel;
+    if (unblocked < n) {
+        const int rows = n;
+        arma::mat w(static_cast<arma::uword>(n), static_cast<arma::uword>(panel));
+        const double minusOne = -1;
+        const double one = 1;
+        for (int i = n - panel; i >= unblocked; i -= panel) {
+            progress.pulse();
+            // Columns i to i + panel - 1 (from 0) reduced, and W made for the update of those before them.
+            const int size = i + panel;
+            largeCall({static_cast<double>(size) * size * panel, CallKind::Factorisation}, progress, [&] {
+                dlatrd_("U", &size, &panel, a.memptr(), &rows, e, scales.memptr(), w.memptr(), &rows, 1);
+            });
+            // A(0:i-1, 0:i-1) -= V W' + W V', V the panel's columns above it.
+            const double* v = a.colptr(static_cast<arma::uword>(i));
+            const auto before = static_cast<arma::uword>(i);
+            // Column c of the update holds c + 1 entries, so the blocks split the triangle's area evenly,
+            // each of at least 64 columns, its bounds at multiples of the library's groups.
+            const arma::uword blocks = std::clamp<arma::uword>(before / (4 * outputGrain), 1, 12);
+            const auto bound = [&](arma::uword index) {
+                const double at =
+                    static_cast<double>(before) * std::sqrt(static_cast<double>(index) / blocks);
+                return index == blocks
+                           ? before
+                           : std::min(before, static_cast<arma::uword>(at) / outputGrain * outputGrain);
+            };
+            team.forEachItem(blocks, static_cast<double>(before) * static_cast<double>(before) * panel,
+                             [&](arma::uword index) {
+                                 const arma::uword first = bound(index);
+                                 const arma::uword count = bound(index + 1) - first;
+                                 if (count == 0) return;
+                                 const int from = static_cast<int>(first);
+                                 const int columns = static_cast<int>(count);
+                                 double* corner = a.colptr(first) + first;
+                                 dsyr2k_("U", "N", &columns, &panel, &minusOne, v + first, &rows,
+                                         w.memptr() + first, &rows, &one, corner, &rows, 1, 1);
+                                 if (from == 0) return;
+                                 // The rectangle above the triangle, first V W' and then W V', as the one
+                                 // call adds them.
+                                 dgemm_("N", "T", &from, &columns, &panel, &minusOne, v, &rows,
+                                        w.memptr() + first, &rows, &one, a.colptr(first), &rows, 1, 1);
+                                 dgemm_("N", "T", &from, &columns, &panel, &minusOne, w.memptr(), &rows,
+                                        v + first, &rows, &one, a.colptr(first), &rows, 1, 1);
+                             });
+            for (int j = i; j < i + panel; ++j) {
+                a(static_cast<arma::uword>(j - 1), static_cast<arma::uword>(j)) = e[j - 1];
+                d[j] = a(static_cast<arma::uword>(j), static_cast<arma::uword>(j));
+            }
+        }
+    }
+    int info = 0;
+    largeCall({2 * cube(static_cast<arma::uword>(unblocked)) / 3, CallKind::Factorisation}, progress,
+              [&] { dsytd2_("U", &unblocked, a.memptr(), &n, d, e, scales.memptr(), &info, 1); });
+}
+
+/// Workspace of the library's routines, not filled first.
+template <typename T>
+std::unique_ptr<T[]> space(std::size_t count) {
+    return std::unique_ptr<T[]>(new T[std::max<std::size_t>(count, 1)]);
+}
+
+/// The second half of a merge of the divide and conquer as the library makes it (dlaed3), its steps on
+/// `team`: the roots of the secular equation one by one, the updated weights entry by entry, each eigenvector
+/// of the rank-one change column by column, and the products with the halves' eigenvectors in blocks of
+/// columns bounded at multiples of the library's groups. Each root, entry and column follows its own numbers
+/// alone, in the order of the library's loops, so the figures are those of the one call on any count of
+/// threads. `k` deflated roots of an `order` x `order` problem whose first half has `half` rows, at `q`,
+/// leading dimension `ldq`; `rho`, `dlamda`, `q2`, `indx`, `ctot`, `w` and `s` as the library's routine takes
+/// them.
+int mergedEigenpairs(int k, int order, int half, double* d, double* q, int ldq, double rho, double* dlamda,
+                     const double* q2, const int* indx, const int* ctot, double* w, double* s,
+                     StepTeam& team) {
+    if (k <= 2 || ctot[0] + ctot[1] == 0 || ctot[1] + ctot[2] == 0) {
+        int info = 0;
+        dlaed3_(&k, &order, &half, d, q, &ldq, &rho, dlamda, q2, indx, ctot, w, s, &info);
+        return info;
+    }
+    const auto roots = static_cast<arma::uword>(k);
+    const double squared = static_cast<double>(k) * k;
+    const auto column = [&](int j) { return q + static_cast<std::ptrdiff_t>(j) * ldq; };
+    // As the library forms them: each difference of two of them exact.
+    for (int i = 0; i < k; ++i) dlamda[i] = dlamc3_(dlamda + i, dlamda + i) - dlamda[i];
+    std::atomic<int> failed{0};
+    // A root takes some ten passes over the k entries.
+    team.forEachItem(roots, 10 * squared, [&](arma::uword index) {
+        const int j = static_cast<int>(index) + 1;
+        int info = 0;
+        dlaed4_(&k, &j, dlamda, w, column(j - 1), &rho, d + j - 1, &info);
+        if (info != 0) failed.store(info);
+    });
+    if (failed.load() != 0) return failed.load();
+    const std::vector<double> signs(w, w + k);
+    for (int i = 0; i < k; ++i) w[i] = column(i)[i];
+    team.inBlocks(roots, squared, outputGrain, [&](arma::uword first, arma::uword count) {
+        const auto last = static_cast<int>(first + count);
+        for (int j = 0; j < k; ++j) {
+            const double* qj = column(j);
+            for (auto i = static_cast<int>(first); i < last; ++i) {
+                if (i != j) w[i] = w[i] * (qj[i] / (dlamda[i] - dlamda[j]));
+            }
+        }
+    });
+    for (int i = 0; i < k; ++i) w[i] = std::copysign(std::sqrt(-w[i]), signs[i]);
+    team.inBlocks(roots, 2 * squared, outputGrain, [&](arma::uword first, arma::uword count) {
+        std::vector<double> vector(roots);
+        const int step = 1;
+        for (arma::uword j = first; j < first + count; ++j) {
+            double* qj = column(static_cast<int>(j));
+            for (int i = 0; i < k; ++i) vector[i] = w[i] / qj[i];
+            const double norm = dnrm2_(&k, vector.data(), &step);
+            for (int i = 0; i < k; ++i) qj[i] = vector[indx[i] - 1] / norm;
+        }
+    });
+    // The eigenvectors of the halves times those of the rank-one change, the second half's rows first, from
+    // the copies in `s` of the rows that each half's product takes.
+    const int below = order - half;
+    const int firstRows = ctot[0] + ctot[1];
+    const int secondRows = ctot[1] + ctot[2];
+    const double one = 1;
+    const double zero = 0;
+    for (const bool second : {true, false}) {
+        const int rows = second ? below : half;
+        const int depth = second ? secondRows : firstRows;
+        const int skipped = second ? ctot[0] : 0;
+        const double* halfVectors = second ? q2 + static_cast<std::ptrdiff_t>(half) * firstRows : q2;
+        team.inBlocks(roots, static_cast<double>(rows) * depth * k, outputGrain,
+                      [&](arma::uword first, arma::uword count) {
+                          for (arma::uword j = first; j < first + count; ++j) {
+                              std::copy_n(column(static_cast<int>(j)) + skipped, depth,
+                                          s + static_cast<std::ptrdiff_t>(j) * depth);
+                          }
+                          const int columns = static_cast<int>(count);
+                          dgemm_("N", "N", &rows, &columns, &depth, &one, halfVectors, &rows,
+                                 s + static_cast<std::ptrdiff_t>(first) * depth, &depth, &zero,
+                                 column(static_cast<int>(first)) + (second ? half : 0), &ldq, 1, 1);
+                      });
+    }
+    return 0;
+}
+
+/// A merge of the divide and conquer as the library makes it (dlaed1): the eigenpairs of an `order` x `order`
+/// tridiagonal matrix, cut at `half` by `rho`, from those of its halves in `d` and `q` (leading dimension
+/// `ldq`), with `indxq` the order of each half's eigenvalues, which it makes the order of the merged ones.
+/// The deflation on the calling thread, the rest on `team`.
+int merge(int order, double* d, double* q, int ldq, int* indxq, double rho, int half, StepTeam& team) {
+    const auto size = static_cast<std::size_t>(order);
+    const auto work = space<double>(4 * size + size * size);
+    const auto integers = space<int>(4 * size);
+    double* z = work.get();
+    double* dlamda = z + order;
+    double* w = dlamda + order;
+    double* q2 = w + order;
+    int* indx = integers.get();
+    int* indxc = indx + order;
+    int* coltyp = indxc + order;
+    int* indxp = coltyp + order;
+    // The last row of the first half's eigenvectors and the first row of the second's.
+    for (int i = 0; i < half; ++i) z[i] = q[static_cast<std::ptrdiff_t>(i) * ldq + half - 1];
+    for (int i = half; i < order; ++i) z[i] = q[static_cast<std::ptrdiff_t>(i) * ldq + half];
+    int k = 0;
+    int info = 0;
+    dlaed2_(&k, &order, &half, d, q, &ldq, indxq, &rho, z, dlamda, w, q2, indx, indxc, indxp, coltyp, &info);
+    if (info != 0) return info;
+    if (k == 0) {
+        std::iota(indxq, indxq + order, 1);
+        return 0;
+    }
+    const std::size_t copies =
+        static_cast<std::size_t>(coltyp[0] + coltyp[1]) * half +
+        static_cast<std::size_t>(coltyp[1] + coltyp[2]) * (size - static_cast<std::size_t>(half));
+    info = mergedEigenpairs(k, order, half, d, q, ldq, rho, dlamda, q2, indxc, coltyp, w, q2 + copies, team);
+    if (info != 0) return info;
+    const int rest = order - k;
+    const int forward = 1;
+    const int backward = -1;
+    dlamrg_(&k, &rest, d, &forward, &backward, indxq);
+    return 0;
+}
+
+/// The eigenpairs of an `order` x `order` tridiagonal matrix whose largest entry is 1, as the library's
+/// divide and conquer makes them for one (dlaed0 with vectors of the tridiagonal matrix): its cuts into
+/// problems of at most the library's smallest size, their eigenpairs, then the merges of each level. The
+/// problems and the merges of a level are independent, each one call of the library on one thread, and go on
+/// `team`; a level of few merges makes each merge's own steps in blocks on it instead. `z` at the problem's
+/// corner, of leading dimension `ldz`, the identity there.
+int divideAndConquer(int order, double* d, double* e, double* z, int ldz, StepTeam& team,
+                     Progress& progress) {
+    const int smallest = blockSpec(9, "DSTEDC", " ", 0);
+    // The sizes of the problems, halved until each is at most the smallest; then where each ends.
+    std::vector<int> ends{order};
+    while (ends.back() > smallest) {
+        std::vector<int> halves(2 * ends.size());
+        for (std::size_t j = 0; j < ends.size(); ++j) {
+            halves[2 * j + 1] = (ends[j] + 1) / 2;
+            halves[2 * j] = ends[j] / 2;
+        }
+        ends = std::move(halves);
+    }
+    std::partial_sum(ends.begin(), ends.end(), ends.begin());
+    auto problems = static_cast<int>(ends.size());
+    // The cuts: each a rank-one change of the two problems beside it.
+    for (int i = 0; i + 1 < problems; ++i) {
+        const int cut = ends[static_cast<std::size_t>(i)];
+        const double size = std::abs(e[cut - 1]);
+        d[cut - 1] = d[cut - 1] - size;
+        d[cut] = d[cut] - size;
+    }
+    const auto at = [&](int row, int column) { return z + static_cast<std::ptrdiff_t>(column) * ldz + row; };
+    // The order of each problem's eigenvalues, from 1 within it.
+    std::vector<int> sorted(static_cast<std::size_t>(order));
+    std::atomic<int> failed{0};
+    const double smallWork = static_cast<double>(smallest) * smallest * order;
+    team.forEachItem(static_cast<arma::uword>(problems), smallWork, [&](arma::uword index) {
+        const int start = index == 0 ? 0 : ends[index - 1];
+        const int size = ends[index] - start;
+        std::vector<double> work(static_cast<std::size_t>(std::max(1, 2 * size - 2)));
+        int info = 0;
+        dsteqr_("I", &size, d + start, e + start, at(start, start), &ldz, work.data(), &info, 1);
+        if (info != 0) failed.store(info);
+        std::iota(sorted.begin() + start, sorted.begin() + start + size, 1);
+    });
+    if (failed.load() != 0) return failed.load();
+    // The merges of each level, from the first pair of problems up.
+    constexpr int fewMerges = 4;
+    while (problems > 1) {
+        const int merges = problems / 2;
+        // Merge `i` of the level, whole by one call of the library, or its steps on the team.
+        const auto mergeOf = [&](int i, bool whole) {
+            const int start = i == 0 ? 0 : ends[static_cast<std::size_t>(2 * i - 1)];
+            const int size = ends[static_cast<std::size_t>(2 * i + 1)] - start;
+            const int half = i == 0 ? ends[0] : size / 2;
+            double rho = e[start + half - 1];
+            if (!whole)
+                return merge(size, d + start, at(start, start), ldz, sorted.data() + start, rho, half, team);
+            const auto length = static_cast<std::size_t>(size);
+            const auto work = space<double>(4 * length + length * length);
+            const auto integers = space<int>(4 * length);
+            int info = 0;
+            dlaed1_(&size, d + start, at(start, start), &ldz, sorted.data() + start, &rho, &half, work.get(),
+                    integers.get(), &info);
+            return info;
+        };
+        progress.pulse();
+        if (merges >= fewMerges) {
+            const double perMerge = cube(static_cast<arma::uword>(order / merges)) / 2;
+            team.forEachItem(static_cast<arma::uword>(merges), perMerge * merges, [&](arma::uword i) {
+                const int info = mergeOf(static_cast<int>(i), true);
+                if (info != 0) failed.store(info);
+            });
+        } else {
+            for (int i = 0; i < merges; ++i) {
+                const int info = mergeOf(i, false);
+                if (info != 0) return info;
+                progress.pulse();
+            }
+        }
+        if (failed.load() != 0) return failed.load();
+        for (int i = 0; i < merges; ++i)
+            ends[static_cast<std::size_t>(i)] = ends[static_cast<std::size_t>(2 * i + 1)];
+        problems = merges;
+    }
+    // The eigenpairs in the order of their eigenvalues.
+    const auto size = static_cast<std::size_t>(order);
+    std::vector<double> values(size);
+    arma::mat vectors(size, size, arma::fill::none);
+    for (int i = 0; i < order; ++i) {
+        const int j = sorted[static_cast<std::size_t>(i)] - 1;
+        values[static_cast<std::size_t>(i)] = d[j];
+        std::copy_n(at(0, j), order, vectors.colptr(static_cast<arma::uword>(i)));
+    }
+    std::copy(values.begin(), values.end(), d);
+    for (int i = 0; i < order; ++i) std::copy_n(vectors.colptr(static_cast<arma::uword>(i)), order, at(0, i));
+    return 0;
+}
+
+/// The eigenpairs of the tridiagonal matrix of `values` and `offDiagonal` as the library's divide and conquer
+/// makes them (dstedc, its vectors those of the tridiagonal matrix): split where an entry off the diagonal is
+/// negligible, each part scaled and solved, the eigenvalues sorted with their vectors. Its merges on `team`.
+int tridiagonalEigenpairs(arma::vec& values, arma::vec& offDiagonal, arma::mat& vectors, StepTeam& team,
+                          Progress& progress) {
+    const int n = static_cast<int>(values.n_elem);
+    double* d = values.memptr();
+    double* e = offDiagonal.memptr();
+    const int smallest = blockSpec(9, "DSTEDC", " ", 0);
+    vectors.eye(values.n_elem, values.n_elem);
+    int info = 0;
+    if (n <= smallest) {
+        std::vector<double> work(static_cast<std::size_t>(std::max(1, 2 * n - 2)));
+        dsteqr_("I", &n, d, e, vectors.memptr(), &n, work.data(), &info, 1);
+        return info;
+    }
+    if (dlanst_("M", &n, d, e, 1) == 0) return 0;
+    const double eps = dlamch_("Epsilon", 7);
+    const int none = 0;
+    const int oneColumn = 1;
+    const double one = 1;
+    for (int start = 0; start < n;) {
+        int finish = start;
+        while (finish + 1 < n) {
+            const double tiny = eps * std::sqrt(std::abs(d[finish])) * std::sqrt(std::abs(d[finish + 1]));
+            if (std::abs(e[finish]) <= tiny) break;
+            ++finish;
+        }
+        const int size = finish - start + 1;
+        if (size > smallest) {
+            const double norm = dlanst_("M", &size, d + start, e + start, 1);
+            const int between = size - 1;
+            dlascl_("G", &none, &none, &norm, &one, &size, &oneColumn, d + start, &size, &info, 1);
+            dlascl_("G", &none, &none, &norm, &one, &between, &oneColumn, e + start, &between, &info, 1);
+            info =
+                divideAndConquer(size, d + start, e + start,
+                                 vectors.colptr(static_cast<arma::uword>(start)) + start, n, team, progress);
+            if (info != 0) return info;
+            dlascl_("G", &none, &none, &one, &norm, &size, &oneColumn, d + start, &size, &info, 1);
+        } else if (size > 1) {
+            std::vector<double> work(static_cast<std::size_t>(2 * size - 2));
+            dsteqr_("I", &size, d + start, e + start, vectors.colptr(static_cast<arma::uword>(start)) + start,
+                    &n, work.data(), &info, 1);
+            if (info != 0) return info;
+        }
+        start = finish + 1;
+    }
+    // A selection sort, which swaps the fewest vectors.
+    const int step = 1;
+    for (int i = 0; i + 1 < n; ++i) {
+        int k = i;
+        double p = d[i];
+        for (int j = i + 1; j < n; ++j) {
+            if (d[j] < p) {
+                k = j;
+                p = d[j];
+            }
+        }
+        if (k != i) {
+            d[k] = d[i];
+            d[i] = p;
+            dswap_(&n, vectors.colptr(static_cast<arma::uword>(i)), &step,
+                   vectors.colptr(static_cast<arma::uword>(k)), &step);
+        }
+    }
+    return 0;
+}
+
 /// The eigenpairs in ascending order, as the library's divide and conquer gives them (dsyevd), in its three
-/// steps: the reduction to a tridiagonal matrix and that matrix's eigenpairs, each one call on one thread,
-/// and then the reduction's orthogonal factor applied to those vectors in blocks of columns, which the free
-/// cores share (`inOutputBlocks`). A column's figures follow only its own numbers and the reduction's
-/// reflectors, and the blocks are bounded at multiples of the library's groups, so the figures are those of
-/// the one call, on any count of threads. A matrix whose largest entry the library would scale first, and a
-/// small one, are that one call.
+/// steps, each made of the library's own routines in the library's order: the reduction to a tridiagonal
+/// matrix, its panels on the calling thread and their updates in blocks of columns on a team
+/// (`reduceToTridiagonal`); that matrix's eigenpairs, the independent problems and merges of each level on
+/// the team, and a level of few merges each in steps on it (`tridiagonalEigenpairs`); and then the
+/// reduction's orthogonal factor applied to those vectors in blocks of columns, which the free cores share
+/// (`inOutputBlocks`). A column's figures follow only its own numbers and the reduction's reflectors, and the
+/// blocks are bounded at multiples of the library's groups, so the figures are those of the one call, on any
+/// count of threads. A matrix whose largest entry the library would scale first, and a small one, are that
+/// one call.
 bool ascendingEigenpairs(const arma::mat& symmetric, arma::vec& values, arma::mat& vectors,
                          Progress& progress) {
     const double order = static_cast<double>(symmetric.n_rows);
@@ -1337,33 +1768,21 @@ bool ascendingEigenpairs(const arma::mat& symmetric, arma::vec& values, arma::ma
     }
     // One progress window over the three steps, which shows as soon as one long call would.
     const Waitbar bar(progress, {});
-    const int n = static_cast<int>(symmetric.n_rows);
     arma::mat reduced = symmetric;
     values.set_size(symmetric.n_rows);
     arma::vec offDiagonal(symmetric.n_rows);
     arma::vec scales(symmetric.n_rows);
     int info = 0;
-    largeCall({2 * order * order * order / 3, CallKind::Factorisation}, progress, [&] {
-        int workSize = -1;
-        double best = 0;
-        dsytrd_("U", &n, reduced.memptr(), &n, values.memptr(), offDiagonal.memptr(), scales.memptr(), &best,
-                &workSize, &info, 1);
-        workSize = std::max(static_cast<int>(best), n * 64);
-        std::vector<double> work(static_cast<std::size_t>(workSize));
-        dsytrd_("U", &n, reduced.memptr(), &n, values.memptr(), offDiagonal.memptr(), scales.memptr(),
-                work.data(), &workSize, &info, 1);
-    });
+    {
+        // Every call on one thread of the library, inside a product's scope too, as any decomposition; the
+        // team ends before the blocks of the vectors take the free cores.
+        const OneLibraryThread oneThread;
+        StepTeam team(4 * order * order * order / 3, progress);
+        reduceToTridiagonal(reduced, values, offDiagonal, scales, team, progress);
+        info = tridiagonalEigenpairs(values, offDiagonal, vectors, team, progress);
+    }
     if (info != 0) return false;
-    vectors.set_size(symmetric.n_rows, symmetric.n_cols);
-    largeCall({order * order * order / 3, CallKind::Factorisation}, progress, [&] {
-        int workSize = 1 + 4 * n + n * n;
-        int iworkSize = 3 + 5 * n;
-        std::vector<double> work(static_cast<std::size_t>(workSize));
-        std::vector<int> iwork(static_cast<std::size_t>(iworkSize));
-        dstedc_("I", &n, values.memptr(), offDiagonal.memptr(), vectors.memptr(), &n, work.data(), &workSize,
-                iwork.data(), &iworkSize, &info, 1);
-    });
-    if (info != 0) return false;
+    const int n = static_cast<int>(symmetric.n_rows);
     // Each block of columns reads the reflectors again, so 64 columns at least.
     inOutputBlocks(symmetric.n_cols, order * order * order, 4 * outputGrain, progress,
                    [&](arma::uword first, arma::uword count) {

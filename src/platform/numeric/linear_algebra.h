@@ -96,6 +96,12 @@ public:
     /// give the figures of the blocks.
     void inBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems,
                   const std::function<void(arma::uword first, arma::uword count)>& block);
+    /// Calls `item(index)` for each of the `count` items of a step of about `multiplyAdds`, such as the
+    /// independent problems of one level of a divide and conquer, in blocks of items chosen from the count
+    /// and the work alone, each item writing only its own figures and failing never. Returns once every item
+    /// is done.
+    void forEachItem(arma::uword count, double multiplyAdds,
+                     const std::function<void(arma::uword index)>& item);
 
     /// The first `columns` columns of `matrix` times `vector`, or with `transpose` "T" their transpose times
     /// it, each entry summed whole by one call of the library for a block of entries: the figures of one call
@@ -109,6 +115,9 @@ public:
                          const arma::vec& vector);
 
 private:
+    /// Runs `run(index)` for the `blocks` blocks of a step, on the team, where it has more than one thread.
+    void runBlocks(std::size_t blocks, double multiplyAdds, const std::function<void(std::size_t)>& run);
+
     struct Shared;
     std::unique_ptr<Shared> shared_;
 };

@@ -124,7 +124,8 @@ void WindowProgress::runLong(const std::function<void()>& call) {
         else if (stopping())
             ending = Ending::Stopped;
     }
-    restart();
+    // The next events stay due on the clock of the last ones: a series of calls, each shorter than the time
+    // between pulses, with pulses between them, would otherwise put them off for as long as it lasts.
     if (ending == Ending::Cancelled) throw Cancelled{};
     if (ending == Ending::Stopped) throw Stopped{};
 }

@@ -440,8 +440,8 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
                             &workSize, &info);
         libraryFactors = arma::trimatu(libraryFactors.head_rows(libraryFactors.n_cols));
     }
-    // The eigenvectors of 400 x 400, whose reduction's factor is applied in blocks of columns, are those of
-    // the library's one call to the bit.
+    // The eigenvectors of 400 x 400, whose reduction's updates, divide and conquer and reduction's factor go
+    // in blocks, are those of the library's one call to the bit.
     const arma::mat factor = random.normalMatrix(400, 400);
     const arma::mat symmetric = factor.t() * factor;
     arma::vec libraryValues;
@@ -449,6 +449,16 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
     ASSERT_TRUE(arma::eig_sym(libraryValues, libraryVectors, symmetric));
     libraryVectors = arma::fliplr(libraryVectors);
     makeLargestEntriesPositive(libraryVectors);
+    // So are those of a covariance whose copied columns deflate many roots of every merge, at an order that
+    // halves unevenly.
+    arma::mat copied = random.normalMatrix(700, 533);
+    copied.cols(500, 532) = copied.cols(0, 32);
+    const arma::mat deflating = covariance(copied);
+    arma::vec deflatedValues;
+    arma::mat deflatedVectors;
+    ASSERT_TRUE(arma::eig_sym(deflatedValues, deflatedVectors, deflating));
+    deflatedVectors = arma::fliplr(deflatedVectors);
+    makeLargestEntriesPositive(deflatedVectors);
     const struct {
         const char* name;
         std::function<arma::mat()> call;
@@ -456,6 +466,9 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
     } cases[] = {
         {"eigenvectors", [&] { return eig(symmetric).vectors; }, libraryVectors},
         {"eigenvalues", [&] { return arma::mat(eig(symmetric).values); }, arma::reverse(libraryValues)},
+        {"eigenvectors, deflated", [&] { return eig(deflating).vectors; }, deflatedVectors},
+        {"eigenvalues, deflated", [&] { return arma::mat(eig(deflating).values); },
+         arma::reverse(deflatedValues)},
         // The library splits the entries of A'A among its threads, never a sum.
         {"a covariance, in blocks of rows", [&] { return covariance(tall); }, {}},
         {"a covariance of 300 columns", [&] { return covariance(measured); }, crossProducts},
@@ -569,11 +582,13 @@ TEST(LinearAlgebra, OnlyLongCallsGoThroughTheProgressWhichRunsThemInPlace) {
     const arma::mat symmetric = factor.t() * factor;
     CountedCalls progress;
     const Eigenpairs pairs = eig(symmetric, progress);
-    EXPECT_EQ(progress.calls, 3);  // the reduction, the tridiagonal eigenpairs, and the vectors
+    // The vectors; the reduction and the divide and conquer go in steps on the calling thread, which handle
+    // the events between them.
+    EXPECT_EQ(progress.calls, 1);
     EXPECT_TRUE(near(pairs.values, eig(symmetric).values, 0));
     eig(symmetric.submat(0, 0, 99, 99), progress);
     mldivide(symmetric, factor.col(0), progress);
-    EXPECT_EQ(progress.calls, 4);  // the small one ran without
+    EXPECT_EQ(progress.calls, 2);  // the small one ran without
 }
 
 TEST(Measures, NdeiUsesTheSampleDeviation) {

@@ -317,6 +317,24 @@ TEST_F(Frame, ALongCallRunsOnAWorkerWhileTheWindowsGoOn) {
     EXPECT_THAT(user.messages(), ElementsAre("The call went wrong."));
 }
 
+// The panels of a decomposition: many calls on the worker, each shorter than the time between pulses, with a
+// pulse before each.
+TEST_F(Frame, ASeriesOfShortLongCallsHandlesEventsAsItGoes) {
+    using namespace std::chrono_literals;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    run([&] {
+        ticker.start(10);
+        for (int call = 0; call < 20; ++call) {
+            probe.progress().pulse();
+            probe.progress().runLong([] { std::this_thread::sleep_for(30ms); });
+        }
+        ticker.stop();
+    });
+    EXPECT_GE(ticks, 6);  // events were handled at least ten times a second of the 0.6 s
+}
+
 TEST_F(Frame, ClosingAWindowDuringALongCallTakesEffectWhenItReturns) {
     using namespace std::chrono_literals;
     for (const bool wholeWindow : {false, true}) {
