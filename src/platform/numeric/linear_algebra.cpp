@@ -537,6 +537,17 @@ arma::mat product(const arma::mat& a, const arma::mat& b, Progress& progress) {
     return result;
 }
 
+void productInto(arma::mat& result, const arma::mat& a, const arma::mat& b, Progress& progress) {
+    if (a.n_cols != b.n_rows || result.n_rows != a.n_rows || result.n_cols < b.n_cols)
+        throw std::logic_error("Matrix dimensions must agree.");
+    if (a.n_cols == 0) {
+        result.head_cols(b.n_cols).zeros();
+        return;
+    }
+    productInBlocks("N", a.n_rows, b.n_cols, a.n_cols, 1, a.memptr(), b.memptr(), b.n_rows, 0,
+                    result.memptr(), progress);
+}
+
 arma::mat timesTransposed(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_cols != b.n_cols) throw std::logic_error("Matrix dimensions must agree.");
     arma::mat product(a.n_rows, b.n_rows, arma::fill::zeros);

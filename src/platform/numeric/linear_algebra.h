@@ -49,6 +49,11 @@ void addProduct(arma::mat& sum, double factor, const arma::mat& a, const arma::m
                 arma::uword count, Progress& progress = Progress::none());
 /// A * B.
 arma::mat product(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
+/// A * B into the first columns of `result`, which has A's rows and at least B's columns, with the bits of
+/// `product`: so that columns that follow it, such as the labels of a projection, cost no join, a copy of the
+/// whole.
+void productInto(arma::mat& result, const arma::mat& a, const arma::mat& b,
+                 Progress& progress = Progress::none());
 /// A * B'.
 arma::mat timesTransposed(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
 /// A * x, and A' * x, each entry of the result summed whole on one thread however long the sum.

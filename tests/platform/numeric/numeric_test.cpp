@@ -477,6 +477,13 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         {"a product of many terms", deepProduct, 1 + 3 * wide * deep},
         {"a plain product, as a projection", [&] { return product(rows, columns.head_rows(100)); },
          rows * columns.head_rows(100)},
+        {"a product into the first columns, as a projection before its labels",
+         [&] {
+             arma::mat into(rows.n_rows, 301, arma::fill::value(7));
+             productInto(into, rows, columns.head_rows(100));
+             return into;
+         },
+         arma::join_rows(rows * columns.head_rows(100), arma::vec(rows.n_rows, arma::fill::value(7)))},
         {"a product with a transpose", [&] { return timesTransposed(samples, columns.t()); },
          samples * columns},
         {"rows times a vector", [&] { return arma::mat(times(rows, across)); }, rows * across},
