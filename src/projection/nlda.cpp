@@ -1,5 +1,6 @@
 #include "projection/nlda.h"
 
+#include <atomic>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -45,15 +46,46 @@ struct Scatter {
     arma::mat between;  ///< M, with at most as many columns as rows
 };
 
-Scatter scatterOf(const arma::mat& inputs, const std::vector<LabelGroup>& classes) {
-    const arma::rowvec mean = columnMeans(inputs);
-    Scatter scatter{arma::mat(arma::size(inputs)), arma::mat(inputs.n_cols, classes.size())};
+/// The columns of `block`, which begin at column `first` of the samples, into `scatter`. Each class's values
+/// of a column are gathered in their order and averaged as a copy of the class's rows would be.
+void scatterColumns(const arma::mat& block, arma::uword first, const std::vector<LabelGroup>& classes,
+                    Scatter& scatter) {
+    const arma::rowvec mean = columnMeans(block);
+    arma::vec members;
     for (std::size_t c = 0; c < classes.size(); ++c) {
-        const arma::mat members = inputs.rows(classes[c].rows);
-        const arma::rowvec classMean = columnMeans(members);
-        scatter.within.rows(classes[c].rows) = members.each_row() - classMean;
-        scatter.between.col(c) = std::sqrt(members.n_rows) * (classMean - mean).t();
+        const arma::uvec& rows = classes[c].rows;
+        members.set_size(rows.n_elem);
+        for (arma::uword j = 0; j < block.n_cols; ++j) {
+            const double* column = block.colptr(j);
+            for (arma::uword i = 0; i < rows.n_elem; ++i) members[i] = column[rows[i]];
+            const double classMean = columnMeans(members)[0];
+            double* within = scatter.within.colptr(first + j);
+            for (arma::uword i = 0; i < rows.n_elem; ++i) within[rows[i]] = members[i] - classMean;
+            scatter.between(first + j, c) = std::sqrt(rows.n_elem) * (classMean - mean[j]);
+        }
     }
+}
+
+/// The scatter of `inputs`, read in place, or nothing when a value is not finite. Each column's means and
+/// differences follow its own values alone, so it goes in blocks of columns on the free cores, with the
+/// figures of one thread.
+std::optional<Scatter> scatterOf(const arma::mat& inputs, const std::vector<LabelGroup>& classes,
+                                 Progress& progress) {
+    // Not filled first: the blocks write every value, and fault in its pages on their own threads.
+    Scatter scatter{arma::mat(arma::size(inputs), arma::fill::none),
+                    arma::mat(inputs.n_cols, classes.size())};
+    std::atomic<bool> finite = true;
+    // A value read costs about as long as 16 multiply-adds of a large product, and each is read a few times.
+    constexpr double multiplyAddsPerValue = 16;
+    const double work = multiplyAddsPerValue * static_cast<double>(inputs.n_elem);
+    inBlocksOfItems(inputs.n_cols, work, 16, progress, [&](arma::uword first, arma::uword count) {
+        const arma::mat block(const_cast<double*>(inputs.colptr(first)), inputs.n_rows, count, false, true);
+        if (block.is_finite())
+            scatterColumns(block, first, classes, scatter);
+        else
+            finite = false;
+    });
+    if (!finite) return std::nullopt;
     if (classes.size() > inputs.n_cols) scatter.between = triangularRoot(scatter.between.t()).t();
     return scatter;
 }
@@ -166,23 +198,12 @@ Discriminants nlda(const arma::mat& sample, std::optional<arma::uword> discrim_v
         fail("the data contain only one class.");
     }
     if (sample.n_cols < 2) fail("the data contain no variables.");
-    // The copies of the samples and of each class take a while of their own on large data (half a second
-    // for 20,000 x 1,000), so they run apart from the windows, as a long library call does.
-    arma::mat inputs;
-    bool finite = false;
-    Scatter scatter;
-    const auto gather = [&] {
-        inputs = inputsOf(sample);
-        finite = inputs.is_finite();
-        if (finite) scatter = scatterOf(inputs, classes);
-    };
-    if (static_cast<double>(sample.n_elem) >= UsingCores::longWork / 16)
-        progress.runLong(gather);
-    else
-        gather();
-    if (!finite) fail("the data contain values that are not finite.");
-    return deflate(whiteningOf(std::move(scatter.within), progress), scatter.between,
-                   discrim_vec_n.value_or(inputs.n_cols), progress);
+    // Read in place: a copy of 20,000 x 1,000 took a while of its own.
+    const InputColumns inputs(sample);
+    std::optional<Scatter> scatter = scatterOf(inputs, classes, progress);
+    if (!scatter) fail("the data contain values that are not finite.");
+    return deflate(whiteningOf(std::move(scatter->within), progress), scatter->between,
+                   discrim_vec_n.value_or(inputs.matrix().n_cols), progress);
 }
 
 }  // namespace brevak::projection
