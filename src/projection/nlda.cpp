@@ -173,8 +173,14 @@ Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma
     Discriminants found{arma::rowvec(count), arma::mat(g.n_rows, count)};
     for (arma::uword k = 0; k < count; ++k) {
         progress.pulse();
-        arma::vec y = constraints.freePartOf(g * eig(g.t() * g).vectors.col(0));
-        if (arma::norm(y) > negligible) {
+        const arma::vec leading = g * eig(g.t() * g).vectors.col(0);
+        // A free part is no longer than its vector but for a rounding of under 4 n^2 eps of its length: so a
+        // direction that is negligible by that margin is left out, as its free part would be, without working
+        // that out. Once the differences of the classes are spent, that is nearly every step.
+        arma::vec y;
+        if (arma::norm(leading) * (1 + 4 * order * order * arma::datum::eps) > negligible)
+            y = constraints.freePartOf(leading);
+        if (!y.is_empty() && arma::norm(y) > negligible) {
             found.discrim_val(k) = arma::dot(y, y);
         } else {
             y = constraints.anyFreeDirection();  // no direction is left that separates anything
