@@ -166,7 +166,8 @@ Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma
     const double negligible = static_cast<double>(g.n_rows) * arma::datum::eps * arma::norm(g, "fro");
     // Each step's products with the whitening and with the vectors so far, up to 6 n^2 multiply-adds for n
     // variables, go in blocks on one team of threads for all the steps: a step is too short for threads of
-    // its own, and follows the one before.
+    // its own, and follows the one before. The whitening is upper triangular, and its blocks read only the
+    // triangle.
     const double order = static_cast<double>(g.n_rows);
     StepTeam team(std::min(static_cast<double>(count), order) * 6 * order * order, progress);
     Constraints constraints(g.n_rows, team);
@@ -185,10 +186,10 @@ Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma
         } else {
             y = constraints.anyFreeDirection();  // no direction is left that separates anything
         }
-        found.discrim_vec.col(k) = arma::normalise(team.times("N", whitening, whitening.n_cols, y));
+        found.discrim_vec.col(k) = arma::normalise(team.upperTimes("N", whitening, y));
 
         const arma::vec constraint =
-            constraints.add(team.times("T", whitening, whitening.n_cols, found.discrim_vec.col(k)));
+            constraints.add(team.upperTimes("T", whitening, found.discrim_vec.col(k)));
         g -= constraint * (constraint.t() * g);
     }
     makeLargestEntriesPositive(found.discrim_vec);

@@ -786,6 +786,34 @@ arma::vec StepTeam::times(const char* transpose, const arma::mat& matrix, arma::
     return values;
 }
 
+arma::vec StepTeam::upperTimes(const char* transpose, const arma::mat& upper, const arma::vec& vector) {
+    const bool transposed = *transpose == 'T';
+    const arma::uword order = upper.n_rows;
+    if (upper.n_cols != order || vector.n_elem != order)
+        throw std::logic_error("Matrix dimensions must agree.");
+    arma::vec values(order, arma::fill::zeros);
+    if (order == 0) return values;
+    const arma::uword leastEntries = transposed ? 4 * outputGrain : 16 * outputGrain;
+    // Half the square's terms.
+    const double work = static_cast<double>(order) * static_cast<double>(order) / 2;
+    inBlocks(order, work, leastEntries, [&](arma::uword first, arma::uword count) {
+        const auto leading = static_cast<arma::blas_int>(order);
+        // Transposed, the block's columns down to the last row that their triangle reaches; else the block's
+        // rows, from the column of its first on. Each block begins at a multiple of the kernels' groups, so
+        // the terms left out are those of whole groups, or the zeros after the last term.
+        const auto rows = static_cast<arma::blas_int>(transposed ? first + count : count);
+        const auto columns = static_cast<arma::blas_int>(transposed ? count : order - first);
+        const double* start = transposed ? upper.colptr(first) : upper.colptr(first) + first;
+        const double* factor = transposed ? vector.memptr() : vector.memptr() + first;
+        const arma::blas_int step = 1;
+        const double one = 1;
+        const double none = 0;
+        arma::blas::gemv(transpose, &rows, &columns, &one, start, &leading, factor, &step, &none,
+                         values.memptr() + first, &step);
+    });
+    return values;
+}
+
 void StepTeam::subtractProduct(arma::vec& from, const arma::mat& matrix, arma::uword columns,
                                const arma::vec& vector) {
     teamProduct(*this, "N", -1, matrix, columns, vector, 1, from);

@@ -107,6 +107,11 @@ public:
     /// for them all, whatever the count of threads.
     arma::vec times(const char* transpose, const arma::mat& matrix, arma::uword columns,
                     const arma::vec& vector);
+    /// `upper`, square and zero below its diagonal, times `vector`, or with `transpose` "T" its transpose
+    /// times it, reading only the triangle: each block of entries leaves out the zeros before its own rows
+    /// (or after its own columns), whose terms add nothing to its sums, so the figures are those of `times`
+    /// for the whole matrix.
+    arma::vec upperTimes(const char* transpose, const arma::mat& upper, const arma::vec& vector);
     /// `from` -= the first `columns` columns of `matrix` times `vector`, each entry by one call of the
     /// library for a block of entries, which subtracts the terms from it as it sums them: the figures of one
     /// call for them all, as Armadillo makes it for `from -= A * x`.
