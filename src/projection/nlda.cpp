@@ -1,5 +1,6 @@
 #include "projection/nlda.h"
 
+#include <atomic>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -45,15 +46,46 @@ struct Scatter {
     arma::mat between;  ///< M, with at most as many columns as rows
 };
 
-Scatter scatterOf(const arma::mat& inputs, const std::vector<LabelGroup>& classes) {
-    const arma::rowvec mean = columnMeans(inputs);
-    Scatter scatter{arma::mat(arma::size(inputs)), arma::mat(inputs.n_cols, classes.size())};
+/// The columns of `block`, which begin at column `first` of the samples, into `scatter`. Each class's values
+/// of a column are gathered in their order and averaged as a copy of the class's rows would be.
+void scatterColumns(const arma::mat& block, arma::uword first, const std::vector<LabelGroup>& classes,
+                    Scatter& scatter) {
+    const arma::rowvec mean = columnMeans(block);
+    arma::vec members;
     for (std::size_t c = 0; c < classes.size(); ++c) {
-        const arma::mat members = inputs.rows(classes[c].rows);
-        const arma::rowvec classMean = columnMeans(members);
-        scatter.within.rows(classes[c].rows) = members.each_row() - classMean;
-        scatter.between.col(c) = std::sqrt(members.n_rows) * (classMean - mean).t();
+        const arma::uvec& rows = classes[c].rows;
+        members.set_size(rows.n_elem);
+        for (arma::uword j = 0; j < block.n_cols; ++j) {
+            const double* column = block.colptr(j);
+            for (arma::uword i = 0; i < rows.n_elem; ++i) members[i] = column[rows[i]];
+            const double classMean = columnMeans(members)[0];
+            double* within = scatter.within.colptr(first + j);
+            for (arma::uword i = 0; i < rows.n_elem; ++i) within[rows[i]] = members[i] - classMean;
+            scatter.between(first + j, c) = std::sqrt(rows.n_elem) * (classMean - mean[j]);
+        }
     }
+}
+
+/// The scatter of `inputs`, read in place, or nothing when a value is not finite. Each column's means and
+/// differences follow its own values alone, so it goes in blocks of columns on the free cores, with the
+/// figures of one thread.
+std::optional<Scatter> scatterOf(const arma::mat& inputs, const std::vector<LabelGroup>& classes,
+                                 Progress& progress) {
+    // Not filled first: the blocks write every value, and fault in its pages on their own threads.
+    Scatter scatter{arma::mat(arma::size(inputs), arma::fill::none),
+                    arma::mat(inputs.n_cols, classes.size())};
+    std::atomic<bool> finite = true;
+    // A value read costs about as long as 16 multiply-adds of a large product, and each is read a few times.
+    constexpr double multiplyAddsPerValue = 16;
+    const double work = multiplyAddsPerValue * static_cast<double>(inputs.n_elem);
+    inBlocksOfItems(inputs.n_cols, work, 16, progress, [&](arma::uword first, arma::uword count) {
+        const arma::mat block(const_cast<double*>(inputs.colptr(first)), inputs.n_rows, count, false, true);
+        if (block.is_finite())
+            scatterColumns(block, first, classes, scatter);
+        else
+            finite = false;
+    });
+    if (!finite) return std::nullopt;
     if (classes.size() > inputs.n_cols) scatter.between = triangularRoot(scatter.between.t()).t();
     return scatter;
 }
@@ -134,23 +166,30 @@ Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma
     const double negligible = static_cast<double>(g.n_rows) * arma::datum::eps * arma::norm(g, "fro");
     // Each step's products with the whitening and with the vectors so far, up to 6 n^2 multiply-adds for n
     // variables, go in blocks on one team of threads for all the steps: a step is too short for threads of
-    // its own, and follows the one before.
+    // its own, and follows the one before. The whitening is upper triangular, and its blocks read only the
+    // triangle.
     const double order = static_cast<double>(g.n_rows);
     StepTeam team(std::min(static_cast<double>(count), order) * 6 * order * order, progress);
     Constraints constraints(g.n_rows, team);
     Discriminants found{arma::rowvec(count), arma::mat(g.n_rows, count)};
     for (arma::uword k = 0; k < count; ++k) {
         progress.pulse();
-        arma::vec y = constraints.freePartOf(g * eig(g.t() * g).vectors.col(0));
-        if (arma::norm(y) > negligible) {
+        const arma::vec leading = g * eig(g.t() * g).vectors.col(0);
+        // A free part is no longer than its vector but for a rounding of under 4 n^2 eps of its length: so a
+        // direction that is negligible by that margin is left out, as its free part would be, without working
+        // that out. Once the differences of the classes are spent, that is nearly every step.
+        arma::vec y;
+        if (arma::norm(leading) * (1 + 4 * order * order * arma::datum::eps) > negligible)
+            y = constraints.freePartOf(leading);
+        if (!y.is_empty() && arma::norm(y) > negligible) {
             found.discrim_val(k) = arma::dot(y, y);
         } else {
             y = constraints.anyFreeDirection();  // no direction is left that separates anything
         }
-        found.discrim_vec.col(k) = arma::normalise(team.times("N", whitening, whitening.n_cols, y));
+        found.discrim_vec.col(k) = arma::normalise(team.upperTimes("N", whitening, y));
 
         const arma::vec constraint =
-            constraints.add(team.times("T", whitening, whitening.n_cols, found.discrim_vec.col(k)));
+            constraints.add(team.upperTimes("T", whitening, found.discrim_vec.col(k)));
         g -= constraint * (constraint.t() * g);
     }
     makeLargestEntriesPositive(found.discrim_vec);
@@ -166,23 +205,12 @@ Discriminants nlda(const arma::mat& sample, std::optional<arma::uword> discrim_v
         fail("the data contain only one class.");
     }
     if (sample.n_cols < 2) fail("the data contain no variables.");
-    // The copies of the samples and of each class take a while of their own on large data (half a second
-    // for 20,000 x 1,000), so they run apart from the windows, as a long library call does.
-    arma::mat inputs;
-    bool finite = false;
-    Scatter scatter;
-    const auto gather = [&] {
-        inputs = inputsOf(sample);
-        finite = inputs.is_finite();
-        if (finite) scatter = scatterOf(inputs, classes);
-    };
-    if (static_cast<double>(sample.n_elem) >= UsingCores::longWork / 16)
-        progress.runLong(gather);
-    else
-        gather();
-    if (!finite) fail("the data contain values that are not finite.");
-    return deflate(whiteningOf(std::move(scatter.within), progress), scatter.between,
-                   discrim_vec_n.value_or(inputs.n_cols), progress);
+    // Read in place: a copy of 20,000 x 1,000 took a while of its own.
+    const InputColumns inputs(sample);
+    std::optional<Scatter> scatter = scatterOf(inputs, classes, progress);
+    if (!scatter) fail("the data contain values that are not finite.");
+    return deflate(whiteningOf(std::move(scatter->within), progress), scatter->between,
+                   discrim_vec_n.value_or(inputs.matrix().n_cols), progress);
 }
 
 }  // namespace brevak::projection

@@ -26,6 +26,16 @@ TEST(Projection, ProjectsWideDataOnEveryVector) {
     EXPECT_TRUE(near(projection.leading(29).tail_cols(1), data.tail_cols(1), 0));
 }
 
+TEST(Projection, ProjectsOnTheDiscriminantsWithTheLabelsLast) {
+    const arma::mat wine = test::example("wine.txt");
+    const Projection projection = discriminantProjection(wine);
+    const arma::uword inputs = wine.n_cols - 1;
+    ASSERT_EQ(projection.ndata.n_cols, wine.n_cols);
+    EXPECT_TRUE(
+        near(projection.ndata.head_cols(inputs), wine.head_cols(inputs) * projection.eigvec.head(inputs)));
+    EXPECT_TRUE(near(projection.ndata.tail_cols(1), wine.tail_cols(1), 0));
+}
+
 TEST(Projection, FindsNoVarianceInConstantColumns) {
     const arma::mat constant(3, 2, arma::fill::value(0.1));
     EXPECT_TRUE(near(principalProjection(constant, false).eigval, arma::vec{0, 0}, 0));

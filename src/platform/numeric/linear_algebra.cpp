@@ -568,6 +568,17 @@ arma::mat product(const arma::mat& a, const arma::mat& b, Progress& progress) {
     return result;
 }
 
+void productInto(arma::mat& result, const arma::mat& a, const arma::mat& b, Progress& progress) {
+    if (a.n_cols != b.n_rows || result.n_rows != a.n_rows || result.n_cols < b.n_cols)
+        throw std::logic_error("Matrix dimensions must agree.");
+    if (a.n_cols == 0) {
+        result.head_cols(b.n_cols).zeros();
+        return;
+    }
+    productInBlocks("N", a.n_rows, b.n_cols, a.n_cols, 1, a.memptr(), b.memptr(), b.n_rows, 0,
+                    result.memptr(), progress);
+}
+
 arma::mat timesTransposed(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_cols != b.n_cols) throw std::logic_error("Matrix dimensions must agree.");
     arma::mat product(a.n_rows, b.n_rows, arma::fill::zeros);
@@ -828,6 +839,34 @@ arma::vec StepTeam::times(const char* transpose, const arma::mat& matrix, arma::
                           const arma::vec& vector) {
     arma::vec values(*transpose == 'T' ? columns : matrix.n_rows, arma::fill::zeros);
     teamProduct(*this, transpose, 1, matrix, columns, vector, 0, values);
+    return values;
+}
+
+arma::vec StepTeam::upperTimes(const char* transpose, const arma::mat& upper, const arma::vec& vector) {
+    const bool transposed = *transpose == 'T';
+    const arma::uword order = upper.n_rows;
+    if (upper.n_cols != order || vector.n_elem != order)
+        throw std::logic_error("Matrix dimensions must agree.");
+    arma::vec values(order, arma::fill::zeros);
+    if (order == 0) return values;
+    const arma::uword leastEntries = transposed ? 4 * outputGrain : 16 * outputGrain;
+    // Half the square's terms.
+    const double work = static_cast<double>(order) * static_cast<double>(order) / 2;
+    inBlocks(order, work, leastEntries, [&](arma::uword first, arma::uword count) {
+        const auto leading = static_cast<arma::blas_int>(order);
+        // Transposed, the block's columns down to the last row that their triangle reaches; else the block's
+        // rows, from the column of its first on. Each block begins at a multiple of the kernels' groups, so
+        // the terms left out are those of whole groups, or the zeros after the last term.
+        const auto rows = static_cast<arma::blas_int>(transposed ? first + count : count);
+        const auto columns = static_cast<arma::blas_int>(transposed ? count : order - first);
+        const double* start = transposed ? upper.colptr(first) : upper.colptr(first) + first;
+        const double* factor = transposed ? vector.memptr() : vector.memptr() + first;
+        const arma::blas_int step = 1;
+        const double one = 1;
+        const double none = 0;
+        arma::blas::gemv(transpose, &rows, &columns, &one, start, &leading, factor, &step, &none,
+                         values.memptr() + first, &step);
+    });
     return values;
 }
 

@@ -49,6 +49,11 @@ void addProduct(arma::mat& sum, double factor, const arma::mat& a, const arma::m
                 arma::uword count, Progress& progress = Progress::none());
 /// A * B.
 arma::mat product(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
+/// A * B into the first columns of `result`, which has A's rows and at least B's columns, with the bits of
+/// `product`: so that columns that follow it, such as the labels of a projection, cost no join, a copy of the
+/// whole.
+void productInto(arma::mat& result, const arma::mat& a, const arma::mat& b,
+                 Progress& progress = Progress::none());
 /// A * B'.
 arma::mat timesTransposed(const arma::mat& a, const arma::mat& b, Progress& progress = Progress::none());
 /// A * x, and A' * x, each entry of the result summed whole on one thread however long the sum.
@@ -108,6 +113,11 @@ public:
     /// for them all, whatever the count of threads.
     arma::vec times(const char* transpose, const arma::mat& matrix, arma::uword columns,
                     const arma::vec& vector);
+    /// `upper`, square and zero below its diagonal, times `vector`, or with `transpose` "T" its transpose
+    /// times it, reading only the triangle: each block of entries leaves out the zeros before its own rows
+    /// (or after its own columns), whose terms add nothing to its sums, so the figures are those of `times`
+    /// for the whole matrix.
+    arma::vec upperTimes(const char* transpose, const arma::mat& upper, const arma::vec& vector);
     /// `from` -= the first `columns` columns of `matrix` times `vector`, each entry by one call of the
     /// library for a block of entries, which subtracts the terms from it as it sums them: the figures of one
     /// call for them all, as Armadillo makes it for `from -= A * x`.

@@ -426,6 +426,15 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
     rest -= leadingColumns * coefficients;
     const arma::mat teamExpected =
         arma::join_cols(coefficients, rest, arma::vec(leadingColumns * coefficients));
+    // A team's products of a triangle leave out its zeros, block by block: the bits of the whole square's, on
+    // an order that is no multiple of the kernels' groups.
+    const arma::mat triangle = arma::trimatu(random.normalMatrix(1000, 1000));
+    const auto triangleProducts = [&] {
+        StepTeam team(1e10);
+        return arma::mat(
+            arma::join_cols(team.upperTimes("N", triangle, link), team.upperTimes("T", triangle, link)));
+    };
+    const arma::mat triangleExpected = arma::join_cols(triangle * link, triangle.t() * link);
     // The triangle of a blocked QR, its panels applied in blocks of columns: the library's own to the bit.
     const arma::mat tallFactors = random.normalMatrix(2000, 300);
     arma::mat libraryFactors = tallFactors;
@@ -473,6 +482,8 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         {"a covariance, in blocks of rows", [&] { return covariance(tall); }, {}},
         {"a covariance of 300 columns", [&] { return covariance(measured); }, crossProducts},
         {"a team's products, in blocks of columns", teamProducts, teamExpected},
+        {"a team's products of a triangle, in blocks of rows and columns", triangleProducts,
+         triangleExpected},
         {"the triangle of QR factors, in blocks of columns", [&] { return triangularFactor(tallFactors); },
          libraryFactors},
         {"A'A in a product's scope",
@@ -490,6 +501,13 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         {"a product of many terms", deepProduct, 1 + 3 * wide * deep},
         {"a plain product, as a projection", [&] { return product(rows, columns.head_rows(100)); },
          rows * columns.head_rows(100)},
+        {"a product into the first columns, as a projection before its labels",
+         [&] {
+             arma::mat into(rows.n_rows, 301, arma::fill::value(7));
+             productInto(into, rows, columns.head_rows(100));
+             return into;
+         },
+         arma::join_rows(rows * columns.head_rows(100), arma::vec(rows.n_rows, arma::fill::value(7)))},
         {"a product with a transpose", [&] { return timesTransposed(samples, columns.t()); },
          samples * columns},
         {"rows times a vector", [&] { return arma::mat(times(rows, across)); }, rows * across},
