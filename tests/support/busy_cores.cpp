@@ -1,8 +1,8 @@
 #include "support/busy_cores.h"
 
-#include <cerrno>
+#include <array>
 #include <csignal>
-#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <sched.h>
 #include <stdexcept>
@@ -10,6 +10,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace brevak::test {
 namespace {
@@ -47,28 +49,35 @@ std::vector<int> allowedCores() {
 }
 
 Spinners::Spinners(const std::vector<int>& cores, std::chrono::milliseconds after) {
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    const long long nanoseconds = start.tv_nsec + std::chrono::nanoseconds(after).count();
-    const timespec begin{start.tv_sec + static_cast<time_t>(nanoseconds / 1'000'000'000),
-                         static_cast<long>(nanoseconds % 1'000'000'000)};
+    const std::string delay =
+        after.count() > 0 ? "sleep " + std::to_string(static_cast<double>(after.count()) / 1000) + "; " : "";
+    const std::string script = delay + "while :; do :; done";
+    const std::string shell = "/bin/sh";
+    const std::string option = "-c";
+    std::array<char*, 4> arguments{const_cast<char*>(shell.c_str()), const_cast<char*>(option.c_str()),
+                                   const_cast<char*>(script.c_str()), nullptr};
     for (const int core : cores) {
-        const pid_t spinner = fork();
+        const cpu_set_t set = setOf({core});
+        // The child borrows this process's memory until it runs the shell, and makes system calls alone. It
+        // ends with the thread that made it, and keeps none of this process's files, such as the pipe of a
+        // death test, whose reader would wait for it.
+        const pid_t spinner = vfork();
         if (spinner == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const cpu_set_t set = setOf({core});
+            setpgid(0, 0);  // a group of its own, so that the sleep before the loop ends with it
             sched_setaffinity(0, sizeof set, &set);
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &begin, nullptr) == EINTR) {
-            }
-            volatile unsigned long turns = 0;
-            while (true) turns = turns + 1;
+            const int nothing = open("/dev/null", O_RDWR);
+            for (int standard = 0; standard < 3; ++standard) dup2(nothing, standard);
+            close_range(3, ~0U, 0);
+            execve(shell.c_str(), arguments.data(), environ);
+            _exit(127);
         }
         if (spinner > 0) processes_.push_back(spinner);
     }
 }
 
 Spinners::~Spinners() {
-    for (const int process : processes_) kill(process, SIGKILL);
+    for (const int process : processes_) kill(-process, SIGKILL);
     for (const int process : processes_) waitpid(process, nullptr, 0);
 }
 

@@ -9,9 +9,11 @@ namespace brevak::test {
 std::vector<int> allowedCores();
 
 /// Keeps each core named busy with a process of its own, pinned to it, as another program's work would, for
-/// as long as it lives, from `after` its making on. The processes end with it, or with this one. They are
-/// made at once, as this process can be forked safely only between calls of OpenBLAS, whose threads it ends
-/// before each fork.
+/// as long as it lives, from `after` its making on. The processes end with it, or with the thread that made
+/// it. Each is a shell's loop, begun without a copy of this process: a fork would share its pages until the
+/// loop ended, so that each page that this process wrote meanwhile cost it a fault and a copy, as no other
+/// program's work does (7,300 to 10,300 faults in a Start of linear regression on 200,000 x 50 beside two,
+/// against 4 to 400 alone), and would end OpenBLAS's threads, as the library does before every fork.
 class Spinners {
 public:
     explicit Spinners(const std::vector<int>& cores, std::chrono::milliseconds after = {});

@@ -418,39 +418,81 @@ int runnableThreads() {
 
 }  // namespace
 
-int freeCores(bool worthWaiting) {
-    constexpr double stillFresh = 0.02;    // a count this young stands for the scopes that follow closely
-    constexpr double longestWindow = 0.5;  // an older reading no longer tells what runs now
-    static Reading since;                  // the reading that the next count goes from
-    static double countedAt = -1;
-    static int lastCount = 1;
-    const double now = seconds(CLOCK_MONOTONIC);
-    if (countedAt >= 0 && now - countedAt < stillFresh) return lastCount;
+namespace {
 
+/// A count that stands for the scopes that follow closely, in seconds.
+constexpr double stillFresh = 0.02;
+/// An older reading no longer tells what runs now, in seconds.
+constexpr double longestWindow = 0.5;
+
+/// What the counts go by, of whichever thread counts.
+struct Counts {
+    std::mutex mutex;
+    Reading since;  ///< the reading that the next count goes from
+    double countedAt = -1;
+    int lastCount = 1;
+};
+
+Counts& counts() {
+    static Counts shared;
+    return shared;
+}
+
+/// The count where it needs no watch, or else nothing, with `state.since` the reading that a watch then goes
+/// from, and `watched` the seconds that it has watched so far. Under the lock of `state`.
+std::optional<int> countWithoutWatching(Counts& state, Bounds& bounds, Reading& reading, double& watched) {
+    const double now = seconds(CLOCK_MONOTONIC);
+    if (state.countedAt >= 0 && now - state.countedAt < stillFresh) return state.lastCount;
+    bounds = boundsNow(now);
     // No cores allowed, as where the affinity cannot be read, also leave one.
-    const Bounds bounds = boundsNow(now);
     if (mostCores(bounds) == 1) return 1;
-    Reading reading = readingNow();
+    reading = readingNow();
     if (reading.idle.empty()) return 1;
-    const bool recent = !since.idle.empty() && reading.at - since.at <= longestWindow;
+    const bool recent = !state.since.idle.empty() && reading.at - state.since.at <= longestWindow;
     if (!recent && runnableThreads() == 1) {
         // Nothing but the calling thread runs anywhere.
-        since = reading;
-        countedAt = reading.at;
-        return lastCount = mostCores(bounds);
+        state.since = reading;
+        state.countedAt = reading.at;
+        return state.lastCount = mostCores(bounds);
     }
-    if (!recent) since = reading;
-    const double watched = reading.at - since.at;
-    const double shortestWindow = ticksThatTell * bounds.tick;
-    if (watched < shortestWindow) {
-        if (!worthWaiting) return 1;
-        std::this_thread::sleep_for(std::chrono::duration<double>(shortestWindow - watched));
-        reading = readingNow();
-    }
-    lastCount = freeBetween(since, reading, bounds);
-    since = std::move(reading);
-    countedAt = since.at;
-    return lastCount;
+    if (!recent) state.since = reading;
+    watched = reading.at - state.since.at;
+    if (watched < ticksThatTell * bounds.tick) return std::nullopt;
+    state.lastCount = freeBetween(state.since, reading, bounds);
+    state.since = std::move(reading);
+    state.countedAt = state.since.at;
+    return state.lastCount;
+}
+
+}  // namespace
+
+int freeCores(bool worthWaiting) {
+    Counts& state = counts();
+    const std::lock_guard lock(state.mutex);
+    Bounds bounds;
+    Reading reading;
+    double watched = 0;
+    if (const std::optional<int> count = countWithoutWatching(state, bounds, reading, watched)) return *count;
+    if (!worthWaiting) return 1;
+    std::this_thread::sleep_for(std::chrono::duration<double>(ticksThatTell * bounds.tick - watched));
+    reading = readingNow();
+    state.lastCount = freeBetween(state.since, reading, bounds);
+    state.since = std::move(reading);
+    state.countedAt = state.since.at;
+    return state.lastCount;
+}
+
+FreeCoresNow freeCoresNow() {
+    Counts& state = counts();
+    const std::lock_guard lock(state.mutex);
+    Bounds bounds;
+    Reading reading;
+    double watched = 0;
+    if (const std::optional<int> count = countWithoutWatching(state, bounds, reading, watched))
+        return {*count};
+    const std::chrono::duration<double> left(ticksThatTell * bounds.tick - watched);
+    return {1, std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(left)};
 }
 
 }  // namespace brevak

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -20,9 +21,21 @@ namespace brevak {
 /// Then, when the kernel's count of running threads shows nothing but the calling thread running anywhere,
 /// every core of the affinity is free; otherwise the cores are watched for 15 ms if the call is
 /// `worthWaiting` that long, or else the count is 1. It is 1 too when a file of the system's cannot be read.
-/// A count stands for the next 20 ms. Only the thread that owns every value counts: the readings it goes by
-/// are its own.
+/// A count stands for the next 20 ms. Counts on two threads at once take turns, the later waiting for the
+/// earlier's watch.
 int freeCores(bool worthWaiting = true);
+
+/// A count that `freeCores` gives at once, or the moment from which it counts by a watch begun now.
+struct FreeCoresNow {
+    int count = 1;  ///< where the count needs no watch
+    /// Where the cores must be watched first: the moment, on the steady clock, from which a `freeCores`
+    /// counts by the watch that this began, without waiting.
+    std::optional<std::chrono::steady_clock::time_point> countedFrom;
+};
+
+/// As `freeCores`, but never waits: where the cores must be watched first, the watch begins and this says
+/// when it tells, so that work can begin on the calling thread meanwhile and others join it then.
+FreeCoresNow freeCoresNow();
 
 /// Called by a thread of this process as the last of its work: the next count of the free cores then knows
 /// whether it had its core to itself, as it can no longer read it. The time of a thread that ends without

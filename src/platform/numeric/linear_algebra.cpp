@@ -126,11 +126,14 @@ LimitedBy& limit() {
 
 /// The scopes whose threads are in force.
 int engagedScopes = 0;
-/// Of the scopes and the calls in blocks, as `mostThreadsTaken` gives it.
-int threadsTaken = 1;
+/// Of the scopes and the calls in blocks, as `mostThreadsTaken` gives it. The threads that join a call in
+/// blocks after a watch of the cores note theirs from the call's thread, which may be a worker.
+std::atomic<int> threadsTaken = 1;
 
 int taken(int threads) {
-    threadsTaken = std::max(threadsTaken, threads);
+    int before = threadsTaken.load();
+    while (before < threads && !threadsTaken.compare_exchange_weak(before, threads)) {
+    }
     return threads;
 }
 /// The calls that run on workers, which the owning thread counts.
@@ -163,12 +166,12 @@ private:
 /// the scheduler moved it to the idle one only after up to a fifth of a second, in which the two ran at half
 /// their pace: a block of a least squares took half as long again, and the next count of the cores saw two
 /// threads that waited. Empty where the threads are fewer than the cores, which the count does not name.
-std::vector<int> coresForThreads(int threads) {
+/// `own` is the core of the calling thread's work.
+std::vector<int> coresForThreads(int threads, int own = sched_getcpu()) {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (threads < 2 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) != threads)
         return {};
-    const int own = sched_getcpu();
     std::vector<int> cores;
     for (int core = 0; core < CPU_SETSIZE; ++core) {
         if (CPU_ISSET(core, &allowed) && core != own) cores.push_back(core);
@@ -189,17 +192,29 @@ void beginOnCore(int core) {
     if (sched_setaffinity(0, sizeof one, &one) == 0) sched_setaffinity(0, sizeof allowed, &allowed);
 }
 
-/// Runs the tasks 0 to `count` - 1 on up to `threads` threads: the calling one and, where there is more than
-/// one task `ready` to begin, others of our own, which note their end so that the next count of the free
-/// cores does not take them for other work. `done(task)`, called under the pool's lock as a task ends, gives
-/// a task that this made ready, which goes first, or none. Each task touches only what is its own, so that
-/// the figures do not depend on which thread took which, nor on how many there were. The first failure ends
-/// the run, and is thrown again once every thread has stopped.
-void runTasks(std::size_t count, std::deque<std::size_t> ready, int threads,
+/// The threads that a call in blocks runs on: a count known as it begins, or, while the free cores are
+/// watched, the calling thread alone until the watch tells (`countedFrom`), when as many others join it as
+/// the count allows for the blocks still left. The blocks follow the shape alone, so the figures are the
+/// same whenever the others join, and whether they do.
+struct BlockThreads {
+    int count = 1;
+    std::optional<std::chrono::steady_clock::time_point> countedFrom;
+};
+
+/// Runs the tasks 0 to `count` - 1 on up to `threads.count` threads, or as many as its watch counts: the
+/// calling one and, where there is more than one task `ready` to begin, others of our own, which note their
+/// end so that the next count of the free cores does not take them for other work. `done(task)`, called under
+/// the pool's lock as a task ends, gives a task that this made ready, which goes first, or none. Each task
+/// touches only what is its own, so that the figures do not depend on which thread took which, nor on how
+/// many there were. The first failure ends the run, and is thrown again once every thread has stopped.
+void runTasks(std::size_t count, std::deque<std::size_t> ready, BlockThreads threads,
               const std::function<void(std::size_t)>& run,
               const std::function<std::optional<std::size_t>(std::size_t)>& done) {
-    threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)),
-                                                     std::max<std::size_t>(ready.size(), 1)));
+    const auto mostUseful = [&](int wanted) {
+        return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(wanted, 1)),
+                                                      std::max<std::size_t>(ready.size(), 1)));
+    };
+    const int begun = threads.countedFrom ? 1 : mostUseful(threads.count);
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t finished = 0;
@@ -234,18 +249,63 @@ void runTasks(std::size_t count, std::deque<std::size_t> ready, int threads,
             }
         }
     };
-    const std::vector<int> cores = coresForThreads(threads);
+    const int callerCore = sched_getcpu();
+    // Each of `helpers` begins on the core that `cores` gives it, where they take every core.
+    const auto begin = [&](std::vector<std::jthread>& into, int first, int helpers,
+                           const std::vector<int>& cores) {
+        try {
+            for (int thread = first; thread < first + helpers; ++thread) {
+                into.emplace_back([&, thread] {
+                    if (!cores.empty()) beginOnCore(cores[static_cast<std::size_t>(thread)]);
+                    work();
+                    noteEndingThread();
+                });
+            }
+        } catch (const std::system_error&) {
+            // Fewer threads take the tasks.
+        }
+    };
+    const std::vector<int> cores = coresForThreads(begun, callerCore);
     std::vector<std::jthread> others;
-    try {
-        for (int thread = 1; thread < threads; ++thread) {
-            others.emplace_back([&, thread] {
-                if (!cores.empty()) beginOnCore(cores[static_cast<std::size_t>(thread - 1)]);
+    begin(others, 0, begun - 1, cores);
+    if (threads.countedFrom) {
+        // The watch goes on while the calling thread takes the first blocks; a scout waits for it, and
+        // where it finds more cores free, takes blocks on one of them and begins threads for the others.
+        try {
+            others.emplace_back([&] {
+                {
+                    std::unique_lock lock(mutex);
+                    if (changed.wait_until(lock, *threads.countedFrom, [&] { return stopped; })) {
+                        noteEndingThread();
+                        return;
+                    }
+                }
+                const int counted = std::min(threadsForCores(), freeCores());
+                // The threads begun here read their cores as they begin, and are joined before these go.
+                std::vector<int> joinedCores;
+                std::vector<std::jthread> joined;
+                {
+                    const std::lock_guard lock(mutex);
+                    // The calling thread goes on with one block, and the others take the rest.
+                    const int wanted =
+                        stopped ? 1 : std::min<int>(counted, static_cast<int>(ready.size()) + 1);
+                    if (wanted > 1) {
+                        taken(wanted);
+                        joinedCores = coresForThreads(wanted, callerCore);
+                        begin(joined, 1, wanted - 2, joinedCores);
+                        if (!joinedCores.empty()) beginOnCore(joinedCores[0]);
+                    }
+                    if (wanted < 2) {
+                        noteEndingThread();
+                        return;
+                    }
+                }
                 work();
                 noteEndingThread();
             });
+        } catch (const std::system_error&) {
+            // The calling thread takes every task.
         }
-    } catch (const std::system_error&) {
-        // Fewer threads take the tasks.
     }
     work();
     for (std::jthread& other : others) other.join();
@@ -320,6 +380,19 @@ int threadsForBlocks(arma::uword blocks, double multiplyAdds, double worthWatchi
     return taken(std::min(threadsForCores(), freeCores(multiplyAdds >= worthWatching)));
 }
 
+/// As `threadsForBlocks`, but where the count must wait for a watch of the cores, the call begins on its own
+/// thread at once, and the others join it once the watch tells.
+BlockThreads threadsJoiningBlocks(arma::uword blocks, double multiplyAdds, double worthWatching) {
+    if (blocks < 2 || threadsForCores() == 1 || std::this_thread::get_id() != owningThread() ||
+        callsOnWorkers > 0)
+        return {1};
+    if (limit() != LimitedBy::FreeCores) return {taken(threadsForCores())};
+    if (multiplyAdds < worthWatching) return {taken(std::min(threadsForCores(), freeCores(false)))};
+    const FreeCoresNow now = freeCoresNow();
+    if (now.countedFrom) return {1, now.countedFrom};
+    return {taken(std::min(threadsForCores(), now.count))};
+}
+
 /// The count of blocks that balances up to 8 threads: they take four each, and a thread that other work slows
 /// down holds up the end by a small block only.
 constexpr arma::uword balancedBlocks = 32;
@@ -366,7 +439,7 @@ void inBlocks(arma::uword extent, arma::uword blocks, double multiplyAdds, Progr
         std::deque<std::size_t> ready(blocks);
         std::iota(ready.begin(), ready.end(), std::size_t{0});
         runTasks(
-            blocks, std::move(ready), threads,
+            blocks, std::move(ready), {threads},
             [&](std::size_t index) { block(index, bound(index), bound(index + 1) - bound(index)); },
             [](std::size_t) { return std::nullopt; });
     });
@@ -1177,7 +1250,7 @@ arma::uword rowBlocks(arma::uword rows, arma::uword columns) {
 /// library on one thread of its own; none touches anything but the system and its own triangles. Gives the
 /// triangle of the whole system, or nothing where it holds a value that is not finite.
 std::optional<RowTriangle> triangleInBlocks(const SystemMatrix& a, const arma::mat& b, arma::uword blocks,
-                                            int threads) {
+                                            BlockThreads threads) {
     struct Node {
         arma::uword first = 0;  ///< of a leaf, its rows
         arma::uword last = 0;
@@ -1275,7 +1348,7 @@ void solveTriangle(const arma::mat& triangle, arma::mat& sides) {
 
 /// The basic least-squares solution, with the rows of a tall system split into blocks that up to `threads`
 /// threads factor.
-arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progress& progress) {
+arma::mat basicSolution(const SystemMatrix& a, arma::mat b, BlockThreads threads, Progress& progress) {
     const arma::uword steps = std::min(a.rows(), a.columns());
     const double multiplyAdds = a.elements() * static_cast<double>(steps + b.n_cols);
     const arma::uword blocks = rowBlocks(a.rows(), a.columns());
@@ -1317,22 +1390,24 @@ arma::mat basicSolution(const SystemMatrix& a, arma::mat b, int threads, Progres
     return basicFromPivoted(factored, pivots, b, a.rows());
 }
 
-/// The threads that a least-squares solve of `a` splits its blocks of rows among (`threadsForBlocks`). A
+/// The threads that a least-squares solve of `a` splits its blocks of rows among (`threadsJoiningBlocks`). A
 /// decomposition whose threads OpenBLAS shares meets them at every column, so OpenBLAS keeps to one thread in
 /// each of them; the blocks meet once.
-int leastSquaresThreads(const SystemMatrix& a, const arma::mat& b) {
+BlockThreads leastSquaresThreads(const SystemMatrix& a, const arma::mat& b) {
     // One thread walks the blocks of a small system about as fast as threads that must begin and meet: on
     // three idle cores 20,000 x 20 (2^23 multiply-adds) took 2.0 to 2.4 ms against 2.0 to 2.8 ms on one
     // thread, 50,000 x 20 (2^24.3) 4.3 against 6.2 ms.
     constexpr double leastWork = 1 << 24;
     const double work = a.elements() * static_cast<double>(a.columns());
-    if (work < leastWork) return 1;
-    // A wait of 15 ms to watch the cores is repaid from about a tenth of a second of work on one core: of a
-    // pivoted QR, which does about 3 billion multiply-adds a second (20,000 x 201 in 0.28 s), some 2^28, an
-    // eighth of a product's (`UsingCores::worthWatching`).
+    if (work < leastWork) return {1};
+    // A watch of 15 ms is repaid from about a tenth of a second of work on one core: of a pivoted QR, which
+    // does about 3 billion multiply-adds a second (20,000 x 201 in 0.28 s), some 2^28, an eighth of a
+    // product's (`UsingCores::worthWatching`). The calling thread factors the first blocks meanwhile, where
+    // it waited for the watch before (15 ms of a Start of 200,000 x 50 that took 112 to 127 ms on three
+    // cores).
     constexpr double worthWatching = 1 << 28;
     const double multiplyAdds = a.elements() * static_cast<double>(a.columns() + b.n_cols);
-    return threadsForBlocks(rowBlocks(a.rows(), a.columns()), multiplyAdds, worthWatching);
+    return threadsJoiningBlocks(rowBlocks(a.rows(), a.columns()), multiplyAdds, worthWatching);
 }
 
 }  // namespace
@@ -1379,7 +1454,7 @@ arma::mat pinv(const arma::mat& a, Progress& progress) {
 
 arma::mat pinvTimes(const arma::mat& a, const arma::mat& b, Progress& progress) {
     if (a.n_rows != b.n_rows) throw Refusal("Matrix dimensions must agree.");
-    const int threads = leastSquaresThreads(a, b);
+    const BlockThreads threads = leastSquaresThreads(a, b);
     // As in `mldivide`, every step on one thread of the library.
     const OneLibraryThread oneThread;
     const arma::uword blocks = rowBlocks(a.n_rows, a.n_cols);

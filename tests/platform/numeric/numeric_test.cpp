@@ -1,3 +1,5 @@
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -275,6 +277,39 @@ TEST(LeastSquares, KeepsTheFirstOfColumnsThatTieWithinTheirLastBits) {
     EXPECT_EQ(solved.printed, "Warning: Rank deficient, rank = 39.\n");
     EXPECT_NE(solved.x(5, 0), 0);
     EXPECT_EQ(solved.x(39, 0), 0);
+}
+
+// A least squares whose count of the free cores must watch them first begins its blocks on the calling thread
+// at once, and threads join it for the blocks left once the watch tells: the bits are those of one thread,
+// whenever they join. The count is old, and a thread of ours spins, so that the watch cannot be left out.
+TEST(LeastSquares, ThreadsThatJoinAfterTheWatchGiveTheBitsOfOneThread) {
+    computeOnOneThread();
+    const int cores = coreCount();
+    const LimitedBy limitedBy = coreLimit();
+    arma::mat a = tallSystem(100'000, 60);
+    a.col(59) = a.col(3);  // a tie for a pivot, which the count of threads must not break another way
+    const arma::mat b = Random(7).normalMatrix(100'000, 2);
+    setCoreCount(1);
+    const Solved one = solvedOn(1, a, b);
+    const arma::mat leastNorm = onGivenThreads(1, [&] { return pinvTimes(a, b); });
+    setCoreCount(3);
+    setCoreLimit(LimitedBy::FreeCores);
+    std::atomic<bool> spinning = true;
+    std::jthread spinner([&] {
+        while (spinning) {
+        }
+    });
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        testing::internal::CaptureStdout();
+        const arma::mat x = call == 0 ? mldivide(a, b) : pinvTimes(a, b);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), call == 0 ? one.printed : "");
+        EXPECT_TRUE(sameBits(x, call == 0 ? one.x : leastNorm));
+    }
+    spinning = false;
+    setCoreCount(cores);
+    setCoreLimit(limitedBy);
 }
 
 TEST(LinearAlgebra, PseudoInverseAndEigenpairs) {
