@@ -52,6 +52,50 @@ TEST(Nlda, FollowsTheDefinitionWithOrthogonalVectors) {
     }
 }
 
+/// Three classes whose discriminants are the first two variables, of n = 200, the second separating its
+/// classes `margin` times the least that counts, n eps |G|: each variable's spread within the classes lies
+/// in two samples of its own, every value an integer, so the scatter's factors are those of its
+/// definition to the last digits.
+arma::mat nearlySpentSecondDirection(double margin) {
+    constexpr arma::uword variables = 200;
+    constexpr arma::uword perClass = 140;
+    // G's singular values are sqrt(140) and sqrt(140) sqrt(3) / spread, and |G| is nearly the first.
+    const double spread = std::round(std::sqrt(3.0) / (variables * arma::datum::eps * margin));
+    arma::mat sample(3 * perClass, variables + 1, arma::fill::zeros);
+    const arma::rowvec first{1, -1, 0};
+    const arma::rowvec second{1, 1, -2};
+    for (arma::uword row = 0; row < sample.n_rows; ++row) {
+        const arma::uword label = row / perClass;
+        sample(row, 0) = first(label);
+        sample(row, 1) = second(label);
+        sample(row, variables) = static_cast<double>(label) + 1;
+    }
+    for (arma::uword j = 0; j < variables; ++j) {
+        const double deviation = j == 1 ? spread : 1;
+        sample(2 * j, j) += deviation;
+        sample(2 * j + 1, j) -= deviation;
+    }
+    return sample;
+}
+
+TEST(Nlda, KeepsADirectionJustAboveRoundingAndLeavesOutOneJustBelow) {
+    for (const double margin : {1.001, 0.999}) {
+        const arma::mat sample = nearlySpentSecondDirection(margin);
+        const double spread = sample(2, 1) - sample(3, 1);
+        const auto [values, vectors] = nlda(sample, 3);
+        EXPECT_TRUE(near(values.head(1), arma::rowvec{140}, 1e-9)) << margin;
+        if (margin > 1) {
+            // 140 * 3 / (spread / 2)^2, the value by its definition.
+            EXPECT_NEAR(values(1) / (140 * 12 / (spread * spread)), 1, 1e-6);
+            EXPECT_NEAR(vectors(1, 1), 1, 1e-9);
+        } else {
+            EXPECT_EQ(values(1), 0);
+        }
+        EXPECT_EQ(values(2), 0) << margin;
+        EXPECT_TRUE(near(vectors.t() * vectors, arma::eye(3, 3), 1e-12)) << margin;
+    }
+}
+
 TEST(Nlda, ReportsASingleClassOnTheConsole) {
     testing::internal::CaptureStdout();
     EXPECT_THROW(nlda({{1, 2, 1}, {3, 5, 1}}), Refusal);
