@@ -973,30 +973,51 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
         StepTeam team(multiplyAdds, progress);
         arma::mat triangle(static_cast<arma::uword>(panel), static_cast<arma::uword>(panel));
         const int order = panel;
+        constexpr arma::uword leastColumns = 4 * outputGrain;
+        const auto factorPanel = [&](int from, int width) {
+            const int height = m - from;
+            dgeqr2_(&height, &width, a.colptr(static_cast<arma::uword>(from)) + from, &m,
+                    scales.memptr() + from, work.data(), &info);
+        };
+        bool factored = false;  // the panel at `first`, while the last one's reflectors were applied
         for (; first < steps - crossover; first += panel) {
             progress.pulse();
             const int width = std::min(steps - first, panel);
             const int height = m - first;
             double* start = a.colptr(static_cast<arma::uword>(first)) + first;
             // A panel of very many rows runs apart from the windows, as a long call does.
-            largeCall({static_cast<double>(height) * width * width, CallKind::Factorisation}, progress, [&] {
-                dgeqr2_(&height, &width, start, &m, scales.memptr() + first, work.data(), &info);
-            });
+            if (!factored) {
+                largeCall({static_cast<double>(height) * width * width, CallKind::Factorisation}, progress,
+                          [&] { factorPanel(first, width); });
+            }
+            factored = false;
             if (first + width >= n) continue;
             dlarft_("F", "C", &height, &width, start, &m, scales.memptr() + first, triangle.memptr(), &order,
                     1, 1);
             const auto rest = static_cast<arma::uword>(n - first - width);
+            // The next panel is factored as soon as these reflectors have changed it, in the block of the
+            // columns that it begins, while the other blocks take the rest, where the cores waited for each
+            // panel on the calling thread. It changes nothing but its own columns, which lie in that block,
+            // as a panel is never wider than a block's least columns, so every column's figures are those of
+            // before. A panel that would run apart from the windows waits for the whole step.
+            const int next = first + width;
+            const int nextWidth = std::min(steps - next, panel);
+            const bool ahead = next < steps - crossover &&
+                               static_cast<arma::uword>(nextWidth) <= leastColumns &&
+                               static_cast<double>(m - next) * nextWidth * nextWidth < UsingCores::longWork;
             // Each column of the rest is changed by the panel's reflectors alone, so blocks of them meet
             // nothing but the panel.
             team.inBlocks(rest, static_cast<double>(height) * static_cast<double>(rest) * 2 * width,
-                          4 * outputGrain, [&](arma::uword from, arma::uword count) {
+                          leastColumns, [&](arma::uword from, arma::uword count) {
                               const int columns = static_cast<int>(count);
                               std::vector<double> blockWork(count * static_cast<arma::uword>(width));
                               dlarfb_("L", "T", "F", "C", &height, &columns, &width, start, &m,
                                       triangle.memptr(), &order,
                                       a.colptr(static_cast<arma::uword>(first + width) + from) + first, &m,
                                       blockWork.data(), &columns, 1, 1, 1, 1);
+                              if (ahead && from == 0) factorPanel(next, nextWidth);
                           });
+            factored = ahead;
         }
     }
     if (first < steps) {
