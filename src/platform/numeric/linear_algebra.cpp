@@ -820,19 +820,56 @@ StepTeam::~StepTeam() {
 
 void StepTeam::inBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems,
                         const std::function<void(arma::uword first, arma::uword count)>& block) {
+    inBlocks(extent, multiplyAdds, leastItems, {}, block);
+}
+
+void StepTeam::inBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems,
+                        const std::function<double(arma::uword first, arma::uword end)>& blockWork,
+                        const std::function<void(arma::uword first, arma::uword count)>& block) {
     if (extent == 0) return;
     const arma::uword blocks = stepBlocks(extent, multiplyAdds, std::max(leastItems, outputGrain));
-    // The grains shared out evenly, as the products' blocks share them.
-    const arma::uword grains = (extent + outputGrain - 1) / outputGrain;
-    const auto bound = [&](std::size_t index) {
-        return std::min(extent, grains * index / blocks * outputGrain);
-    };
-    const std::function<void(std::size_t)> run = [&](std::size_t index) {
-        block(bound(index), bound(index + 1) - bound(index));
-    };
     shared_->recount();
     if (blocks == 1 || (shared_->active.load() == 1 && multiplyAdds < UsingCores::longWork))
         return block(0, extent);
+    const arma::uword grains = (extent + outputGrain - 1) / outputGrain;
+    const auto boundOf = [&](arma::uword grain) { return std::min(extent, grain * outputGrain); };
+    std::vector<arma::uword> bounds(blocks + 1, extent);
+    bounds[0] = 0;
+    if (!blockWork) {
+        // The grains shared out evenly, as the products' blocks share them.
+        for (arma::uword index = 1; index < blocks; ++index) bounds[index] = boundOf(grains * index / blocks);
+    } else {
+        // The least most work of a block, to a thousandth of the whole, for which blocks that each take as
+        // many grains as it allows cover the extent; a bound is never less than the grain after the last.
+        const auto fill = [&](double most) {
+            arma::uword grain = 0;
+            for (arma::uword index = 1; index <= blocks; ++index) {
+                arma::uword low = grain + 1;
+                arma::uword high = grains;
+                while (low < high) {
+                    const arma::uword middle = (low + high + 1) / 2;
+                    if (blockWork(boundOf(grain), boundOf(middle)) <= most)
+                        low = middle;
+                    else
+                        high = middle - 1;
+                }
+                grain = std::min(low, grains);
+                bounds[index] = boundOf(grain);
+            }
+            return grain >= grains;
+        };
+        double least = 0;
+        double most = blockWork(0, extent);
+        for (int halving = 0; halving < 10; ++halving) {
+            const double middle = (least + most) / 2;
+            (fill(middle) ? most : least) = middle;
+        }
+        fill(most);
+        bounds[blocks] = extent;
+    }
+    const std::function<void(std::size_t)> run = [&](std::size_t index) {
+        if (bounds[index + 1] > bounds[index]) block(bounds[index], bounds[index + 1] - bounds[index]);
+    };
     runBlocks(blocks, multiplyAdds, run);
 }
 
@@ -923,9 +960,16 @@ arma::vec StepTeam::upperTimes(const char* transpose, const arma::mat& upper, co
     arma::vec values(order, arma::fill::zeros);
     if (order == 0) return values;
     const arma::uword leastEntries = transposed ? 4 * outputGrain : 16 * outputGrain;
-    // Half the square's terms.
-    const double work = static_cast<double>(order) * static_cast<double>(order) / 2;
-    inBlocks(order, work, leastEntries, [&](arma::uword first, arma::uword count) {
+    // Half the square's terms. A block reads a rectangle: its rows from the column of its first, or its
+    // columns down to the row of its last. So the blocks share out what they read: of 1,000 x 1,000, blocks
+    // of as many rows each gave the first of three 336,000 values and the last 108,000, and the three now
+    // read 223,000 to 236,000 each.
+    const auto size = static_cast<double>(order);
+    const auto blockWork = [&](arma::uword first, arma::uword end) {
+        const auto count = static_cast<double>(end - first);
+        return count * (transposed ? static_cast<double>(end) : size - static_cast<double>(first));
+    };
+    inBlocks(order, size * size / 2, leastEntries, blockWork, [&](arma::uword first, arma::uword count) {
         const auto leading = static_cast<arma::blas_int>(order);
         // Transposed, the block's columns down to the last row that their triangle reaches; else the block's
         // rows, from the column of its first on. Each block begins at a multiple of the kernels' groups, so

@@ -101,6 +101,12 @@ public:
     /// give the figures of the blocks.
     void inBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems,
                   const std::function<void(arma::uword first, arma::uword count)>& block);
+    /// As above, for blocks whose work is not their count of items, `blockWork(first, end)` for the items
+    /// from `first` to before `end`: the same count of blocks, each but the last beginning and ending at a
+    /// multiple of 16, whose most work is within a thousandth of the least that such bounds allow.
+    void inBlocks(arma::uword extent, double multiplyAdds, arma::uword leastItems,
+                  const std::function<double(arma::uword first, arma::uword end)>& blockWork,
+                  const std::function<void(arma::uword first, arma::uword count)>& block);
     /// Calls `item(index)` for each of the `count` items of a step of about `multiplyAdds`, such as the
     /// independent problems of one level of a divide and conquer, in blocks of items chosen from the count
     /// and the work alone, each item writing only its own figures and failing never. Returns once every item
