@@ -340,6 +340,20 @@ void addEndedThreads(std::vector<ThreadTimes>& threads) {
 
 }  // namespace
 
+OwnTimes ownTimes() {
+    std::array<char, 128> text{};
+    const std::optional<ThreadTimes> times =
+        threadTimes(static_cast<int>(gettid()), readStart("/proc/thread-self/schedstat", text));
+    if (!times) return {};
+    // Its own clock is exact where the schedstat may lag by a tick (`readingNow`).
+    return {std::max(times->running, seconds(CLOCK_THREAD_CPUTIME_ID)), times->waiting};
+}
+
+bool keptWaiting(const OwnTimes& since) {
+    const OwnTimes now = ownTimes();
+    return 3 * (now.waiting - since.waiting) > now.running - since.running;
+}
+
 void noteEndingThread() {
     std::array<char, 128> text{};
     std::optional<ThreadTimes> times =

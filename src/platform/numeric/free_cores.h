@@ -37,6 +37,18 @@ struct FreeCoresNow {
 /// when it tells, so that work can begin on the calling thread meanwhile and others join it then.
 FreeCoresNow freeCoresNow();
 
+/// The seconds that the calling thread has run, and waited to run while other work had its core, since it
+/// began; zeros where the kernel does not say.
+struct OwnTimes {
+    double running = 0;
+    double waiting = 0;
+};
+OwnTimes ownTimes();
+
+/// Whether the calling thread, since `since`, waited for its core for more than a third of the time that it
+/// ran, as the count of the free cores judges a thread; false where the kernel does not say.
+bool keptWaiting(const OwnTimes& since);
+
 /// Called by a thread of this process as the last of its work: the next count of the free cores then knows
 /// whether it had its core to itself, as it can no longer read it. The time of a thread that ends without
 /// it counts as had to itself.

@@ -193,12 +193,15 @@ void beginOnCore(int core) {
 }
 
 /// The threads that a call in blocks runs on: a count known as it begins, or, while the free cores are
-/// watched, the calling thread alone until the watch tells (`countedFrom`), when as many others join it as
-/// the count allows for the blocks still left. The blocks follow the shape alone, so the figures are the
-/// same whenever the others join, and whether they do.
+/// watched, `eager` threads at once, the calling one among them, until the watch tells (`countedFrom`). Each
+/// of the others that finds other work keeping it waiting for its core leaves after its block; once the
+/// watch tells, those beyond the count leave after theirs, and where the count is larger, others join for
+/// the blocks still left. The blocks follow the shape alone, so the figures are the same whenever threads
+/// join or leave, and whether they do.
 struct BlockThreads {
     int count = 1;
     std::optional<std::chrono::steady_clock::time_point> countedFrom;
+    int eager = 1;
 };
 
 /// Runs the tasks 0 to `count` - 1 on up to `threads.count` threads, or as many as its watch counts: the
@@ -214,33 +217,55 @@ void runTasks(std::size_t count, std::deque<std::size_t> ready, BlockThreads thr
         return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(wanted, 1)),
                                                       std::max<std::size_t>(ready.size(), 1)));
     };
-    const int begun = threads.countedFrom ? 1 : mostUseful(threads.count);
+    const int begun = mostUseful(threads.countedFrom ? threads.eager : threads.count);
+    if (begun > 1) taken(begun);
     std::mutex mutex;
     std::condition_variable changed;
+    std::condition_variable told;  ///< the scout's, which waits for the watch
     std::size_t finished = 0;
     bool stopped = count == 0;
     std::exception_ptr failure;
-    const auto work = [&] {
+    // Of the threads that take tasks, the calling one included, and of them, how many are to leave.
+    int taking = begun;
+    int leaving = 0;
+    std::atomic<bool> watching = threads.countedFrom.has_value();
+    const auto stop = [&] {
+        stopped = true;
+        changed.notify_all();
+        told.notify_all();
+    };
+    // The threads begun while the watch goes may leave; the calling thread and those begun after it stay.
+    const auto work = [&](bool mayLeave) {
         std::unique_lock lock(mutex);
+        bool hindered = false;
+        // From its first task on: a thread may wait to begin on its core, as for the thread of the window's
+        // events there, and be alone on it after that.
+        std::optional<OwnTimes> from;
         while (true) {
             changed.wait(lock, [&] { return stopped || !ready.empty(); });
             if (stopped) return;
+            if (mayLeave && (leaving > 0 || (hindered && watching))) {
+                if (leaving > 0) --leaving;
+                --taking;
+                changed.notify_one();  // the task that woke this thread is another's
+                return;
+            }
             const std::size_t task = ready.front();
             ready.pop_front();
             lock.unlock();
+            if (mayLeave && !from && watching) from = ownTimes();
             try {
                 run(task);
             } catch (...) {
                 lock.lock();
                 failure = std::current_exception();
-                stopped = true;
-                changed.notify_all();
+                stop();
                 return;
             }
+            if (from && watching) hindered = keptWaiting(*from);
             lock.lock();
             if (++finished == count) {
-                stopped = true;
-                changed.notify_all();
+                stop();
                 return;
             }
             if (const std::optional<std::size_t> next = done(task)) {
@@ -252,12 +277,12 @@ void runTasks(std::size_t count, std::deque<std::size_t> ready, BlockThreads thr
     const int callerCore = sched_getcpu();
     // Each of `helpers` begins on the core that `cores` gives it, where they take every core.
     const auto begin = [&](std::vector<std::jthread>& into, int first, int helpers,
-                           const std::vector<int>& cores) {
+                           const std::vector<int>& cores, bool mayLeave) {
         try {
             for (int thread = first; thread < first + helpers; ++thread) {
-                into.emplace_back([&, thread] {
+                into.emplace_back([&, thread, mayLeave] {
                     if (!cores.empty()) beginOnCore(cores[static_cast<std::size_t>(thread)]);
-                    work();
+                    work(mayLeave);
                     noteEndingThread();
                 });
             }
@@ -267,15 +292,16 @@ void runTasks(std::size_t count, std::deque<std::size_t> ready, BlockThreads thr
     };
     const std::vector<int> cores = coresForThreads(begun, callerCore);
     std::vector<std::jthread> others;
-    begin(others, 0, begun - 1, cores);
+    begin(others, 0, begun - 1, cores, threads.countedFrom.has_value());
     if (threads.countedFrom) {
-        // The watch goes on while the calling thread takes the first blocks; a scout waits for it, and
-        // where it finds more cores free, takes blocks on one of them and begins threads for the others.
+        // The watch goes on while the threads begun take the first blocks; a scout waits for it, and where it
+        // finds fewer cores free than threads that take tasks, lets the others go, and where it finds more,
+        // takes blocks on one of them and begins threads for the rest.
         try {
             others.emplace_back([&] {
                 {
                     std::unique_lock lock(mutex);
-                    if (changed.wait_until(lock, *threads.countedFrom, [&] { return stopped; })) {
+                    if (told.wait_until(lock, *threads.countedFrom, [&] { return stopped; })) {
                         noteEndingThread();
                         return;
                     }
@@ -286,28 +312,29 @@ void runTasks(std::size_t count, std::deque<std::size_t> ready, BlockThreads thr
                 std::vector<std::jthread> joined;
                 {
                     const std::lock_guard lock(mutex);
-                    // The calling thread goes on with one block, and the others take the rest.
-                    const int wanted =
-                        stopped ? 1 : std::min<int>(counted, static_cast<int>(ready.size()) + 1);
-                    if (wanted > 1) {
-                        taken(wanted);
-                        joinedCores = coresForThreads(wanted, callerCore);
-                        begin(joined, 1, wanted - 2, joinedCores);
+                    watching = false;
+                    leaving = std::max(taking - counted, 0);
+                    const int more = stopped ? 0 : std::min(counted - taking, static_cast<int>(ready.size()));
+                    if (more > 0) {
+                        taken(taking + more);
+                        // Where the calling thread alone took tasks, each thread begins on a core of its own.
+                        if (taking == 1) joinedCores = coresForThreads(1 + more, callerCore);
+                        taking += more;
+                        begin(joined, 1, more - 1, joinedCores, false);
                         if (!joinedCores.empty()) beginOnCore(joinedCores[0]);
-                    }
-                    if (wanted < 2) {
+                    } else {
                         noteEndingThread();
                         return;
                     }
                 }
-                work();
+                work(false);
                 noteEndingThread();
             });
         } catch (const std::system_error&) {
-            // The calling thread takes every task.
+            // The calling thread and those begun take every task.
         }
     }
-    work();
+    work(false);
     for (std::jthread& other : others) other.join();
     if (failure) std::rethrow_exception(failure);
 }
@@ -380,16 +407,21 @@ int threadsForBlocks(arma::uword blocks, double multiplyAdds, double worthWatchi
     return taken(std::min(threadsForCores(), freeCores(multiplyAdds >= worthWatching)));
 }
 
-/// As `threadsForBlocks`, but where the count must wait for a watch of the cores, the call begins on its own
-/// thread at once, and the others join it once the watch tells.
-BlockThreads threadsJoiningBlocks(arma::uword blocks, double multiplyAdds, double worthWatching) {
+/// As `threadsForBlocks`, but where the count must wait for a watch of the cores, the call begins at once:
+/// on a thread per core that it may use where a block is short (`shortBlock` multiply-adds at most), each of
+/// which leaves after its block where other work keeps it waiting, or else on its own thread alone; the count
+/// then sets the threads for the blocks left.
+BlockThreads threadsJoiningBlocks(arma::uword blocks, double multiplyAdds, double worthWatching,
+                                  double shortBlock) {
     if (blocks < 2 || threadsForCores() == 1 || std::this_thread::get_id() != owningThread() ||
         callsOnWorkers > 0)
         return {1};
     if (limit() != LimitedBy::FreeCores) return {taken(threadsForCores())};
     if (multiplyAdds < worthWatching) return {taken(std::min(threadsForCores(), freeCores(false)))};
     const FreeCoresNow now = freeCoresNow();
-    if (now.countedFrom) return {1, now.countedFrom};
+    if (now.countedFrom)
+        return {1, now.countedFrom,
+                multiplyAdds / static_cast<double>(blocks) <= shortBlock ? threadsForCores() : 1};
     return {taken(std::min(threadsForCores(), now.count))};
 }
 
@@ -1471,8 +1503,14 @@ BlockThreads leastSquaresThreads(const SystemMatrix& a, const arma::mat& b) {
     // it waited for the watch before (15 ms of a Start of 200,000 x 50 that took 112 to 127 ms on three
     // cores).
     constexpr double worthWatching = 1 << 28;
+    // A block of some 2^25 multiply-adds, about 10 ms on one core, is short enough for a thread per core to
+    // begin on it at once, as the watch begins: where other work holds a core, its thread, kept waiting,
+    // leaves after that block, and the watch, which judges the cores by how long this process's threads were
+    // kept waiting, tells the same as without it. On three idle cores the 15 ms of the watch were a sixth of
+    // a Start of 200,000 x 50 on one thread.
+    constexpr double shortBlock = 1 << 25;
     const double multiplyAdds = a.elements() * static_cast<double>(a.columns() + b.n_cols);
-    return threadsJoiningBlocks(rowBlocks(a.rows(), a.columns()), multiplyAdds, worthWatching);
+    return threadsJoiningBlocks(rowBlocks(a.rows(), a.columns()), multiplyAdds, worthWatching, shortBlock);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <map>
+#include <sched.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/numeric/linear_algebra.h"
@@ -325,6 +327,21 @@ TEST(FreeCores, TwoBusyCoresOfThreeAllowedLeaveOneThread) {
     // The kernel brings a running thread's time up to date at each of its ticks, 4 or 10 ms apart.
     EXPECT_NEAR(ownThread(after).running - ownThread(before).running, 0.03, 0.011);
     EXPECT_EQ(freeBetween(before, after, {three, none, 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK))}), 1);
+
+    // A thread on a busy core waits for it about as long as it runs, from whichever moment it is judged.
+    bool kept = false;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(three[1], &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        const OwnTimes from = ownTimes();
+        do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        while (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 <
+               from.running + 0.02);
+        kept = keptWaiting(from);
+    }).join();
+    EXPECT_TRUE(kept);
 
     computeOnOneThread();
     const int previous = coreCount();

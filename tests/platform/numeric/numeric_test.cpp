@@ -11,6 +11,7 @@
 #include "platform/numeric/measures.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/random.h"
+#include "support/busy_cores.h"
 #include "support/fixtures.h"
 
 namespace brevak {
@@ -308,6 +309,19 @@ TEST(LeastSquares, ThreadsThatJoinAfterTheWatchGiveTheBitsOfOneThread) {
         EXPECT_TRUE(sameBits(x, call == 0 ? one.x : leastNorm));
     }
     spinning = false;
+    spinner.join();
+    // Its blocks are short, so threads begin on every core at once, and those that other work keeps waiting
+    // leave after a block.
+    const std::vector<int> allowed = test::allowedCores();
+    if (allowed.size() >= 3) {
+        const std::vector<int> three(allowed.end() - 3, allowed.end());
+        const test::AllowedCores onThree(three);
+        const test::Spinners busy({three[1], three[2]});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(sameBits(mldivide(a, b), one.x));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), one.printed);
+    }
     setCoreCount(cores);
     setCoreLimit(limitedBy);
 }
