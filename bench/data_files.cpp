@@ -1,3 +1,5 @@
+#include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <fmt/format.h>
@@ -1153,8 +1155,9 @@ BUDGET(refuse_7x5_before_2M_empty_tags_in_a_window, 250) {
 
 // Saves of models that a window holds, with its Save command or the call that it makes, as a user saves them.
 // The file is written whole, uncompressed, and read back in pieces to check it, so that a save costs at most
-// C + 50 MB above the process with the model, C the file's size, and 1 s + C / (200 MB/s). The peak is
-// measured in a process of its own, the time here; the label is the message shown.
+// C + 50 MB above the process with the model, C the file's size, and 1 s + C / (200 MB/s), with no pause of
+// the window's thread over 200 ms. The peak is measured in a process of its own, the time and the pauses
+// here; the label is the message shown.
 
 /// Times `save`, which writes the file that it is given, and reports its peak and the file's size.
 void reportSave(benchmark::State& state, const std::string& name, test::ScriptedUser& user,
@@ -1169,7 +1172,20 @@ void reportSave(benchmark::State& state, const std::string& name, test::Scripted
         save();
     };
     state.counters["peak_MB_above_model"] = peakMegabytesAlone(name, state, saveOnce);
-    for (auto _ : state) saveOnce();
+    // The longest time without an answer on the window's thread, which ticks meanwhile.
+    qint64 longestPause = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
+    for (auto _ : state) {
+        ticks.start(10);
+        sinceTick.start();
+        saveOnce();
+        longestPause = std::max(longestPause, sinceTick.elapsed());
+        ticks.stop();
+    }
+    state.counters["longest_pause_ms"] = static_cast<double>(longestPause);
     std::string shown;
     for (const std::string& message : user.messages()) shown += message;
     const double megabytes = static_cast<double>(std::filesystem::file_size(saved)) / mebibyte;
@@ -1197,8 +1213,9 @@ void saveAsNetwork(benchmark::State& state, const std::string& name, std::string
     test::ScriptedUser user;
     Workspace workspace{Random(1)};
     const test::AnyModule window(workspace, moduleOf(module));
-    reportSave(state, name, user,
-               [&] { saveNetworkFile(window.window(), "Save Network", "res", toValue(model)); });
+    reportSave(state, name, user, [&] {
+        saveNetworkFile(window.window(), "Save Network", "res", [&] { return toValue(model); });
+    });
 }
 
 /// A nearest-neighbour predictor of a million samples of 19 inputs and a target (160 MB).

@@ -35,7 +35,7 @@ void savenetwork(Window& owner, const CvSession& session) {
     } else {
         // A session may train its model again to save it, once the file is chosen.
         saveNetworkFile(owner, "Save As", method.variable,
-                        std::function<Value()>([&] { return savedModel(session, owner.progress()); }));
+                        [&](Progress& progress) { return savedModel(session, progress); });
     }
 }
 

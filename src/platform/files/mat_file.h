@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,5 +57,9 @@ void writeMatFile(const std::filesystem::path& path, const std::vector<Variable>
 /// The same for one variable, which is written as it is, never copied.
 void writeMatFile(const std::filesystem::path& path, const std::string& name, const Value& value,
                   Progress& progress = Progress::none());
+/// The same for the value that `make` gives, made within the write's long call, so that a large model
+/// becomes its value apart from the windows, which repaint meanwhile. It is held only while it is written.
+void writeMatFile(const std::filesystem::path& path, const std::string& name,
+                  const std::function<Value()>& make, Progress& progress = Progress::none());
 
 }  // namespace brevak

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <matio.h>
 #include <span>
@@ -318,19 +319,30 @@ struct VariableOf {
     const Value& value;
 };
 
-void writeVariables(const std::filesystem::path& path, std::span<const VariableOf> variables,
-                    Progress& progress) {
+/// Writes the `count` variables that `write` hands the writer, within the write's long call.
+void writeVariables(const std::filesystem::path& path, std::size_t count,
+                    const std::function<void(Writer&)>& write, Progress& progress) {
     replaceFile(
         path,
         [&](const std::filesystem::path& temporary) {
             Output out(temporary);
             writeHeader(out);
             Writer writer(out);
-            for (const VariableOf& variable : variables) writer.element(variable.value, variable.name);
+            write(writer);
             out.close();
             // What arrived is read back in pieces and walked as a reader walks it.
-            if (checkMatFile(temporary) != variables.size())
+            if (checkMatFile(temporary) != count)
                 throw std::runtime_error("The MAT-file is damaged or incomplete");
+        },
+        progress);
+}
+
+void writeVariables(const std::filesystem::path& path, std::span<const VariableOf> variables,
+                    Progress& progress) {
+    writeVariables(
+        path, variables.size(),
+        [&](Writer& writer) {
+            for (const VariableOf& variable : variables) writer.element(variable.value, variable.name);
         },
         progress);
 }
@@ -349,6 +361,12 @@ void writeMatFile(const std::filesystem::path& path, const std::string& name, co
                   Progress& progress) {
     const VariableOf variable{name, value};
     writeVariables(path, {&variable, 1}, progress);
+}
+
+void writeMatFile(const std::filesystem::path& path, const std::string& name,
+                  const std::function<Value()>& make, Progress& progress) {
+    writeVariables(
+        path, 1, [&](Writer& writer) { writer.element(make(), name); }, progress);
 }
 
 }  // namespace brevak

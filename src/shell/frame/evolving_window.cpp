@@ -220,7 +220,9 @@ void EvolvingWindow::LoadN_Callback() {
 }
 
 void EvolvingWindow::Save_Callback() {
-    modelInputs() ? saveNetworkFile(*this, "Save Network", "res", modelValue()) : warnNothingToSave(*this);
+    // The model stays as it is while it is written, as no command begins meanwhile.
+    modelInputs() ? saveNetworkFile(*this, "Save Network", "res", [this] { return modelValue(); })
+                  : warnNothingToSave(*this);
 }
 
 void EvolvingWindow::SaveOutput_Callback() {

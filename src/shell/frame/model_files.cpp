@@ -14,9 +14,15 @@ void saveModel(Window& owner, const QString& title, const std::string& variable,
 }
 
 void saveModel(Window& owner, const QString& title, const std::string& variable,
-               const std::function<Value()>& build, const SaveOptions& options) {
+               const std::function<Value()>& make, const SaveOptions& options) {
     if (const auto file = uiputfile(owner, title, ".mat", options))
-        writeMatFile(*file, variable, build(), owner.progress());
+        writeMatFile(*file, variable, make, owner.progress());
+}
+
+void saveModel(Window& owner, const QString& title, const std::string& variable,
+               const std::function<Value(Progress&)>& build, const SaveOptions& options) {
+    if (const auto file = uiputfile(owner, title, ".mat", options))
+        writeMatFile(*file, variable, build(owner.progress()), owner.progress());
 }
 
 namespace {

@@ -17,9 +17,15 @@ namespace brevak {
 /// meanwhile. Throws when it cannot be written.
 void saveModel(Window& owner, const QString& title, const std::string& variable, const Value& model,
                const SaveOptions& options = {});
-/// The same for a model that `build` makes only once a file is chosen, as that may take long.
+/// The same for the value that `make` gives once a file is chosen, made within the write's long call
+/// (mat_file.h), so that a large model is converted apart from the windows. `make` reads only what stays as
+/// it is until the write returns, as no command begins meanwhile.
 void saveModel(Window& owner, const QString& title, const std::string& variable,
-               const std::function<Value()>& build, const SaveOptions& options = {});
+               const std::function<Value()>& make, const SaveOptions& options = {});
+/// The same for a model that `build` makes on the window's thread once a file is chosen, before the write, as
+/// it may train again and show its progress in the window's Progress, which it is given.
+void saveModel(Window& owner, const QString& title, const std::string& variable,
+               const std::function<Value(Progress&)>& build, const SaveOptions& options = {});
 
 /// The value of `variable` in a MAT-file, or of the first variable for an empty name; the other variables
 /// are passed over unread. Throws Misfit when it is not of the kind `wanted`, and MissingVariable when there

@@ -11,17 +11,24 @@ void warnNothingToSave(Window& owner) {
                    "Error on saving network"));
 }
 
-void saveNetworkFile(Window& owner, const QString& title, const std::string& variable, const Value& model) {
-    if (const auto failure = failedWrite("Saving the network file has failed.",
-                                         [&] { saveModel(owner, title, variable, model); }))
+namespace {
+
+/// Saves the model as `save` does, telling a failure with the file and the system's reason.
+void saveTellingFailure(Window& owner, const std::function<void()>& save) {
+    if (const auto failure = failedWrite("Saving the network file has failed.", save))
         warndlg(owner, *failure, "Error on saving network");
 }
 
+}  // namespace
+
 void saveNetworkFile(Window& owner, const QString& title, const std::string& variable,
-                     const std::function<Value()>& build) {
-    if (const auto failure = failedWrite("Saving the network file has failed.",
-                                         [&] { saveModel(owner, title, variable, build); }))
-        warndlg(owner, *failure, "Error on saving network");
+                     const std::function<Value()>& make) {
+    saveTellingFailure(owner, [&] { saveModel(owner, title, variable, make); });
+}
+
+void saveNetworkFile(Window& owner, const QString& title, const std::string& variable,
+                     const std::function<Value(Progress&)>& build) {
+    saveTellingFailure(owner, [&] { saveModel(owner, title, variable, build); });
 }
 
 namespace {

@@ -21,17 +21,20 @@ bool holdsNetwork(const OrEmpty<ClassifierRecord<Net>>& model) {
 
 void warnNothingToSave(Window& owner);
 
-/// Asks for a MAT-file and writes `model` to it as `variable`. A file that cannot be written is told with the
-/// file and the system's reason.
-void saveNetworkFile(Window& owner, const QString& title, const std::string& variable, const Value& model);
-/// The same for a model that `build` makes only once a file is chosen, as that may take long.
+/// Asks for a MAT-file and writes the value that `make` gives to it as `variable`, made within the write's
+/// long call (saveModel). A file that cannot be written is told with the file and the system's reason.
 void saveNetworkFile(Window& owner, const QString& title, const std::string& variable,
-                     const std::function<Value()>& build);
+                     const std::function<Value()>& make);
+/// The same for a model that `build` makes on the window's thread once a file is chosen, as it may train
+/// again and show its progress.
+void saveNetworkFile(Window& owner, const QString& title, const std::string& variable,
+                     const std::function<Value(Progress&)>& build);
 
 template <class Model>
 void saveNetwork(Window& owner, const std::string& variable, const OrEmpty<Model>& model) {
     if (holdsNetwork(model)) {
-        saveNetworkFile(owner, "Save As", variable, toValue(model));
+        // The model stays as it is while it is written, as no command of the window begins meanwhile.
+        saveNetworkFile(owner, "Save As", variable, [&] { return toValue(model); });
     } else {
         warnNothingToSave(owner);
     }

@@ -462,6 +462,37 @@ TEST_F(Frame, AResultIsAddedUnderAFreeNameOrReplacesItsNamesake) {
     EXPECT_EQ(lastDataset()[0], 7);
 }
 
+// A model's value is made apart from the windows, within the write, unless it is trained again with the
+// window's progress, which only the window's thread may pulse; the file is the same in each case.
+TEST_F(Frame, ASavedModelIsMadeWithinTheWriteUnlessItTrainsWithTheWindowsProgress) {
+    const std::thread::id owner = std::this_thread::get_id();
+    Record record;
+    record.add("w", arma::mat(300, 4, arma::fill::value(0.5)));
+    record.add("label", std::string("nodes"));
+    const Value model(std::move(record));
+    std::thread::id made;
+    std::thread::id built;
+    user.answerFile(folder / "given.mat");
+    saveModel(probe, "Save As", "net", model);
+    user.answerFile(folder / "made.mat");
+    saveModel(probe, "Save As", "net", [&] {
+        made = std::this_thread::get_id();
+        return model;
+    });
+    user.answerFile(folder / "built.mat");
+    saveModel(probe, "Save As", "net", [&](Progress& progress) {
+        progress.pulse();
+        built = std::this_thread::get_id();
+        return model;
+    });
+    EXPECT_NE(made, owner);
+    EXPECT_EQ(built, owner);
+    // After the header's text, which holds the time.
+    const std::string given = folder.read("given.mat").substr(116);
+    EXPECT_EQ(folder.read("made.mat").substr(116), given);
+    EXPECT_EQ(folder.read("built.mat").substr(116), given);
+}
+
 TEST_F(Frame, ModelFilesGetTheirExtensionAndAreCheckedOnLoading) {
     const auto load = [&](const char* variable) {
         user.answerFile(folder / "model.mat");

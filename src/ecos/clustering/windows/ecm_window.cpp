@@ -51,7 +51,9 @@ private:
     void btn_save_Callback() {
         if (const auto failure = failedWrite(
                 "Unable to save the model. Please make sure the file is not in use or write protected.",
-                [this] { saveModel(*this, "Save As", modelVariable, toValue(*ecm_results_)); }))
+                [this] {
+                    saveModel(*this, "Save As", modelVariable, [this] { return toValue(*ecm_results_); });
+                }))
             warndlg(*this, *failure, "Model Not Saved");
     }
 

@@ -68,7 +68,7 @@ void TuningWindow::clearNetwork() {
 void TuningWindow::saveNetwork() {
     const SharedNetwork net = requiredBest().net;
     if (!net) throw Refusal("The best individual uses no input, so it has no network to save.");
-    saveNetworkFile(*this, "Save Network", networkVariable, toValue(*net));
+    saveNetworkFile(*this, "Save Network", networkVariable, [&net] { return toValue(*net); });
 }
 
 std::optional<QString> TuningWindow::ratioFault() const {
