@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
@@ -44,6 +45,11 @@ private:
 
 void WindowProgress::restart() {
     nextPulse_ = Clock::now() + pulseInterval;
+    lastClosed_ = {};
+}
+
+void WindowProgress::end() noexcept {
+    delete std::exchange(dialog_, nullptr);
 }
 
 void WindowProgress::pulse() {
@@ -125,7 +131,7 @@ void WindowProgress::runLong(const std::function<void()>& call) {
             ending = Ending::Stopped;
     }
     // The next events stay due on the clock of the last ones: a series of calls, each shorter than the time
-    // between pulses, with pulses between them, would otherwise put them off for as long as it lasts.
+    // between pulses, would otherwise put them off for as long as it lasts.
     if (ending == Ending::Cancelled) throw Cancelled{};
     if (ending == Ending::Stopped) throw Stopped{};
 }
@@ -134,7 +140,13 @@ void WindowProgress::open(std::string_view message) {
     if (openBars_++ > 0) return;
     message_ = QString::fromUtf8(message);
     fraction_ = 0;
-    showBarAt_ = Clock::now() + barDelay;
+    // A bar that follows the last within a pulse interval goes on with its progress window, so that a series
+    // of long calls, each with a bar of its own, shows one as soon as a single call as long would, and keeps
+    // it until the series ends.
+    const Clock::time_point now = Clock::now();
+    if (now - lastClosed_ <= pulseInterval) return;
+    delete std::exchange(dialog_, nullptr);
+    showBarAt_ = now + barDelay;
 }
 
 void WindowProgress::move(double fraction, std::string_view message) {
@@ -146,9 +158,14 @@ void WindowProgress::move(double fraction, std::string_view message) {
 
 void WindowProgress::close() noexcept {
     if (--openBars_ > 0) return;
-    delete std::exchange(dialog_, nullptr);
     // A run that ended before it noticed the closing has finished, so nothing is left to stop.
     stopAsked_ = false;
+    lastClosed_ = Clock::now();
+    if (!dialog_) return;
+    // The progress window goes a pulse interval after its last bar, unless the next bar has taken it on.
+    QTimer::singleShot(pulseInterval, Qt::PreciseTimer, &window_, [this, closing = ++closings_] {
+        if (openBars_ == 0 && closing == closings_) delete std::exchange(dialog_, nullptr);
+    });
 }
 
 void WindowProgress::askToStop() {
