@@ -26,6 +26,10 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto pulseInterval = 50ms;
 constexpr auto barDelay = 400ms;
+/// Bars that follow one another within this time share one progress window, which goes this long after the
+/// last of them: some pulse intervals, so that a loaded machine's pause between them does not part them, and
+/// no longer than a window may go without an answer.
+constexpr auto barsApart = 200ms;
 constexpr const char* endsOnceWritten = "The file is being written: the program ends when it is done.";
 constexpr const char* endsOnceStopped = "The write stops, and the program ends when it has.";
 
@@ -63,7 +67,7 @@ void WindowProgress::handleEvents() {
     const bool due = endsAfterWrite() || (Clock::now() >= showBarAt_ && !window_.dismissed() && !stopAsked_);
     if (openBars_ > 0 && due) showBar();
     QCoreApplication::processEvents();
-    restart();
+    nextPulse_ = Clock::now() + pulseInterval;
 }
 
 bool WindowProgress::cancelled() const {
@@ -140,11 +144,11 @@ void WindowProgress::open(std::string_view message) {
     if (openBars_++ > 0) return;
     message_ = QString::fromUtf8(message);
     fraction_ = 0;
-    // A bar that follows the last within a pulse interval goes on with its progress window, so that a series
-    // of long calls, each with a bar of its own, shows one as soon as a single call as long would, and keeps
-    // it until the series ends.
+    // A bar that follows the last one at once goes on with its progress window, so that a series of long
+    // calls, each with a bar of its own, shows one as soon as a single call as long would, and keeps it until
+    // the series ends.
     const Clock::time_point now = Clock::now();
-    if (now - lastClosed_ <= pulseInterval) return;
+    if (now - lastClosed_ <= barsApart) return;
     delete std::exchange(dialog_, nullptr);
     showBarAt_ = now + barDelay;
 }
@@ -162,8 +166,8 @@ void WindowProgress::close() noexcept {
     stopAsked_ = false;
     lastClosed_ = Clock::now();
     if (!dialog_) return;
-    // The progress window goes a pulse interval after its last bar, unless the next bar has taken it on.
-    QTimer::singleShot(pulseInterval, Qt::PreciseTimer, &window_, [this, closing = ++closings_] {
+    // The progress window goes a while after its last bar, unless the next bar has taken it on.
+    QTimer::singleShot(barsApart, Qt::PreciseTimer, &window_, [this, closing = ++closings_] {
         if (openBars_ == 0 && closing == closings_) delete std::exchange(dialog_, nullptr);
     });
 }

@@ -299,8 +299,8 @@ TEST_F(Frame, ALongCallRunsOnAWorkerWhileTheWindowsGoOn) {
             result = 42;
         });
         ticker.stop();
-        // The progress window goes a pulse interval after the call, which had no bar of its own.
-        std::this_thread::sleep_for(60ms);
+        // The progress window goes 0.2 s after the call, which had no bar of its own.
+        std::this_thread::sleep_for(250ms);
         probe.progress().pulse();
         EXPECT_EQ(probe.findChild<QDialog*>("waitbar"), nullptr);
     });
