@@ -31,8 +31,15 @@ arma::mat covariance(const arma::mat& data, Progress& progress) {
     arma::mat block;
     for (arma::uword first = 0; first < data.n_rows; first += blockRows) {
         progress.pulse();
-        block = data.rows(first, std::min(first + blockRows, data.n_rows) - 1);
-        block.each_row() -= means;
+        // Copied and centred in one pass.
+        const arma::uword rows = std::min(first + blockRows, data.n_rows) - first;
+        block.set_size(rows, data.n_cols);
+        for (arma::uword column = 0; column < data.n_cols; ++column) {
+            const double* from = data.colptr(column) + first;
+            double* to = block.colptr(column);
+            const double mean = means[column];
+            for (arma::uword row = 0; row < rows; ++row) to[row] = from[row] - mean;
+        }
         addCrossProducts(block, weight, sum);
     }
     sum = arma::symmatu(sum);

@@ -1878,17 +1878,28 @@ int divideAndConquer(int order, double* d, double* e, double* z, int ldz, StepTe
             ends[static_cast<std::size_t>(i)] = ends[static_cast<std::size_t>(2 * i + 1)];
         problems = merges;
     }
-    // The eigenpairs in the order of their eigenvalues.
+    // The eigenpairs in the order of their eigenvalues, pair i the one at sorted[i] - 1: moved in place along
+    // each cycle of that order, with one column aside, where a sorted copy would take fresh pages of the
+    // square's size.
     const auto size = static_cast<std::size_t>(order);
-    std::vector<double> values(size);
-    arma::mat vectors(size, size, arma::fill::none);
-    for (int i = 0; i < order; ++i) {
-        const int j = sorted[static_cast<std::size_t>(i)] - 1;
-        values[static_cast<std::size_t>(i)] = d[j];
-        std::copy_n(at(0, j), order, vectors.colptr(static_cast<arma::uword>(i)));
+    std::vector<bool> placed(size);
+    std::vector<double> aside(size);
+    for (std::size_t first = 0; first < size; ++first) {
+        if (placed[first]) continue;
+        const double value = d[first];
+        std::copy_n(at(0, static_cast<int>(first)), order, aside.data());
+        std::size_t i = first;
+        for (;;) {
+            placed[i] = true;
+            const auto from = static_cast<std::size_t>(sorted[i] - 1);
+            if (from == first) break;
+            d[i] = d[from];
+            std::copy_n(at(0, static_cast<int>(from)), order, at(0, static_cast<int>(i)));
+            i = from;
+        }
+        d[i] = value;
+        std::copy_n(aside.data(), order, at(0, static_cast<int>(i)));
     }
-    std::copy(values.begin(), values.end(), d);
-    for (int i = 0; i < order; ++i) std::copy_n(vectors.colptr(static_cast<arma::uword>(i)), order, at(0, i));
     return 0;
 }
 
@@ -1969,11 +1980,15 @@ int tridiagonalEigenpairs(arma::vec& values, arma::vec& offDiagonal, arma::mat& 
 /// (`inOutputBlocks`). A column's figures follow only its own numbers and the reduction's reflectors, and the
 /// blocks are bounded at multiples of the library's groups, so the figures are those of the one call, on any
 /// count of threads. A matrix whose largest entry the library would scale first, and a small one, are that
-/// one call.
-bool ascendingEigenpairs(const arma::mat& symmetric, arma::vec& values, arma::mat& vectors,
-                         Progress& progress) {
+/// one call. `symmetric` is left holding the reduction.
+bool ascendingEigenpairs(arma::mat& symmetric, arma::vec& values, arma::mat& vectors, Progress& progress) {
     const double order = static_cast<double>(symmetric.n_rows);
-    const double largest = arma::abs(arma::trimatu(symmetric)).max();
+    // The largest magnitude of the upper triangle, read in place.
+    double largest = 0;
+    for (arma::uword column = 0; column < symmetric.n_cols; ++column) {
+        const double* entries = symmetric.colptr(column);
+        for (arma::uword row = 0; row <= column; ++row) largest = std::max(largest, std::abs(entries[row]));
+    }
     // As the library's own bounds, sqrt(smallest normalised / eps) and its reciprocal.
     const double least = std::sqrt(std::numeric_limits<double>::min() / (arma::datum::eps / 2));
     const bool scaled = largest > 0 && (largest < least || largest > 1 / least);
@@ -1985,7 +2000,8 @@ bool ascendingEigenpairs(const arma::mat& symmetric, arma::vec& values, arma::ma
     }
     // One progress window over the three steps, which shows as soon as one long call would.
     const Waitbar bar(progress, {});
-    arma::mat reduced = symmetric;
+    // Reduced in place: a copy would cost fresh pages of the square's size.
+    arma::mat& reduced = symmetric;
     values.set_size(symmetric.n_rows);
     arma::vec offDiagonal(symmetric.n_rows);
     arma::vec scales(symmetric.n_rows);
@@ -2016,13 +2032,22 @@ bool ascendingEigenpairs(const arma::mat& symmetric, arma::vec& values, arma::ma
 }  // namespace
 
 Eigenpairs eig(const arma::mat& symmetric, Progress& progress) {
+    return eig(arma::mat(symmetric), progress);
+}
+
+Eigenpairs eig(arma::mat&& symmetric, Progress& progress) {
     Eigenpairs pairs;
     bool decomposed = false;
     if (symmetric.is_finite())
         decomposed = ascendingEigenpairs(symmetric, pairs.values, pairs.vectors, progress);
     if (!decomposed) return {notANumber(symmetric.n_rows, 1), notANumber(symmetric.n_rows, symmetric.n_rows)};
+    // Descending, the columns swapped in place.
     pairs.values = arma::reverse(pairs.values);
-    pairs.vectors = arma::fliplr(pairs.vectors);
+    const arma::uword columns = pairs.vectors.n_cols;
+    for (arma::uword column = 0; column < columns / 2; ++column) {
+        double* left = pairs.vectors.colptr(column);
+        std::swap_ranges(left, left + pairs.vectors.n_rows, pairs.vectors.colptr(columns - 1 - column));
+    }
     makeLargestEntriesPositive(pairs.vectors);
     return pairs;
 }

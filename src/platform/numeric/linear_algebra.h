@@ -160,6 +160,8 @@ struct Eigenpairs {
 
 /// The eigenpairs of a symmetric matrix.
 Eigenpairs eig(const arma::mat& symmetric, Progress& progress = Progress::none());
+/// The same, working in the matrix's own memory.
+Eigenpairs eig(arma::mat&& symmetric, Progress& progress = Progress::none());
 
 /// Flips each column whose entry of largest magnitude is negative.
 void makeLargestEntriesPositive(arma::mat& vectors);

@@ -187,6 +187,7 @@ void Window::runCommand(const Callback& command) {
         if (!dismissed_) errordlg(*this, errorText(error));
     }
     if (--depth_ == 0) {
+        progress_->end();
         InputHold::end();
         if (dismissed_) deleteLater();
     }

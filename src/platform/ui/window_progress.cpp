@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,10 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto pulseInterval = 50ms;
 constexpr auto barDelay = 400ms;
+/// Bars that follow one another within this time share one progress window, which goes this long after the
+/// last of them: some pulse intervals, so that a loaded machine's pause between them does not part them, and
+/// no longer than a window may go without an answer.
+constexpr auto barsApart = 200ms;
 constexpr const char* endsOnceWritten = "The file is being written: the program ends when it is done.";
 constexpr const char* endsOnceStopped = "The write stops, and the program ends when it has.";
 
@@ -44,6 +49,11 @@ private:
 
 void WindowProgress::restart() {
     nextPulse_ = Clock::now() + pulseInterval;
+    lastClosed_ = {};
+}
+
+void WindowProgress::end() noexcept {
+    delete std::exchange(dialog_, nullptr);
 }
 
 void WindowProgress::pulse() {
@@ -57,7 +67,7 @@ void WindowProgress::handleEvents() {
     const bool due = endsAfterWrite() || (Clock::now() >= showBarAt_ && !window_.dismissed() && !stopAsked_);
     if (openBars_ > 0 && due) showBar();
     QCoreApplication::processEvents();
-    restart();
+    nextPulse_ = Clock::now() + pulseInterval;
 }
 
 bool WindowProgress::cancelled() const {
@@ -125,7 +135,7 @@ void WindowProgress::runLong(const std::function<void()>& call) {
             ending = Ending::Stopped;
     }
     // The next events stay due on the clock of the last ones: a series of calls, each shorter than the time
-    // between pulses, with pulses between them, would otherwise put them off for as long as it lasts.
+    // between pulses, would otherwise put them off for as long as it lasts.
     if (ending == Ending::Cancelled) throw Cancelled{};
     if (ending == Ending::Stopped) throw Stopped{};
 }
@@ -134,7 +144,13 @@ void WindowProgress::open(std::string_view message) {
     if (openBars_++ > 0) return;
     message_ = QString::fromUtf8(message);
     fraction_ = 0;
-    showBarAt_ = Clock::now() + barDelay;
+    // A bar that follows the last one at once goes on with its progress window, so that a series of long
+    // calls, each with a bar of its own, shows one as soon as a single call as long would, and keeps it until
+    // the series ends.
+    const Clock::time_point now = Clock::now();
+    if (now - lastClosed_ <= barsApart) return;
+    delete std::exchange(dialog_, nullptr);
+    showBarAt_ = now + barDelay;
 }
 
 void WindowProgress::move(double fraction, std::string_view message) {
@@ -146,9 +162,14 @@ void WindowProgress::move(double fraction, std::string_view message) {
 
 void WindowProgress::close() noexcept {
     if (--openBars_ > 0) return;
-    delete std::exchange(dialog_, nullptr);
     // A run that ended before it noticed the closing has finished, so nothing is left to stop.
     stopAsked_ = false;
+    lastClosed_ = Clock::now();
+    if (!dialog_) return;
+    // The progress window goes a while after its last bar, unless the next bar has taken it on.
+    QTimer::singleShot(barsApart, Qt::PreciseTimer, &window_, [this, closing = ++closings_] {
+        if (openBars_ == 0 && closing == closings_) delete std::exchange(dialog_, nullptr);
+    });
 }
 
 void WindowProgress::askToStop() {

@@ -26,6 +26,8 @@ public:
 
     /// A command begins: nothing is due yet.
     void restart();
+    /// The command has ended: its progress window goes.
+    void end() noexcept;
     void pulse() override;
     void runLong(const std::function<void()>& call) override;
 
@@ -54,6 +56,8 @@ private:
     Window& window_;
     Clock::time_point nextPulse_;
     Clock::time_point showBarAt_;
+    Clock::time_point lastClosed_;  ///< of the last outermost bar of the command
+    int closings_ = 0;              ///< of outermost bars, so that only the last one's removal counts
     int openBars_ = 0;
     bool stopAsked_ = false;  ///< the user has closed the progress window, before any end of the program
     QString message_;

@@ -588,6 +588,71 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
     }
 }
 
+/// A symmetric matrix whose eigenvalues are `values`, on random eigenvectors.
+arma::mat withEigenvalues(const arma::vec& values, Random& random) {
+    arma::mat q;
+    arma::mat r;
+    arma::qr(q, r, random.normalMatrix(values.n_elem, values.n_elem));
+    return arma::symmatu(q * arma::diagmat(values) * q.t());
+}
+
+TEST(LinearAlgebra, SymmetricEigenpairsAreTheLibrarysOnAnyCount) {
+    computeOnOneThread();
+    Random random(8);
+    const auto symmetric = [&](arma::uword order) {
+        const arma::mat factor = random.normalMatrix(order + 5, order);
+        return arma::mat(factor.t() * factor);
+    };
+    // Blocks down the diagonal, which split the tridiagonal matrix into parts of every kind: single entries,
+    // parts small enough for one call and parts that divide and conquer.
+    arma::mat blocks(253, 253, arma::fill::zeros);
+    arma::uword corner = 0;
+    for (const arma::uword size : {1, 2, 20, 30, 200}) {
+        blocks.submat(corner, corner, corner + size - 1, corner + size - 1) = symmetric(size);
+        corner += size;
+    }
+    arma::vec repeated(300);
+    for (arma::uword i = 0; i < repeated.n_elem; ++i) repeated(i) = 1.0 + static_cast<double>(i % 3);
+    arma::mat lowRank = random.normalMatrix(400, 100) * random.normalMatrix(100, 260);
+    const struct {
+        const char* name;
+        arma::mat matrix;
+    } cases[] = {
+        {"1 x 1", arma::mat(1, 1, arma::fill::value(2.5))},
+        {"2 x 2", arma::mat{{2, 1}, {1, 2}}},
+        // Orders just past those decomposed by one call, no multiple of the reduction's panel, one more than a
+        // multiple of the panel and of the blocks of vectors, and a multiple of both.
+        {"162", symmetric(162)},
+        {"191", symmetric(191)},
+        {"256", symmetric(256)},
+        {"257", symmetric(257)},
+        {"513", symmetric(513)},
+        {"1000", symmetric(1000)},
+        {"three eigenvalues, each a hundred times", withEigenvalues(repeated, random)},
+        {"a covariance of rank 100 among 260", covariance(lowRank)},
+        {"blocks down the diagonal", blocks},
+        {"the identity", arma::eye(200, 200)},
+        {"zeros", arma::zeros(200, 200)},
+    };
+    for (const auto& [name, matrix] : cases) {
+        SCOPED_TRACE(name);
+        arma::vec libraryValues;
+        arma::mat libraryVectors;
+        ASSERT_TRUE(arma::eig_sym(libraryValues, libraryVectors, matrix));
+        libraryVectors = arma::fliplr(libraryVectors);
+        makeLargestEntriesPositive(libraryVectors);
+        const arma::mat expected = arma::join_rows(arma::reverse(libraryValues), libraryVectors);
+        const auto pairs = [&] {
+            const Eigenpairs made = eig(matrix);
+            return arma::mat(arma::join_rows(made.values, made.vectors));
+        };
+        for (const int threads : {1, 2, 3, 6, 8}) {
+            EXPECT_TRUE(sameBits(onThreads(threads, pairs), expected)) << "given " << threads;
+            EXPECT_TRUE(sameBits(onOwnThreads(threads, pairs), expected)) << "own " << threads;
+        }
+    }
+}
+
 TEST(LinearAlgebra, ASystemAfterOnesGivesTheBitsOfTheMatrixFormed) {
     computeOnOneThread();
     const arma::mat sides = Random(4).normalMatrix(60'007, 3);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <thread>
 #include <zlib.h>
 
@@ -298,7 +299,9 @@ TEST_F(Frame, ALongCallRunsOnAWorkerWhileTheWindowsGoOn) {
             result = 42;
         });
         ticker.stop();
-        // The progress window went with the call, which had no bar of its own.
+        // The progress window goes 0.2 s after the call, which had no bar of its own.
+        std::this_thread::sleep_for(250ms);
+        probe.progress().pulse();
         EXPECT_EQ(probe.findChild<QDialog*>("waitbar"), nullptr);
     });
     EXPECT_EQ(result, 42);
@@ -317,22 +320,39 @@ TEST_F(Frame, ALongCallRunsOnAWorkerWhileTheWindowsGoOn) {
     EXPECT_THAT(user.messages(), ElementsAre("The call went wrong."));
 }
 
-// The panels of a decomposition: many calls on the worker, each shorter than the time between pulses, with a
-// pulse before each.
-TEST_F(Frame, ASeriesOfShortLongCallsHandlesEventsAsItGoes) {
+// The panels of a decomposition: many calls on the worker, each shorter than the time between pulses, with or
+// without a pulse before each. Each call has a bar of its own, and the series shows one progress window, as one
+// call as long would.
+TEST_F(Frame, ASeriesOfShortLongCallsHandlesEventsAndShowsOneProgressWindow) {
     using namespace std::chrono_literals;
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    run([&] {
-        ticker.start(10);
-        for (int call = 0; call < 20; ++call) {
-            probe.progress().pulse();
-            probe.progress().runLong([] { std::this_thread::sleep_for(30ms); });
-        }
-        ticker.stop();
-    });
-    EXPECT_GE(ticks, 6);  // events were handled at least ten times a second of the 0.6 s
+    for (const bool pulses : {true, false}) {
+        SCOPED_TRACE(pulses ? "pulses" : "no pulses");
+        int ticks = 0;
+        std::set<QDialog*> shown;
+        int ticksHidden = 0;  ///< after the progress window first showed
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ++ticks;
+            auto* bar = probe.findChild<QDialog*>("waitbar");
+            if (bar && bar->isVisible())
+                shown.insert(bar);
+            else if (!shown.empty())
+                ++ticksHidden;
+        });
+        run([&] {
+            ticker.start(10);
+            for (int call = 0; call < 30; ++call) {
+                if (pulses) probe.progress().pulse();
+                probe.progress().runLong([] { std::this_thread::sleep_for(30ms); });
+            }
+            ticker.stop();
+        });
+        EXPECT_GE(ticks, 9);  // events were handled at least ten times a second of the 0.9 s
+        EXPECT_EQ(shown.size(), 1U);
+        EXPECT_EQ(ticksHidden, 0);
+        // It goes with the run.
+        EXPECT_EQ(probe.findChild<QDialog*>("waitbar"), nullptr);
+    }
 }
 
 TEST_F(Frame, ClosingAWindowDuringALongCallTakesEffectWhenItReturns) {
