@@ -328,6 +328,18 @@ TEST(FreeCores, TwoBusyCoresOfThreeAllowedLeaveOneThread) {
     EXPECT_NEAR(ownThread(after).running - ownThread(before).running, 0.03, 0.011);
     EXPECT_EQ(freeBetween(before, after, {three, none, 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK))}), 1);
 
+    computeOnOneThread();
+    const int previous = coreCount();
+    const LimitedBy previousLimit = coreLimit();
+    setCoreCount(3);
+    setCoreLimit(LimitedBy::FreeCores);
+    {
+        const UsingCores large(1e12);
+        EXPECT_EQ(openblas_get_num_threads(), 1);
+    }
+    setCoreCount(previous);
+    setCoreLimit(previousLimit);
+
     // A thread on a busy core waits for it about as long as it runs, from whichever moment it is judged.
     bool kept = false;
     std::thread([&] {
@@ -340,20 +352,9 @@ TEST(FreeCores, TwoBusyCoresOfThreeAllowedLeaveOneThread) {
         while (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 <
                from.running + 0.02);
         kept = keptWaiting(from);
+        noteEndingThread();  // as the threads of a call do, so that no later count takes its core for free
     }).join();
     EXPECT_TRUE(kept);
-
-    computeOnOneThread();
-    const int previous = coreCount();
-    const LimitedBy previousLimit = coreLimit();
-    setCoreCount(3);
-    setCoreLimit(LimitedBy::FreeCores);
-    {
-        const UsingCores large(1e12);
-        EXPECT_EQ(openblas_get_num_threads(), 1);
-    }
-    setCoreCount(previous);
-    setCoreLimit(previousLimit);
 }
 
 }  // namespace
