@@ -63,8 +63,8 @@ private:
 };
 
 /// A progress window that lasts as long as this object, and that a bar opened at once after it takes on. Only
-/// the outermost of nested bars is shown, and only once the run has lasted long enough to be noticed. Its bar never moves back, and closing it stops the run
-/// at the next update or pulse.
+/// the outermost of nested bars is shown, and only once the run has lasted long enough to be noticed. Its bar
+/// never moves back, and closing it stops the run at the next update or pulse.
 ///
 /// A long loop opens one around its work and calls `update` once per step, and the Progress's `pulse` within
 /// a long step. It needs no handler: the unwinding leaves nothing half changed as long as the caller keeps a

@@ -620,8 +620,8 @@ TEST(LinearAlgebra, SymmetricEigenpairsAreTheLibrarysOnAnyCount) {
     } cases[] = {
         {"1 x 1", arma::mat(1, 1, arma::fill::value(2.5))},
         {"2 x 2", arma::mat{{2, 1}, {1, 2}}},
-        // Orders just past those decomposed by one call, no multiple of the reduction's panel, one more than a
-        // multiple of the panel and of the blocks of vectors, and a multiple of both.
+        // Orders just past those decomposed by one call, no multiple of the reduction's panel, one more than
+        // a multiple of the panel and of the blocks of vectors, and a multiple of both.
         {"162", symmetric(162)},
         {"191", symmetric(191)},
         {"256", symmetric(256)},

@@ -321,8 +321,8 @@ TEST_F(Frame, ALongCallRunsOnAWorkerWhileTheWindowsGoOn) {
 }
 
 // The panels of a decomposition: many calls on the worker, each shorter than the time between pulses, with or
-// without a pulse before each. Each call has a bar of its own, and the series shows one progress window, as one
-// call as long would.
+// without a pulse before each. Each call has a bar of its own, and the series shows one progress window, as
+// one call as long would.
 TEST_F(Frame, ASeriesOfShortLongCallsHandlesEventsAndShowsOneProgressWindow) {
     using namespace std::chrono_literals;
     for (const bool pulses : {true, false}) {
