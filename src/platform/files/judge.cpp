@@ -34,7 +34,8 @@ void judgeFields(const Wanted& wanted, const Record& record, Pass& pass, const F
         record.rows* record.columns, enclosing);
     for (std::size_t element = 0; element * count < record.values.size(); ++element) {
         fields.nextElement();
-        judgedAt(fields.elementPart(), [&] {
+        const auto partOf = [&fields] { return fields.elementPart(); };
+        judgedAt(partOf, [&] {
             for (std::size_t i = 0; i < count; ++i) {
                 const Wanted* field = fields.wantedAt(i);
                 if (!field) continue;
@@ -63,7 +64,8 @@ void judgeWithin(const Wanted& wanted, const Value& value, Pass& pass, const Fie
     if (const auto* record = value.as<Record>()) judgeFields(wanted, *record, pass, enclosing);
     if (const auto* list = value.as<List>()) {
         for (std::size_t i = 0; i < list->items.size(); ++i) {
-            judgedAt(itemPart(i), [&] {
+            const auto partOf = [i] { return itemPart(i); };
+            judgedAt(partOf, [&] {
                 judgeItem(wanted, outlineOf(list->items[i]), i, enclosing);
                 judgeWithin(wanted.item(), list->items[i], pass, enclosing);
             });
@@ -231,6 +233,10 @@ void judgeValue(const Wanted& wanted, const Value& value) {
         judgeWhole(wanted, value, second, nullptr);
     }
     // Content last, as a file reader meets it only after every header.
+    judgeNumbers(wanted, value);
+}
+
+void judgeNumbers(const Wanted& wanted, const Value& value) {
     judgeFinite(wanted, value, {}, false);
 }
 
@@ -306,6 +312,8 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
         const auto found = std::ranges::find(wanted.fields, nameOf(i), &Wanted::Field::name);
         if (found != wanted.fields.end()) read_.emplace_back(i, found - wanted.fields.begin());
     }
+    readAt_.assign(count, notRead);
+    for (const auto& [at, k] : read_) readAt_[at] = k;
     const std::size_t known = wanted.fields.size();
     contents_.resize(known);
     sizes_.resize(known);
@@ -333,9 +341,8 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
 }
 
 std::optional<std::size_t> FieldJudge::readAs(std::size_t i) const {
-    const auto found = std::ranges::lower_bound(read_, i, {}, &std::pair<std::size_t, std::size_t>::first);
-    if (found == read_.end() || found->first != i) return std::nullopt;
-    return found->second;
+    if (i >= readAt_.size() || readAt_[i] == notRead) return std::nullopt;
+    return readAt_[i];
 }
 
 const Wanted::Field* FieldJudge::fieldAt(std::size_t i) const {
