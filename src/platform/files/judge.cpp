@@ -1,8 +1,10 @@
 #include "platform/files/judge.h"
 
 #include <algorithm>
+#include <array>
 #include <fmt/format.h>
 #include <ranges>
+#include <span>
 
 #include "platform/files/record.h"
 
@@ -340,29 +342,8 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
     }
 }
 
-std::optional<std::size_t> FieldJudge::readAs(std::size_t i) const {
-    if (i >= readAt_.size() || readAt_[i] == notRead) return std::nullopt;
-    return readAt_[i];
-}
-
-const Wanted::Field* FieldJudge::fieldAt(std::size_t i) const {
-    const std::optional<std::size_t> k = readAs(i);
-    return k ? &wanted_.fields[*k] : nullptr;
-}
-
-const Wanted* FieldJudge::wantedAt(std::size_t i) const {
-    if (!records_) return &Wanted::Anything;
-    const Wanted::Field* field = fieldAt(i);
-    return field ? &field->wanted : nullptr;
-}
-
 std::string FieldJudge::elementPart() const {
     return array_ && element_ != 0 ? brevak::elementPart(element_ - 1) : std::string();
-}
-
-bool FieldJudge::sizes(std::size_t i) const {
-    const std::optional<std::size_t> k = readAs(i);
-    return k && (sizes_[*k] || (sums_[*k] && summable_[*k]));
 }
 
 bool FieldJudge::measures(std::size_t i) const {
@@ -398,6 +379,7 @@ void FieldJudge::nextElement() {
 void FieldJudge::endElement() {
     if (suspect_) throw firstOf(*suspect_);
     if (!enclosing_) return;
+    if (waiting_.empty() && handed_.empty()) return;
     // Every size of this record has come, so what still waits, here or handed over from within, waits for a
     // record around it: a bound holds whatever the order of the fields.
     const std::string element = elementPart();
@@ -848,7 +830,7 @@ std::optional<std::uint64_t> FieldJudge::taken(const std::string& factor) const 
     }
     const auto found = std::ranges::find(taken_, factor, &std::pair<std::string, std::uint64_t>::first);
     if (found != taken_.end()) return found->second;
-    const std::string field = factor.substr(0, factor.find('.'));
+    const std::string_view field = std::string_view(factor).substr(0, factor.find('.'));
     const bool own = std::ranges::find(wanted_.fields, field, &Wanted::Field::name) != wanted_.fields.end();
     if (own || !enclosing_) return std::nullopt;
     return enclosing_->taken(factor);
@@ -856,10 +838,20 @@ std::optional<std::uint64_t> FieldJudge::taken(const std::string& factor) const 
 
 std::optional<std::uint64_t> FieldJudge::dimension(const Size& size) const {
     if (size.isAny()) return UINT64_MAX;
-    for (const std::string& factor : size.factors()) {
-        if (!taken(factor)) return std::nullopt;
+    // Each factor is looked up once, here or in the records around: an element of a record array asks this
+    // of the sizes of each of its fields and items.
+    const std::vector<std::string>& factors = size.factors();
+    std::array<std::uint64_t, 8> few{};
+    std::vector<std::uint64_t> many(factors.size() > few.size() ? factors.size() : 0);
+    const std::span<std::uint64_t> values = many.empty() ? std::span(few) : std::span(many);
+    for (std::size_t i = 0; i < factors.size(); ++i) {
+        const std::optional<std::uint64_t> value = taken(factors[i]);
+        if (!value) return std::nullopt;
+        values[i] = *value;
     }
-    return size.of([this](const std::string& factor) { return *taken(factor); });
+    return size.of([&](const std::string& factor) {
+        return values[std::ranges::find(factors, factor) - factors.begin()];
+    });
 }
 
 std::optional<Bound> FieldJudge::boundOf(const SizedBy& sized) const {

@@ -101,13 +101,20 @@ public:
                const FieldJudge* enclosing = nullptr);
 
     /// What field `i` of the record is read as; null when it is passed over.
-    const Wanted* wantedAt(std::size_t i) const;
+    const Wanted* wantedAt(std::size_t i) const {
+        if (!records_) return &Wanted::Anything;
+        const Wanted::Field* field = fieldAt(i);
+        return field ? &field->wanted : nullptr;
+    }
     /// What the content of field `i` is read as, once it has been judged: as `wantedAt`, with the dimensions
     /// that its sizes give each of its items.
     const Wanted& contentAt(std::size_t i) const;
     /// Whether the value of field `i` sizes another, so that it must be taken: a count, or values that add
     /// up to another's columns, of at most mostItems, which may be taken before they are judged.
-    bool sizes(std::size_t i) const;
+    bool sizes(std::size_t i) const {
+        const std::optional<std::size_t> k = readAs(i);
+        return k && (sizes_[*k] || (sums_[*k] && summable_[*k]));
+    }
     /// Whether the dimensions of field `i` size another, so that it must be judged.
     bool measures(std::size_t i) const;
 
@@ -268,8 +275,14 @@ private:
 
     /// The field of `wanted_` that field `i` of the record is read as; nothing when it is passed over, or
     /// when the value is no record.
-    std::optional<std::size_t> readAs(std::size_t i) const;
-    const Wanted::Field* fieldAt(std::size_t i) const;
+    std::optional<std::size_t> readAs(std::size_t i) const {
+        if (i >= readAt_.size() || readAt_[i] == notRead) return std::nullopt;
+        return readAt_[i];
+    }
+    const Wanted::Field* fieldAt(std::size_t i) const {
+        const std::optional<std::size_t> k = readAs(i);
+        return k ? &wanted_.fields[*k] : nullptr;
+    }
 
     const Wanted& wanted_;
     const FieldJudge* enclosing_;
