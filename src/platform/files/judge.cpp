@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <ranges>
 #include <span>
+#include <utility>
 
 #include "platform/files/record.h"
 
@@ -478,7 +479,8 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     } catch (const Misfit& misfit) {
         refuseFirst(withinField(field.name, misfit));
     }
-    content.reset();
+    // The content of the same field of the element before, which its bound may leave as it is.
+    std::optional<Wanted> before = std::exchange(content, std::nullopt);
     bool judged = false;
     try {
         judged = judgeSized(field, outline);
@@ -492,9 +494,13 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     // those sizes come.
     if (const SizedBy* item = field.sized ? field.sized->item() : nullptr) {
         if (const std::optional<Bound> bound = boundOf(*item)) {
-            content = field.wanted;
-            if (content->items.empty()) content->items.push_back(Wanted::Anything);
-            content->items.front().bound = bound;
+            if (before && before->items.front().bound == bound) {
+                content = std::move(before);
+            } else {
+                content = field.wanted;
+                if (content->items.empty()) content->items.push_back(Wanted::Anything);
+                content->items.front().bound = bound;
+            }
         } else {
             itemsWait_ = true;
         }

@@ -148,6 +148,7 @@ struct Bound {
     bool rowsFit(std::uint64_t rowCount) const { return within(rowCount, rows, rowsAtMost); }
     bool columnsFit(std::uint64_t columnCount) const { return within(columnCount, columns, columnsAtMost); }
     bool fits(std::uint64_t rowCount, std::uint64_t columnCount) const;
+    bool operator==(const Bound&) const = default;
 
 private:
     static bool within(std::uint64_t dimension, std::uint64_t bound, bool atMost) {
