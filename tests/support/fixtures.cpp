@@ -59,8 +59,14 @@ std::filesystem::path ScratchFolder::write(const std::string& name, std::string_
 }
 
 std::string ScratchFolder::read(const std::string& name) const {
-    std::ifstream file(path_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
+    // In one read of its size, as a benchmark reads files of hundreds of megabytes.
+    std::ifstream file(path_ / name, std::ios::binary | std::ios::ate);
+    if (!file) return {};
+    std::string bytes(static_cast<std::size_t>(file.tellg()), '\0');
+    file.seekg(0);
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
 }
 
 testing::AssertionResult oneForwardBar(const RecordedProgress& progress) {

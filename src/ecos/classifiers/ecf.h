@@ -54,18 +54,22 @@ struct EcfNodeSet {
     /// or the recall that ends incremental learning takes, which no count of the network follows: it holds
     /// the history of its node.
     static void fields(auto& self, auto&& field) {
-        const Size centre = Size("Ine") * "MF";
-        const Size made = Size::atMost(Size("TrainSap") * 20);
-        field("w", self.w, SizedBy{made, centre, true}, onlyFinite);
-        field("order", self.order, SizedBy{1, made, true}, onlyFinite);
-        field("r", self.r, SizedBy{made, 1, true}, onlyFinite);
-        field("maxr", self.maxr, SizedBy{made, 1, true}, onlyFinite);
+        // Made once: a network holds a node set per class, and every one is read and written through here.
+        static const Size centre = Size("Ine") * "MF";
+        static const Size made = Size::atMost(Size("TrainSap") * 20);
+        static const SizedBy centres{made, centre, true}, order{1, made, true}, radii{made, 1, true},
+            perNode{"rn", centre, true}, lists{1, "rn", true, false, {{Size::any(), centre + 1, true}}},
+            rows{"rn", 2, true}, lengths{1, "rn", true};
+        field("w", self.w, centres, onlyFinite);
+        field("order", self.order, order, onlyFinite);
+        field("r", self.r, radii, onlyFinite);
+        field("maxr", self.maxr, radii, onlyFinite);
         field("rn", self.rn);
-        field("barycenter", self.barycenter, SizedBy{"rn", centre, true}, onlyFinite);
-        field("exc", self.exc, SizedBy{1, "rn", true, false, {{Size::any(), centre + 1, true}}}, onlyFinite);
-        field("w2", self.w2, SizedBy{"rn", 2, true}, onlyFinite);
-        field("exAccomBy", self.exAccomBy, SizedBy{1, "rn", true}, onlyFinite);
-        field("w1", self.w1, SizedBy{"rn", centre, true}, onlyFinite);
+        field("barycenter", self.barycenter, perNode, onlyFinite);
+        field("exc", self.exc, lists, onlyFinite);
+        field("w2", self.w2, rows, onlyFinite);
+        field("exAccomBy", self.exAccomBy, lengths, onlyFinite);
+        field("w1", self.w1, perNode, onlyFinite);
     }
 };
 

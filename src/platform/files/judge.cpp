@@ -1,8 +1,11 @@
 #include "platform/files/judge.h"
 
 #include <algorithm>
+#include <array>
 #include <fmt/format.h>
 #include <ranges>
+#include <span>
+#include <utility>
 
 #include "platform/files/record.h"
 
@@ -34,7 +37,8 @@ void judgeFields(const Wanted& wanted, const Record& record, Pass& pass, const F
         record.rows* record.columns, enclosing);
     for (std::size_t element = 0; element * count < record.values.size(); ++element) {
         fields.nextElement();
-        judgedAt(fields.elementPart(), [&] {
+        const auto partOf = [&fields] { return fields.elementPart(); };
+        judgedAt(partOf, [&] {
             for (std::size_t i = 0; i < count; ++i) {
                 const Wanted* field = fields.wantedAt(i);
                 if (!field) continue;
@@ -63,7 +67,8 @@ void judgeWithin(const Wanted& wanted, const Value& value, Pass& pass, const Fie
     if (const auto* record = value.as<Record>()) judgeFields(wanted, *record, pass, enclosing);
     if (const auto* list = value.as<List>()) {
         for (std::size_t i = 0; i < list->items.size(); ++i) {
-            judgedAt(itemPart(i), [&] {
+            const auto partOf = [i] { return itemPart(i); };
+            judgedAt(partOf, [&] {
                 judgeItem(wanted, outlineOf(list->items[i]), i, enclosing);
                 judgeWithin(wanted.item(), list->items[i], pass, enclosing);
             });
@@ -231,6 +236,10 @@ void judgeValue(const Wanted& wanted, const Value& value) {
         judgeWhole(wanted, value, second, nullptr);
     }
     // Content last, as a file reader meets it only after every header.
+    judgeNumbers(wanted, value);
+}
+
+void judgeNumbers(const Wanted& wanted, const Value& value) {
     judgeFinite(wanted, value, {}, false);
 }
 
@@ -306,6 +315,8 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
         const auto found = std::ranges::find(wanted.fields, nameOf(i), &Wanted::Field::name);
         if (found != wanted.fields.end()) read_.emplace_back(i, found - wanted.fields.begin());
     }
+    readAt_.assign(count, notRead);
+    for (const auto& [at, k] : read_) readAt_[at] = k;
     const std::size_t known = wanted.fields.size();
     contents_.resize(known);
     sizes_.resize(known);
@@ -332,30 +343,8 @@ FieldJudge::FieldJudge(const Wanted& wanted, std::size_t count,
     }
 }
 
-std::optional<std::size_t> FieldJudge::readAs(std::size_t i) const {
-    const auto found = std::ranges::lower_bound(read_, i, {}, &std::pair<std::size_t, std::size_t>::first);
-    if (found == read_.end() || found->first != i) return std::nullopt;
-    return found->second;
-}
-
-const Wanted::Field* FieldJudge::fieldAt(std::size_t i) const {
-    const std::optional<std::size_t> k = readAs(i);
-    return k ? &wanted_.fields[*k] : nullptr;
-}
-
-const Wanted* FieldJudge::wantedAt(std::size_t i) const {
-    if (!records_) return &Wanted::Anything;
-    const Wanted::Field* field = fieldAt(i);
-    return field ? &field->wanted : nullptr;
-}
-
 std::string FieldJudge::elementPart() const {
     return array_ && element_ != 0 ? brevak::elementPart(element_ - 1) : std::string();
-}
-
-bool FieldJudge::sizes(std::size_t i) const {
-    const std::optional<std::size_t> k = readAs(i);
-    return k && (sizes_[*k] || (sums_[*k] && summable_[*k]));
 }
 
 bool FieldJudge::measures(std::size_t i) const {
@@ -391,6 +380,7 @@ void FieldJudge::nextElement() {
 void FieldJudge::endElement() {
     if (suspect_) throw firstOf(*suspect_);
     if (!enclosing_) return;
+    if (waiting_.empty() && handed_.empty()) return;
     // Every size of this record has come, so what still waits, here or handed over from within, waits for a
     // record around it: a bound holds whatever the order of the fields.
     const std::string element = elementPart();
@@ -489,7 +479,8 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     } catch (const Misfit& misfit) {
         refuseFirst(withinField(field.name, misfit));
     }
-    content.reset();
+    // The content of the same field of the element before, which its bound may leave as it is.
+    std::optional<Wanted> before = std::exchange(content, std::nullopt);
     bool judged = false;
     try {
         judged = judgeSized(field, outline);
@@ -503,9 +494,13 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     // those sizes come.
     if (const SizedBy* item = field.sized ? field.sized->item() : nullptr) {
         if (const std::optional<Bound> bound = boundOf(*item)) {
-            content = field.wanted;
-            if (content->items.empty()) content->items.push_back(Wanted::Anything);
-            content->items.front().bound = bound;
+            if (before && before->items.front().bound == bound) {
+                content = std::move(before);
+            } else {
+                content = field.wanted;
+                if (content->items.empty()) content->items.push_back(Wanted::Anything);
+                content->items.front().bound = bound;
+            }
         } else {
             itemsWait_ = true;
         }
@@ -841,7 +836,7 @@ std::optional<std::uint64_t> FieldJudge::taken(const std::string& factor) const 
     }
     const auto found = std::ranges::find(taken_, factor, &std::pair<std::string, std::uint64_t>::first);
     if (found != taken_.end()) return found->second;
-    const std::string field = factor.substr(0, factor.find('.'));
+    const std::string_view field = std::string_view(factor).substr(0, factor.find('.'));
     const bool own = std::ranges::find(wanted_.fields, field, &Wanted::Field::name) != wanted_.fields.end();
     if (own || !enclosing_) return std::nullopt;
     return enclosing_->taken(factor);
@@ -849,10 +844,20 @@ std::optional<std::uint64_t> FieldJudge::taken(const std::string& factor) const 
 
 std::optional<std::uint64_t> FieldJudge::dimension(const Size& size) const {
     if (size.isAny()) return UINT64_MAX;
-    for (const std::string& factor : size.factors()) {
-        if (!taken(factor)) return std::nullopt;
+    // Each factor is looked up once, here or in the records around: an element of a record array asks this
+    // of the sizes of each of its fields and items.
+    const std::vector<std::string>& factors = size.factors();
+    std::array<std::uint64_t, 8> few{};
+    std::vector<std::uint64_t> many(factors.size() > few.size() ? factors.size() : 0);
+    const std::span<std::uint64_t> values = many.empty() ? std::span(few) : std::span(many);
+    for (std::size_t i = 0; i < factors.size(); ++i) {
+        const std::optional<std::uint64_t> value = taken(factors[i]);
+        if (!value) return std::nullopt;
+        values[i] = *value;
     }
-    return size.of([this](const std::string& factor) { return *taken(factor); });
+    return size.of([&](const std::string& factor) {
+        return values[std::ranges::find(factors, factor) - factors.begin()];
+    });
 }
 
 std::optional<Bound> FieldJudge::boundOf(const SizedBy& sized) const {

@@ -56,21 +56,25 @@ void judge(const Wanted& wanted, const Outline& outline, bool stated = true);
 /// `enclosing` judges.
 void judgeItem(const Wanted& list, const Outline& outline, std::size_t index, const FieldJudge* enclosing);
 
-/// Runs `judge`, a judging of the part of a value that `part` addresses, and names that part in the place of
-/// a misfit that it throws. A misfit that blames a size of a record around says itself where its fields lie.
-template <class Judge>
-void judgedAt(const std::string& part, const Judge& judge) {
-    if (part.empty()) return judge();
+/// Runs `judge`, a judging of the part of a value that `partOf()` addresses, and names that part in the place
+/// of a misfit that it throws; nothing is named otherwise, as a record array of a million elements is judged
+/// element by element. A misfit that blames a size of a record around says itself where its fields lie.
+template <class PartOf, class Judge>
+void judgedAt(const PartOf& partOf, const Judge& judge) {
     try {
         judge();
     } catch (const Misfit& misfit) {
         if (misfit.heldBy) throw;
+        const std::string part = partOf();
+        if (part.empty()) throw;
         throw misfit.within(part);
     }
 }
 
 /// Judges a whole value as a reader does from the headers of its arrays, in the same order.
 void judgeValue(const Wanted& wanted, const Value& value);
+/// What judgeValue judges last, and no header tells: that the fields declared finite hold finite numbers.
+void judgeNumbers(const Wanted& wanted, const Value& value);
 
 /// The Misfits of a record that lacks a field, and of a fault within a field.
 MissingPart missingField(std::string_view field);
@@ -97,13 +101,20 @@ public:
                const FieldJudge* enclosing = nullptr);
 
     /// What field `i` of the record is read as; null when it is passed over.
-    const Wanted* wantedAt(std::size_t i) const;
+    const Wanted* wantedAt(std::size_t i) const {
+        if (!records_) return &Wanted::Anything;
+        const Wanted::Field* field = fieldAt(i);
+        return field ? &field->wanted : nullptr;
+    }
     /// What the content of field `i` is read as, once it has been judged: as `wantedAt`, with the dimensions
     /// that its sizes give each of its items.
     const Wanted& contentAt(std::size_t i) const;
     /// Whether the value of field `i` sizes another, so that it must be taken: a count, or values that add
     /// up to another's columns, of at most mostItems, which may be taken before they are judged.
-    bool sizes(std::size_t i) const;
+    bool sizes(std::size_t i) const {
+        const std::optional<std::size_t> k = readAs(i);
+        return k && (sizes_[*k] || (sums_[*k] && summable_[*k]));
+    }
     /// Whether the dimensions of field `i` size another, so that it must be judged.
     bool measures(std::size_t i) const;
 
@@ -264,8 +275,14 @@ private:
 
     /// The field of `wanted_` that field `i` of the record is read as; nothing when it is passed over, or
     /// when the value is no record.
-    std::optional<std::size_t> readAs(std::size_t i) const;
-    const Wanted::Field* fieldAt(std::size_t i) const;
+    std::optional<std::size_t> readAs(std::size_t i) const {
+        if (i >= readAt_.size() || readAt_[i] == notRead) return std::nullopt;
+        return readAt_[i];
+    }
+    const Wanted::Field* fieldAt(std::size_t i) const {
+        const std::optional<std::size_t> k = readAs(i);
+        return k ? &wanted_.fields[*k] : nullptr;
+    }
 
     const Wanted& wanted_;
     const FieldJudge* enclosing_;
@@ -275,6 +292,10 @@ private:
     /// Per field of the record that is read, in its order: its index there and in `wanted_`. Empty unless
     /// `records_`.
     std::vector<std::pair<std::size_t, std::size_t>> read_;
+    /// Per field of the record: its index in `wanted_`, or notRead. A record array of a million elements asks
+    /// this of each of their fields several times.
+    std::vector<std::size_t> readAt_;
+    static constexpr std::size_t notRead = SIZE_MAX;
     std::vector<std::pair<std::string, std::uint64_t>> taken_;  ///< the sizes of this element
     std::vector<Waiting> waiting_;
     std::optional<Suspect> suspect_;

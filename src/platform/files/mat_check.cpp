@@ -40,14 +40,32 @@ void require(bool sound) {
     throw Refusal("The MAT-file holds " + kind + ", which cannot be loaded");
 }
 
-/// The bytes of a file, or of a compressed variable, taken in their order.
+/// The bytes of a file, or of a compressed variable, taken in their order. A source holds a piece of them at
+/// a time: the reads within it, such as the words of the headers of a record's many small fields, cost a
+/// copy of their bytes and no call.
 class Source {
 public:
     virtual ~Source() = default;
     /// Copies the next `count` bytes into `into`, or passes over them when it is null.
-    virtual void read(char* into, std::uint64_t count) = 0;
+    void read(char* into, std::uint64_t count) {
+        if (count <= static_cast<std::uint64_t>(end_ - next_)) {
+            if (into) std::memcpy(into, next_, count);
+            next_ += count;
+            return;
+        }
+        readBeyond(into, count);
+    }
     /// How many bytes of the file lie behind.
     virtual std::uint64_t reached() const = 0;
+
+protected:
+    /// The same, where the piece held lacks some of the bytes: the source then holds its next piece, or
+    /// none.
+    virtual void readBeyond(char* into, std::uint64_t count) = 0;
+
+    /// The bytes of the piece held that are still to be read.
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
 };
 
 /// The bytes of the file, copied piece by piece as they are read: what a reader passes over is never copied.
@@ -57,40 +75,41 @@ public:
 
     std::uint64_t size() const { return size_; }
 
-    void read(char* into, std::uint64_t count) override {
-        require(count <= size_ - offset_);
-        // Small reads, such as tags, come from a buffer; large ones straight from the file.
-        while (into && count > 0) {
-            const std::uint64_t buffered = offset_ - bufferStart_;
-            std::size_t part = 0;
-            if (offset_ >= bufferStart_ && buffered < bufferLength_) {
-                part = std::min<std::uint64_t>(count, bufferLength_ - buffered);
-                std::memcpy(into, buffer_.data() + buffered, part);
-            } else if (count >= buffer_.size()) {
-                part = count;
-                bytes_.copy(offset_, into, part);
-            } else {
-                bufferStart_ = offset_;
-                bufferLength_ = std::min<std::uint64_t>(buffer_.size(), size_ - offset_);
-                bytes_.copy(offset_, buffer_.data(), bufferLength_);
-                continue;
-            }
-            into += part;
-            offset_ += part;
-            count -= part;
-        }
-        offset_ += count;  // passed over
-    }
-
-    std::uint64_t reached() const override { return offset_; }
+    std::uint64_t reached() const override { return beyond_ - static_cast<std::uint64_t>(end_ - next_); }
 
 private:
+    void readBeyond(char* into, std::uint64_t count) override {
+        std::uint64_t offset = reached();
+        require(count <= size_ - offset);
+        // What the piece held gives first; then large reads come straight from the file, and small ones
+        // through a new piece.
+        const auto held = static_cast<std::size_t>(end_ - next_);
+        if (into && held > 0) {
+            std::memcpy(into, next_, held);
+            into += held;
+        }
+        count -= held;
+        offset += held;
+        next_ = end_ = buffer_.data();
+        beyond_ = offset;
+        if (!into) {
+            beyond_ += count;  // passed over
+        } else if (count >= buffer_.size()) {
+            bytes_.copy(offset, into, count);
+            beyond_ += count;
+        } else {
+            const std::size_t length = std::min<std::uint64_t>(buffer_.size(), size_ - offset);
+            bytes_.copy(offset, buffer_.data(), length);
+            end_ = buffer_.data() + length;
+            beyond_ += length;
+            Source::read(into, count);
+        }
+    }
+
     MatBytes& bytes_;
     std::uint64_t size_;
-    std::uint64_t offset_ = 0;
     std::vector<char> buffer_;
-    std::uint64_t bufferStart_ = 0;
-    std::size_t bufferLength_ = 0;
+    std::uint64_t beyond_ = 0;  ///< the offset in the file of the byte after the piece held
 };
 
 struct Element;
@@ -124,13 +143,9 @@ public:
     }
 
     std::uint32_t takeWord() {
-        std::array<char, wordSize> bytes{};
-        read(bytes.data(), wordSize);
         std::uint32_t word = 0;
-        for (std::size_t i = 0; i < wordSize; ++i) {
-            word = word << 8U | static_cast<unsigned char>(bytes[bigEndian_ ? i : wordSize - 1 - i]);
-        }
-        return word;
+        read(reinterpret_cast<char*>(&word), wordSize);
+        return reversed() ? __builtin_bswap32(word) : word;
     }
 
     Element takeElement();
@@ -183,37 +198,36 @@ public:
     InflatingSource(const InflatingSource&) = delete;
     InflatingSource& operator=(const InflatingSource&) = delete;
 
-    void read(char* into, std::uint64_t count) override {
-        while (count > 0) {
-            if (available_ == 0) inflatePiece();
-            const std::size_t part = std::min<std::uint64_t>(count, available_);
-            if (into) {
-                std::memcpy(into, next_, part);
-                into += part;
-            }
-            next_ += part;
-            available_ -= part;
-            count -= part;
-        }
-    }
-
     std::uint64_t reached() const override { return start_ + stream_.total_in; }
 
     /// Requires the stream to end, with its checksum, before a whole tag more.
     void requireEnd() {
-        std::uint64_t rest = available_;
+        auto rest = static_cast<std::uint64_t>(end_ - next_);
         while (!ended_) {
             inflatePiece();
-            rest += available_;
+            rest += static_cast<std::uint64_t>(end_ - next_);
             require(rest < tagSize);
         }
         require(rest < tagSize);
     }
 
 private:
+    void readBeyond(char* into, std::uint64_t count) override {
+        while (count > 0) {
+            if (next_ == end_) inflatePiece();
+            const std::size_t part = std::min<std::uint64_t>(count, end_ - next_);
+            if (into) {
+                std::memcpy(into, next_, part);
+                into += part;
+            }
+            next_ += part;
+            count -= part;
+        }
+    }
+
     void inflatePiece() {
-        available_ = 0;
-        while (available_ == 0) {
+        std::size_t available = 0;
+        while (available == 0) {
             require(!ended_);
             if (stream_.avail_in == 0 && compressed_.size() != 0) {
                 const std::size_t part = std::min<std::uint64_t>(compressed_.size(), input_.size());
@@ -226,9 +240,10 @@ private:
             const int status = inflate(&stream_, Z_NO_FLUSH);
             require(status == Z_OK || status == Z_STREAM_END);
             ended_ = status == Z_STREAM_END;
-            available_ = piece_.size() - stream_.avail_out;
+            available = piece_.size() - stream_.avail_out;
         }
         next_ = piece_.data();
+        end_ = next_ + available;
         progress_.pulse();
     }
 
@@ -238,8 +253,6 @@ private:
     z_stream stream_{};
     std::array<char, pieceSize> input_{};
     std::array<char, pieceSize> piece_{};
-    const char* next_ = nullptr;
-    std::size_t available_ = 0;
     bool ended_ = false;
 };
 
@@ -516,7 +529,8 @@ private:
         for (std::uint64_t i = 0; i < shape.count(); ++i) {
             Element nested = array.takeElement(MAT_T_MATRIX);
             Value value;
-            judgedAt(itemPart(i), [&] {
+            const auto partOf = [i] { return itemPart(i); };
+            judgedAt(partOf, [&] {
                 const std::optional<ArrayHeader> header = nestedHeader(nested.content);
                 judgeItem(wanted, header ? outlineOf(*header) : Outline{}, i, enclosing);
                 if (header) value = content(nested.content, *header, depth + 1, item, enclosing);
@@ -555,7 +569,8 @@ private:
         requireNested(array, shape.count() * fields, depth);
         for (std::uint64_t element = 0; element < shape.count(); ++element) {
             judge.nextElement();
-            judgedAt(judge.elementPart(), [&] {
+            const auto partOf = [&judge] { return judge.elementPart(); };
+            judgedAt(partOf, [&] {
                 for (std::size_t i = 0; i < fields; ++i) {
                     Element nested = array.takeElement(MAT_T_MATRIX);
                     if (judge.wantedAt(i)) {

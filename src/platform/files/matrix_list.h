@@ -152,7 +152,8 @@ struct Stored<MatrixListOf<Matrix>> {
         const List& items = stored::listIn(value);
         list.reserve(items.items.size());
         for (std::size_t i = 0; i < items.items.size(); ++i)
-            judgedAt(itemPart(i), [&] { list.push_back(stored::partFrom<Matrix>(items.items[i])); });
+            judgedAt([i] { return itemPart(i); },
+                     [&] { list.push_back(stored::partFrom<Matrix>(items.items[i])); });
         return list;
     }
     /// Each item of the value goes as it is taken, so the two are not held whole at once.
@@ -163,8 +164,8 @@ struct Stored<MatrixListOf<Matrix>> {
         List& items = value.get<List>();
         list.reserve(items.items.size());
         for (std::size_t i = 0; i < items.items.size(); ++i) {
-            judgedAt(itemPart(i),
-                     [&] { list.push_back(stored::partFrom<Matrix>(std::move(items.items[i]))); });
+            const auto partOf = [i] { return itemPart(i); };
+            judgedAt(partOf, [&] { list.push_back(stored::partFrom<Matrix>(std::move(items.items[i]))); });
             items.items[i] = Value();
         }
         return list;

@@ -80,6 +80,15 @@ T fromValue(Value&& value) {
     return Stored<T>::read(std::move(value));
 }
 
+/// The same of a value whose every array a reader has judged already, from its header, against what a T
+/// reads (readMatVariable with stored::wanted<T>()): only its numbers are judged still, as no header tells
+/// them, so that a model of a million records is not judged twice over.
+template <class T>
+T fromJudgedValue(Value&& value) {
+    judgeNumbers(stored::wanted<T>(), value);
+    return Stored<T>::read(std::move(value));
+}
+
 namespace stored {
 
 /// Converts a part of a value that fromValue has judged already, with the whole.
@@ -480,13 +489,15 @@ struct Stored<std::vector<T>> {
             const Record& records = stored::recordsIn(value);
             items.reserve(records.rows * records.columns);
             for (arma::uword i = 0; i < records.rows * records.columns; ++i) {
-                judgedAt(elementPart(i), [&] { items.push_back(stored::readRecord<T>(records, i)); });
+                const auto partOf = [i] { return elementPart(i); };
+                judgedAt(partOf, [&] { items.push_back(stored::readRecord<T>(records, i)); });
             }
         } else {
             const List& list = stored::listIn(value);
             items.reserve(list.items.size());
             for (std::size_t i = 0; i < list.items.size(); ++i)
-                judgedAt(itemPart(i), [&] { items.push_back(stored::partFrom<T>(list.items[i])); });
+                judgedAt([i] { return itemPart(i); },
+                         [&] { items.push_back(stored::partFrom<T>(list.items[i])); });
         }
         return items;
     }
@@ -498,14 +509,15 @@ struct Stored<std::vector<T>> {
             Record& records = value.get<Record>();
             items.reserve(records.rows * records.columns);
             for (arma::uword i = 0; i < records.rows * records.columns; ++i) {
-                judgedAt(elementPart(i), [&] { items.push_back(stored::takeRecord<T>(records, i)); });
+                const auto partOf = [i] { return elementPart(i); };
+                judgedAt(partOf, [&] { items.push_back(stored::takeRecord<T>(records, i)); });
             }
         } else {
             stored::listIn(value);
             List& list = value.get<List>();
             items.reserve(list.items.size());
             for (std::size_t i = 0; i < list.items.size(); ++i)
-                judgedAt(itemPart(i),
+                judgedAt([i] { return itemPart(i); },
                          [&] { items.push_back(stored::partFrom<T>(std::move(list.items[i]))); });
         }
         return items;

@@ -116,7 +116,9 @@ public:
         std::swap(content_, taken.content_);
         return *this;
     }
-    ~Value() { release(); }
+    ~Value() {
+        if (content_) release();  // an empty matrix, or a value moved from, holds nothing to free
+    }
 
     /// The content if it is of this kind, or null. A matrix is seen through a MatrixView.
     template <class Kind>

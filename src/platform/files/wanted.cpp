@@ -70,6 +70,7 @@ Size operator*(Size size, const Size& factor) {
         }
     }
     size.terms_ = std::move(product);
+    size.noteFactors();
     return size;
 }
 
@@ -77,6 +78,7 @@ Size operator+(Size size, const Size& more) {
     if (size.any_ || more.any_ || more.bound_)
         throw std::logic_error("Only sizes that are not bounds are added");
     size.terms_.insert(size.terms_.end(), more.terms_.begin(), more.terms_.end());
+    size.noteFactors();
     return size;
 }
 
@@ -96,14 +98,13 @@ bool Size::measuresOnly() const {
            });
 }
 
-std::vector<std::string> Size::factors() const {
-    std::vector<std::string> names;
+void Size::noteFactors() {
+    factors_.clear();
     for (const Term& term : terms_) {
         for (const std::string& factor : term.factors) {
-            if (std::ranges::find(names, factor) == names.end()) names.push_back(factor);
+            if (std::ranges::find(factors_, factor) == factors_.end()) factors_.push_back(factor);
         }
     }
-    return names;
 }
 
 std::uint64_t Size::of(const std::function<std::uint64_t(const std::string&)>& sizeOf) const {

@@ -80,7 +80,7 @@ public:
 class Size {
 public:
     Size(std::uint64_t number) : terms_{{number, {}}} {}
-    Size(const char* field) : terms_{{1, {field}}} {}
+    Size(const char* field) : terms_{{1, {field}}}, factors_{field} {}
     static Size rowsOf(const char* field);
     static Size columnsOf(const char* field);
     /// Any dimension at all: only for a dimension of the data themselves, which nothing in the record counts,
@@ -101,7 +101,7 @@ public:
     /// The one field or dimension that the size is, or is at most; empty for any other size.
     std::string single() const;
     /// The names of the fields and of the dimensions that it takes, each once.
-    std::vector<std::string> factors() const;
+    const std::vector<std::string>& factors() const { return factors_; }
     /// Given the size that each factor names; beyond any dimension that a file can hold, it stays as large
     /// as it can be.
     std::uint64_t of(const std::function<std::uint64_t(const std::string&)>& sizeOf) const;
@@ -111,7 +111,12 @@ private:
         std::uint64_t coefficient;
         std::vector<std::string> factors;
     };
+    /// Gathers `factors_` from the terms.
+    void noteFactors();
+
     std::vector<Term> terms_;
+    /// Of the terms, each once: a judge asks for them at every field of every element that it judges.
+    std::vector<std::string> factors_;
     bool any_ = false;
     bool bound_ = false;
 };
@@ -143,6 +148,7 @@ struct Bound {
     bool rowsFit(std::uint64_t rowCount) const { return within(rowCount, rows, rowsAtMost); }
     bool columnsFit(std::uint64_t columnCount) const { return within(columnCount, columns, columnsAtMost); }
     bool fits(std::uint64_t rowCount, std::uint64_t columnCount) const;
+    bool operator==(const Bound&) const = default;
 
 private:
     static bool within(std::uint64_t dimension, std::uint64_t bound, bool atMost) {

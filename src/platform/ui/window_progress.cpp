@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <time.h>
 #include <utility>
 
 #include "platform/files/whole_file.h"
@@ -45,6 +46,21 @@ private:
     std::function<void()> stop_;
 };
 
+/// The time as of the system clock's last tick, a few milliseconds ago at most, which costs a fraction of a
+/// precise reading: a loop pulses at every sample or field, and a pulse that comes a tick late is as good.
+std::chrono::steady_clock::time_point coarseNow() {
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0) {
+        // steady_clock reads CLOCK_MONOTONIC, of which this is the coarse reading.
+        return std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+    }
+#endif
+    return std::chrono::steady_clock::now();
+}
+
 }  // namespace
 
 void WindowProgress::restart() {
@@ -57,7 +73,7 @@ void WindowProgress::end() noexcept {
 }
 
 void WindowProgress::pulse() {
-    if (Clock::now() >= nextPulse_) handleEvents();
+    if (coarseNow() >= nextPulse_) handleEvents();
     throwIfEnded();
 }
 

@@ -61,7 +61,7 @@ Model readModel(const std::filesystem::path& file, std::string_view variable, au
     };
     try {
         // A misfit anywhere in the model is refused from its array's header, before its content is read.
-        auto model = fromValue<Model>(readVariable(file, variable, stored::wanted<Model>(), progress));
+        auto model = fromJudgedValue<Model>(readVariable(file, variable, stored::wanted<Model>(), progress));
         check(model);
         return model;
     } catch (const MissingPart& missing) {

@@ -78,6 +78,27 @@ TEST_F(MatFile, EveryKindComesBackAsItWasWrittenCompressedOrNot) {
     EXPECT_EQ(xml_format(readMatFile(fileOf(packed + packed)).at(1).value, ""), xml_format(everyKind(), ""));
 }
 
+// The file is read a piece at a time: elements that straddle the end of a piece, one larger than a piece and
+// many small ones come back whole, from a plain file and from a compressed variable alike.
+TEST_F(MatFile, ElementsComeBackWholeWhereverThePiecesOfTheFileEnd) {
+    List list{.rows = 1, .columns = 4001};
+    for (arma::uword i = 0; i < 4000; ++i)
+        list.items.emplace_back(arma::mat(i % 7, i % 5, arma::fill::value(static_cast<double>(i))));
+    list.items.emplace_back(arma::mat(300, 100, arma::fill::value(0.5)));  // 240 kB
+    const Value value(std::move(list));
+    writeMatFile(folder / "a.mat", {{"x", value}});
+    const std::string packed = compressed(folder.read("a.mat").substr(headerSize));
+    writeMatFile(folder / "a.mat", {{"x", value}, {"y", toValue(2)}});
+    for (const std::filesystem::path& file : {folder / "a.mat", fileOf(packed)}) {
+        const std::vector<Variable> variables = readMatFile(file);
+        ASSERT_GE(variables.size(), 1U) << file;
+        EXPECT_EQ(xml_format(variables[0].value, "x"), xml_format(value, "x")) << file;
+        EXPECT_EQ(xml_format(*readMatVariable(file, "x"), "x"), xml_format(value, "x")) << file;
+    }
+    // Passed over in a piece of its own, the large item leaves the file where the next variable begins.
+    EXPECT_EQ(readMatVariable(folder / "a.mat", "y")->as<arma::mat>()->at(0), 2);
+}
+
 // Another reader of the format takes what the writer writes: the classes, dimensions, names and padding of
 // every kind, nested, and a field name longer than the others.
 TEST_F(MatFile, AnotherReaderReadsWhatIsWritten) {
