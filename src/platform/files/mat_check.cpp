@@ -49,7 +49,7 @@ public:
     /// Copies the next `count` bytes into `into`, or passes over them when it is null.
     void read(char* into, std::uint64_t count) {
         if (count <= static_cast<std::uint64_t>(end_ - next_)) {
-            if (into) std::memcpy(into, next_, count);
+            if (into && count > 0) std::memcpy(into, next_, count);  // a source may hold no piece yet
             next_ += count;
             return;
         }
