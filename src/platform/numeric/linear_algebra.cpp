@@ -86,7 +86,7 @@ void dlarfb_(const char* side, const char* trans, const char* direct, const char
              const int* n, const int* k, const double* v, const int* ldv, const double* t, const int* ldt,
              double* c, const int* ldc, double* work, const int* ldwork, std::size_t sideLength,
              std::size_t transLength, std::size_t directLength, std::size_t storevLength);
-int ilaenv_(const int* ispec, const char* name, const char* opts, const int* n1, const int* n2, const int* n3,
+int ilaenv_(const int* asked, const char* name, const char* opts, const int* n1, const int* n2, const int* n3,
             const int* n4, std::size_t nameLength, std::size_t optsLength);
 // A Householder reflector, its application, and a column's norm.
 void dlarfg_(const int* n, double* alpha, double* x, const int* step, double* tau);
@@ -104,6 +104,21 @@ void dtpmqrt_(const char* side, const char* transpose, const int* m, const int* 
 
 namespace brevak {
 namespace {
+
+/// What a routine of the library is tuned by, as the library's own blocked routines ask it.
+enum class Tuning : int {
+    Block = 1,            ///< the columns of a panel
+    Crossover = 3,        ///< the order below which the routine goes unblocked
+    SmallestProblem = 9,  ///< the order of the least problem of a divide and conquer
+};
+
+/// The library's tuning of `routine` for a problem of `rows` x `columns`, as its blocked form would take it.
+int libraryTuning(Tuning asked, const char* routine, const char* options, int rows, int columns = -1) {
+    const int which = static_cast<int>(asked);
+    const int unset = -1;
+    return ilaenv_(&which, routine, options, &rows, &columns, &unset, &unset, std::strlen(routine),
+                   std::strlen(options));
+}
 
 /// Set once, before the first call leaves only one thread: what the environment or the machine offers.
 int& threadsForCores() {
@@ -1030,14 +1045,9 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
     const int n = static_cast<int>(a.n_cols);
     const int steps = n;
     // The panels and the crossover to the unblocked factors as the library's blocked QR takes them.
-    const int blockSpec = 1;
-    const int crossoverSpec = 3;
-    const int unset = -1;
-    const int panel = ilaenv_(&blockSpec, "DGEQRF", " ", &m, &n, &unset, &unset, 6, 1);
+    const int panel = libraryTuning(Tuning::Block, "DGEQRF", " ", m, n);
     const int crossover =
-        panel > 1 && panel < steps
-            ? std::max(0, ilaenv_(&crossoverSpec, "DGEQRF", " ", &m, &n, &unset, &unset, 6, 1))
-            : 0;
+        panel > 1 && panel < steps ? std::max(0, libraryTuning(Tuning::Crossover, "DGEQRF", " ", m, n)) : 0;
     arma::vec scales(a.n_cols);
     std::vector<double> work(static_cast<std::size_t>(std::max(n, 1)));
     int info = 0;
@@ -1588,14 +1598,6 @@ arma::mat invOrPinv(const arma::mat& square, Progress& progress) {
 
 namespace {
 
-/// The library's block size for a routine (`spec` 1), its least one (2) or its crossover to unblocked code
-/// (3), or the size of the smallest problem of a divide and conquer (9).
-int blockSpec(int spec, const char* routine, const char* options, int n) {
-    const int unset = -1;
-    return ilaenv_(&spec, routine, options, &n, &unset, &unset, &unset, std::strlen(routine),
-                   std::strlen(options));
-}
-
 /// Reduces the upper triangle of `a` to a tridiagonal matrix as the library's blocked reduction (dsytrd)
 /// does, with its panels and crossover: each panel by the library's own routine for it, on the calling
 /// thread, and the rank-2k update of the columns before it in blocks of columns on `team`. A block's triangle
@@ -1606,10 +1608,10 @@ int blockSpec(int spec, const char* routine, const char* options, int n) {
 void reduceToTridiagonal(arma::mat& a, arma::vec& values, arma::vec& offDiagonal, arma::vec& scales,
                          StepTeam& team, Progress& progress) {
     const int n = static_cast<int>(a.n_rows);
-    int panel = blockSpec(1, "DSYTRD", "U", n);
+    int panel = libraryTuning(Tuning::Block, "DSYTRD", "U", n);
     int crossover = n;
     if (panel > 1 && panel < n) {
-        crossover = std::max(panel, blockSpec(3, "DSYTRD", "U", n));
+        crossover = std::max(panel, libraryTuning(Tuning::Crossover, "DSYTRD", "U", n));
         if (crossover >= n) crossover = n;
     } else {
         panel = 1;
@@ -1804,7 +1806,7 @@ int merge(int order, double* d, double* q, int ldq, int* indxq, double rho, int 
 /// corner, of leading dimension `ldz`, the identity there.
 int divideAndConquer(int order, double* d, double* e, double* z, int ldz, StepTeam& team,
                      Progress& progress) {
-    const int smallest = blockSpec(9, "DSTEDC", " ", 0);
+    const int smallest = libraryTuning(Tuning::SmallestProblem, "DSTEDC", " ", 0);
     // The sizes of the problems, halved until each is at most the smallest; then where each ends.
     std::vector<int> ends{order};
     while (ends.back() > smallest) {
@@ -1911,7 +1913,7 @@ int tridiagonalEigenpairs(arma::vec& values, arma::vec& offDiagonal, arma::mat& 
     const int n = static_cast<int>(values.n_elem);
     double* d = values.memptr();
     double* e = offDiagonal.memptr();
-    const int smallest = blockSpec(9, "DSTEDC", " ", 0);
+    const int smallest = libraryTuning(Tuning::SmallestProblem, "DSTEDC", " ", 0);
     vectors.eye(values.n_elem, values.n_elem);
     int info = 0;
     if (n <= smallest) {
