@@ -452,6 +452,14 @@ Counts& counts() {
     return shared;
 }
 
+/// The count of the cores free between `state.since` and `reading`, which the next count then goes from.
+int countedBy(Counts& state, Reading reading, const Bounds& bounds) {
+    state.lastCount = freeBetween(state.since, reading, bounds);
+    state.since = std::move(reading);
+    state.countedAt = state.since.at;
+    return state.lastCount;
+}
+
 /// The count where it needs no watch, or else nothing, with `state.since` the reading that a watch then goes
 /// from, and `watched` the seconds that it has watched so far. Under the lock of `state`.
 std::optional<int> countWithoutWatching(Counts& state, Bounds& bounds, Reading& reading, double& watched) {
@@ -472,10 +480,7 @@ std::optional<int> countWithoutWatching(Counts& state, Bounds& bounds, Reading& 
     if (!recent) state.since = reading;
     watched = reading.at - state.since.at;
     if (watched < ticksThatTell * bounds.tick) return std::nullopt;
-    state.lastCount = freeBetween(state.since, reading, bounds);
-    state.since = std::move(reading);
-    state.countedAt = state.since.at;
-    return state.lastCount;
+    return countedBy(state, std::move(reading), bounds);
 }
 
 }  // namespace
@@ -489,11 +494,7 @@ int freeCores(bool worthWaiting) {
     if (const std::optional<int> count = countWithoutWatching(state, bounds, reading, watched)) return *count;
     if (!worthWaiting) return 1;
     std::this_thread::sleep_for(std::chrono::duration<double>(ticksThatTell * bounds.tick - watched));
-    reading = readingNow();
-    state.lastCount = freeBetween(state.since, reading, bounds);
-    state.since = std::move(reading);
-    state.countedAt = state.since.at;
-    return state.lastCount;
+    return countedBy(state, readingNow(), bounds);
 }
 
 FreeCoresNow freeCoresNow() {
