@@ -874,7 +874,8 @@ BUDGET(refuse_text_claiming_1GB_in_1MB_read_whole, 1000) {
 // Files that windows saved, but for one field that a small compressed file fills with what nothing counts.
 // Each is loaded with its window's Load command, as a user loads it, and costs what its fields hold once
 // inflated, C: at most 2 C + 50 MB at its peak, and 1 s + C / (200 MB/s), the window's showing of the model
-// included. The peak is measured in a process of its own, the time here; the label is the message shown.
+// included, with no pause of the window's thread over 200 ms. The peak is measured in a process of its own,
+// the time and the pauses here; the label is the message shown.
 
 /// Loads `variables` with the Load command of the window `module`, and gives the messages that it showed.
 std::string loadInWindow(benchmark::State& state, const std::string& name, std::string_view module,
@@ -893,7 +894,20 @@ std::string loadInWindow(benchmark::State& state, const std::string& name, std::
         for (const std::string& message : user.messages()) shown += message;
     };
     state.counters["peak_MB_above_idle"] = peakMegabytesAlone(name, state, loadOnce);
-    for (auto _ : state) loadOnce();
+    // The longest time without an answer on the window's thread, which ticks meanwhile.
+    qint64 longestPause = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
+    for (auto _ : state) {
+        ticks.start(10);
+        sinceTick.start();
+        loadOnce();
+        longestPause = std::max(longestPause, sinceTick.elapsed());
+        ticks.stop();
+    }
+    state.counters["longest_pause_ms"] = static_cast<double>(longestPause);
     state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e3;
     state.counters["held_MB"] = heldMegabytes;
     state.counters["peak_budget_MB"] = 2 * heldMegabytes + 50;

@@ -50,7 +50,8 @@ private:
             uigetfile(*this, title,
                       {{"Recognisable Network Files (*.mat)", "*.mat"}, {"MAT-files (*.mat)", "*.mat"}}, {});
         if (!file) return;
-        network = readModel<EcfNetwork>(*file, {}, [](const EcfNetwork& read) { read.check(); });
+        network = readModel<EcfNetwork>(
+            *file, {}, [](const EcfNetwork& read) { read.check(); }, progress());
         name->setText(toText(file->filename()));
     }
 

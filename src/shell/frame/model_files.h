@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/files/mat_file.h"
 #include "platform/files/record.h"
@@ -51,8 +52,9 @@ std::optional<std::string> otherKind(const std::filesystem::path& file, std::str
                                      const Wanted& wanted, const MissingPart& missing);
 
 /// Reads a MAT-file's `variable` as a Model. `check` is given the model and throws Misfit if its kind or
-/// shapes are wrong. A file that does not fit throws a message that names it, and the kind of model that it
-/// holds where that is another.
+/// shapes are wrong; it reads nothing but the model, as it runs with the conversion in one long call of
+/// `progress`, apart from the windows, which repaint meanwhile. A file that does not fit throws a message
+/// that names it, and the kind of model that it holds where that is another.
 template <class Model>
 Model readModel(const std::filesystem::path& file, std::string_view variable, auto&& check,
                 Progress& progress = Progress::none()) {
@@ -61,9 +63,16 @@ Model readModel(const std::filesystem::path& file, std::string_view variable, au
     };
     try {
         // A misfit anywhere in the model is refused from its array's header, before its content is read.
-        auto model = fromJudgedValue<Model>(readVariable(file, variable, stored::wanted<Model>(), progress));
-        check(model);
-        return model;
+        Value value = readVariable(file, variable, stored::wanted<Model>(), progress);
+        // A model of a million parts takes a while to convert, check and, when refused, free: all of it is
+        // done within the call.
+        std::optional<Model> model;
+        progress.runLong([&] {
+            Model converted = fromJudgedValue<Model>(Value(std::move(value)));
+            check(std::as_const(converted));
+            model.emplace(std::move(converted));
+        });
+        return std::move(*model);
     } catch (const MissingPart& missing) {
         throw misfitOf(otherKind(file, variable, stored::wanted<Model>(), missing).value_or(missing.what()));
     } catch (const Misfit& misfit) {

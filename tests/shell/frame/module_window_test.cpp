@@ -525,6 +525,19 @@ TEST_F(Frame, ModelFilesGetTheirExtensionAndAreCheckedOnLoading) {
     saveModel(probe, "Save As", "net", toValue(2));
     EXPECT_EQ(load("net"), 1);
     EXPECT_THAT([&] { load("res"); }, testing::ThrowsMessage<Misfit>(HasSubstr("no variable res")));
+    // The model is converted and checked apart from the windows, and what the check refuses names the file.
+    const std::thread::id owner = std::this_thread::get_id();
+    std::thread::id checked = owner;
+    user.answerFile(folder / "model.mat");
+    EXPECT_THAT(
+        [&] {
+            loadModel<double>(probe, "Open", "net", [&](double) {
+                checked = std::this_thread::get_id();
+                throw Misfit("it is too small");
+            });
+        },
+        testing::ThrowsMessage<Misfit>("model.mat does not fit this window: it is too small."));
+    EXPECT_NE(checked, owner);
 
     // A failure keeps the window's text and adds the file and the system's reason.
     user.answerFile(folder / "missing/model");
