@@ -107,6 +107,7 @@ bool holdsFiniteFields(const Wanted& wanted) {
 /// record inside it. `where` is the part; an element of a record array is named whenever the array may hold
 /// several.
 void judgeFinite(const Wanted& wanted, const Value& value, const Where& where, bool finite) {
+    if (value.isEmptyMatrix()) return;
     if (const auto matrix = value.as<arma::mat>()) {
         if (!finite || matrix->is_finite()) return;
         const double first =
@@ -160,6 +161,7 @@ std::string counted(std::uint64_t count, std::string_view unit) {
 
 Outline outlineOf(const Value& value) {
     using Holds = Outline::Holds;
+    if (value.isEmptyMatrix()) return {};
     if (const auto matrix = value.as<arma::mat>()) return {Holds::Numbers, matrix->n_rows, matrix->n_cols};
     if (const auto* logical = value.as<Logical>()) {
         return {Holds::Numbers, logical->values.n_rows, logical->values.n_cols};
