@@ -150,8 +150,9 @@ public:
     const Value* find(const Record& records, arma::uword element, std::size_t field, const char* name) {
         if (field == places_.size()) {
             const auto found = std::ranges::find(records.names, std::string_view(name));
-            places_.push_back(found == records.names.end() ? absent
-                                                           : static_cast<std::size_t>(found - records.names.begin()));
+            places_.push_back(found == records.names.end()
+                                  ? absent
+                                  : static_cast<std::size_t>(found - records.names.begin()));
         }
         const std::size_t place = places_[field];
         if (place == absent || element >= records.rows * records.columns) return nullptr;
