@@ -107,6 +107,7 @@ bool holdsFiniteFields(const Wanted& wanted) {
 /// record inside it. `where` is the part; an element of a record array is named whenever the array may hold
 /// several.
 void judgeFinite(const Wanted& wanted, const Value& value, const Where& where, bool finite) {
+    if (value.isEmptyMatrix()) return;
     if (const auto matrix = value.as<arma::mat>()) {
         if (!finite || matrix->is_finite()) return;
         const double first =
@@ -160,6 +161,7 @@ std::string counted(std::uint64_t count, std::string_view unit) {
 
 Outline outlineOf(const Value& value) {
     using Holds = Outline::Holds;
+    if (value.isEmptyMatrix()) return {};
     if (const auto matrix = value.as<arma::mat>()) return {Holds::Numbers, matrix->n_rows, matrix->n_cols};
     if (const auto* logical = value.as<Logical>()) {
         return {Holds::Numbers, logical->values.n_rows, logical->values.n_cols};
@@ -400,15 +402,15 @@ void FieldJudge::endElement() {
 }
 
 void FieldJudge::hand(Handed handed) const {
-    handed.within.insert(handed.within.begin(), judging_);
+    handed.within.insert(handed.within.begin(), *judging_);
     handed_.push_back(std::move(handed));
 }
 
 void FieldJudge::item(const Wanted& list, const Outline& outline, std::size_t index) const {
     if (!itemsWait_ || &list != wantedAt(judgingAt_)) return;
     if (handed_.empty() || !handed_.back().field.name.empty() || handed_.back().within.size() != 1 ||
-        handed_.back().within.front() != judging_) {
-        handed_.push_back({{judging_},
+        handed_.back().within.front() != *judging_) {
+        handed_.push_back({{*judging_},
                            {.sized = *fieldAt(judgingAt_)->sized->item()},
                            std::vector<std::optional<Placed>>(8),
                            {}});
@@ -469,7 +471,7 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     const Wanted::Field* found = fieldAt(i);
     if (!found) return true;
     const Wanted::Field& field = *found;
-    judging_ = field.name;
+    judging_ = &field.name;
     judgingAt_ = i;
     itemsWait_ = false;
     std::optional<Wanted>& content = contents_[*readAs(i)];
@@ -479,8 +481,10 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     } catch (const Misfit& misfit) {
         refuseFirst(withinField(field.name, misfit));
     }
-    // The content of the same field of the element before, which its bound may leave as it is.
-    std::optional<Wanted> before = std::exchange(content, std::nullopt);
+    // The content of the same field of the element before, which its bound may leave as it is. A field that
+    // holds nothing has no item to judge, and leaves it for the next element.
+    const bool holdsItems = outline.count() != 0;
+    std::optional<Wanted> before = holdsItems ? std::exchange(content, std::nullopt) : std::nullopt;
     bool judged = false;
     try {
         judged = judgeSized(field, outline);
@@ -492,7 +496,7 @@ bool FieldJudge::judge(std::size_t i, const Outline& outline) {
     confirm(field, outline);
     // The items of a list are judged as they come, by the dimensions that the sizes give them, or as soon as
     // those sizes come.
-    if (const SizedBy* item = field.sized ? field.sized->item() : nullptr) {
+    if (const SizedBy* item = field.sized && holdsItems ? field.sized->item() : nullptr) {
         if (const std::optional<Bound> bound = boundOf(*item)) {
             if (before && before->items.front().bound == bound) {
                 content = std::move(before);
@@ -619,7 +623,7 @@ std::vector<std::string> FieldJudge::pathFrom(const FieldJudge* holder) const {
     for (const FieldJudge* judge = this; judge != holder; judge = judge->enclosing_) {
         if (std::string element = judge->elementPart(); !element.empty())
             path.insert(path.begin(), std::move(element));
-        path.insert(path.begin(), judge->enclosing_->judging_);
+        path.insert(path.begin(), *judge->enclosing_->judging_);
     }
     return path;
 }

@@ -302,7 +302,8 @@ private:
     /// The sizes of this element that a field fits exactly, of this record or of one within it.
     mutable std::vector<std::string> agreed_;
     bool refused_ = false;
-    std::string judging_;  ///< the field last judged, whose content a record within may be
+    /// The name of the field last judged, whose content a record within may be.
+    const std::string* judging_ = nullptr;
     std::size_t judgingAt_ = 0;
     bool itemsWait_ = false;  ///< the items of that field wait for sizes still to come
     /// Of this element: what records within it hand over, which they may add to through `enclosing`.

@@ -32,8 +32,14 @@ constexpr std::size_t pieceSize = std::size_t{1} << 16U;
 /// Deflate stores at best 1032 bytes in one.
 constexpr std::uint64_t bestDeflateRatio = 1032;
 
-void require(bool sound) {
-    if (!sound) throw Refusal("The MAT-file is damaged or incomplete");
+[[noreturn, gnu::cold]] void refuseDamaged() {
+    throw Refusal("The MAT-file is damaged or incomplete");
+}
+
+/// Asked of every word of every header: the refusal is kept out of the way of the reading.
+inline void require(bool sound) {
+    if (!sound) [[unlikely]]
+        refuseDamaged();
 }
 
 [[noreturn]] void refuseKind(const std::string& kind) {
@@ -54,6 +60,17 @@ public:
             return;
         }
         readBeyond(into, count);
+    }
+    /// The next word as it lies in the file: a copy of four bytes where the piece held has them.
+    std::uint32_t readWord() {
+        std::uint32_t word = 0;
+        if (end_ - next_ >= static_cast<std::ptrdiff_t>(wordSize)) {
+            std::memcpy(&word, next_, wordSize);
+            next_ += wordSize;
+        } else {
+            readBeyond(reinterpret_cast<char*>(&word), wordSize);
+        }
+        return word;
     }
     /// How many bytes of the file lie behind.
     virtual std::uint64_t reached() const = 0;
@@ -143,8 +160,9 @@ public:
     }
 
     std::uint32_t takeWord() {
-        std::uint32_t word = 0;
-        read(reinterpret_cast<char*>(&word), wordSize);
+        require(wordSize <= left_);
+        left_ -= wordSize;
+        const std::uint32_t word = source_->readWord();
         return reversed() ? __builtin_bswap32(word) : word;
     }
 
@@ -578,10 +596,12 @@ private:
                         if (keep_) record.values.push_back(std::move(value));
                     }
                     nested.skipRest();
-                    progress_.pulse();
                 }
                 judge.endElement();
             });
+            // Once an element: a field that holds much pulses within, as its pieces, items or elements are
+            // read, and the others are a few words each.
+            progress_.pulse();
         }
         return record;
     }

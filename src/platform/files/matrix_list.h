@@ -235,8 +235,13 @@ struct Stored<Compact<Matrix>> {
         return {Outline::Holds::Numbers, matrix->n_rows, matrix->n_cols};
     }
     static Value write(const Compact<Matrix>& matrix) { return toValue<Matrix>(*matrix); }
-    static Compact<Matrix> read(const Value& value) { return stored::partFrom<Matrix>(value); }
-    static Compact<Matrix> read(Value&& value) { return stored::partFrom<Matrix>(std::move(value)); }
+    // The empty matrix reads as the kind's empty matrix, which holds no block.
+    static Compact<Matrix> read(const Value& value) {
+        return value.isEmptyMatrix() ? Compact<Matrix>() : stored::partFrom<Matrix>(value);
+    }
+    static Compact<Matrix> read(Value&& value) {
+        return value.isEmptyMatrix() ? Compact<Matrix>() : stored::partFrom<Matrix>(std::move(value));
+    }
 };
 
 }  // namespace brevak

@@ -62,34 +62,6 @@ const List& listIn(const Value& value) {
     return *judged(value, list).as<List>();
 }
 
-void readField(const Record& records, arma::uword element, const char* name, bool optional,
-               const std::function<void(const Value&)>& read) {
-    const Value* value = records.find(name, element);
-    if (!value) {
-        if (optional) return;
-        throw missingField(name);
-    }
-    try {
-        read(*value);
-    } catch (const Misfit& misfit) {
-        throw withinField(name, misfit);
-    }
-}
-
-void takeField(Record& records, arma::uword element, const char* name, bool optional,
-               const std::function<void(Value&&)>& take) {
-    Value* found = records.find(name, element);
-    if (!found) {
-        if (optional) return;
-        throw missingField(name);
-    }
-    try {
-        take(std::move(*found));
-    } catch (const Misfit& misfit) {
-        throw withinField(name, misfit);
-    }
-}
-
 std::optional<arma::mat> takenMatrix(Value& value) {
     // An empty matrix is copied, which costs nothing.
     if (value.empty() || !std::as_const(value).as<arma::mat>()) return std::nullopt;

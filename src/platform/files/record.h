@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/files/judge.h"
 #include "platform/files/value.h"
@@ -137,12 +140,47 @@ arma::vec vectorIn(const Value& value, bool row = false);
 const Record& recordsIn(const Value& value);
 const Record& singleRecordIn(const Value& value);
 const List& listIn(const Value& value);
-/// Passes the field to `read`, and adds its name to a Misfit. Does nothing for an absent optional field.
-void readField(const Record& records, arma::uword element, const char* name, bool optional,
-               const std::function<void(const Value&)>& read);
-/// The same, handing over the field to be taken.
-void takeField(Record& records, arma::uword element, const char* name, bool optional,
-               const std::function<void(Value&&)>& take);
+/// Where the fields that a typed record reads lie among those of a record array: found by name in its first
+/// element, and kept for the others, which hold their fields in the same places. A record array of a million
+/// elements is converted without looking up a name in each.
+class FieldPlaces {
+public:
+    /// The field `name` of element `element`, the `field`-th (from 0) that the typed record reads, as the
+    /// record reads its fields in the same order in each element; null when it is not there.
+    const Value* find(const Record& records, arma::uword element, std::size_t field, const char* name) {
+        if (field == places_.size()) {
+            const auto found = std::ranges::find(records.names, std::string_view(name));
+            places_.push_back(found == records.names.end()
+                                  ? absent
+                                  : static_cast<std::size_t>(found - records.names.begin()));
+        }
+        const std::size_t place = places_[field];
+        if (place == absent || element >= records.rows * records.columns) return nullptr;
+        return &records.values.at(element * records.names.size() + place);
+    }
+    Value* find(Record& records, arma::uword element, std::size_t field, const char* name) {
+        return const_cast<Value*>(find(std::as_const(records), element, field, name));
+    }
+
+private:
+    static constexpr std::size_t absent = SIZE_MAX;
+    std::vector<std::size_t> places_;
+};
+
+/// Passes the field `found` (null when absent) to `convert`, and adds its name to a Misfit. Does nothing for
+/// an absent optional field.
+template <class Found, class Convert>
+void convertField(Found* found, const char* name, bool optional, const Convert& convert) {
+    if (!found) {
+        if (optional) return;
+        throw missingField(name);
+    }
+    try {
+        convert(*found);
+    } catch (const Misfit& misfit) {
+        throw withinField(name, misfit);
+    }
+}
 /// The content of a matrix that is not empty, taken where it is one, which leaves the empty matrix; nothing
 /// for a logical one.
 std::optional<arma::mat> takenMatrix(Value& value);
@@ -325,22 +363,26 @@ bool holdsFinite(const T& record) {
     return !firstNotFinite(record);
 }
 
+/// Element `element` of `records`, whose fields `places` finds.
 template <TypedRecord T>
-T readRecord(const Record& records, arma::uword element) {
+T readRecord(const Record& records, arma::uword element, FieldPlaces& places) {
     T item{};
+    std::size_t i = 0;
     T::fields(item, [&]<class Field>(const char* name, Field& field, const auto&... /*sized*/) {
-        readField(records, element, name, isOptional<Field>,
-                  [&](const Value& value) { field = partFrom<Field>(value); });
+        convertField(places.find(records, element, i++, name), name, isOptional<Field>,
+                     [&](const Value& value) { field = partFrom<Field>(value); });
     });
     return item;
 }
 
+/// The same, taking the content of each field.
 template <TypedRecord T>
-T takeRecord(Record& records, arma::uword element) {
+T takeRecord(Record& records, arma::uword element, FieldPlaces& places) {
     T item{};
+    std::size_t i = 0;
     T::fields(item, [&]<class Field>(const char* name, Field& field, const auto&... /*sized*/) {
-        takeField(records, element, name, isOptional<Field>,
-                  [&](Value&& value) { field = partFrom<Field>(std::move(value)); });
+        convertField(places.find(records, element, i++, name), name, isOptional<Field>,
+                     [&](Value& value) { field = partFrom<Field>(std::move(value)); });
     });
     return item;
 }
@@ -397,7 +439,10 @@ template <>
 struct Stored<arma::mat> {
     static Wanted wanted() { return {.kind = Wanted::Kind::Numbers}; }
     static Value write(const arma::mat& matrix) { return matrix; }
-    static arma::mat read(const Value& value) { return *stored::matrixIn(value); }
+    static arma::mat read(const Value& value) {
+        if (value.isEmptyMatrix()) return {};
+        return *stored::matrixIn(value);
+    }
     static arma::mat read(Value&& value) {
         std::optional<arma::mat> matrix = stored::takenMatrix(value);
         return matrix ? std::move(*matrix) : read(std::as_const(value));
@@ -408,7 +453,10 @@ template <>
 struct Stored<arma::vec> {
     static Wanted wanted() { return {.kind = Wanted::Kind::Numbers, .shape = Wanted::Shape::Column}; }
     static Value write(const arma::vec& column) { return arma::mat(column); }
-    static arma::vec read(const Value& value) { return stored::vectorIn(value); }
+    static arma::vec read(const Value& value) {
+        if (value.isEmptyMatrix()) return {};
+        return stored::vectorIn(value);
+    }
     static arma::vec read(Value&& value) {
         std::optional<arma::vec> column = stored::takenVector<arma::vec>(value);
         return column ? std::move(*column) : read(std::as_const(value));
@@ -419,7 +467,10 @@ template <>
 struct Stored<arma::rowvec> {
     static Wanted wanted() { return {.kind = Wanted::Kind::Numbers, .shape = Wanted::Shape::Row}; }
     static Value write(const arma::rowvec& row) { return arma::mat(row); }
-    static arma::rowvec read(const Value& value) { return stored::vectorIn(value, true).t(); }
+    static arma::rowvec read(const Value& value) {
+        if (value.isEmptyMatrix()) return {};
+        return stored::vectorIn(value, true).t();
+    }
     static arma::rowvec read(Value&& value) {
         std::optional<arma::rowvec> row = stored::takenVector<arma::rowvec>(value);
         return row ? std::move(*row) : read(std::as_const(value));
@@ -449,10 +500,14 @@ template <stored::TypedRecord T>
 struct Stored<T> {
     static Wanted wanted() { return stored::recordWanted<T>(Wanted::Shape::Single); }
     static Value write(const T& item) { return stored::writeRecord(item); }
-    static T read(const Value& value) { return stored::readRecord<T>(stored::singleRecordIn(value), 0); }
+    static T read(const Value& value) {
+        stored::FieldPlaces places;
+        return stored::readRecord<T>(stored::singleRecordIn(value), 0, places);
+    }
     static T read(Value&& value) {
         stored::singleRecordIn(value);
-        return stored::takeRecord<T>(value.get<Record>(), 0);
+        stored::FieldPlaces places;
+        return stored::takeRecord<T>(value.get<Record>(), 0, places);
     }
 };
 
@@ -488,9 +543,10 @@ struct Stored<std::vector<T>> {
         if constexpr (stored::TypedRecord<T>) {
             const Record& records = stored::recordsIn(value);
             items.reserve(records.rows * records.columns);
+            stored::FieldPlaces places;
             for (arma::uword i = 0; i < records.rows * records.columns; ++i) {
                 const auto partOf = [i] { return elementPart(i); };
-                judgedAt(partOf, [&] { items.push_back(stored::readRecord<T>(records, i)); });
+                judgedAt(partOf, [&] { items.push_back(stored::readRecord<T>(records, i, places)); });
             }
         } else {
             const List& list = stored::listIn(value);
@@ -508,9 +564,10 @@ struct Stored<std::vector<T>> {
             stored::recordsIn(value);
             Record& records = value.get<Record>();
             items.reserve(records.rows * records.columns);
+            stored::FieldPlaces places;
             for (arma::uword i = 0; i < records.rows * records.columns; ++i) {
                 const auto partOf = [i] { return elementPart(i); };
-                judgedAt(partOf, [&] { items.push_back(stored::takeRecord<T>(records, i)); });
+                judgedAt(partOf, [&] { items.push_back(stored::takeRecord<T>(records, i, places)); });
             }
         } else {
             stored::listIn(value);

@@ -106,6 +106,7 @@ void Value::wrongKind() const {
 }
 
 bool Value::empty() const {
+    if (isEmptyMatrix()) return true;
     if (const auto matrix = as<arma::mat>()) return matrix->is_empty();
     if (const auto* logical = as<Logical>()) return logical->values.is_empty();
     if (const auto* text = as<std::string>()) return text->empty();

@@ -186,6 +186,10 @@ public:
 
     /// Whether a dimension is 0. The default Value is the empty matrix.
     bool empty() const;
+    /// Whether it is the empty 0 x 0 matrix, which holds no box: the default value, and every empty item of a
+    /// list or field of a record that a file gives. Asked without a look at any content, as a record array of
+    /// a million elements asks it of each of their fields.
+    bool isEmptyMatrix() const noexcept { return content_ == nullptr; }
 
 private:
     /// A matrix of at most this many numbers is held in a block: an arma::mat keeps as many within itself.

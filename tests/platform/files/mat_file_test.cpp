@@ -6,6 +6,7 @@
 #include <matio.h>
 #include <memory>
 
+#include "platform/files/matrix_list.h"
 #include "platform/files/record.h"
 #include "platform/files/text_lines.h"
 #include "platform/files/xml.h"
@@ -620,6 +621,49 @@ TEST_F(MatFile, EveryFieldIsBoundedFromItsHeader) {
             outcome = misfit.what();
         }
         EXPECT_EQ(outcome, expected);
+    }
+}
+
+/// Sets of lists of samples, each list as wide as its set says.
+struct Samples {
+    arma::uword width = 0;
+    MatrixList lists;
+    static void fields(auto& self, auto&& field) {
+        field("width", self.width);
+        field("lists", self.lists, SizedBy{1, Size::any(), true, false, {{Size::any(), "width", true}}});
+    }
+};
+
+struct SampleSets {
+    std::vector<Samples> sets;
+    static void fields(auto& self, auto&& field) { field("sets", self.sets); }
+};
+
+// A list that holds no item has nothing for the bound of its items to judge, and the next element's items
+// are judged by the bound of their own element, read from a file or converted.
+TEST_F(MatFile, TheItemsOfAListAfterAnEmptyOneAreBoundByTheirOwnElement) {
+    const std::pair<arma::uword, std::string> cases[] = {
+        {2, "loaded"},
+        {3, "sets(3).lists{1} has 2 columns, and should have 3, or be empty"},
+    };
+    for (const auto& [width, expected] : cases) {
+        const Value value =
+            toValue(SampleSets{{{2, {arma::mat(1, 2)}}, {3, {}}, {width, {arma::mat(1, 2)}}}});
+        writeMatFile(folder / "sets.mat", "res", value);
+        for (const bool fromFile : {true, false}) {
+            std::string outcome = "loaded";
+            try {
+                if (fromFile) {
+                    fromJudgedValue<SampleSets>(
+                        *readMatVariable(folder / "sets.mat", "res", stored::wanted<SampleSets>()));
+                } else {
+                    fromValue<SampleSets>(value);
+                }
+            } catch (const Misfit& misfit) {
+                outcome = misfit.what();
+            }
+            EXPECT_EQ(outcome, expected) << width << (fromFile ? " read" : " converted");
+        }
     }
 }
 
