@@ -8,6 +8,8 @@ namespace {
 
 /// Samples are centred this many at a time: a centred copy of them all would cost as much as the product.
 constexpr arma::uword blockRows = 384;
+/// A value copied costs about as long as 16 multiply-adds of a large product.
+constexpr double multiplyAddsPerValue = 16;
 
 /// `sum` = weight B'B + keep `sum`, in its upper triangle. With `keep` 0 the library writes the triangle
 /// without reading it, then adds the products to those zeros: the bits of a sum that began at zero.
@@ -41,15 +43,19 @@ arma::mat covariance(const arma::mat& data, Progress& progress) {
     arma::mat block;
     for (arma::uword first = 0; first < data.n_rows; first += blockRows) {
         progress.pulse();
-        // Copied and centred in one pass.
+        // Copied and centred in one pass, in blocks of columns on the free cores: each value by itself, so
+        // with the same bits on any count.
         const arma::uword rows = std::min(first + blockRows, data.n_rows) - first;
         block.set_size(rows, data.n_cols);
-        for (arma::uword column = 0; column < data.n_cols; ++column) {
-            const double* from = data.colptr(column) + first;
-            double* to = block.colptr(column);
-            const double mean = means[column];
-            for (arma::uword row = 0; row < rows; ++row) to[row] = from[row] - mean;
-        }
+        inBlocksOfItems(data.n_cols, multiplyAddsPerValue * static_cast<double>(block.n_elem), 16,
+                        Progress::none(), [&](arma::uword from, arma::uword count) {
+                            for (arma::uword column = from; column < from + count; ++column) {
+                                const double* values = data.colptr(column) + first;
+                                double* centred = block.colptr(column);
+                                const double mean = means[column];
+                                for (arma::uword row = 0; row < rows; ++row) centred[row] = values[row] - mean;
+                            }
+                        });
         crossProducts(block, weight, first == 0 ? 0 : 1, sum, Progress::none());
     }
     sum = arma::symmatu(sum);
