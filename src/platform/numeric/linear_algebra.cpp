@@ -1914,7 +1914,16 @@ int tridiagonalEigenpairs(arma::vec& values, arma::vec& offDiagonal, arma::mat& 
     double* d = values.memptr();
     double* e = offDiagonal.memptr();
     const int smallest = libraryTuning(Tuning::SmallestProblem, "DSTEDC", " ", 0);
-    vectors.eye(values.n_elem, values.n_elem);
+    // The identity made in blocks of columns on the team, so that its fresh pages, 8 MB at the order 1,000,
+    // fault on the threads that write them.
+    vectors.set_size(values.n_elem, values.n_elem);
+    team.inBlocks(vectors.n_cols, static_cast<double>(vectors.n_elem), 4 * outputGrain,
+                  [&](arma::uword first, arma::uword count) {
+                      double* columns = vectors.colptr(first);
+                      std::fill(columns, columns + count * vectors.n_rows, 0.0);
+                      for (arma::uword column = first; column < first + count; ++column)
+                          vectors(column, column) = 1;
+                  });
     int info = 0;
     if (n <= smallest) {
         std::vector<double> work(static_cast<std::size_t>(std::max(1, 2 * n - 2)));
@@ -2161,6 +2170,13 @@ UsingCores::~UsingCores() {
     }
     if (!engaged_ || --engagedScopes > 0) return;
     openblas_set_num_threads(1);
+}
+
+void watchCoresAhead() {
+    if (threadsForCores() == 1 || limit() != LimitedBy::FreeCores ||
+        std::this_thread::get_id() != owningThread() || callsOnWorkers > 0 || oneThreadScopes > 0)
+        return;
+    freeCoresNow();
 }
 
 void largeCall(CallWork work, Progress& progress, const std::function<void()>& call) {

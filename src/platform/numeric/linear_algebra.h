@@ -263,6 +263,11 @@ public:
     CallOnWorkerThread& operator=(const CallOnWorkerThread&) = delete;
 };
 
+/// Begins a watch of the free cores where a call of the owning thread could take threads, so that a count
+/// asked for 15 ms or more later (and within half a second) is ready at once: a call that finds the watch
+/// unfinished keeps to one thread, or waits for it. For the steps before a long call, such as a repaint.
+void watchCoresAhead();
+
 /// Runs `call`, a single large product, decomposition or solve, in a `UsingCores` scope and, when it is long,
 /// through `progress.runLong`. The call touches only what it captures for itself, and begins no Progress of
 /// its own.

@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "platform/files/whole_file.h"
+#include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/refusal.h"
 #include "platform/plot/axes.h"
 #include "platform/ui/list_box.h"
@@ -202,6 +203,8 @@ Progress& Window::progress() {
 }
 
 void Window::drawnow() {
+    // The call that follows finds its count of the free cores ready, as the repaint took the watch's time.
+    watchCoresAhead();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     repaint();
 }
