@@ -1,5 +1,7 @@
 #include "platform/numeric/covariance.h"
 
+#include <stdexcept>
+
 #include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/measures.h"
 
@@ -12,14 +14,24 @@ constexpr arma::uword blockRows = 384;
 }  // namespace
 
 void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum, Progress& progress) {
-    if (block.is_empty()) return;
-    const auto rows = static_cast<arma::blas_int>(block.n_rows);
-    const auto columns = static_cast<arma::blas_int>(block.n_cols);
+    addCrossProducts(block, 0, block.n_rows, weight, sum, progress);
+}
+
+void addCrossProducts(const arma::mat& rows, arma::uword first, arma::uword count, double weight,
+                      arma::mat& sum, Progress& progress) {
+    if (count == 0 || rows.n_cols == 0) return;
+    if (first + count > rows.n_rows) throw std::logic_error("The rows lie beyond the matrix.");
+    const auto depth = static_cast<arma::blas_int>(count);
+    const auto order = static_cast<arma::blas_int>(rows.n_rows);
+    const auto columns = static_cast<arma::blas_int>(rows.n_cols);
     const double keep = 1;
-    largeCall(static_cast<double>(block.n_elem) * static_cast<double>(block.n_cols) / 2, progress, [&] {
-        arma::blas::syrk("U", "T", &columns, &rows, &weight, block.memptr(), &rows, &keep, sum.memptr(),
-                         &columns);
-    });
+    // The library packs the rows into blocks of its own before it sums them, wherever they lie.
+    largeCall(
+        static_cast<double>(count) * static_cast<double>(rows.n_cols) * static_cast<double>(rows.n_cols) / 2,
+        progress, [&] {
+            arma::blas::syrk("U", "T", &columns, &depth, &weight, rows.memptr() + first, &order, &keep,
+                             sum.memptr(), &columns);
+        });
 }
 
 arma::mat covariance(const arma::mat& data, Progress& progress) {
