@@ -28,14 +28,15 @@ double afterIteration(arma::uword classifier, int iteration) {
     return static_cast<double>(classifier) + kernelShare + (1 - kernelShare) * newtonPart;
 }
 
-/// The most bytes that training one classifier holds at once: its kernel rows, its Hessian, and a slice of
-/// rows for the Hessian's sums.
+/// The most bytes that training one classifier holds at once: its kernel rows with the solver's column, its
+/// Hessian, and a slice of rows for the Hessian's sums.
 double trainingBytes(const arma::mat& samples, KernelCode code) {
     const auto rows = static_cast<double>(samples.n_rows);
     const double width =
         code == KernelCode::Linear ? static_cast<double>(samples.n_cols) : std::floor(reducedFraction * rows);
     const auto sliceRows = static_cast<double>(hessianSliceRows);
-    return static_cast<double>(sizeof(double)) * (rows * width + (width + 1) * (width + 1 + sliceRows));
+    return static_cast<double>(sizeof(double)) * (rows + width + 1) * (width + 1) +
+           static_cast<double>(sizeof(double)) * (width + 1) * sliceRows;
 }
 
 /// Trains one two-class classifier on labels of +1 and -1, and appends it to `model`.
@@ -43,13 +44,16 @@ void svmtrain(SvmModel& model, const arma::mat& samples, const arma::vec& signs,
               Random& random, Progress& progress, Steps& bar) {
     const arma::uword classifier = model.Ns.n_elem;
     const double nu = EstNuLong(samples, signs, random);
-    ReducedKernel reduced = kernel.code == KernelCode::Linear
-                                ? ReducedKernel{.K = samples}
-                                : bvak_svmkernel(samples, reducedFraction, kernel, random, progress);
-    // A look at each of the kernel's values: long enough, for many samples, to be held apart.
-    bool finite = false;
-    progress.runLong([&finite, &kernelRows = reduced.K] { finite = kernelRows.is_finite(); });
-    if (!finite) throw Refusal("The kernel values are not finite. Try another kernel parameter.");
+    ReducedKernel reduced;
+    if (kernel.code == KernelCode::Linear) {
+        reduced.K.set_size(samples.n_rows, samples.n_cols + 1);
+        reduced.K.head_cols(samples.n_cols) = samples;
+        // A look at each of the samples: long enough, for many of them, to be held apart.
+        progress.runLong([&reduced, &samples] { reduced.finite = samples.is_finite(); });
+    } else {
+        reduced = bvak_svmkernel(samples, reducedFraction, kernel, random, progress);
+    }
+    if (!reduced.finite) throw Refusal("The kernel values are not finite. Try another kernel parameter.");
     bar.advanceTo(static_cast<double>(classifier) + kernelShare);
     const NewtonSettings settings{
         .afterIteration = [&](int iteration) { bar.advanceTo(afterIteration(classifier, iteration)); }};
@@ -93,7 +97,7 @@ arma::vec bvak_svmclasscore(const arma::mat& samples, const SvmModel& model, arm
         return samples * weights - model.gamma(classifier);
     }
     const arma::mat setsSoFar = model.SVs.head_cols((classifier + 1) * weights.n_elem);
-    return svmkernel(samples, setsSoFar.tail_cols(weights.n_elem), kernel, progress) * weights -
+    return svmdecisions(samples, setsSoFar.tail_cols(weights.n_elem), kernel, weights, progress) -
            model.gamma(classifier);
 }
 

@@ -1,5 +1,8 @@
 #include "learners/svm_solver.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "platform/numeric/covariance.h"
 #include "platform/numeric/linear_algebra.h"
 
@@ -7,27 +10,35 @@ namespace brevak::learners {
 namespace {
 
 /// The training problem over the point u = [w; gamma]. The signed rows are label * [row, -1], the positive
-/// rows first; their last column is kept apart, so that the rows themselves are the caller's matrix.
+/// rows first, in the caller's matrix: the rows in all its columns but the last, which holds -label, so that
+/// a slice of signed rows is read where it lies.
 class HingeProblem {
 public:
     HingeProblem(arma::mat rows, const arma::vec& labels, double nu, Progress& progress)
         : nu_(nu), progress_(progress) {
         const arma::uvec order = arma::join_cols(arma::find(labels == 1), arma::find(labels == -1));
         const arma::vec signs = labels(order);
-        arma::vec column(order.n_elem);
-        for (arma::uword index = 0; index < rows.n_cols; ++index) {
-            progress.pulse();
-            column = rows.unsafe_col(index).elem(order) % signs;
-            std::copy(column.begin(), column.end(), rows.colptr(index));
-        }
-        signedRows_ = order.n_elem == rows.n_rows ? std::move(rows) : arma::mat(rows.head_rows(order.n_elem));
+        const arma::uword width = rows.n_cols - 1;
+        // Each column is gathered, signed and put back in place by itself: a few multiply-adds' time a value.
+        constexpr double valueWork = 3;
+        inBlocksOfItems(width, valueWork * static_cast<double>(rows.n_rows) * static_cast<double>(width), 16,
+                        progress, [&](arma::uword first, arma::uword count) {
+                            arma::vec column(order.n_elem);
+                            for (arma::uword index = first; index < first + count; ++index) {
+                                column = rows.unsafe_col(index).elem(order) % signs;
+                                std::copy(column.begin(), column.end(), rows.colptr(index));
+                            }
+                        });
         thresholdColumn_ = -signs;
+        std::copy(thresholdColumn_.begin(), thresholdColumn_.end(), rows.colptr(width));
+        signedRows_ = order.n_elem == rows.n_rows ? std::move(rows) : arma::mat(rows.head_rows(order.n_elem));
     }
 
     /// A matrix times a vector, and its transpose below, sum each entry whole on one thread, so that their
     /// figures, and the steps that follow from them, are the same on any cores.
     arma::vec residuals(const arma::vec& point) const {
-        return 1 - (times(signedRows_, point.head(width()), progress_) + thresholdColumn_ * point[width()]);
+        return 1 - (times(withoutThreshold(), point.head(width()), progress_) +
+                    thresholdColumn_ * point[width()]);
     }
 
     double objf(const arma::vec& point) const {
@@ -37,24 +48,37 @@ public:
 
     arma::vec gradient(const arma::vec& point, const arma::vec& residuals) const {
         const arma::vec losses = positivePart(residuals);
-        return point - nu_ * arma::join_cols(transposedTimes(signedRows_, losses, progress_),
+        return point - nu_ * arma::join_cols(transposedTimes(withoutThreshold(), losses, progress_),
                                              arma::vec{sumOfProducts(thresholdColumn_, losses)});
     }
 
     /// A row inside the margin counts fully, one on it half. Summed in slices, between which windows repaint;
-    /// only the upper triangle is formed. The memory of `sum` is used again from one iteration to the next.
+    /// only the upper triangle is formed, and read. The memory of `sum` is used again from one iteration to
+    /// the next.
     void hessian(const arma::vec& residuals, arma::mat& sum) const {
+        const arma::uword order = width() + 1;
         // The first time, the memory of a large Hessian is faulted in: long enough to be held apart.
-        progress_.runLong([&sum, order = width() + 1] { sum.eye(order, order); });
+        progress_.runLong([&sum, order] {
+            sum.set_size(order, order);
+            for (arma::uword column = 0; column < order; ++column) {
+                std::fill_n(sum.colptr(column), column, 0.0);
+                sum(column, column) = 1;
+            }
+        });
         arma::mat slice;
         const auto addRows = [&](const arma::uvec& rows, double weight) {
             for (arma::uword first = 0; first < rows.n_elem; first += hessianSliceRows) {
                 progress_.pulse();
                 const arma::uvec sliced =
                     rows.subvec(first, std::min(first + hessianSliceRows, rows.n_elem) - 1);
-                slice.set_size(sliced.n_elem, width() + 1);
-                slice.head_cols(width()) = signedRows_.rows(sliced);
-                slice.tail_cols(1) = thresholdColumn_(sliced);
+                // A slice of rows that follow one another, as all do while every row is inside the margin,
+                // is read in place.
+                if (sliced.back() - sliced.front() + 1 == sliced.n_elem) {
+                    addCrossProducts(signedRows_, sliced.front(), sliced.n_elem, weight * nu_, sum,
+                                     progress_);
+                    continue;
+                }
+                slice = signedRows_.rows(sliced);
                 addCrossProducts(slice, weight * nu_, sum, progress_);
             }
         };
@@ -76,13 +100,19 @@ public:
     }
 
 private:
-    arma::uword width() const { return signedRows_.n_cols; }
+    arma::uword width() const { return signedRows_.n_cols - 1; }
+
+    /// The signed rows without their last column, in their memory.
+    arma::mat withoutThreshold() const {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): read only, as the result is const to callers
+        return {const_cast<double*>(signedRows_.memptr()), signedRows_.n_rows, width(), false, true};
+    }
 
     static arma::vec positivePart(const arma::vec& values) {
         return arma::clamp(values, 0, arma::datum::inf);
     }
 
-    arma::mat signedRows_;       ///< label * row, the positive rows first
+    arma::mat signedRows_;       ///< label * [row, -1], the positive rows first
     arma::vec thresholdColumn_;  ///< -label, in the same order
     double nu_;
     Progress& progress_;
@@ -118,7 +148,8 @@ arma::vec newtonDirection(arma::mat& hessian, const arma::vec& gradient, Progres
 
 Hyperplane bvak_svmcore(arma::mat rows, const arma::vec& labels, double nu, Progress& progress,
                         const NewtonSettings& settings) {
-    const arma::uword width = rows.n_cols;
+    if (rows.n_cols == 0) throw std::logic_error("The rows need a last column for the solver.");
+    const arma::uword width = rows.n_cols - 1;
     const HingeProblem problem(std::move(rows), labels, nu, progress);
     arma::vec point(width + 1, arma::fill::zeros);
     arma::mat hessian;

@@ -26,8 +26,10 @@ struct NewtonSettings {
 constexpr arma::uword hessianSliceRows = 512;
 
 /// Minimises (nu |hinge losses|^2 + |w|^2 + gamma^2) / 2 from zero, by generalised Newton steps with an
-/// Armijo search. `labels` are +1 or -1; a row with any other label takes no part. The rows are taken by
-/// value, so that a caller that moves them in leaves the solver its only copy.
+/// Armijo search. `labels` are +1 or -1; a row with any other label takes no part. The rows lie in all the
+/// columns of `rows` but the last, whose values are not read: the solver keeps its own column there, beside
+/// the rows that it signs in place. They are taken by value, so that a caller that moves them in leaves the
+/// solver its only copy.
 Hyperplane bvak_svmcore(arma::mat rows, const arma::vec& labels, double nu, Progress& progress,
                         const NewtonSettings& settings = {});
 

@@ -2,6 +2,7 @@
 #include "learners/regression.h"
 #include "learners/svm.h"
 #include "learners/svm_solver.h"
+#include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/refusal.h"
 #include "platform/text/shown_text.h"
@@ -237,6 +238,48 @@ TEST(SupportVectors, ShowTheTrainingOnABarThatOnlyMovesForward) {
         EXPECT_GT(bar.fractions.front(), 0);
         EXPECT_LE(bar.fractions.back(), 1);
     }
+}
+
+bool sameBits(const arma::mat& first, const arma::mat& second) {
+    return arma::size(first) == arma::size(second) &&
+           std::memcmp(first.memptr(), second.memptr(), first.n_elem * sizeof(double)) == 0;
+}
+
+/// The model and the decision values on given data, side by side, trained on `threads` threads for the calls
+/// in blocks, as OPENBLAS_NUM_THREADS gives them whatever runs on the cores.
+arma::mat trainedOn(int threads, const arma::mat& data, KernelChoice choice, double parameter) {
+    const int previous = coreCount();
+    const LimitedBy previousLimit = coreLimit();
+    setCoreCount(threads);
+    setCoreLimit(LimitedBy::Nothing);
+    Random random(1);
+    const SvmModel model = bvak_svmchoice(inputsOf(data), targetsOf(data), choice, parameter, random);
+    const SvmDecisions decisions = bvak_svmclass(inputsOf(data), model);
+    setCoreCount(previous);
+    setCoreLimit(previousLimit);
+    return arma::join_cols(arma::vectorise(model.w), arma::vectorise(model.gamma), arma::vectorise(model.SVs),
+                           arma::vectorise(decisions.scores));
+}
+
+TEST(SupportVectors, TrainAndClassifyToTheSameBitsOnAnyCount) {
+    computeOnOneThread();
+    Random random(3);
+    // Kernels of 1,500 x 750 in blocks of columns, and Newton systems of order 751 whose slices of rows are
+    // read in place while every row is inside the margin, and copied after that.
+    arma::mat data =
+        arma::join_rows(random.normalMatrix(1500, 6), arma::floor(3 * random.uniformMatrix(1500, 1)) + 1);
+    data.col(0) += data.col(6);
+    const std::pair<KernelChoice, double> kernels[] = {
+        {KernelChoice::Gaussian, 1}, {KernelChoice::Polynomial, 2}, {KernelChoice::Linear, 0}};
+    for (const auto& [choice, parameter] : kernels) {
+        const arma::mat one = trainedOn(1, data, choice, parameter);
+        for (const int threads : {2, 3, 6, 8})
+            EXPECT_TRUE(sameBits(trainedOn(threads, data, choice, parameter), one)) << threads;
+    }
+    // A degree that is not whole raises each product, on positive data.
+    const arma::mat positive = arma::join_rows(arma::abs(data.head_cols(6)), data.col(6));
+    EXPECT_TRUE(sameBits(trainedOn(3, positive, KernelChoice::Polynomial, 2.5),
+                         trainedOn(1, positive, KernelChoice::Polynomial, 2.5)));
 }
 
 TEST(SupportVectors, RefuseATrainingThatCannotFitInMemory) {

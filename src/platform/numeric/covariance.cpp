@@ -1,5 +1,7 @@
 #include "platform/numeric/covariance.h"
 
+#include <stdexcept>
+
 #include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/measures.h"
 
@@ -11,21 +13,34 @@ constexpr arma::uword blockRows = 384;
 /// A value copied costs about as long as 16 multiply-adds of a large product.
 constexpr double multiplyAddsPerValue = 16;
 
-/// `sum` = weight B'B + keep `sum`, in its upper triangle. With `keep` 0 the library writes the triangle
-/// without reading it, then adds the products to those zeros: the bits of a sum that began at zero.
-void crossProducts(const arma::mat& block, double weight, double keep, arma::mat& sum, Progress& progress) {
-    const auto rows = static_cast<arma::blas_int>(block.n_rows);
-    const auto columns = static_cast<arma::blas_int>(block.n_cols);
-    largeCall(static_cast<double>(block.n_elem) * static_cast<double>(block.n_cols) / 2, progress, [&] {
-        arma::blas::syrk("U", "T", &columns, &rows, &weight, block.memptr(), &rows, &keep, sum.memptr(),
-                         &columns);
-    });
+/// `sum` = weight R'R + keep `sum`, in its upper triangle, where R is the `count` rows of `rows` from `first`.
+/// With `keep` 0 the library writes the triangle without reading it, then adds the products to those zeros:
+/// the bits of a sum that began at zero. The library packs the rows into blocks of its own before it sums
+/// them, wherever they lie.
+void crossProducts(const arma::mat& rows, arma::uword first, arma::uword count, double weight, double keep,
+                   arma::mat& sum, Progress& progress) {
+    const auto depth = static_cast<arma::blas_int>(count);
+    const auto order = static_cast<arma::blas_int>(rows.n_rows);
+    const auto columns = static_cast<arma::blas_int>(rows.n_cols);
+    largeCall(
+        static_cast<double>(count) * static_cast<double>(rows.n_cols) * static_cast<double>(rows.n_cols) / 2,
+        progress, [&] {
+            arma::blas::syrk("U", "T", &columns, &depth, &weight, rows.memptr() + first, &order, &keep,
+                             sum.memptr(), &columns);
+        });
 }
 
 }  // namespace
 
 void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum, Progress& progress) {
-    if (!block.is_empty()) crossProducts(block, weight, 1, sum, progress);
+    if (!block.is_empty()) crossProducts(block, 0, block.n_rows, weight, 1, sum, progress);
+}
+
+void addCrossProducts(const arma::mat& rows, arma::uword first, arma::uword count, double weight,
+                      arma::mat& sum, Progress& progress) {
+    if (count == 0 || rows.n_cols == 0) return;
+    if (first + count > rows.n_rows) throw std::logic_error("The rows lie beyond the matrix.");
+    crossProducts(rows, first, count, weight, 1, sum, progress);
 }
 
 arma::mat covariance(const arma::mat& data, Progress& progress) {
@@ -56,7 +71,7 @@ arma::mat covariance(const arma::mat& data, Progress& progress) {
                                 for (arma::uword row = 0; row < rows; ++row) centred[row] = values[row] - mean;
                             }
                         });
-        crossProducts(block, weight, first == 0 ? 0 : 1, sum, Progress::none());
+        crossProducts(block, 0, block.n_rows, weight, first == 0 ? 0 : 1, sum, Progress::none());
     }
     sum = arma::symmatu(sum);
     return sum;

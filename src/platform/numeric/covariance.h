@@ -14,5 +14,9 @@ arma::mat covariance(const arma::mat& data, Progress& progress = Progress::none(
 /// large block, through `progress` when it is long; the lower triangle is left as it was.
 void addCrossProducts(const arma::mat& block, double weight, arma::mat& sum,
                       Progress& progress = Progress::none());
+/// The same for the `count` rows of `rows` from `first`, read where they lie: the same figures as of a block
+/// that holds a copy of them.
+void addCrossProducts(const arma::mat& rows, arma::uword first, arma::uword count, double weight,
+                      arma::mat& sum, Progress& progress = Progress::none());
 
 }  // namespace brevak

@@ -458,6 +458,23 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         addCrossProducts(block, 1.0 / 2999, crossProducts);
     }
     crossProducts = arma::symmatu(crossProducts);
+    // A slice of rows read where it lies, as a Hessian's sums read them, from its 1000th row on: the sums of
+    // the library's one call for a copy of the slice.
+    const auto crossProductsOf = [&](bool libraryCall) {
+        arma::mat sum(300, 300, arma::fill::eye);
+        if (!libraryCall) {
+            addCrossProducts(measured, 1000, 512, 0.25, sum);
+        } else {
+            const arma::mat slice = measured.rows(1000, 1511);
+            const arma::blas_int order = 300;
+            const arma::blas_int depth = 512;
+            const double weight = 0.25;
+            const double keep = 1;
+            arma::blas::syrk("U", "T", &order, &depth, &weight, slice.memptr(), &depth, &keep, sum.memptr(),
+                             &order);
+        }
+        return arma::mat(arma::trimatu(sum));
+    };
     // A team's products of a matrix and a vector, as a chain of them makes them on the vectors so far: the
     // bits of Armadillo's one call for each.
     const arma::mat chain = random.normalMatrix(1000, 700);
@@ -530,6 +547,8 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         // The library splits the entries of A'A among its threads, never a sum.
         {"a covariance, in blocks of rows", [&] { return covariance(tall); }, {}},
         {"a covariance of 300 columns", [&] { return covariance(measured); }, crossProducts},
+        {"cross products of rows where they lie", [&] { return crossProductsOf(false); },
+         crossProductsOf(true)},
         {"a team's products, in blocks of columns", teamProducts, teamExpected},
         {"a team's products of a triangle, in blocks of rows and columns", triangleProducts,
          triangleExpected},
@@ -575,7 +594,8 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         if (!expected.is_empty()) {
             EXPECT_TRUE(near(one, expected, 1e-12 * arma::abs(expected).max())) << name;
         }
-        if (std::string_view(name).starts_with("eigen") || std::string_view(name).ends_with("columns")) {
+        if (std::string_view(name).starts_with("eigen") || std::string_view(name).ends_with("columns") ||
+            std::string_view(name).ends_with("lie")) {
             EXPECT_TRUE(sameBits(one, expected)) << name;
         }
         for (const int threads : {2, 3, 8}) {
