@@ -51,7 +51,7 @@ endfunction()
 
 # brevak_test(<name> <folder> <dependency>...): the program <name>_test, without Qt.
 function(brevak_test name folder)
-    brevak_test_program(${name}_test ${folder} with_gtest test_support GTest::gtest_main ${ARGN})
+    brevak_test_program(${name}_test ${folder} with_gtest test_main ${ARGN})
 endfunction()
 
 # brevak_window_test(<name> <folder> <dependency>...): the program <name>_test, with offscreen windows.

@@ -24,6 +24,21 @@ if(BREVAK_SANITIZE)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
 endif()
 
+option(BREVAK_SANITIZE_THREAD "Build with the thread sanitizer" OFF)
+if(BREVAK_SANITIZE_THREAD)
+    if(BREVAK_SANITIZE)
+        message(FATAL_ERROR "The thread sanitizer cannot be combined with the address sanitizer")
+    endif()
+    # As with the other sanitizers, the instrumentation makes GCC see uninitialised values where there are none.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
+    add_link_options(-fsanitize=thread)
+    # The reports that lie wholly inside Qt, which the sanitizer cannot follow, are passed over (tsan.supp); the
+    # preset's TSAN_OPTIONS name the copy in the build folder. They also let a test that forks while other
+    # threads run go on (die_after_fork=0): its child only starts a program of its own (test::Spinners) or
+    # runs a death test.
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/tsan.supp ${CMAKE_BINARY_DIR}/tsan.supp COPYONLY)
+endif()
+
 # Off where ccache cannot start at all, as for a user id that has no account and no HOME: then every
 # compilation through it would fail.
 option(BREVAK_CCACHE "Compile through ccache, where it is installed" ON)

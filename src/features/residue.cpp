@@ -3,6 +3,8 @@
 #include <numeric>
 #include <span>
 
+#include "platform/numeric/vector_widths.h"
+
 namespace brevak::features {
 namespace {
 
@@ -50,8 +52,8 @@ Pack& packAt(double* values) {
 }
 
 /// Adds each of `rows` to the sums of the columns.
-[[gnu::target_clones("avx2", "default")]] void sumColumns(const arma::mat& transposed,
-                                                          std::span<const arma::uword> rows, double* sums) {
+FOR_VECTOR_WIDTHS("avx2", "default")
+void sumColumns(const arma::mat& transposed, std::span<const arma::uword> rows, double* sums) {
     const arma::uword width = transposed.n_rows;
     for (const arma::uword row : rows) {
         const double* values = transposed.colptr(row);
@@ -62,9 +64,8 @@ Pack& packAt(double* values) {
 }
 
 /// Adds the squared residues of each of `rows` to the sums of the columns, and writes the sum of each row.
-[[gnu::target_clones("avx2", "default")]] void sumResidues(const Terms& terms,
-                                                           std::span<const arma::uword> rows, double* rowSums,
-                                                           double* columnSums) {
+FOR_VECTOR_WIDTHS("avx2", "default")
+void sumResidues(const Terms& terms, std::span<const arma::uword> rows, double* rowSums, double* columnSums) {
     const arma::uword width = terms.aIj.n_elem;
     const double* aIj = terms.aIj.memptr();
     const double aIJ = terms.aIJ;

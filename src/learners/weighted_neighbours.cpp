@@ -6,6 +6,7 @@
 #include "platform/numeric/measures.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/refusal.h"
+#include "platform/numeric/vector_widths.h"
 #include "shell/data/samples.h"
 
 namespace brevak::learners {
@@ -16,8 +17,8 @@ using Block = std::array<double, blockRows>;
 
 /// The squared distances from `query` to a block of rows that starts at `first`. Each row sums its inputs in
 /// order, so the bits do not depend on the width of the processor's vectors.
-[[gnu::target_clones("avx2", "default")]] Block squaredDistances(const arma::mat& rows, arma::uword first,
-                                                                 const arma::vec& query) {
+FOR_VECTOR_WIDTHS("avx2", "default")
+Block squaredDistances(const arma::mat& rows, arma::uword first, const arma::vec& query) {
     Block sums{};
     for (arma::uword input = 0; input < query.n_elem; ++input) {
         const double* values = rows.colptr(input) + first;

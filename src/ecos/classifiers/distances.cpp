@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/numeric/vector_widths.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -38,10 +40,9 @@ double squaredLength(std::span<const double> point) {
 #endif
 }
 
-[[gnu::target_clones("avx2", "default")]] void measureBlocks(const double* blocks,
-                                                             const double* squaredLengths,
-                                                             std::span<const double> sample, double divisor,
-                                                             std::span<double> distances) {
+FOR_VECTOR_WIDTHS("avx2", "default")
+void measureBlocks(const double* blocks, const double* squaredLengths, std::span<const double> sample,
+                   double divisor, std::span<double> distances) {
     const double own = squaredLength(sample);
     for (std::size_t first = 0; first < distances.size(); first += blockPoints) {
         std::array<double, blockPoints> sums{};

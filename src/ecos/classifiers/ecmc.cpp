@@ -12,6 +12,7 @@
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/parameters.h"
 #include "platform/numeric/point_blocks.h"
+#include "platform/numeric/vector_widths.h"
 #include "shell/data/class_coding.h"
 #include "shell/data/samples.h"
 
@@ -43,15 +44,15 @@ template <Metric metric>
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void manhattanDistances(const double* blocks,
-                                                                  std::span<const double> sample,
-                                                                  std::size_t count, double* distances) {
+FOR_VECTOR_WIDTHS("avx2", "default")
+void manhattanDistances(const double* blocks, std::span<const double> sample, std::size_t count,
+                        double* distances) {
     measureBlocks<Metric::Manhattan>(blocks, sample, count, distances);
 }
 
-[[gnu::target_clones("avx2", "default")]] void euclideanDistances(const double* blocks,
-                                                                  std::span<const double> sample,
-                                                                  std::size_t count, double* distances) {
+FOR_VECTOR_WIDTHS("avx2", "default")
+void euclideanDistances(const double* blocks, std::span<const double> sample, std::size_t count,
+                        double* distances) {
     measureBlocks<Metric::Euclidean>(blocks, sample, count, distances);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/refusal.h"
+#include "platform/numeric/vector_widths.h"
 
 // The shapes of a model are checked when it is loaded, so the loops here index without checks.
 
@@ -26,9 +27,9 @@ namespace {
 
 /// Each row's sum of squared offsets from `point`, in the order of the inputs. Rows go in blocks, input by
 /// input, so that memory is read in its order.
-[[gnu::target_clones("avx2", "default")]] void squaredDistances(const double* centres, std::size_t rows,
-                                                                const double* point, std::size_t inputs,
-                                                                double* sums) {
+FOR_VECTOR_WIDTHS("avx2", "default")
+void squaredDistances(const double* centres, std::size_t rows, const double* point, std::size_t inputs,
+                      double* sums) {
     constexpr std::size_t width = 16;
     std::size_t first = 0;
     for (; first + width <= rows; first += width) {

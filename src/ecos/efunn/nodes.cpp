@@ -8,6 +8,7 @@
 #include "platform/numeric/memberships.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/refusal.h"
+#include "platform/numeric/vector_widths.h"
 
 namespace brevak::ecos {
 namespace {
@@ -91,9 +92,9 @@ void EfunnNodes::storeIn(EfunnNetwork& network) const {
 namespace {
 
 /// Sums of |memberships - centre| and of the centre over each node of a block, variable by variable.
-[[gnu::target_clones("avx2", "default")]] void measureBlocks(const double* blocks, const double* memberships,
-                                                             std::size_t dimension, std::size_t count,
-                                                             double own, bool clamped, double* result) {
+FOR_VECTOR_WIDTHS("avx2", "default")
+void measureBlocks(const double* blocks, const double* memberships, std::size_t dimension, std::size_t count,
+                   double own, bool clamped, double* result) {
     constexpr std::size_t width = PointBlocks::width;
     for (std::size_t first = 0; first < count; first += width) {
         std::array<double, width> difference{};

@@ -6,13 +6,11 @@
 #include <limits>
 #include <numbers>
 
+#include "platform/numeric/vector_widths.h"
+
 // Everything here is free of branches and library calls, so that the compiler can vectorise it.
 
-#ifdef __x86_64__
-#define FOR_EVERY_VECTOR_WIDTH [[gnu::target_clones("avx512f", "avx2", "default")]]
-#else
-#define FOR_EVERY_VECTOR_WIDTH
-#endif
+#define FOR_EVERY_VECTOR_WIDTH FOR_VECTOR_WIDTHS("avx512f", "avx2", "default")
 
 namespace brevak {
 namespace {
