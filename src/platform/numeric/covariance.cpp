@@ -13,10 +13,10 @@ constexpr arma::uword blockRows = 384;
 /// A value copied costs about as long as 16 multiply-adds of a large product.
 constexpr double multiplyAddsPerValue = 16;
 
-/// `sum` = weight R'R + keep `sum`, in its upper triangle, where R is the `count` rows of `rows` from `first`.
-/// With `keep` 0 the library writes the triangle without reading it, then adds the products to those zeros:
-/// the bits of a sum that began at zero. The library packs the rows into blocks of its own before it sums
-/// them, wherever they lie.
+/// `sum` = weight R'R + keep `sum`, in its upper triangle, where R is the `count` rows of `rows` from
+/// `first`. With `keep` 0 the library writes the triangle without reading it, then adds the products to those
+/// zeros: the bits of a sum that began at zero. The library packs the rows into blocks of its own before it
+/// sums them, wherever they lie.
 void crossProducts(const arma::mat& rows, arma::uword first, arma::uword count, double weight, double keep,
                    arma::mat& sum, Progress& progress) {
     const auto depth = static_cast<arma::blas_int>(count);
@@ -68,7 +68,8 @@ arma::mat covariance(const arma::mat& data, Progress& progress) {
                                 const double* values = data.colptr(column) + first;
                                 double* centred = block.colptr(column);
                                 const double mean = means[column];
-                                for (arma::uword row = 0; row < rows; ++row) centred[row] = values[row] - mean;
+                                for (arma::uword row = 0; row < rows; ++row)
+                                    centred[row] = values[row] - mean;
                             }
                         });
         crossProducts(block, 0, block.n_rows, weight, first == 0 ? 0 : 1, sum, Progress::none());
