@@ -1,6 +1,7 @@
 #include "ecos/clustering/windows/clustering_window.h"
 
 #include <QComboBox>
+#include <optional>
 
 #include "ecos/clustering/windows/cluster_plot.h"
 #include "platform/ui/choosers.h"
@@ -71,8 +72,14 @@ void ClusteringWindow::showClusters(const QString& status) {
 
 void ClusteringWindow::menu_visualise_Callback() {
     const ClusterView view{tagged<QComboBox>(*this, "menu_visualise")->currentIndex()};
-    tagged<Axes>(*this, "clusteraxes")
-        ->draw(clusters() ? clusterPlot(*clusters(), radii(), view, progress()) : blankView());
+    auto* axes = tagged<Axes>(*this, "clusteraxes");
+    const Clusters* shown = clusters();
+    if (!shown) return axes->draw(blankView());
+    // Grouping and projecting a million samples takes a while: apart from the windows, which repaint.
+    const arma::vec circles = radii();
+    std::optional<Plot> plot;
+    progress().runLong([&] { plot = clusterPlot(*shown, circles, view, Progress::none()); });
+    axes->draw(std::move(*plot));
 }
 
 void ClusteringWindow::onSaveText(const QString& tag, const QString& what,
