@@ -877,6 +877,24 @@ BUDGET(refuse_text_claiming_1GB_in_1MB_read_whole, 1000) {
 // included, with no pause of the window's thread over 200 ms. The peak is measured in a process of its own,
 // the time and the pauses here; the label is the message shown.
 
+/// Times `command` in each iteration of `state`, with the longest time without an answer on the window's
+/// thread, which ticks meanwhile, as "longest_pause_ms".
+void timeWithPauses(benchmark::State& state, const std::function<void()>& command) {
+    qint64 longestPause = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
+    for (auto _ : state) {
+        ticks.start(10);
+        sinceTick.start();
+        command();
+        longestPause = std::max(longestPause, sinceTick.elapsed());
+        ticks.stop();
+    }
+    state.counters["longest_pause_ms"] = static_cast<double>(longestPause);
+}
+
 /// Loads `variables` with the Load command of the window `module`, and gives the messages that it showed.
 std::string loadInWindow(benchmark::State& state, const std::string& name, std::string_view module,
                          const std::string& variables, double heldMegabytes) {
@@ -894,20 +912,7 @@ std::string loadInWindow(benchmark::State& state, const std::string& name, std::
         for (const std::string& message : user.messages()) shown += message;
     };
     state.counters["peak_MB_above_idle"] = peakMegabytesAlone(name, state, loadOnce);
-    // The longest time without an answer on the window's thread, which ticks meanwhile.
-    qint64 longestPause = 0;
-    QElapsedTimer sinceTick;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout,
-                     [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
-    for (auto _ : state) {
-        ticks.start(10);
-        sinceTick.start();
-        loadOnce();
-        longestPause = std::max(longestPause, sinceTick.elapsed());
-        ticks.stop();
-    }
-    state.counters["longest_pause_ms"] = static_cast<double>(longestPause);
+    timeWithPauses(state, loadOnce);
     state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e3;
     state.counters["held_MB"] = heldMegabytes;
     state.counters["peak_budget_MB"] = 2 * heldMegabytes + 50;
@@ -1186,20 +1191,7 @@ void reportSave(benchmark::State& state, const std::string& name, test::Scripted
         save();
     };
     state.counters["peak_MB_above_model"] = peakMegabytesAlone(name, state, saveOnce);
-    // The longest time without an answer on the window's thread, which ticks meanwhile.
-    qint64 longestPause = 0;
-    QElapsedTimer sinceTick;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout,
-                     [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
-    for (auto _ : state) {
-        ticks.start(10);
-        sinceTick.start();
-        saveOnce();
-        longestPause = std::max(longestPause, sinceTick.elapsed());
-        ticks.stop();
-    }
-    state.counters["longest_pause_ms"] = static_cast<double>(longestPause);
+    timeWithPauses(state, saveOnce);
     std::string shown;
     for (const std::string& message : user.messages()) shown += message;
     const double megabytes = static_cast<double>(std::filesystem::file_size(saved)) / mebibyte;
