@@ -370,6 +370,9 @@ void noteEndingThread() {
 }
 
 Reading cores::readingNow() {
+    // The buffer and the threads' open files are kept from one reading to the next, for any caller.
+    static std::mutex oneAtATime;
+    const std::lock_guard lock(oneAtATime);
     // A line a processor, of some 60 bytes: enough for a thousand.
     static std::vector<char> buffer(1 << 16);
     Reading reading;
