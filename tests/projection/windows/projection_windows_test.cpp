@@ -117,12 +117,14 @@ TEST_F(ProjectionWindows, AStoppedOrFailedRunShowsTheProjectionThatTheWindowKeep
         EXPECT_TRUE(near(saved(window, "mSave_PCA"), projection));
     };
 
-    add("large", Random(2).normalMatrix(1500, 1500));
+    // Long enough on any cores to outlast the progress window's delay: its decomposition alone takes seconds
+    // on one.
+    add("large", Random(2).normalMatrix(2500, 2500));
     window.choose("availabledatasets", static_cast<int>(workspace.brevakdata.size()) - 1);
     closeProgressWindowOf(window.window(), "pcagui_running");
     window.press("btn_start");
     EXPECT_EQ(window.text("txt_status"), "Run stopped");
-    EXPECT_EQ(window.text("txt_samples"), "1500");  // the list still selects the stopped run's dataset
+    EXPECT_EQ(window.text("txt_samples"), "2500");  // the list still selects the stopped run's dataset
     window.screenshot("pcagui_stopped");
     showsIris();
     window.slide("slider_px", 3);
