@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <fmt/format.h>
+#include <functional>
 #include <iostream>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "learners/svm_solver.h"
 #include "platform/numeric/available_memory.h"
+#include "platform/numeric/linear_algebra.h"
 #include "platform/numeric/ordering.h"
 #include "platform/numeric/refusal.h"
 #include "shell/data/class_coding.h"
@@ -39,11 +43,35 @@ double trainingBytes(const arma::mat& samples, KernelCode code) {
            static_cast<double>(sizeof(double)) * (width + 1) * sliceRows;
 }
 
-/// Trains one two-class classifier on labels of +1 and -1, and appends it to `model`.
-void svmtrain(SvmModel& model, const arma::mat& samples, const arma::vec& signs, Kernel kernel,
-              Random& random, Progress& progress, Steps& bar) {
-    const arma::uword classifier = model.Ns.n_elem;
-    const double nu = EstNuLong(samples, signs, random);
+/// The multiply-adds of training one classifier, about: its kernel, and the sums and factor of one Newton
+/// step, which the first step takes and mostly the last.
+double trainingWork(const arma::mat& samples, KernelCode code) {
+    const auto rows = static_cast<double>(samples.n_rows);
+    const auto features = static_cast<double>(samples.n_cols);
+    const double width = code == KernelCode::Linear ? features : std::floor(reducedFraction * rows);
+    const double order = width + 1;
+    const double kernel = code == KernelCode::Linear ? 0 : rows * width * (features + 1);
+    return kernel + rows * order * order / 2 + order * order * order / 3;
+}
+
+/// What the training of one classifier draws, in the order drawn.
+struct ClassifierDraws {
+    std::optional<arma::uvec> nuSamples;
+    arma::uvec reducedRows;  ///< empty for the linear kernel, which has no reduced set
+};
+
+/// One two-class classifier, trained on labels of +1 and -1.
+struct Classifier {
+    Hyperplane plane;
+    arma::mat reducedSet;
+};
+
+/// Trains one classifier from its draws, telling `afterKernel` and `afterIteration` as each ends.
+Classifier svmtrain(const arma::mat& samples, const arma::vec& signs, Kernel kernel,
+                    const ClassifierDraws& draws, Progress& progress,
+                    const std::function<void()>& afterKernel,
+                    const std::function<void(int)>& afterIteration) {
+    const double nu = estimatedNu(samples, signs, draws.nuSamples);
     ReducedKernel reduced;
     if (kernel.code == KernelCode::Linear) {
         reduced.K.set_size(samples.n_rows, samples.n_cols + 1);
@@ -51,19 +79,12 @@ void svmtrain(SvmModel& model, const arma::mat& samples, const arma::vec& signs,
         // A look at each of the samples: long enough, for many of them, to be held apart.
         progress.runLong([&reduced, &samples] { reduced.finite = samples.is_finite(); });
     } else {
-        reduced = bvak_svmkernel(samples, reducedFraction, kernel, random, progress);
+        reduced = reducedKernel(samples, draws.reducedRows, kernel, progress);
     }
     if (!reduced.finite) throw Refusal("The kernel values are not finite. Try another kernel parameter.");
-    bar.advanceTo(static_cast<double>(classifier) + kernelShare);
-    const NewtonSettings settings{
-        .afterIteration = [&](int iteration) { bar.advanceTo(afterIteration(classifier, iteration)); }};
-    const Hyperplane plane = bvak_svmcore(std::move(reduced.K), signs, nu, progress, settings);
-
-    model.w = arma::join_rows(model.w, plane.w);
-    model.gamma = arma::join_rows(model.gamma, arma::rowvec{plane.gamma});
-    model.SVs = arma::join_rows(model.SVs, reduced.Abar);
-    model.Ns = arma::join_rows(model.Ns, arma::rowvec{static_cast<double>(reduced.Abar.n_cols)});
-    model.para = arma::join_cols(model.para, arma::rowvec{static_cast<double>(kernel.code), kernel.mu});
+    afterKernel();
+    const NewtonSettings settings{.afterIteration = afterIteration};
+    return {bvak_svmcore(std::move(reduced.K), signs, nu, progress, settings), std::move(reduced.Abar)};
 }
 
 SvmModel bvak_svmtrain(const arma::mat& samples, const arma::vec& labels, Kernel kernel, Random& random,
@@ -72,17 +93,50 @@ SvmModel bvak_svmtrain(const arma::mat& samples, const arma::vec& labels, Kernel
         throw Refusal(" Error: different number of training patterns and their labels.");
     }
     if (!trainableLabels(labels)) throw Refusal(std::string(dataTestText(DataTestCode::LabelGap)));
-    requireMemory(trainingBytes(samples, kernel.code));
+    const double bytes = trainingBytes(samples, kernel.code);
+    requireMemory(bytes);
     SvmModel model{.noclass = classCount(labels)};
     if (model.noclass == 1)
         std::cout << "Warning: your samples are all from one class. Thus, 1-SVM is adopted\\n.\n";
 
     const arma::uword classifiers = model.noclass > 2 ? model.noclass : 1;
     Steps bar(progress, static_cast<double>(classifiers), "Please wait while SVM model is being created...");
-    for (arma::uword positive = 1; positive <= classifiers; ++positive) {
-        const arma::vec signs =
-            2 * arma::conv_to<arma::vec>::from(labels == static_cast<double>(positive)) - 1;
-        svmtrain(model, samples, signs, kernel, random, progress, bar);
+    // Every classifier's draws come first, in the order of the classifiers, so that they are the same
+    // whichever trains first.
+    std::vector<ClassifierDraws> draws(classifiers);
+    std::vector<arma::vec> signs(classifiers);
+    for (arma::uword classifier = 0; classifier < classifiers; ++classifier) {
+        signs[classifier] =
+            2 * arma::conv_to<arma::vec>::from(labels == static_cast<double>(classifier + 1)) - 1;
+        draws[classifier].nuSamples = nuSamples(samples.n_rows, random);
+        if (kernel.code != KernelCode::Linear)
+            draws[classifier].reducedRows = reducedRows(samples.n_rows, reducedFraction, random);
+    }
+    // The classifiers are apart from each other, each on a free core where their memory fits at once; else
+    // one after another, each with the cores for its long calls.
+    std::vector<Classifier> trained(classifiers);
+    const bool apart =
+        availableMemory() >= static_cast<double>(classifiers) * bytes &&
+        tasksApart(classifiers, static_cast<double>(classifiers) * trainingWork(samples, kernel.code),
+                   progress, [&](std::size_t classifier, Progress& own) {
+                       trained[classifier] = svmtrain(
+                           samples, signs[classifier], kernel, draws[classifier], own, [] {}, [](int) {});
+                   });
+    if (!apart) {
+        for (arma::uword classifier = 0; classifier < classifiers; ++classifier) {
+            trained[classifier] = svmtrain(
+                samples, signs[classifier], kernel, draws[classifier], progress,
+                [&] { bar.advanceTo(static_cast<double>(classifier) + kernelShare); },
+                [&](int iteration) { bar.advanceTo(afterIteration(classifier, iteration)); });
+        }
+    }
+    bar.advanceTo(static_cast<double>(classifiers));
+    for (const Classifier& classifier : trained) {
+        model.w = arma::join_rows(model.w, classifier.plane.w);
+        model.gamma = arma::join_rows(model.gamma, arma::rowvec{classifier.plane.gamma});
+        model.SVs = arma::join_rows(model.SVs, classifier.reducedSet);
+        model.Ns = arma::join_rows(model.Ns, arma::rowvec{static_cast<double>(classifier.reducedSet.n_cols)});
+        model.para = arma::join_cols(model.para, arma::rowvec{static_cast<double>(kernel.code), kernel.mu});
     }
     return model;
 }
@@ -159,7 +213,21 @@ SvmDecisions bvak_svmclass(const arma::mat& samples, const SvmModel& model, Prog
         model.para(0, 0) == static_cast<double>(KernelCode::Linear) ? model.w.n_rows : model.SVs.n_rows;
     if (samples.n_cols != inputs) throw Refusal("The data do not have the model's inputs.");
     arma::mat values(samples.n_rows, model.Ns.n_elem);
-    for (arma::uword classifier = 0; classifier < values.n_cols; ++classifier) {
+    // The classifiers apart from each other, each on a free core, where the kernels that they may make whole
+    // fit at once. A kernel value costs its features' products and an exponential or a power, about 20
+    // multiply-adds.
+    const auto rows = static_cast<double>(samples.n_rows);
+    const double width = std::max(static_cast<double>(model.w.n_rows), static_cast<double>(samples.n_cols));
+    const auto classifiers = static_cast<double>(values.n_cols);
+    constexpr double valueWork = 20;
+    const bool apart =
+        availableMemory() >= classifiers * rows * width * static_cast<double>(sizeof(double)) &&
+        tasksApart(values.n_cols,
+                   classifiers * rows * width * (static_cast<double>(samples.n_cols) + valueWork), progress,
+                   [&](std::size_t classifier, Progress& own) {
+                       values.col(classifier) = bvak_svmclasscore(samples, model, classifier, own);
+                   });
+    for (arma::uword classifier = 0; classifier < values.n_cols && !apart; ++classifier) {
         values.col(classifier) = bvak_svmclasscore(samples, model, classifier, progress);
     }
     const arma::uvec classes = values.n_cols > 1 ? rowMaximumIndices(values) : arma::uvec(values < 0);

@@ -378,8 +378,19 @@ ReducedKernel bvak_svmkernel(const arma::mat& samples, double fraction, Kernel k
                              Progress& progress) {
     if (kernel.code != KernelCode::Gaussian && kernel.code != KernelCode::Polynomial)
         throw std::logic_error("The kernel must be polynomial or Gaussian.");
-    const auto count = static_cast<arma::uword>(fraction * static_cast<double>(samples.n_rows));
-    const arma::uvec drawn = random.randperm(samples.n_rows).head(count);
+    return reducedKernel(samples, reducedRows(samples.n_rows, fraction, random), kernel, progress);
+}
+
+arma::uvec reducedRows(arma::uword samples, double fraction, Random& random) {
+    const auto count = static_cast<arma::uword>(fraction * static_cast<double>(samples));
+    return random.randperm(samples).head(count);
+}
+
+ReducedKernel reducedKernel(const arma::mat& samples, const arma::uvec& drawn, Kernel kernel,
+                            Progress& progress) {
+    if (kernel.code != KernelCode::Gaussian && kernel.code != KernelCode::Polynomial)
+        throw std::logic_error("The kernel must be polynomial or Gaussian.");
+    const arma::uword count = drawn.n_elem;
     arma::mat reducedSet = samples.rows(drawn).t();
     arma::mat values(samples.n_rows, count + 1, arma::fill::none);
     std::vector<char> finite(count, 1);

@@ -37,4 +37,10 @@ struct ReducedKernel {
 ReducedKernel bvak_svmkernel(const arma::mat& samples, double fraction, Kernel kernel, Random& random,
                              Progress& progress);
 
+/// The rows of the reduced set that `bvak_svmkernel` draws, of `samples` in all.
+arma::uvec reducedRows(arma::uword samples, double fraction, Random& random);
+/// The kernel of `bvak_svmkernel` with the reduced set of the rows `drawn`.
+ReducedKernel reducedKernel(const arma::mat& samples, const arma::uvec& drawn, Kernel kernel,
+                            Progress& progress);
+
 }  // namespace brevak::learners

@@ -171,17 +171,29 @@ Hyperplane bvak_svmcore(arma::mat rows, const arma::vec& labels, double nu, Prog
     return {point.head(width), point.back(), iteration};
 }
 
+namespace {
+constexpr arma::uword mostNuSamples = 200;
+}  // namespace
+
+std::optional<arma::uvec> nuSamples(arma::uword samples, Random& random) {
+    if (samples <= mostNuSamples) return std::nullopt;
+    return random.randperm(samples).head(mostNuSamples);
+}
+
 double EstNuLong(const arma::mat& samples, const arma::vec& labels, Random& random) {
-    constexpr arma::uword mostSamples = 200;
+    return estimatedNu(samples, labels, nuSamples(samples.n_rows, random));
+}
+
+double estimatedNu(const arma::mat& samples, const arma::vec& labels,
+                   const std::optional<arma::uvec>& drawn) {
     constexpr int mostIterations = 100;
     constexpr double tolerance = 0.001;
 
     arma::mat rows = arma::join_rows(samples, -arma::ones(samples.n_rows));
     arma::vec signs = labels;
-    if (samples.n_rows > mostSamples) {
-        const arma::uvec drawn = random.randperm(samples.n_rows).head(mostSamples);
-        rows = rows.rows(drawn).eval();
-        signs = labels(drawn);
+    if (drawn) {
+        rows = rows.rows(*drawn).eval();
+        signs = labels(*drawn);
     }
     const Eigenpairs pairs = eig(rows * rows.t());
     const arma::vec& u = pairs.values;

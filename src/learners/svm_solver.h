@@ -2,6 +2,7 @@
 
 #include <armadillo>
 #include <functional>
+#include <optional>
 
 #include "platform/numeric/progress.h"
 #include "platform/numeric/random.h"
@@ -35,5 +36,11 @@ Hyperplane bvak_svmcore(arma::mat rows, const arma::vec& labels, double nu, Prog
 
 /// Estimates the loss weight nu from at most 200 random samples; 1 when no positive estimate settles.
 double EstNuLong(const arma::mat& samples, const arma::vec& labels, Random& random);
+
+/// The samples that the estimate of nu goes by, of `samples` in all: nothing where they are 200 at most and
+/// it takes them all, else 200 drawn.
+std::optional<arma::uvec> nuSamples(arma::uword samples, Random& random);
+/// The estimate of nu from the samples drawn by `nuSamples`.
+double estimatedNu(const arma::mat& samples, const arma::vec& labels, const std::optional<arma::uvec>& drawn);
 
 }  // namespace brevak::learners

@@ -660,6 +660,53 @@ void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastI
     inOutputBlocks(extent, multiplyAdds, std::max(leastItems, outputGrain), progress, block);
 }
 
+namespace {
+
+/// The progress of a task apart from the windows: it shows nothing, and its pulse throws once the long call
+/// that the task is part of is given up.
+class TaskProgress : public Progress {
+public:
+    void pulse() override {
+        if (longCallAbandoned()) throw Cancelled{};
+    }
+};
+
+}  // namespace
+
+bool tasksApart(std::size_t count, double multiplyAdds, Progress& progress,
+                const std::function<void(std::size_t index, Progress& own)>& task) {
+    if (count < 2 || multiplyAdds < UsingCores::longWork) return false;
+    // The tasks meet only as they end, so one that shares its core with other work holds up no other: where
+    // the cores must be watched first, a thread per core begins at once, and each leaves after its task
+    // where other work keeps it waiting.
+    const BlockThreads threads =
+        threadsJoiningBlocks(count, multiplyAdds, UsingCores::worthWatching, arma::datum::inf);
+    if (threads.count < 2 && !threads.countedFrom) return false;
+    // The tasks' library calls keep to one thread, whichever thread runs them: no scope begun meanwhile
+    // changes the library's count.
+    const OneLibraryThread oneThread;
+    const CallOnWorkerThread apart;
+    progress.runLong([&] {
+        const std::atomic<bool>* abandoned = longCallFlag();
+        std::deque<std::size_t> ready(count);
+        std::iota(ready.begin(), ready.end(), std::size_t{0});
+        try {
+            runTasks(
+                count, std::move(ready), threads,
+                [&](std::size_t index) {
+                    std::optional<AbandonableCall> marked;
+                    if (abandoned != nullptr) marked.emplace(*abandoned);
+                    TaskProgress own;
+                    task(index, own);
+                },
+                [](std::size_t) { return std::nullopt; });
+        } catch (const Cancelled&) {
+            // Given up by the windows: runLong unwinds the run.
+        }
+    });
+    return true;
+}
+
 void applyReflectors(const char* side, const char* transpose, const arma::mat& reflectors,
                      const arma::vec& scales, arma::mat& matrix) {
     // The reflectors are applied a block at a time, and each block is formed column by column.

@@ -76,6 +76,17 @@ double sumOfProducts(const arma::vec& a, const arma::vec& b);
 void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
                      const std::function<void(arma::uword first, arma::uword count)>& block);
 
+/// Runs `task(index, own)` for each of `count` independent tasks of about `multiplyAdds` in all, such as the
+/// classifiers of one model, each whole on one thread with the library on one thread, on a thread per free
+/// core (or as many as OPENBLAS_NUM_THREADS gives), apart from the windows through `progress.runLong`, so
+/// that they repaint meanwhile. A task's `own` progress shows nothing and throws, as a pulse would, once the
+/// windows give the run up. Each task touches only what is its own, draws nothing and begins no Progress of
+/// its own, so that the figures are the same on any count of threads. Where the tasks would have one thread,
+/// as off the owning thread, or are short enough to run in place (`UsingCores::longWork`), it runs none and
+/// returns false: the caller then runs them in turn, showing its progress as it goes.
+bool tasksApart(std::size_t count, double multiplyAdds, Progress& progress,
+                const std::function<void(std::size_t index, Progress& own)>& task);
+
 /// A team of threads for a long series of short steps that follow one another, such as a chain of products
 /// of a matrix and a vector, each of which the team splits into blocks of items: too short to repay threads
 /// begun for each, as `inBlocksOfItems` begins them. The threads wait for the next step by spinning, so the

@@ -13,6 +13,10 @@ bool longCallAbandoned() {
     return abandonedCall != nullptr && abandonedCall->load(std::memory_order_relaxed);
 }
 
+const std::atomic<bool>* longCallFlag() {
+    return abandonedCall;
+}
+
 AbandonableCall::AbandonableCall(const std::atomic<bool>& abandoned)
     : outer_(std::exchange(abandonedCall, &abandoned)) {}
 

@@ -50,6 +50,10 @@ private:
 /// outside such a call. Costs a load of a flag.
 bool longCallAbandoned();
 
+/// What gives up the long call that runs on this thread, or null outside one: the threads that the call
+/// begins to share its work mark themselves with it (`AbandonableCall`), so that they see it given up too.
+const std::atomic<bool>* longCallFlag();
+
 /// Marks the calling thread, for as long as this lives, as running a long call that `abandoned` gives up.
 class AbandonableCall {
 public:

@@ -1,10 +1,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "platform/numeric/covariance.h"
 #include "platform/numeric/linear_algebra.h"
@@ -741,6 +743,82 @@ TEST(LinearAlgebra, OnlyLongCallsGoThroughTheProgressWhichRunsThemInPlace) {
     eig(symmetric.submat(0, 0, 99, 99), progress);
     mldivide(symmetric, factor.col(0), progress);
     EXPECT_EQ(progress.calls, 2);  // the small one ran without
+}
+
+/// Runs each long call on a worker, as a window does, and gives it up from the start where `givenUp` says.
+class OnAWorker : public Progress {
+public:
+    explicit OnAWorker(bool givenUp) : abandoned_(givenUp) {}
+
+    void runLong(const std::function<void()>& call) override {
+        ++calls;
+        std::exception_ptr error;
+        std::jthread([&] {
+            const AbandonableCall marked(abandoned_);
+            try {
+                call();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }).join();
+        if (error) std::rethrow_exception(error);
+        if (abandoned_) throw Stopped{};
+    }
+    int calls = 0;
+
+private:
+    std::atomic<bool> abandoned_;
+};
+
+TEST(LinearAlgebra, IndependentTasksRunApartUntilTheWindowsGiveThemUp) {
+    computeOnOneThread();
+    const int previous = coreCount();
+    const LimitedBy previousLimit = coreLimit();
+    setCoreCount(3);
+    setCoreLimit(LimitedBy::Nothing);
+    const std::thread::id owner = std::this_thread::get_id();
+    constexpr double work = UsingCores::longWork;
+    std::vector<std::thread::id> ranOn(6);
+    std::vector<int> libraryThreads(6);
+    OnAWorker progress(false);
+    {
+        // Inside a product's scope too, each task's library calls keep to one thread.
+        const UsingCores product(1e12);
+        EXPECT_TRUE(tasksApart(6, work, progress, [&](std::size_t index, Progress& own) {
+            ranOn[index] = std::this_thread::get_id();
+            libraryThreads[index] = openblas_get_num_threads();
+            own.pulse();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }));
+    }
+    EXPECT_EQ(progress.calls, 1);
+    EXPECT_EQ(std::ranges::count(ranOn, owner), 0);
+    std::ranges::sort(ranOn);
+    EXPECT_GT(std::ranges::distance(ranOn.begin(), std::ranges::unique(ranOn).begin()), 1);
+    EXPECT_THAT(libraryThreads, testing::Each(1));
+
+    // Short tasks, a single one, one thread, or a caller off the owning thread: none run, for the caller to
+    // run them in turn.
+    const auto none = [](std::size_t, Progress&) { ADD_FAILURE() << "ran"; };
+    EXPECT_FALSE(tasksApart(6, work / 2, progress, none));
+    EXPECT_FALSE(tasksApart(1, 1e12, progress, none));
+    std::jthread([&] { EXPECT_FALSE(tasksApart(6, 1e12, Progress::none(), none)); }).join();
+    setCoreCount(1);
+    EXPECT_FALSE(tasksApart(6, 1e12, progress, none));
+    setCoreCount(3);
+
+    // A failure reaches the caller, and tasks that the windows give up end at their next pulse.
+    EXPECT_THROW(
+        tasksApart(3, work, progress, [](std::size_t, Progress&) { throw std::runtime_error("failed"); }),
+        std::runtime_error);
+    OnAWorker givenUp(true);
+    EXPECT_THROW(tasksApart(3, work, givenUp,
+                            [](std::size_t, Progress& own) {
+                                while (true) own.pulse();
+                            }),
+                 Stopped);
+    setCoreCount(previous);
+    setCoreLimit(previousLimit);
 }
 
 TEST(Measures, NdeiUsesTheSampleDeviation) {
