@@ -876,6 +876,22 @@ std::optional<Bound> FieldJudge::boundOf(const SizedBy& sized) const {
                  .eitherWay = sized.eitherWay};
 }
 
+bool FieldJudge::fitsBeforeItsSizes(std::size_t i, const Outline& outline) {
+    const Wanted::Field* field = fieldAt(i);
+    if (!field || !field->sized) return false;
+    // The dimensions that the fields of a few items that wait would give, taken for the while.
+    const std::size_t taken = taken_.size();
+    for (const Waiting& waiting : waiting_) {
+        if (waiting.index == i || !measures(waiting.index) || waiting.outline.count() > mostItems) continue;
+        const std::string& name = fieldAt(waiting.index)->name;
+        taken_.emplace_back(name + ".rows", waiting.outline.rows);
+        taken_.emplace_back(name + ".columns", waiting.outline.columns);
+    }
+    const std::optional<Bound> bound = boundOf(*field->sized);
+    taken_.resize(taken);
+    return bound && bound->fits(outline.boundRows(), outline.boundColumns());
+}
+
 bool FieldJudge::judgeSized(const Wanted::Field& field, const Outline& outline) const {
     const SizedBy* sized = field.sized ? &*field.sized : nullptr;
     if (!sized || (sized->orEmpty && outline.count() == 0)) return true;

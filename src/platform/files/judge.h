@@ -117,6 +117,10 @@ public:
     }
     /// Whether the dimensions of field `i` size another, so that it must be judged.
     bool measures(std::size_t i) const;
+    /// Whether field `i`, of this outline, which waits for its sizes, fits the bound that the dimensions of
+    /// the fields of a few items that wait for theirs give, as their headers tell them. Nothing is judged:
+    /// the field is judged in its order when its sizes come, with the same misfit as ever.
+    bool fitsBeforeItsSizes(std::size_t i, const Outline& outline);
 
     /// Begins the next element.
     void nextElement();

@@ -27,8 +27,12 @@ constexpr std::size_t headerSize = 128;
 constexpr std::size_t wordSize = 4;
 constexpr std::size_t tagSize = 2 * wordSize;  // also the alignment of elements
 constexpr int deepestNesting = 64;
-/// Numbers are converted in pieces of this many bytes, and a stream is inflated in pieces of this size.
+/// Numbers are read and converted in pieces of this many bytes, a pulse each, and a stream is inflated in
+/// pieces of this size.
 constexpr std::size_t pieceSize = std::size_t{1} << 16U;
+/// A read of a compressed stream of at least this many bytes beyond the piece held is inflated straight where
+/// it goes.
+constexpr std::size_t leastInflatedStraight = std::size_t{1} << 12U;
 /// Deflate stores at best 1032 bytes in one.
 constexpr std::uint64_t bestDeflateRatio = 1032;
 
@@ -231,6 +235,15 @@ public:
 
 private:
     void readBeyond(char* into, std::uint64_t count) override {
+        // What the piece held gives first; then a large read is inflated straight where it goes, and leaves
+        // no piece held, so that the reads after it do too.
+        if (into && count - static_cast<std::uint64_t>(end_ - next_) >= leastInflatedStraight) {
+            const auto held = static_cast<std::size_t>(end_ - next_);
+            if (held > 0) std::memcpy(into, next_, held);
+            next_ = end_;
+            inflateInto(into + held, count - held);
+            return;
+        }
         while (count > 0) {
             if (next_ == end_) inflatePiece();
             const std::size_t part = std::min<std::uint64_t>(count, end_ - next_);
@@ -245,24 +258,38 @@ private:
 
     void inflatePiece() {
         std::size_t available = 0;
-        while (available == 0) {
-            require(!ended_);
-            if (stream_.avail_in == 0 && compressed_.size() != 0) {
-                const std::size_t part = std::min<std::uint64_t>(compressed_.size(), input_.size());
-                compressed_.read(input_.data(), part);
-                stream_.next_in = reinterpret_cast<const Bytef*>(input_.data());
-                stream_.avail_in = static_cast<uInt>(part);
-            }
-            stream_.next_out = reinterpret_cast<Bytef*>(piece_.data());
-            stream_.avail_out = piece_.size();
-            const int status = inflate(&stream_, Z_NO_FLUSH);
-            require(status == Z_OK || status == Z_STREAM_END);
-            ended_ = status == Z_STREAM_END;
-            available = piece_.size() - stream_.avail_out;
-        }
+        while (available == 0) available = inflateSome(piece_.data(), piece_.size());
         next_ = piece_.data();
         end_ = next_ + available;
         progress_.pulse();
+    }
+
+    /// Inflates exactly `count` bytes into `into`, where the piece held has none left.
+    void inflateInto(char* into, std::uint64_t count) {
+        while (count > 0) {
+            const std::size_t made =
+                inflateSome(into, std::min<std::uint64_t>(count, std::numeric_limits<uInt>::max()));
+            into += made;
+            count -= made;
+        }
+    }
+
+    /// Inflates up to `room` bytes into `into`, taking more of the compressed bytes where it has none left,
+    /// and gives how many it made, perhaps none.
+    std::size_t inflateSome(char* into, std::size_t room) {
+        require(!ended_);
+        if (stream_.avail_in == 0 && compressed_.size() != 0) {
+            const std::size_t part = std::min<std::uint64_t>(compressed_.size(), input_.size());
+            compressed_.read(input_.data(), part);
+            stream_.next_in = reinterpret_cast<const Bytef*>(input_.data());
+            stream_.avail_in = static_cast<uInt>(part);
+        }
+        stream_.next_out = reinterpret_cast<Bytef*>(into);
+        stream_.avail_out = static_cast<uInt>(room);
+        const int status = inflate(&stream_, Z_NO_FLUSH);
+        require(status == Z_OK || status == Z_STREAM_END);
+        ended_ = status == Z_STREAM_END;
+        return room - stream_.avail_out;
     }
 
     Bytes& compressed_;
@@ -451,6 +478,11 @@ private:
         const std::size_t each = numberSize(numbers.type);
         require(each != 0 && numbers.content.size() % each == 0 &&
                 numbers.content.size() / each == header.shape.count());
+        return numbersOf(numbers, header);
+    }
+
+    /// The numbers of an element that holds as many as `header` claims.
+    Value numbersOf(Element& numbers, const ArrayHeader& header) {
         if (!keep_) {
             numbers.skipRest();
             return {};
@@ -458,11 +490,24 @@ private:
         arma::mat matrix(header.shape.rows, header.shape.columns, arma::fill::none);
         const bool reversed = numbers.content.reversed();
         double* into = matrix.memptr();
-        readPieces(numbers.content, numbers.content.size(), each, progress_,
-                   [&](const char* piece, std::size_t size) {
-                       convert(numbers.type, piece, size / each, reversed, into);
-                       into += size / each;
-                   });
+        const std::size_t each = numberSize(numbers.type);
+        if (numbers.type == MAT_T_DOUBLE && !reversed) {
+            // Numbers as this machine holds them go straight into the matrix, with no copy between.
+            auto* bytes = reinterpret_cast<char*>(into);
+            for (std::uint64_t left = numbers.content.size(); left > 0;) {
+                const std::size_t part = std::min<std::uint64_t>(left, pieceSize);
+                numbers.content.read(bytes, part);
+                bytes += part;
+                left -= part;
+                progress_.pulse();
+            }
+        } else {
+            readPieces(numbers.content, numbers.content.size(), each, progress_,
+                       [&](const char* piece, std::size_t size) {
+                           convert(numbers.type, piece, size / each, reversed, into);
+                           into += size / each;
+                       });
+        }
         numbers.skipRest();
         if (header.flags & MAT_F_LOGICAL) return Logical{std::move(matrix)};
         return matrix;
@@ -606,6 +651,35 @@ private:
         return record;
     }
 
+    /// Whether field `i`, of this header, whose dimensions wait for sizes that come after it, is read at
+    /// once rather than passed over and read again: a few numbers, or numbers that fit the dimensions of
+    /// the fields of a few numbers that wait for their own sizes. Passing over a compressed field inflates
+    /// it, so reading it again would inflate it twice.
+    static bool readsBeforeItsSizes(const ArrayHeader& header, FieldJudge& judge, std::size_t i) {
+        const Outline outline = outlineOf(header);
+        return outline.holds == Outline::Holds::Numbers &&
+               (outline.count() <= mostItems || judge.fitsBeforeItsSizes(i, outline));
+    }
+
+    /// The numbers of a field read before its sizes; nothing, with the field passed over as far as it was
+    /// read, where its element does not hold the numbers that its header claims, so that this fault is
+    /// found where that of any field passed over is, after the sizes have judged the rest.
+    std::optional<Value> numbersBeforeTheirSizes(Bytes& array, const ArrayHeader& header) {
+        std::optional<Element> numbers;
+        try {
+            numbers = array.takeElement();
+        } catch (const Refusal&) {
+            return std::nullopt;
+        }
+        const std::size_t each = numberSize(numbers->type);
+        if (!(each != 0 && numbers->content.size() % each == 0 &&
+              numbers->content.size() / each == header.shape.count() && array.size() == 0)) {
+            numbers->skipRest();
+            return std::nullopt;
+        }
+        return numbersOf(*numbers, header);
+    }
+
     /// Field `i` of an element of a record, named `name`, as `judge` judges it.
     Value field(Bytes& array, FieldJudge& judge, std::size_t i, std::string_view name, int depth) {
         std::optional<ArrayHeader> header;
@@ -623,8 +697,14 @@ private:
             return value;
         }
         if (header && !judged && defer_ && !judge.sizes(i)) {
-            deferred_ = true;
-            array.skipRest();
+            std::optional<Value> early;
+            if (readsBeforeItsSizes(*header, judge, i)) early = numbersBeforeTheirSizes(array, *header);
+            if (early) {
+                value = std::move(*early);
+            } else {
+                deferred_ = true;
+                array.skipRest();
+            }
         } else if (header) {
             try {
                 value = content(array, *header, depth + 1, judge.contentAt(i), &judge);

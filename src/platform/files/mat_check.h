@@ -44,8 +44,11 @@ std::vector<std::string_view> matVariablesAmong(MatBytes& bytes, std::span<const
 /// The same walk for the variable `name` alone, or the first variable for an empty name. The others are
 /// passed over by the sizes in their tags, unread and not inflated beyond their names, whatever they hold.
 /// Each array is judged against `wanted` from its header, before its content is read; dimensions that follow
-/// from sizes in its record, as soon as both have come. A field that comes before its sizes, whatever it
-/// holds, is passed over until they have judged it, and then the variable is read again.
+/// from sizes in its record, as soon as both have come. A field that comes before its sizes is passed over
+/// until they have judged it, and then the variable is read again; but a few numbers, and numbers that fit
+/// the dimensions that the headers of such few numbers give, are read as they come, and judged in their
+/// order all the same, so that a model whose large field follows fields that wait for a count after it is
+/// read, and inflated, once.
 std::optional<Value> readMatVariable(MatBytes& bytes, std::string_view name, const Wanted& wanted,
                                      Progress& progress);
 /// The same, and where there is no such variable, which of `among` name a variable of the file, in their

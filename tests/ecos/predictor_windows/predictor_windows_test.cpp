@@ -1,5 +1,11 @@
 #include "ecos/predictor_windows/predictor_windows.h"
 
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "ecos/denfis/denfis.h"
+#include "ecos/predictor_windows/predictor_window.h"
 #include "platform/files/mat_file.h"
 #include "platform/numeric/measures.h"
 #include "platform/text/numbers.h"
@@ -143,6 +149,54 @@ TEST_F(EfunnWindow, KeepsItsStructureAndRecallsASeriesWithoutAFirstTarget) {
     window.choose("menu_mode", "Recall");
     window.press("btn_start");
     EXPECT_NEAR(window.plot("axes1").get<Line>().y[0], series(300, 4), 0.2);
+}
+
+using DenfisWindow = test::WindowTest;
+
+// Load Model, reached by its menu's keys on the shown window, converts and checks a model of many rules
+// apart from the window, which handles its events meanwhile; the model loaded then runs.
+TEST_F(DenfisWindow, AModelLoadedByItsMenuKeysLeavesTheWindowAnsweringAndThenRuns) {
+    const arma::mat series = test::example("mackey_glass.txt").head_rows(300);
+    const arma::mat oneInput = series.cols(arma::uvec{0, series.n_cols - 1});
+    Random random(1);
+    Value model = toValue(KeptPredictor<DenfisModel>{denfis1(oneInput, {.dispmode = 0}, random)});
+    // Rules as many as their count says, each of its centre, width, amplitude, forgetting and fits.
+    constexpr arma::uword rules = 1U << 18U;
+    Record& record = model.get<Record>();
+    *record.find("rn") = toValue(rules);
+    for (const char* perRule : {"Rm0", "Rm", "Ra", "Sigma", "OriSigma0", "OriSigma", "OriRm0", "OriRm"})
+        *record.find(perRule) = arma::mat(rules, 1, arma::fill::zeros);
+    *record.find("Forget") = arma::mat(1, rules, arma::fill::zeros);
+    *record.find("P") = List{std::vector<Value>(rules, Value(arma::mat(2, 2, arma::fill::zeros))), 1, rules};
+    *record.find("Fun") =
+        List{std::vector<Value>(rules, Value(arma::mat(2, 1, arma::fill::zeros))), 1, rules};
+    writeMatFile(folder / "rules.mat", {{"res", model}});
+
+    add("series", oneInput);
+    const test::Driver window{denfisguiexe(workspace)};
+    QWidget& shown = window.window();
+    ASSERT_TRUE(window.isOpen());
+    int ticksWhileChecked = 0;
+    QTimer ticks;
+    ticks.callOnTimeout([&] { ticksWhileChecked += Window::callRunsOnWorker() ? 1 : 0; });
+    ticks.start(5);
+    user.answerFile(folder / "rules.mat");
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    QTest::keyClick(&shown, Qt::Key_F, Qt::AltModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_M);
+    test::settle();
+    ticks.stop();
+    EXPECT_GE(ticksWhileChecked, 1);
+    EXPECT_EQ(window.text("text16"), std::to_string(rules));
+
+    window.choose("availabledatasets", 0);
+    window.choose("menu_mode", "Test");
+    window.press("btn_start");
+    EXPECT_THAT(user.messages(), testing::IsEmpty());
+    EXPECT_EQ(window.plot("axes1").get<Line>(1).y.n_elem, series.n_rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(

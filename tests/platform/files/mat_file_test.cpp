@@ -6,6 +6,7 @@
 #include <matio.h>
 #include <memory>
 
+#include "platform/files/mat_check.h"
 #include "platform/files/matrix_list.h"
 #include "platform/files/record.h"
 #include "platform/files/text_lines.h"
@@ -663,6 +664,94 @@ TEST_F(MatFile, TheItemsOfAListAfterAnEmptyOneAreBoundByTheirOwnElement) {
                 outcome = misfit.what();
             }
             EXPECT_EQ(outcome, expected) << width << (fromFile ? " read" : " converted");
+        }
+    }
+}
+
+/// Weights of at most `count` columns, samples as wide as the weights hold numbers, and a grid that the count
+/// bounds wholly: the count comes last, as a model's may.
+struct Weighed {
+    arma::mat weights;
+    arma::mat samples;
+    arma::mat grid;
+    arma::uword count = 0;
+    static void fields(auto& self, auto&& field) {
+        field("weights", self.weights, SizedBy{Size::any(), Size::atMost("count")});
+        field("samples", self.samples,
+              SizedBy{Size::any(), Size::rowsOf("weights") * Size::columnsOf("weights")});
+        field("grid", self.grid, SizedBy{"count", "count"});
+        field("count", self.count);
+    }
+};
+
+/// The bytes of a file in memory, counting those that a reader takes.
+class CountedBytes : public MatBytes {
+public:
+    explicit CountedBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    void copy(std::uint64_t offset, char* into, std::size_t count) override {
+        std::memcpy(into, bytes_.data() + offset, count);
+        taken += count;
+    }
+    std::uint64_t taken = 0;
+
+private:
+    std::string bytes_;
+};
+
+// A few numbers that wait for a count after them are read as they come, and so are the numbers after them
+// that fit the dimensions that their header gives, though nothing is judged before the count comes: so a
+// compressed model whose large field follows such a field is read, and inflated, once. A large field that a
+// later count bounds is passed over until the count has judged it, and the variable is read again. An
+// element that holds fewer numbers than its header claims is found where it would be had it been passed
+// over: after every fault of the headers.
+TEST_F(MatFile, NumbersThatFitTheDimensionsOfFewNumbersWaitingForTheirSizesAreReadOnce) {
+    const auto zeros = [](std::uint32_t rows, std::uint32_t columns) {
+        return array(6, {rows, columns}, element(9, std::string(std::size_t{8} * rows * columns, '\0')), "");
+    };
+    const auto count = [](double value) {
+        std::string bytes(8, '\0');
+        std::memcpy(bytes.data(), &value, 8);
+        return array(6, {1, 1}, element(9, bytes), "");
+    };
+    const std::string fewer = array(6, {2, 2}, element(9, std::string(8, '\0')), "");
+    struct Case {
+        std::string weights;
+        std::string samples;
+        std::string grid;
+        double count;
+        int readings;  ///< of the whole file; 0 where the reading stops at a misfit
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {zeros(2, 2), zeros(100'000, 4), zeros(2, 2), 2, 1, "loaded"},
+        {zeros(2, 300), zeros(10, 600), zeros(300, 300), 300, 2, "loaded"},
+        {zeros(2, 2), zeros(100'000, 3), zeros(2, 2), 2, 0,
+         "the fields weights and samples do not agree: weights is 2 x 2, and samples has 3 columns"},
+        {zeros(2, 3), zeros(100'000, 6), zeros(2, 2), 2, 0,
+         "the field weights has 3 columns, and should have at most 2"},
+        {fewer, zeros(100'000, 4), zeros(2, 2), 2, 2, "damaged"},
+        {fewer, zeros(100'000, 4), zeros(3, 3), 2, 0,
+         "the field grid is 3 x 3, and should have 2 rows and 2 columns"},
+    };
+    for (const Case& test : cases) {
+        const std::string variable = compressed(record("res", {{"weights", test.weights},
+                                                               {"samples", test.samples},
+                                                               {"grid", test.grid},
+                                                               {"count", count(test.count)}}));
+        CountedBytes bytes(std::string(headerSize - 4, ' ') + words({0x4D490100}) + variable);
+        std::string outcome = "loaded";
+        try {
+            const auto weighed = fromJudgedValue<Weighed>(
+                *readMatVariable(bytes, "res", stored::wanted<Weighed>(), Progress::none()));
+            EXPECT_EQ(weighed.samples.n_cols, weighed.weights.n_elem);
+            EXPECT_EQ(weighed.grid.n_rows, test.count);
+        } catch (const std::runtime_error& error) {
+            outcome = error.what();
+        }
+        EXPECT_THAT(outcome, HasSubstr(test.outcome)) << test.count;
+        if (test.readings != 0) {
+            EXPECT_EQ(bytes.taken, test.readings * bytes.size()) << outcome;
         }
     }
 }
