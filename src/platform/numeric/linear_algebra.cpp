@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -19,6 +21,8 @@
 #include <optional>
 #include <sched.h>
 #include <stdexcept>
+#include <string>
+#include <sys/types.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -155,6 +159,14 @@ int taken(int threads) {
 int callsOnWorkers = 0;
 /// The `OneLibraryThread` scopes in force on each thread.
 thread_local int oneThreadScopes = 0;
+/// OpenBLAS's threads that were each moved to a core of their own as they began, 1 where none were.
+int libraryThreadsPlaced = 1;
+
+/// Ends OpenBLAS's threads; the library begins them again for the next call that takes threads.
+void endLibraryThreads() {
+    blas_thread_shutdown_();
+    libraryThreadsPlaced = 1;
+}
 
 /// Keeps OpenBLAS on one thread for as long as it lives, whatever the scopes around it took, and the
 /// `UsingCores` scopes begun meanwhile on the same thread change nothing: for a call whose figures must not
@@ -195,16 +207,29 @@ std::vector<int> coresForThreads(int threads, int own = sched_getcpu()) {
     return cores;
 }
 
-/// Moves the calling thread onto `core` and then lets it run on its cores again, so that it begins there and
-/// stays while nothing else needs that core.
-void beginOnCore(int core) {
+/// Moves the thread `thread` (the calling one where 0) onto `core` and then lets it run on the calling
+/// thread's cores again, so that it begins there and stays while nothing else needs that core.
+void beginOnCore(int core, pid_t thread = 0) {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(core, &one);
-    if (sched_setaffinity(0, sizeof one, &one) == 0) sched_setaffinity(0, sizeof allowed, &allowed);
+    if (sched_setaffinity(thread, sizeof one, &one) == 0) sched_setaffinity(thread, sizeof allowed, &allowed);
+}
+
+/// The ids of this process's threads, in ascending order.
+std::vector<pid_t> threadIds() {
+    std::vector<pid_t> ids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        const std::string name = entry.path().filename().string();
+        pid_t id = 0;
+        if (std::from_chars(name.data(), name.data() + name.size(), id).ec == std::errc()) ids.push_back(id);
+    }
+    std::ranges::sort(ids);
+    return ids;
 }
 
 /// The threads that a call in blocks runs on: a count known as it begins, or, while the free cores are
@@ -874,7 +899,7 @@ struct StepTeam::Shared {
         const int threads = threadsForBlocks(2, work, UsingCores::worthWatching);
         // OpenBLAS's threads go on spinning for a while after a call that took them, and the scheduler puts
         // them beside the team's on the cores that the team takes: so they are ended as the team begins.
-        if (threads > 1 && others.empty()) blas_thread_shutdown_();
+        if (threads > 1 && others.empty()) endLibraryThreads();
         try {
             while (static_cast<int>(others.size()) + 1 < threads) {
                 const int index = static_cast<int>(others.size()) + 1;
@@ -2157,8 +2182,34 @@ int threadsLastTaken = 1;
 /// onto the core of the thread of control as well, which then runs at half its pace: a run of many products
 /// lost half as much time again so. So once the count of free cores falls, they are ended at once.
 void endSpinningThreadsWhenCoresAreTaken(int threads) {
-    if (threads < threadsLastTaken) blas_thread_shutdown_();
+    if (threads < threadsLastTaken) endLibraryThreads();
     threadsLastTaken = threads;
+}
+
+/// Lets OpenBLAS take `threads` threads for the calls to come, each of those that serve them on a core of
+/// its own where they take every core that the program may use. The library begins its threads on the core
+/// of the thread that asks for them, once they have been ended, and the scheduler moved one of them off only
+/// after tens of milliseconds: the covariance's blocks of PCA on 5,000 x 1,000 took 6 to 7 ms each on three
+/// cores while two of the three threads shared one, against 4 to 5 ms on three cores of their own. So they
+/// are begun anew, each moved to a core as it begins, as the pool's threads are; the library's threads
+/// serve a call in the order in which they began.
+void takeLibraryThreads(int threads) {
+    const std::vector<int> cores =
+        threads > libraryThreadsPlaced ? coresForThreads(threads) : std::vector<int>();
+    if (cores.empty()) {
+        openblas_set_num_threads(threads);
+        return;
+    }
+    blas_thread_shutdown_();
+    const std::vector<pid_t> before = threadIds();
+    openblas_set_num_threads(threads);
+    std::vector<pid_t> begun;
+    if (!before.empty()) std::ranges::set_difference(threadIds(), before, std::back_inserter(begun));
+    std::erase(begun, gettid());
+    for (std::size_t index = 0; index < begun.size() && index + 1 < static_cast<std::size_t>(threads);
+         ++index)
+        beginOnCore(cores[index], begun[index]);
+    libraryThreadsPlaced = threads;
 }
 
 }  // namespace
@@ -2199,7 +2250,7 @@ UsingCores::UsingCores(CallWork work) {
                                 : std::min(threadsForCores(), freeCores(work.work >= worthWatching));
         if (limit() == LimitedBy::FreeCores) endSpinningThreadsWhenCoresAreTaken(threads);
         if (threads == 1) return;
-        openblas_set_num_threads(taken(threads));
+        takeLibraryThreads(taken(threads));
     }
     engaged_ = true;
     ++engagedScopes;

@@ -2,7 +2,12 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -342,6 +347,49 @@ extern "C" int openblas_get_num_threads();
 
 namespace brevak {
 namespace {
+
+/// The processor that each thread of this process last ran on, by the thread.
+std::map<std::string, int> processorsOfThreads() {
+    std::map<std::string, int> processors;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream file(entry.path() / "stat");
+        std::string line;
+        std::getline(file, line);
+        // The fields after the name, which ends with the last parenthesis: the state is the third field,
+        // the processor the 39th.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        for (int index = 3; index <= 39 && fields >> field; ++index) {
+            if (index == 39) processors[entry.path().filename().string()] = std::stoi(field);
+        }
+    }
+    return processors;
+}
+
+TEST(LinearAlgebra, TheLibrarysThreadsBeginOnCoresOfTheirOwn) {
+    computeOnOneThread();
+    const std::vector<int> allowed = test::allowedCores();
+    if (allowed.size() < 3) GTEST_SKIP() << "This needs three cores.";
+    const std::vector<int> three(allowed.end() - 3, allowed.end());
+    const test::AllowedCores onThree(three);
+    const int previous = coreCount();
+    const LimitedBy previousLimit = coreLimit();
+    setCoreCount(3);
+    setCoreLimit(LimitedBy::Nothing);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // A team of threads ends the library's, which the product's scope then begins anew.
+        { const StepTeam team(1e10); }
+        const UsingCores product(1e10);
+        ASSERT_EQ(openblas_get_num_threads(), 3);
+        // The thread of control and the library's two others, each on a core of the three.
+        std::set<int> processors;
+        for (const auto& [thread, processor] : processorsOfThreads()) processors.insert(processor);
+        EXPECT_EQ(processors.size(), 3);
+    }
+    setCoreCount(previous);
+    setCoreLimit(previousLimit);
+}
 
 TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
     computeOnOneThread();
