@@ -118,7 +118,7 @@ public:
     /// The part of `vector` that is orthogonal to them all. The second pass removes the rounding of the
     /// first.
     arma::vec freePartOf(arma::vec vector) const {
-        if (count_ == 0) return vector;
+        if (vectors_.count() == 0) return vector;
         for (int pass = 0; pass < 2; ++pass) subtractCombination(vector, coefficients(vector));
         return vector;
     }
@@ -126,12 +126,12 @@ public:
     /// Some unit vector orthogonal to them all: the free part of the axis that they cover least.
     arma::vec anyFreeDirection() const {
         const arma::uword least = arma::index_min(coverage_);
-        arma::vec axis(vectors_.n_rows);
+        arma::vec axis(coverage_.n_elem);
         axis(least) = 1;
-        if (count_ == 0) return axis;
+        if (vectors_.count() == 0) return axis;
         // The first pass as `freePartOf` makes it, but for the vectors' products with the axis, which are
         // their row.
-        subtractCombination(axis, vectors_.row(least).head(count_).t());
+        subtractCombination(axis, vectors_.matrix().row(least).head(vectors_.count()).t());
         subtractCombination(axis, coefficients(axis));
         return arma::normalise(axis);
     }
@@ -139,7 +139,7 @@ public:
     /// Adds the direction that is new in `vector`, and returns it.
     arma::vec add(const arma::vec& vector) {
         const arma::vec direction = arma::normalise(freePartOf(vector));
-        vectors_.col(count_++) = direction;
+        vectors_.add(direction);
         coverage_ += arma::square(direction);
         return direction;
     }
@@ -147,16 +147,15 @@ public:
 private:
     /// The vectors' products with `vector`.
     arma::vec coefficients(const arma::vec& vector) const {
-        return team_.times("T", vectors_, count_, vector);
+        return team_.times("T", vectors_.matrix(), vectors_.count(), vector);
     }
     /// Takes the sum of the vectors, each times its coefficient, from `from`, as `from -= A * x` does.
     void subtractCombination(arma::vec& from, const arma::vec& coefficients) const {
-        team_.subtractProduct(from, vectors_, count_, coefficients);
+        team_.subtractProduct(from, vectors_, coefficients);
     }
 
-    arma::mat vectors_;
+    GrowingColumns vectors_;
     arma::vec coverage_;  ///< the sum of the squares of each row of the vectors
-    arma::uword count_ = 0;
     StepTeam& team_;
 };
 

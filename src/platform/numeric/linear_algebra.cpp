@@ -1,7 +1,6 @@
 #include "platform/numeric/linear_algebra.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -756,6 +755,18 @@ arma::uword stepBlocks(arma::uword extent, double multiplyAdds, arma::uword leas
     return std::max<arma::uword>(std::min({byWork, extent / leastItems, mostBlocks}), 1);
 }
 
+/// The bound before block `index` of `extent` items in `blocks`, the grains shared out evenly.
+arma::uword evenBound(arma::uword extent, arma::uword blocks, arma::uword index) {
+    const arma::uword grains = (extent + outputGrain - 1) / outputGrain;
+    return std::min(extent, grains * index / blocks * outputGrain);
+}
+
+/// A team's products of a matrix and a vector go in blocks of so many entries at least. A block of rows
+/// reads each column in pieces: on one thread 3 blocks of 1000 x 1000 took 1.27 times as long as one call,
+/// 16 blocks 1.5 times, where blocks of columns cost nothing. So few blocks of rows.
+constexpr arma::uword leastRowsOfAProduct = 16 * outputGrain;
+constexpr arma::uword leastColumnsOfAProduct = 4 * outputGrain;
+
 /// How long a count of the free cores stands for, as `freeCores` keeps it.
 constexpr auto countStands = std::chrono::milliseconds(20);
 
@@ -884,7 +895,7 @@ void StepTeam::inBlocks(arma::uword extent, double multiplyAdds, arma::uword lea
     bounds[0] = 0;
     if (!blockWork) {
         // The grains shared out evenly, as the products' blocks share them.
-        for (arma::uword index = 1; index < blocks; ++index) bounds[index] = boundOf(grains * index / blocks);
+        for (arma::uword index = 1; index < blocks; ++index) bounds[index] = evenBound(extent, blocks, index);
     } else {
         // The least most work of a block, to a thousandth of the whole, for which blocks that each take as
         // many grains as it allows cover the extent; a bound is never less than the grain after the last.
@@ -971,22 +982,29 @@ void StepTeam::runBlocks(std::size_t blocks, double multiplyAdds,
 namespace {
 
 /// `values` = `keep` `values` + `factor` times the first `columns` columns of `matrix`, or their transpose,
-/// times `vector`, in blocks of `values` on `team`.
+/// times `vector`, in blocks of `values` on `team`. A block of rows that `copies` holds reads its copy.
 void teamProduct(StepTeam& team, const char* transpose, double factor, const arma::mat& matrix,
-                 arma::uword columns, const arma::vec& vector, double keep, arma::vec& values) {
+                 arma::uword columns, const arma::vec& vector, double keep, arma::vec& values,
+                 const std::function<const arma::mat*(arma::uword first, arma::uword rows)>& copies = {}) {
     const bool transposed = *transpose == 'T';
     const arma::uword entries = transposed ? columns : matrix.n_rows;
     if (columns > matrix.n_cols || (transposed ? matrix.n_rows : columns) != vector.n_elem ||
         values.n_elem != entries)
         throw std::logic_error("Matrix dimensions must agree.");
     if (values.is_empty() || vector.is_empty()) return;
-    // A block of rows reads each column in pieces: on one thread 3 blocks of 1000 x 1000 took 1.27 times as
-    // long as one call, 16 blocks 1.5 times, where blocks of columns cost nothing. So few blocks of rows.
-    const arma::uword leastEntries = transposed ? 4 * outputGrain : 16 * outputGrain;
+    const arma::uword leastEntries = transposed ? leastColumnsOfAProduct : leastRowsOfAProduct;
     team.inBlocks(entries, static_cast<double>(matrix.n_rows) * static_cast<double>(columns), leastEntries,
                   [&](arma::uword first, arma::uword count) {
-                      timesVectorBlock(transpose, factor, matrix, columns, vector, keep, values, first,
-                                       count);
+                      const arma::mat* copy = transposed || !copies ? nullptr : copies(first, count);
+                      if (copy == nullptr)
+                          return timesVectorBlock(transpose, factor, matrix, columns, vector, keep, values,
+                                                  first, count);
+                      // The same call on the block's own rows, which lie together.
+                      const auto rows = static_cast<arma::blas_int>(count);
+                      const auto blockColumns = static_cast<arma::blas_int>(columns);
+                      const arma::blas_int step = 1;
+                      arma::blas::gemv("N", &rows, &blockColumns, &factor, copy->memptr(), &rows,
+                                       vector.memptr(), &step, &keep, values.memptr() + first, &step);
                   });
 }
 
@@ -1037,6 +1055,41 @@ arma::vec StepTeam::upperTimes(const char* transpose, const arma::mat& upper, co
 void StepTeam::subtractProduct(arma::vec& from, const arma::mat& matrix, arma::uword columns,
                                const arma::vec& vector) {
     teamProduct(*this, "N", -1, matrix, columns, vector, 1, from);
+}
+
+void StepTeam::subtractProduct(arma::vec& from, const GrowingColumns& columns, const arma::vec& vector) {
+    teamProduct(*this, "N", -1, columns.matrix(), columns.count(), vector, 1, from,
+                [&](arma::uword first, arma::uword rows) { return columns.rowBlock(first, rows); });
+}
+
+GrowingColumns::GrowingColumns(arma::uword rows, arma::uword mostColumns)
+    : matrix_(rows, mostColumns, arma::fill::zeros) {
+    // The blocks of a team's product of all the columns, the most that any step of theirs takes.
+    const arma::uword blocks =
+        stepBlocks(rows, static_cast<double>(rows) * static_cast<double>(mostColumns), leastRowsOfAProduct);
+    for (arma::uword index = 0; index <= blocks; ++index) bounds_.push_back(evenBound(rows, blocks, index));
+    if (blocks == 1) return;
+    for (arma::uword index = 0; index < blocks; ++index)
+        blocks_.emplace_back(bounds_[index + 1] - bounds_[index], mostColumns, arma::fill::none);
+}
+
+void GrowingColumns::add(const arma::vec& column) {
+    if (count_ == matrix_.n_cols || column.n_elem != matrix_.n_rows)
+        throw std::logic_error("The columns are full, or the column does not fit.");
+    matrix_.col(count_) = column;
+    for (std::size_t index = 0; index < blocks_.size(); ++index) {
+        std::copy(column.begin() + static_cast<std::ptrdiff_t>(bounds_[index]),
+                  column.begin() + static_cast<std::ptrdiff_t>(bounds_[index + 1]),
+                  blocks_[index].colptr(count_));
+    }
+    ++count_;
+}
+
+const arma::mat* GrowingColumns::rowBlock(arma::uword first, arma::uword rows) const {
+    for (std::size_t index = 0; index < blocks_.size(); ++index) {
+        if (bounds_[index] == first && bounds_[index + 1] == first + rows) return &blocks_[index];
+    }
+    return nullptr;
 }
 
 arma::mat triangularFactor(arma::mat a, Progress& progress) {

@@ -76,6 +76,31 @@ double sumOfProducts(const arma::vec& a, const arma::vec& b);
 void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastItems, Progress& progress,
                      const std::function<void(arma::uword first, arma::uword count)>& block);
 
+/// Columns added one at a time, up to a most, for a team's products with a vector, such as the vectors that a
+/// chain has found so far. They are kept as a matrix, whose columns the transposed products read, and again
+/// as the blocks of rows that a team's product of them all takes, each block's rows together, so that a block
+/// reads one stream where it would read each column in pieces: on three cores of a 15-core processor, three
+/// blocks of 1,000 x 500 took half as long so. A block reads the same numbers in the same order either way.
+class GrowingColumns {
+public:
+    GrowingColumns(arma::uword rows, arma::uword mostColumns);
+
+    void add(const arma::vec& column);
+    arma::uword count() const { return count_; }
+    /// All the columns to the most, of which the first `count()` are added and the rest zero.
+    const arma::mat& matrix() const { return matrix_; }
+
+private:
+    friend class StepTeam;
+    /// The block's copy of rows `first` to `first` + `rows` - 1, or null where it has none.
+    const arma::mat* rowBlock(arma::uword first, arma::uword rows) const;
+
+    arma::mat matrix_;
+    arma::uword count_ = 0;
+    std::vector<arma::uword> bounds_;  ///< of the blocks of rows, the last the count of rows
+    std::vector<arma::mat> blocks_;    ///< where the product of them all has more than one block
+};
+
 /// A team of threads for a long series of short steps that follow one another, such as a chain of products
 /// of a matrix and a vector, each of which the team splits into blocks of items: too short to repay threads
 /// begun for each, as `inBlocksOfItems` begins them. The threads wait for the next step by spinning, so the
@@ -129,6 +154,8 @@ public:
     /// call for them all, as Armadillo makes it for `from -= A * x`.
     void subtractProduct(arma::vec& from, const arma::mat& matrix, arma::uword columns,
                          const arma::vec& vector);
+    /// The same for the columns added so far, which gives the bits of their matrix.
+    void subtractProduct(arma::vec& from, const GrowingColumns& columns, const arma::vec& vector);
 
 private:
     /// Runs `run(index)` for the `blocks` blocks of a step, on the team, where it has more than one thread.
