@@ -173,13 +173,19 @@ Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma
     Discriminants found{arma::rowvec(count), arma::mat(g.n_rows, count)};
     for (arma::uword k = 0; k < count; ++k) {
         progress.pulse();
-        const arma::vec leading = g * eig(g.t() * g).vectors.col(0);
         // A free part is no longer than its vector but for a rounding of under 4 n^2 eps of its length: so a
         // direction that is negligible by that margin is left out, as its free part would be, without working
-        // that out. Once the differences of the classes are spent, that is nearly every step.
+        // that out. Once the differences of the classes are spent, that is nearly every step. The leading
+        // direction, G times a unit vector, is no longer than G's Frobenius norm but for roundings of a few
+        // eps for each of G's columns, far within `bound`: where even the norm is negligible, so is the
+        // direction, which is then not worked out either.
+        const double margin = 1 + 4 * order * order * arma::datum::eps;
+        const double bound = 1 + 256 * static_cast<double>(g.n_cols + 1) * arma::datum::eps;
         arma::vec y;
-        if (arma::norm(leading) * (1 + 4 * order * order * arma::datum::eps) > negligible)
-            y = constraints.freePartOf(leading);
+        if (!(arma::norm(g, "fro") * bound * margin <= negligible)) {
+            const arma::vec leading = g * eig(g.t() * g).vectors.col(0);
+            if (arma::norm(leading) * margin > negligible) y = constraints.freePartOf(leading);
+        }
         if (!y.is_empty() && arma::norm(y) > negligible) {
             found.discrim_val(k) = arma::dot(y, y);
         } else {
