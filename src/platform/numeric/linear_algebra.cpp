@@ -1,6 +1,7 @@
 #include "platform/numeric/linear_algebra.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -1110,7 +1111,11 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
     if (panel >= 2 && panel < steps && crossover < steps) {
         const double multiplyAdds = 2 * static_cast<double>(a.n_elem) * n;
         StepTeam team(multiplyAdds, progress);
-        arma::mat triangle(static_cast<arma::uword>(panel), static_cast<arma::uword>(panel));
+        // The triangular factors of the panels' blocks of reflectors, by turns: the next one is made while
+        // the blocks still read this one.
+        std::array<arma::mat, 2> triangles;
+        for (arma::mat& triangle : triangles)
+            triangle.zeros(static_cast<arma::uword>(panel), static_cast<arma::uword>(panel));
         const int order = panel;
         constexpr arma::uword leastColumns = 4 * outputGrain;
         const auto factorPanel = [&](int from, int width) {
@@ -1118,8 +1123,9 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
             dgeqr2_(&height, &width, a.colptr(static_cast<arma::uword>(from)) + from, &m,
                     scales.memptr() + from, work.data(), &info);
         };
-        bool factored = false;  // the panel at `first`, while the last one's reflectors were applied
-        for (; first < steps - crossover; first += panel) {
+        bool factored = false;      // the panel at `first`, while the last one's reflectors were applied
+        bool triangleMade = false;  // its triangular factor, likewise
+        for (std::size_t turn = 0; first < steps - crossover; first += panel, turn ^= 1) {
             progress.pulse();
             const int width = std::min(steps - first, panel);
             const int height = m - first;
@@ -1131,8 +1137,11 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
             }
             factored = false;
             if (first + width >= n) continue;
-            dlarft_("F", "C", &height, &width, start, &m, scales.memptr() + first, triangle.memptr(), &order,
-                    1, 1);
+            const arma::mat& triangle = triangles[turn];
+            if (!triangleMade) {
+                dlarft_("F", "C", &height, &width, start, &m, scales.memptr() + first,
+                        triangles[turn].memptr(), &order, 1, 1);
+            }
             const auto rest = static_cast<arma::uword>(n - first - width);
             // The next panel is factored as soon as these reflectors have changed it, in the block of the
             // columns that it begins, while the other blocks take the rest, where the cores waited for each
@@ -1144,6 +1153,9 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
             const bool ahead = next < steps - crossover &&
                                static_cast<arma::uword>(nextWidth) <= leastColumns &&
                                static_cast<double>(m - next) * nextWidth * nextWidth < UsingCores::longWork;
+            // So is its triangular factor, where its reflectors have columns to change, rather than on the
+            // calling thread between the steps, where the cores waited for it.
+            const bool triangleAhead = ahead && next + nextWidth < n;
             // Each column of the rest is changed by the panel's reflectors alone, so blocks of them meet
             // nothing but the panel.
             team.inBlocks(rest, static_cast<double>(height) * static_cast<double>(rest) * 2 * width,
@@ -1154,9 +1166,16 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
                                       triangle.memptr(), &order,
                                       a.colptr(static_cast<arma::uword>(first + width) + from) + first, &m,
                                       blockWork.data(), &columns, 1, 1, 1, 1);
-                              if (ahead && from == 0) factorPanel(next, nextWidth);
+                              if (!ahead || from != 0) return;
+                              factorPanel(next, nextWidth);
+                              if (!triangleAhead) return;
+                              const int nextHeight = m - next;
+                              dlarft_("F", "C", &nextHeight, &nextWidth,
+                                      a.colptr(static_cast<arma::uword>(next)) + next, &m,
+                                      scales.memptr() + next, triangles[turn ^ 1].memptr(), &order, 1, 1);
                           });
             factored = ahead;
+            triangleMade = triangleAhead;
         }
     }
     if (first < steps) {
