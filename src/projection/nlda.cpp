@@ -159,8 +159,7 @@ private:
     StepTeam& team_;
 };
 
-Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma::uword count,
-                      Progress& progress) {
+Discriminants deflate(arma::mat whitening, const arma::mat& between, arma::uword count, Progress& progress) {
     arma::mat g = whitening.t() * between;
     const double negligible = static_cast<double>(g.n_rows) * arma::datum::eps * arma::norm(g, "fro");
     // Each step's products with the whitening and with the vectors so far, up to 6 n^2 multiply-adds for n
@@ -169,6 +168,7 @@ Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma
     // triangle.
     const double order = static_cast<double>(g.n_rows);
     StepTeam team(std::min(static_cast<double>(count), order) * 6 * order * order, progress);
+    const UpperTriangle triangle(std::move(whitening));
     Constraints constraints(g.n_rows, team);
     Discriminants found{arma::rowvec(count), arma::mat(g.n_rows, count)};
     for (arma::uword k = 0; k < count; ++k) {
@@ -191,10 +191,10 @@ Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma
         } else {
             y = constraints.anyFreeDirection();  // no direction is left that separates anything
         }
-        found.discrim_vec.col(k) = arma::normalise(team.upperTimes("N", whitening, y));
+        found.discrim_vec.col(k) = arma::normalise(team.upperTimes("N", triangle, y));
 
         const arma::vec constraint =
-            constraints.add(team.upperTimes("T", whitening, found.discrim_vec.col(k)));
+            constraints.add(team.upperTimes("T", triangle, found.discrim_vec.col(k)));
         g -= constraint * (constraint.t() * g);
     }
     makeLargestEntriesPositive(found.discrim_vec);

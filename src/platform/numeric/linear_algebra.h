@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/numeric/progress.h"
 
@@ -101,6 +102,26 @@ private:
     std::vector<arma::mat> blocks_;    ///< where the product of them all has more than one block
 };
 
+/// A square upper triangle for a team's products with vectors: kept as it is, whose columns the products of
+/// its transpose read, and again as the blocks of rows that a team's product of it takes, each from the
+/// column of its first on and its rows together, as `GrowingColumns` keeps its blocks and for the same gain.
+class UpperTriangle {
+public:
+    /// `upper` is zero below its diagonal.
+    explicit UpperTriangle(arma::mat upper);
+
+    const arma::mat& matrix() const { return upper_; }
+
+private:
+    friend class StepTeam;
+    /// The copy of rows `first` to `first` + `rows` - 1, from column `first` on, or null where it has none.
+    const arma::mat* rowBlock(arma::uword first, arma::uword rows) const;
+
+    arma::mat upper_;
+    std::vector<arma::uword> bounds_;
+    std::vector<arma::mat> blocks_;
+};
+
 /// A team of threads for a long series of short steps that follow one another, such as a chain of products
 /// of a matrix and a vector, each of which the team splits into blocks of items: too short to repay threads
 /// begun for each, as `inBlocksOfItems` begins them. The threads wait for the next step by spinning, so the
@@ -149,6 +170,8 @@ public:
     /// (or after its own columns), whose terms add nothing to its sums, so the figures are those of `times`
     /// for the whole matrix.
     arma::vec upperTimes(const char* transpose, const arma::mat& upper, const arma::vec& vector);
+    /// The same, the blocks of rows reading the triangle's copies: the same bits.
+    arma::vec upperTimes(const char* transpose, const UpperTriangle& upper, const arma::vec& vector);
     /// `from` -= the first `columns` columns of `matrix` times `vector`, each entry by one call of the
     /// library for a block of entries, which subtracts the terms from it as it sums them: the figures of one
     /// call for them all, as Armadillo makes it for `from -= A * x`.

@@ -511,14 +511,18 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
     firstRest -= chain.head_cols(70) * (chain.head_cols(70).t() * link);
     const arma::mat growingExpected = arma::join_cols(firstRest, rest);
     // A team's products of a triangle leave out its zeros, block by block: the bits of the whole square's, on
-    // an order that is no multiple of the kernels' groups.
+    // an order that is no multiple of the kernels' groups. So do those of a triangle that keeps its blocks of
+    // rows apart.
     const arma::mat triangle = arma::trimatu(random.normalMatrix(1000, 1000));
     const auto triangleProducts = [&] {
         StepTeam team(1e10);
-        return arma::mat(
-            arma::join_cols(team.upperTimes("N", triangle, link), team.upperTimes("T", triangle, link)));
+        const UpperTriangle kept(triangle);
+        return arma::mat(arma::join_cols(
+            arma::join_cols(team.upperTimes("N", triangle, link), team.upperTimes("T", triangle, link)),
+            arma::join_cols(team.upperTimes("N", kept, link), team.upperTimes("T", kept, link))));
     };
-    const arma::mat triangleExpected = arma::join_cols(triangle * link, triangle.t() * link);
+    const arma::mat triangleExpected = arma::join_cols(arma::join_cols(triangle * link, triangle.t() * link),
+                                                       arma::join_cols(triangle * link, triangle.t() * link));
     // The triangle of a blocked QR, its panels applied in blocks of columns: the library's own to the bit.
     const arma::mat tallFactors = random.normalMatrix(2000, 300);
     arma::mat libraryFactors = tallFactors;
