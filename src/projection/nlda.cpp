@@ -118,7 +118,7 @@ public:
     /// The part of `vector` that is orthogonal to them all. The second pass removes the rounding of the
     /// first.
     arma::vec freePartOf(arma::vec vector) const {
-        if (count_ == 0) return vector;
+        if (vectors_.count() == 0) return vector;
         for (int pass = 0; pass < 2; ++pass) subtractCombination(vector, coefficients(vector));
         return vector;
     }
@@ -126,12 +126,12 @@ public:
     /// Some unit vector orthogonal to them all: the free part of the axis that they cover least.
     arma::vec anyFreeDirection() const {
         const arma::uword least = arma::index_min(coverage_);
-        arma::vec axis(vectors_.n_rows);
+        arma::vec axis(coverage_.n_elem);
         axis(least) = 1;
-        if (count_ == 0) return axis;
+        if (vectors_.count() == 0) return axis;
         // The first pass as `freePartOf` makes it, but for the vectors' products with the axis, which are
         // their row.
-        subtractCombination(axis, vectors_.row(least).head(count_).t());
+        subtractCombination(axis, vectors_.matrix().row(least).head(vectors_.count()).t());
         subtractCombination(axis, coefficients(axis));
         return arma::normalise(axis);
     }
@@ -139,7 +139,7 @@ public:
     /// Adds the direction that is new in `vector`, and returns it.
     arma::vec add(const arma::vec& vector) {
         const arma::vec direction = arma::normalise(freePartOf(vector));
-        vectors_.col(count_++) = direction;
+        vectors_.add(direction);
         coverage_ += arma::square(direction);
         return direction;
     }
@@ -147,21 +147,19 @@ public:
 private:
     /// The vectors' products with `vector`.
     arma::vec coefficients(const arma::vec& vector) const {
-        return team_.times("T", vectors_, count_, vector);
+        return team_.times("T", vectors_.matrix(), vectors_.count(), vector);
     }
     /// Takes the sum of the vectors, each times its coefficient, from `from`, as `from -= A * x` does.
     void subtractCombination(arma::vec& from, const arma::vec& coefficients) const {
-        team_.subtractProduct(from, vectors_, count_, coefficients);
+        team_.subtractProduct(from, vectors_, coefficients);
     }
 
-    arma::mat vectors_;
+    GrowingColumns vectors_;
     arma::vec coverage_;  ///< the sum of the squares of each row of the vectors
-    arma::uword count_ = 0;
     StepTeam& team_;
 };
 
-Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma::uword count,
-                      Progress& progress) {
+Discriminants deflate(arma::mat whitening, const arma::mat& between, arma::uword count, Progress& progress) {
     arma::mat g = whitening.t() * between;
     const double negligible = static_cast<double>(g.n_rows) * arma::datum::eps * arma::norm(g, "fro");
     // Each step's products with the whitening and with the vectors so far, up to 6 n^2 multiply-adds for n
@@ -170,26 +168,33 @@ Discriminants deflate(const arma::mat& whitening, const arma::mat& between, arma
     // triangle.
     const double order = static_cast<double>(g.n_rows);
     StepTeam team(std::min(static_cast<double>(count), order) * 6 * order * order, progress);
+    const UpperTriangle triangle(std::move(whitening));
     Constraints constraints(g.n_rows, team);
     Discriminants found{arma::rowvec(count), arma::mat(g.n_rows, count)};
     for (arma::uword k = 0; k < count; ++k) {
         progress.pulse();
-        const arma::vec leading = g * eig(g.t() * g).vectors.col(0);
         // A free part is no longer than its vector but for a rounding of under 4 n^2 eps of its length: so a
         // direction that is negligible by that margin is left out, as its free part would be, without working
-        // that out. Once the differences of the classes are spent, that is nearly every step.
+        // that out. Once the differences of the classes are spent, that is nearly every step. The leading
+        // direction, G times a unit vector, is no longer than G's Frobenius norm but for roundings of a few
+        // eps for each of G's columns, far within `bound`: where even the norm is negligible, so is the
+        // direction, which is then not worked out either.
+        const double margin = 1 + 4 * order * order * arma::datum::eps;
+        const double bound = 1 + 256 * static_cast<double>(g.n_cols + 1) * arma::datum::eps;
         arma::vec y;
-        if (arma::norm(leading) * (1 + 4 * order * order * arma::datum::eps) > negligible)
-            y = constraints.freePartOf(leading);
+        if (!(arma::norm(g, "fro") * bound * margin <= negligible)) {
+            const arma::vec leading = g * eig(g.t() * g).vectors.col(0);
+            if (arma::norm(leading) * margin > negligible) y = constraints.freePartOf(leading);
+        }
         if (!y.is_empty() && arma::norm(y) > negligible) {
             found.discrim_val(k) = arma::dot(y, y);
         } else {
             y = constraints.anyFreeDirection();  // no direction is left that separates anything
         }
-        found.discrim_vec.col(k) = arma::normalise(team.upperTimes("N", whitening, y));
+        found.discrim_vec.col(k) = arma::normalise(team.upperTimes("N", triangle, y));
 
         const arma::vec constraint =
-            constraints.add(team.upperTimes("T", whitening, found.discrim_vec.col(k)));
+            constraints.add(team.upperTimes("T", triangle, found.discrim_vec.col(k)));
         g -= constraint * (constraint.t() * g);
     }
     makeLargestEntriesPositive(found.discrim_vec);

@@ -31,7 +31,7 @@ Projection principalProjection(const arma::mat& data, bool hasOutput, Progress& 
 }
 
 Projection discriminantProjection(const arma::mat& data, Progress& progress) {
-    const auto [values, vectors] = nlda(data, std::nullopt, progress);
+    auto [values, vectors] = nlda(data, std::nullopt, progress);
     // Saved as data, so in blocks that follow the shape alone, as the principal projection. The inputs are
     // read in place and the product is made before the labels' column: a copy of 20,000 x 1,000 and a join
     // of its projection held the owning thread for 0.15 to 0.2 s. Not filled first, so that the blocks fault
@@ -39,7 +39,8 @@ Projection discriminantProjection(const arma::mat& data, Progress& progress) {
     arma::mat projected(data.n_rows, vectors.n_cols + 1, arma::fill::none);
     productInto(projected, InputColumns(data), vectors, progress);
     projected.col(vectors.n_cols) = targetsOf(data);
-    return {std::move(projected), values.t(), OrthonormalBasis(vectors)};
+    // The vectors move into the basis: a copy of 1,000 x 1,000 is 8 MB of fresh pages on the owning thread.
+    return {std::move(projected), values.t(), OrthonormalBasis(std::move(vectors))};
 }
 
 }  // namespace brevak::projection

@@ -828,6 +828,73 @@ arma::uword stepBlocks(arma::uword extent, double multiplyAdds, arma::uword leas
     return std::max<arma::uword>(std::min({byWork, extent / leastItems, mostBlocks}), 1);
 }
 
+/// The bound before block `index` of `extent` items in `blocks`, the grains shared out evenly.
+arma::uword evenBound(arma::uword extent, arma::uword blocks, arma::uword index) {
+    const arma::uword grains = (extent + outputGrain - 1) / outputGrain;
+    return std::min(extent, grains * index / blocks * outputGrain);
+}
+
+/// A team's products of a matrix and a vector go in blocks of so many entries at least. A block of rows
+/// reads each column in pieces: on one thread 3 blocks of 1000 x 1000 took 1.27 times as long as one call,
+/// 16 blocks 1.5 times, where blocks of columns cost nothing. So few blocks of rows.
+constexpr arma::uword leastRowsOfAProduct = 16 * outputGrain;
+constexpr arma::uword leastColumnsOfAProduct = 4 * outputGrain;
+
+/// The bounds of the `blocks` blocks of a step of `extent` items, the last the extent: the grains shared out
+/// evenly, or, where `blockWork(first, end)` gives the work of the items from `first` to before `end`, so
+/// that the most work of a block is within a thousandth of the least that bounds at multiples of the grain
+/// allow.
+std::vector<arma::uword> stepBounds(
+    arma::uword extent, arma::uword blocks,
+    const std::function<double(arma::uword first, arma::uword end)>& blockWork) {
+    const arma::uword grains = (extent + outputGrain - 1) / outputGrain;
+    const auto boundOf = [&](arma::uword grain) { return std::min(extent, grain * outputGrain); };
+    std::vector<arma::uword> bounds(blocks + 1, extent);
+    bounds[0] = 0;
+    if (!blockWork) {
+        // The grains shared out evenly, as the products' blocks share them.
+        for (arma::uword index = 1; index < blocks; ++index) bounds[index] = evenBound(extent, blocks, index);
+    } else {
+        // The least most work of a block, to a thousandth of the whole, for which blocks that each take as
+        // many grains as it allows cover the extent; a bound is never less than the grain after the last.
+        const auto fill = [&](double most) {
+            arma::uword grain = 0;
+            for (arma::uword index = 1; index <= blocks; ++index) {
+                arma::uword low = grain + 1;
+                arma::uword high = grains;
+                while (low < high) {
+                    const arma::uword middle = (low + high + 1) / 2;
+                    if (blockWork(boundOf(grain), boundOf(middle)) <= most)
+                        low = middle;
+                    else
+                        high = middle - 1;
+                }
+                grain = std::min(low, grains);
+                bounds[index] = boundOf(grain);
+            }
+            return grain >= grains;
+        };
+        double least = 0;
+        double most = blockWork(0, extent);
+        for (int halving = 0; halving < 10; ++halving) {
+            const double middle = (least + most) / 2;
+            (fill(middle) ? most : least) = middle;
+        }
+        fill(most);
+        bounds[blocks] = extent;
+    }
+    return bounds;
+}
+
+/// What a block of a team's product of a square upper triangle of `order` reads, as its work: its rows from
+/// the column of its first on, or, of the transpose, its columns down to the row of its last.
+std::function<double(arma::uword, arma::uword)> upperBlockWork(bool transposed, arma::uword order) {
+    return [transposed, order](arma::uword first, arma::uword end) {
+        const auto count = static_cast<double>(end - first);
+        return count * static_cast<double>(transposed ? end : order - first);
+    };
+}
+
 /// How long a count of the free cores stands for, as `freeCores` keeps it.
 constexpr auto countStands = std::chrono::milliseconds(20);
 
@@ -950,42 +1017,7 @@ void StepTeam::inBlocks(arma::uword extent, double multiplyAdds, arma::uword lea
     shared_->recount();
     if (blocks == 1 || (shared_->active.load() == 1 && multiplyAdds < UsingCores::longWork))
         return block(0, extent);
-    const arma::uword grains = (extent + outputGrain - 1) / outputGrain;
-    const auto boundOf = [&](arma::uword grain) { return std::min(extent, grain * outputGrain); };
-    std::vector<arma::uword> bounds(blocks + 1, extent);
-    bounds[0] = 0;
-    if (!blockWork) {
-        // The grains shared out evenly, as the products' blocks share them.
-        for (arma::uword index = 1; index < blocks; ++index) bounds[index] = boundOf(grains * index / blocks);
-    } else {
-        // The least most work of a block, to a thousandth of the whole, for which blocks that each take as
-        // many grains as it allows cover the extent; a bound is never less than the grain after the last.
-        const auto fill = [&](double most) {
-            arma::uword grain = 0;
-            for (arma::uword index = 1; index <= blocks; ++index) {
-                arma::uword low = grain + 1;
-                arma::uword high = grains;
-                while (low < high) {
-                    const arma::uword middle = (low + high + 1) / 2;
-                    if (blockWork(boundOf(grain), boundOf(middle)) <= most)
-                        low = middle;
-                    else
-                        high = middle - 1;
-                }
-                grain = std::min(low, grains);
-                bounds[index] = boundOf(grain);
-            }
-            return grain >= grains;
-        };
-        double least = 0;
-        double most = blockWork(0, extent);
-        for (int halving = 0; halving < 10; ++halving) {
-            const double middle = (least + most) / 2;
-            (fill(middle) ? most : least) = middle;
-        }
-        fill(most);
-        bounds[blocks] = extent;
-    }
+    const std::vector<arma::uword> bounds = stepBounds(extent, blocks, blockWork);
     const std::function<void(std::size_t)> run = [&](std::size_t index) {
         if (bounds[index + 1] > bounds[index]) block(bounds[index], bounds[index + 1] - bounds[index]);
     };
@@ -1042,23 +1074,69 @@ void StepTeam::runBlocks(std::size_t blocks, double multiplyAdds,
 
 namespace {
 
+/// `upper`, square and zero below its diagonal, times `vector`, or its transpose times it, on `team`. A block
+/// of rows that `copies` holds reads its copy, which begins at the block's first column.
+arma::vec upperTimesOn(StepTeam& team, const char* transpose, const arma::mat& upper, const arma::vec& vector,
+                       const std::function<const arma::mat*(arma::uword first, arma::uword rows)>& copies) {
+    const bool transposed = *transpose == 'T';
+    const arma::uword order = upper.n_rows;
+    if (upper.n_cols != order || vector.n_elem != order)
+        throw std::logic_error("Matrix dimensions must agree.");
+    arma::vec values(order, arma::fill::zeros);
+    if (order == 0) return values;
+    const arma::uword leastEntries = transposed ? leastColumnsOfAProduct : leastRowsOfAProduct;
+    // Half the square's terms. A block reads a rectangle: its rows from the column of its first, or its
+    // columns down to the row of its last. So the blocks share out what they read: of 1,000 x 1,000, blocks
+    // of as many rows each gave the first of three 336,000 values and the last 108,000, and the three now
+    // read 223,000 to 236,000 each.
+    const auto size = static_cast<double>(order);
+    team.inBlocks(order, size * size / 2, leastEntries, upperBlockWork(transposed, order),
+                  [&](arma::uword first, arma::uword count) {
+                      const arma::mat* copy = transposed || !copies ? nullptr : copies(first, count);
+                      // Transposed, the block's columns down to the last row that their triangle reaches;
+                      // else the block's rows, from the column of its first on. Each block begins at a
+                      // multiple of the kernels' groups, so the terms left out are those of whole groups, or
+                      // the zeros after the last term.
+                      const auto leading = static_cast<arma::blas_int>(copy != nullptr ? count : order);
+                      const auto rows = static_cast<arma::blas_int>(transposed ? first + count : count);
+                      const auto columns = static_cast<arma::blas_int>(transposed ? count : order - first);
+                      const double* start = copy != nullptr ? copy->memptr()
+                                            : transposed    ? upper.colptr(first)
+                                                            : upper.colptr(first) + first;
+                      const double* factor = transposed ? vector.memptr() : vector.memptr() + first;
+                      const arma::blas_int step = 1;
+                      const double one = 1;
+                      const double none = 0;
+                      arma::blas::gemv(transpose, &rows, &columns, &one, start, &leading, factor, &step,
+                                       &none, values.memptr() + first, &step);
+                  });
+    return values;
+}
+
 /// `values` = `keep` `values` + `factor` times the first `columns` columns of `matrix`, or their transpose,
-/// times `vector`, in blocks of `values` on `team`.
+/// times `vector`, in blocks of `values` on `team`. A block of rows that `copies` holds reads its copy.
 void teamProduct(StepTeam& team, const char* transpose, double factor, const arma::mat& matrix,
-                 arma::uword columns, const arma::vec& vector, double keep, arma::vec& values) {
+                 arma::uword columns, const arma::vec& vector, double keep, arma::vec& values,
+                 const std::function<const arma::mat*(arma::uword first, arma::uword rows)>& copies = {}) {
     const bool transposed = *transpose == 'T';
     const arma::uword entries = transposed ? columns : matrix.n_rows;
     if (columns > matrix.n_cols || (transposed ? matrix.n_rows : columns) != vector.n_elem ||
         values.n_elem != entries)
         throw std::logic_error("Matrix dimensions must agree.");
     if (values.is_empty() || vector.is_empty()) return;
-    // A block of rows reads each column in pieces: on one thread 3 blocks of 1000 x 1000 took 1.27 times as
-    // long as one call, 16 blocks 1.5 times, where blocks of columns cost nothing. So few blocks of rows.
-    const arma::uword leastEntries = transposed ? 4 * outputGrain : 16 * outputGrain;
+    const arma::uword leastEntries = transposed ? leastColumnsOfAProduct : leastRowsOfAProduct;
     team.inBlocks(entries, static_cast<double>(matrix.n_rows) * static_cast<double>(columns), leastEntries,
                   [&](arma::uword first, arma::uword count) {
-                      timesVectorBlock(transpose, factor, matrix, columns, vector, keep, values, first,
-                                       count);
+                      const arma::mat* copy = transposed || !copies ? nullptr : copies(first, count);
+                      if (copy == nullptr)
+                          return timesVectorBlock(transpose, factor, matrix, columns, vector, keep, values,
+                                                  first, count);
+                      // The same call on the block's own rows, which lie together.
+                      const auto rows = static_cast<arma::blas_int>(count);
+                      const auto blockColumns = static_cast<arma::blas_int>(columns);
+                      const arma::blas_int step = 1;
+                      arma::blas::gemv("N", &rows, &blockColumns, &factor, copy->memptr(), &rows,
+                                       vector.memptr(), &step, &keep, values.memptr() + first, &step);
                   });
 }
 
@@ -1072,43 +1150,73 @@ arma::vec StepTeam::times(const char* transpose, const arma::mat& matrix, arma::
 }
 
 arma::vec StepTeam::upperTimes(const char* transpose, const arma::mat& upper, const arma::vec& vector) {
-    const bool transposed = *transpose == 'T';
-    const arma::uword order = upper.n_rows;
-    if (upper.n_cols != order || vector.n_elem != order)
-        throw std::logic_error("Matrix dimensions must agree.");
-    arma::vec values(order, arma::fill::zeros);
-    if (order == 0) return values;
-    const arma::uword leastEntries = transposed ? 4 * outputGrain : 16 * outputGrain;
-    // Half the square's terms. A block reads a rectangle: its rows from the column of its first, or its
-    // columns down to the row of its last. So the blocks share out what they read: of 1,000 x 1,000, blocks
-    // of as many rows each gave the first of three 336,000 values and the last 108,000, and the three now
-    // read 223,000 to 236,000 each.
-    const auto size = static_cast<double>(order);
-    const auto blockWork = [&](arma::uword first, arma::uword end) {
-        const auto count = static_cast<double>(end - first);
-        return count * (transposed ? static_cast<double>(end) : size - static_cast<double>(first));
-    };
-    inBlocks(order, size * size / 2, leastEntries, blockWork, [&](arma::uword first, arma::uword count) {
-        const auto leading = static_cast<arma::blas_int>(order);
-        // Transposed, the block's columns down to the last row that their triangle reaches; else the block's
-        // rows, from the column of its first on. Each block begins at a multiple of the kernels' groups, so
-        // the terms left out are those of whole groups, or the zeros after the last term.
-        const auto rows = static_cast<arma::blas_int>(transposed ? first + count : count);
-        const auto columns = static_cast<arma::blas_int>(transposed ? count : order - first);
-        const double* start = transposed ? upper.colptr(first) : upper.colptr(first) + first;
-        const double* factor = transposed ? vector.memptr() : vector.memptr() + first;
-        const arma::blas_int step = 1;
-        const double one = 1;
-        const double none = 0;
-        arma::blas::gemv(transpose, &rows, &columns, &one, start, &leading, factor, &step, &none,
-                         values.memptr() + first, &step);
-    });
-    return values;
+    return upperTimesOn(*this, transpose, upper, vector, {});
+}
+
+arma::vec StepTeam::upperTimes(const char* transpose, const UpperTriangle& upper, const arma::vec& vector) {
+    return upperTimesOn(*this, transpose, upper.matrix(), vector,
+                        [&](arma::uword first, arma::uword rows) { return upper.rowBlock(first, rows); });
 }
 
 void StepTeam::subtractProduct(arma::vec& from, const arma::mat& matrix, arma::uword columns,
                                const arma::vec& vector) {
     teamProduct(*this, "N", -1, matrix, columns, vector, 1, from);
+}
+
+void StepTeam::subtractProduct(arma::vec& from, const GrowingColumns& columns, const arma::vec& vector) {
+    teamProduct(*this, "N", -1, columns.matrix(), columns.count(), vector, 1, from,
+                [&](arma::uword first, arma::uword rows) { return columns.rowBlock(first, rows); });
+}
+
+GrowingColumns::GrowingColumns(arma::uword rows, arma::uword mostColumns)
+    : matrix_(rows, mostColumns, arma::fill::zeros) {
+    // The blocks of a team's product of all the columns, the most that any step of theirs takes.
+    const arma::uword blocks =
+        stepBlocks(rows, static_cast<double>(rows) * static_cast<double>(mostColumns), leastRowsOfAProduct);
+    bounds_ = stepBounds(rows, blocks, {});
+    if (blocks == 1) return;
+    for (arma::uword index = 0; index < blocks; ++index)
+        blocks_.emplace_back(bounds_[index + 1] - bounds_[index], mostColumns, arma::fill::none);
+}
+
+void GrowingColumns::add(const arma::vec& column) {
+    if (count_ == matrix_.n_cols || column.n_elem != matrix_.n_rows)
+        throw std::logic_error("The columns are full, or the column does not fit.");
+    matrix_.col(count_) = column;
+    for (std::size_t index = 0; index < blocks_.size(); ++index) {
+        std::copy(column.begin() + static_cast<std::ptrdiff_t>(bounds_[index]),
+                  column.begin() + static_cast<std::ptrdiff_t>(bounds_[index + 1]),
+                  blocks_[index].colptr(count_));
+    }
+    ++count_;
+}
+
+UpperTriangle::UpperTriangle(arma::mat upper) : upper_(std::move(upper)) {
+    if (upper_.n_rows != upper_.n_cols) throw std::logic_error("The triangle is not square.");
+    // The blocks of rows of a team's product of the triangle, from the column of each one's first on.
+    const arma::uword order = upper_.n_rows;
+    const auto size = static_cast<double>(order);
+    const arma::uword blocks = stepBlocks(order, size * size / 2, leastRowsOfAProduct);
+    bounds_ = stepBounds(order, blocks, upperBlockWork(false, order));
+    if (blocks == 1) return;
+    for (arma::uword index = 0; index < blocks; ++index) {
+        const arma::uword first = bounds_[index];
+        blocks_.emplace_back(upper_.submat(first, first, bounds_[index + 1] - 1, order - 1));
+    }
+}
+
+const arma::mat* UpperTriangle::rowBlock(arma::uword first, arma::uword rows) const {
+    for (std::size_t index = 0; index < blocks_.size(); ++index) {
+        if (bounds_[index] == first && bounds_[index + 1] == first + rows) return &blocks_[index];
+    }
+    return nullptr;
+}
+
+const arma::mat* GrowingColumns::rowBlock(arma::uword first, arma::uword rows) const {
+    for (std::size_t index = 0; index < blocks_.size(); ++index) {
+        if (bounds_[index] == first && bounds_[index + 1] == first + rows) return &blocks_[index];
+    }
+    return nullptr;
 }
 
 arma::mat triangularFactor(arma::mat a, Progress& progress) {
@@ -1129,7 +1237,11 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
     if (panel >= 2 && panel < steps && crossover < steps) {
         const double multiplyAdds = 2 * static_cast<double>(a.n_elem) * n;
         StepTeam team(multiplyAdds, progress);
-        arma::mat triangle(static_cast<arma::uword>(panel), static_cast<arma::uword>(panel));
+        // The triangular factors of the panels' blocks of reflectors, by turns: the next one is made while
+        // the blocks still read this one.
+        std::array<arma::mat, 2> triangles;
+        for (arma::mat& triangle : triangles)
+            triangle.zeros(static_cast<arma::uword>(panel), static_cast<arma::uword>(panel));
         const int order = panel;
         constexpr arma::uword leastColumns = 4 * outputGrain;
         const auto factorPanel = [&](int from, int width) {
@@ -1137,8 +1249,9 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
             dgeqr2_(&height, &width, a.colptr(static_cast<arma::uword>(from)) + from, &m,
                     scales.memptr() + from, work.data(), &info);
         };
-        bool factored = false;  // the panel at `first`, while the last one's reflectors were applied
-        for (; first < steps - crossover; first += panel) {
+        bool factored = false;      // the panel at `first`, while the last one's reflectors were applied
+        bool triangleMade = false;  // its triangular factor, likewise
+        for (std::size_t turn = 0; first < steps - crossover; first += panel, turn ^= 1) {
             progress.pulse();
             const int width = std::min(steps - first, panel);
             const int height = m - first;
@@ -1150,8 +1263,11 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
             }
             factored = false;
             if (first + width >= n) continue;
-            dlarft_("F", "C", &height, &width, start, &m, scales.memptr() + first, triangle.memptr(), &order,
-                    1, 1);
+            const arma::mat& triangle = triangles[turn];
+            if (!triangleMade) {
+                dlarft_("F", "C", &height, &width, start, &m, scales.memptr() + first,
+                        triangles[turn].memptr(), &order, 1, 1);
+            }
             const auto rest = static_cast<arma::uword>(n - first - width);
             // The next panel is factored as soon as these reflectors have changed it, in the block of the
             // columns that it begins, while the other blocks take the rest, where the cores waited for each
@@ -1163,6 +1279,9 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
             const bool ahead = next < steps - crossover &&
                                static_cast<arma::uword>(nextWidth) <= leastColumns &&
                                static_cast<double>(m - next) * nextWidth * nextWidth < UsingCores::longWork;
+            // So is its triangular factor, where its reflectors have columns to change, rather than on the
+            // calling thread between the steps, where the cores waited for it.
+            const bool triangleAhead = ahead && next + nextWidth < n;
             // Each column of the rest is changed by the panel's reflectors alone, so blocks of them meet
             // nothing but the panel.
             team.inBlocks(rest, static_cast<double>(height) * static_cast<double>(rest) * 2 * width,
@@ -1173,9 +1292,16 @@ arma::mat triangularFactor(arma::mat a, Progress& progress) {
                                       triangle.memptr(), &order,
                                       a.colptr(static_cast<arma::uword>(first + width) + from) + first, &m,
                                       blockWork.data(), &columns, 1, 1, 1, 1);
-                              if (ahead && from == 0) factorPanel(next, nextWidth);
+                              if (!ahead || from != 0) return;
+                              factorPanel(next, nextWidth);
+                              if (!triangleAhead) return;
+                              const int nextHeight = m - next;
+                              dlarft_("F", "C", &nextHeight, &nextWidth,
+                                      a.colptr(static_cast<arma::uword>(next)) + next, &m,
+                                      scales.memptr() + next, triangles[turn ^ 1].memptr(), &order, 1, 1);
                           });
             factored = ahead;
+            triangleMade = triangleAhead;
         }
     }
     if (first < steps) {

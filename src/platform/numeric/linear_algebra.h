@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/numeric/progress.h"
 
@@ -87,6 +88,51 @@ void inBlocksOfItems(arma::uword extent, double multiplyAdds, arma::uword leastI
 bool tasksApart(std::size_t count, double multiplyAdds, Progress& progress,
                 const std::function<void(std::size_t index, Progress& own)>& task);
 
+/// Columns added one at a time, up to a most, for a team's products with a vector, such as the vectors that a
+/// chain has found so far. They are kept as a matrix, whose columns the transposed products read, and again
+/// as the blocks of rows that a team's product of them all takes, each block's rows together, so that a block
+/// reads one stream where it would read each column in pieces: on three cores of a 15-core processor, three
+/// blocks of 1,000 x 500 took half as long so. A block reads the same numbers in the same order either way.
+class GrowingColumns {
+public:
+    GrowingColumns(arma::uword rows, arma::uword mostColumns);
+
+    void add(const arma::vec& column);
+    arma::uword count() const { return count_; }
+    /// All the columns to the most, of which the first `count()` are added and the rest zero.
+    const arma::mat& matrix() const { return matrix_; }
+
+private:
+    friend class StepTeam;
+    /// The block's copy of rows `first` to `first` + `rows` - 1, or null where it has none.
+    const arma::mat* rowBlock(arma::uword first, arma::uword rows) const;
+
+    arma::mat matrix_;
+    arma::uword count_ = 0;
+    std::vector<arma::uword> bounds_;  ///< of the blocks of rows, the last the count of rows
+    std::vector<arma::mat> blocks_;    ///< where the product of them all has more than one block
+};
+
+/// A square upper triangle for a team's products with vectors: kept as it is, whose columns the products of
+/// its transpose read, and again as the blocks of rows that a team's product of it takes, each from the
+/// column of its first on and its rows together, as `GrowingColumns` keeps its blocks and for the same gain.
+class UpperTriangle {
+public:
+    /// `upper` is zero below its diagonal.
+    explicit UpperTriangle(arma::mat upper);
+
+    const arma::mat& matrix() const { return upper_; }
+
+private:
+    friend class StepTeam;
+    /// The copy of rows `first` to `first` + `rows` - 1, from column `first` on, or null where it has none.
+    const arma::mat* rowBlock(arma::uword first, arma::uword rows) const;
+
+    arma::mat upper_;
+    std::vector<arma::uword> bounds_;
+    std::vector<arma::mat> blocks_;
+};
+
 /// A team of threads for a long series of short steps that follow one another, such as a chain of products
 /// of a matrix and a vector, each of which the team splits into blocks of items: too short to repay threads
 /// begun for each, as `inBlocksOfItems` begins them. The threads wait for the next step by spinning, so the
@@ -135,11 +181,15 @@ public:
     /// (or after its own columns), whose terms add nothing to its sums, so the figures are those of `times`
     /// for the whole matrix.
     arma::vec upperTimes(const char* transpose, const arma::mat& upper, const arma::vec& vector);
+    /// The same, the blocks of rows reading the triangle's copies: the same bits.
+    arma::vec upperTimes(const char* transpose, const UpperTriangle& upper, const arma::vec& vector);
     /// `from` -= the first `columns` columns of `matrix` times `vector`, each entry by one call of the
     /// library for a block of entries, which subtracts the terms from it as it sums them: the figures of one
     /// call for them all, as Armadillo makes it for `from -= A * x`.
     void subtractProduct(arma::vec& from, const arma::mat& matrix, arma::uword columns,
                          const arma::vec& vector);
+    /// The same for the columns added so far, which gives the bits of their matrix.
+    void subtractProduct(arma::vec& from, const GrowingColumns& columns, const arma::vec& vector);
 
 private:
     /// Runs `run(index)` for the `blocks` blocks of a step, on the team, where it has more than one thread.

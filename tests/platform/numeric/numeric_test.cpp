@@ -542,15 +542,37 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
     rest -= leadingColumns * coefficients;
     const arma::mat teamExpected =
         arma::join_cols(coefficients, rest, arma::vec(leadingColumns * coefficients));
+    // The same of columns added one at a time: with 70 of them a product takes other blocks of rows than
+    // those that the columns keep copies of, and reads the matrix, with 600 it reads the copies.
+    const auto growingProducts = [&] {
+        StepTeam team(1e10);
+        GrowingColumns growing(1000, 700);
+        arma::mat found;
+        for (const arma::uword count : {70, 600}) {
+            while (growing.count() < count) growing.add(chain.col(growing.count()));
+            const arma::vec coefficients = team.times("T", growing.matrix(), count, link);
+            arma::vec rest = link;
+            team.subtractProduct(rest, growing, coefficients);
+            found = arma::join_cols(found, rest);
+        }
+        return found;
+    };
+    arma::vec firstRest = link;
+    firstRest -= chain.head_cols(70) * (chain.head_cols(70).t() * link);
+    const arma::mat growingExpected = arma::join_cols(firstRest, rest);
     // A team's products of a triangle leave out its zeros, block by block: the bits of the whole square's, on
-    // an order that is no multiple of the kernels' groups.
+    // an order that is no multiple of the kernels' groups. So do those of a triangle that keeps its blocks of
+    // rows apart.
     const arma::mat triangle = arma::trimatu(random.normalMatrix(1000, 1000));
     const auto triangleProducts = [&] {
         StepTeam team(1e10);
-        return arma::mat(
-            arma::join_cols(team.upperTimes("N", triangle, link), team.upperTimes("T", triangle, link)));
+        const UpperTriangle kept(triangle);
+        return arma::mat(arma::join_cols(
+            arma::join_cols(team.upperTimes("N", triangle, link), team.upperTimes("T", triangle, link)),
+            arma::join_cols(team.upperTimes("N", kept, link), team.upperTimes("T", kept, link))));
     };
-    const arma::mat triangleExpected = arma::join_cols(triangle * link, triangle.t() * link);
+    const arma::mat triangleExpected = arma::join_cols(arma::join_cols(triangle * link, triangle.t() * link),
+                                                       arma::join_cols(triangle * link, triangle.t() * link));
     // The triangle of a blocked QR, its panels applied in blocks of columns: the library's own to the bit.
     const arma::mat tallFactors = random.normalMatrix(2000, 300);
     arma::mat libraryFactors = tallFactors;
@@ -600,6 +622,7 @@ TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
         {"cross products of rows where they lie", [&] { return crossProductsOf(false); },
          crossProductsOf(true)},
         {"a team's products, in blocks of columns", teamProducts, teamExpected},
+        {"a team's products of growing columns", growingProducts, growingExpected},
         {"a team's products of a triangle, in blocks of rows and columns", triangleProducts,
          triangleExpected},
         {"the triangle of QR factors, in blocks of columns", [&] { return triangularFactor(tallFactors); },
