@@ -473,11 +473,16 @@ private:
         return bytes;
     }
 
+    /// Whether the element of numbers holds whole numbers of its type, as many as `header` claims.
+    static bool holdsItsCount(const Element& numbers, const ArrayHeader& header) {
+        const std::size_t each = numberSize(numbers.type);
+        return each != 0 && numbers.content.size() % each == 0 &&
+               numbers.content.size() / each == header.shape.count();
+    }
+
     Value numbers(Bytes& array, const ArrayHeader& header) {
         Element numbers = array.takeElement();
-        const std::size_t each = numberSize(numbers.type);
-        require(each != 0 && numbers.content.size() % each == 0 &&
-                numbers.content.size() / each == header.shape.count());
+        require(holdsItsCount(numbers, header));
         return numbersOf(numbers, header);
     }
 
@@ -671,9 +676,7 @@ private:
         } catch (const Refusal&) {
             return std::nullopt;
         }
-        const std::size_t each = numberSize(numbers->type);
-        if (!(each != 0 && numbers->content.size() % each == 0 &&
-              numbers->content.size() / each == header.shape.count() && array.size() == 0)) {
+        if (!holdsItsCount(*numbers, header) || array.size() != 0) {
             numbers->skipRest();
             return std::nullopt;
         }
