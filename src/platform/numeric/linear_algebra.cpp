@@ -1205,18 +1205,26 @@ UpperTriangle::UpperTriangle(arma::mat upper) : upper_(std::move(upper)) {
     }
 }
 
-const arma::mat* UpperTriangle::rowBlock(arma::uword first, arma::uword rows) const {
-    for (std::size_t index = 0; index < blocks_.size(); ++index) {
-        if (bounds_[index] == first && bounds_[index + 1] == first + rows) return &blocks_[index];
+namespace {
+
+/// The block of `blocks`, which lie between `bounds`, whose rows are `first` to `first` + `rows` - 1, or null
+/// where none is.
+const arma::mat* blockOfRows(const std::vector<arma::uword>& bounds, const std::vector<arma::mat>& blocks,
+                             arma::uword first, arma::uword rows) {
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        if (bounds[index] == first && bounds[index + 1] == first + rows) return &blocks[index];
     }
     return nullptr;
 }
 
+}  // namespace
+
+const arma::mat* UpperTriangle::rowBlock(arma::uword first, arma::uword rows) const {
+    return blockOfRows(bounds_, blocks_, first, rows);
+}
+
 const arma::mat* GrowingColumns::rowBlock(arma::uword first, arma::uword rows) const {
-    for (std::size_t index = 0; index < blocks_.size(); ++index) {
-        if (bounds_[index] == first && bounds_[index + 1] == first + rows) return &blocks_[index];
-    }
-    return nullptr;
+    return blockOfRows(bounds_, blocks_, first, rows);
 }
 
 arma::mat triangularFactor(arma::mat a, Progress& progress) {
@@ -2331,7 +2339,6 @@ void takeLibraryThreads(int threads) {
     openblas_set_num_threads(threads);
     std::vector<pid_t> begun;
     if (!before.empty()) std::ranges::set_difference(threadIds(), before, std::back_inserter(begun));
-    std::erase(begun, gettid());
     for (std::size_t index = 0; index < begun.size() && index + 1 < static_cast<std::size_t>(threads);
          ++index)
         beginOnCore(cores[index], begun[index]);
