@@ -146,16 +146,31 @@ struct Solved {
     std::string printed;
 };
 
+/// The count of threads for the calls in blocks and its limit, as given, for as long as this lives; then
+/// those before.
+class CoreSettings {
+public:
+    CoreSettings(int count, LimitedBy limit) : count_(coreCount()), limit_(coreLimit()) {
+        setCoreCount(count);
+        setCoreLimit(limit);
+    }
+    ~CoreSettings() {
+        setCoreCount(count_);
+        setCoreLimit(limit_);
+    }
+    CoreSettings(const CoreSettings&) = delete;
+    CoreSettings& operator=(const CoreSettings&) = delete;
+
+private:
+    int count_;
+    LimitedBy limit_;
+};
+
 /// `call` with `threads` threads for the calls in blocks, as OPENBLAS_NUM_THREADS gives them whatever runs on
 /// the cores.
 arma::mat onGivenThreads(int threads, const std::function<arma::mat()>& call) {
-    const int previous = coreCount();
-    const LimitedBy previousLimit = coreLimit();
-    setCoreCount(threads);
-    setCoreLimit(LimitedBy::Nothing);
+    const CoreSettings settings(threads, LimitedBy::Nothing);
     arma::mat result = call();
-    setCoreCount(previous);
-    setCoreLimit(previousLimit);
     return result;
 }
 
@@ -372,10 +387,7 @@ TEST(LinearAlgebra, TheLibrarysThreadsBeginOnCoresOfTheirOwn) {
     if (allowed.size() < 3) GTEST_SKIP() << "This needs three cores.";
     const std::vector<int> three(allowed.end() - 3, allowed.end());
     const test::AllowedCores onThree(three);
-    const int previous = coreCount();
-    const LimitedBy previousLimit = coreLimit();
-    setCoreCount(3);
-    setCoreLimit(LimitedBy::Nothing);
+    const CoreSettings settings(3, LimitedBy::Nothing);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         // A team of threads ends the library's, which the product's scope then begins anew.
@@ -387,17 +399,12 @@ TEST(LinearAlgebra, TheLibrarysThreadsBeginOnCoresOfTheirOwn) {
         for (const auto& [thread, processor] : processorsOfThreads()) processors.insert(processor);
         EXPECT_EQ(processors.size(), 3);
     }
-    setCoreCount(previous);
-    setCoreLimit(previousLimit);
 }
 
 TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
     computeOnOneThread();
-    const int previous = coreCount();
-    const LimitedBy previousLimit = coreLimit();
     // Whatever the environment says and whatever else runs.
-    setCoreCount(4);
-    setCoreLimit(LimitedBy::Nothing);
+    const CoreSettings settings(4, LimitedBy::Nothing);
     constexpr double productWork = UsingCores::leastWork(CallKind::Product);
     EXPECT_EQ(openblas_get_num_threads(), 1);
     {
@@ -432,17 +439,12 @@ TEST(LinearAlgebra, UsesTheCoresOnlyInsideScopesOfLargeWork) {
         const UsingCores decomposition({1e12, CallKind::Factorisation});
         EXPECT_EQ(openblas_get_num_threads(), 1);
     }
-    setCoreCount(previous);
-    setCoreLimit(previousLimit);
 }
 
 /// `call` with the cores that a product scope takes set to `threads`, and every decomposition on one thread,
 /// as on so many free cores.
 arma::mat onThreads(int threads, const std::function<arma::mat()>& call) {
-    const int previous = coreCount();
-    const LimitedBy previousLimit = coreLimit();
-    setCoreCount(threads);
-    setCoreLimit(LimitedBy::Nothing);
+    const CoreSettings settings(threads, LimitedBy::Nothing);
     arma::mat result;
     {
         const UsingCores outer(1e12);
@@ -450,22 +452,14 @@ arma::mat onThreads(int threads, const std::function<arma::mat()>& call) {
         setCoreLimit(LimitedBy::FreeCores);
         result = call();
     }
-    setCoreCount(previous);
-    setCoreLimit(previousLimit);
     return result;
 }
 
 /// `call` with `threads` threads for the calls that split into blocks of their own, as OPENBLAS_NUM_THREADS
 /// gives them whatever runs on the cores; the decompositions here are below their least work for threads.
 arma::mat onOwnThreads(int threads, const std::function<arma::mat()>& call) {
-    const int previous = coreCount();
-    const LimitedBy previousLimit = coreLimit();
-    setCoreCount(threads);
-    setCoreLimit(LimitedBy::Nothing);
-    const arma::mat result = call();
-    setCoreCount(previous);
-    setCoreLimit(previousLimit);
-    return result;
+    const CoreSettings settings(threads, LimitedBy::Nothing);
+    return call();
 }
 
 TEST(LinearAlgebra, TheCallsThatTakeTheCoresGiveTheBitsOfOneThread) {
@@ -843,10 +837,7 @@ private:
 
 TEST(LinearAlgebra, IndependentTasksRunApartUntilTheWindowsGiveThemUp) {
     computeOnOneThread();
-    const int previous = coreCount();
-    const LimitedBy previousLimit = coreLimit();
-    setCoreCount(3);
-    setCoreLimit(LimitedBy::Nothing);
+    const CoreSettings settings(3, LimitedBy::Nothing);
     const std::thread::id owner = std::this_thread::get_id();
     constexpr double work = UsingCores::longWork;
     std::vector<std::thread::id> ranOn(6);
@@ -888,8 +879,6 @@ TEST(LinearAlgebra, IndependentTasksRunApartUntilTheWindowsGiveThemUp) {
                                 while (true) own.pulse();
                             }),
                  Stopped);
-    setCoreCount(previous);
-    setCoreLimit(previousLimit);
 }
 
 TEST(Measures, NdeiUsesTheSampleDeviation) {
