@@ -394,9 +394,15 @@ TEST(LinearAlgebra, TheLibrarysThreadsBeginOnCoresOfTheirOwn) {
         { const StepTeam team(1e10); }
         const UsingCores product(1e10);
         ASSERT_EQ(openblas_get_num_threads(), 3);
-        // The thread of control and the library's two others, each on a core of the three.
+        // The thread of control and the library's two others, each on a core of the three. A thread moved
+        // there shows its core once it has run on it, which other work on the cores may put off for a few
+        // milliseconds; without the move, two of them share a core for tens of milliseconds.
         std::set<int> processors;
-        for (const auto& [thread, processor] : processorsOfThreads()) processors.insert(processor);
+        for (int look = 0; look < 10 && processors.size() < 3; ++look) {
+            if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            processors.clear();
+            for (const auto& [thread, processor] : processorsOfThreads()) processors.insert(processor);
+        }
         EXPECT_EQ(processors.size(), 3);
     }
 }
